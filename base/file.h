@@ -1,0 +1,26 @@
+// Whole-file reading and writing.
+//
+// Files are read whole into memory and written whole; there are no
+// temporary files. Error messages name the operation and the path the way
+// users see them elsewhere: "open chapter.docx: no such file or directory".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace base {
+
+// The bytes of the file at `path`.
+Result<std::string> ReadFile(const std::string& path);
+
+// Creates or replaces the file at `path` with `bytes`. A new file gets
+// `mode` (less the process's umask).
+Error WriteFile(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+
+// True when `a` and `b` name the same existing file, however they are
+// spelled (case on a case-insensitive file system, "./", links).
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace base

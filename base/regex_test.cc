@@ -1,0 +1,235 @@
+#include "base/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace base {
+namespace {
+
+// Matches written as "[start,end]" so a table row reads like its result.
+std::string Show(const std::vector<ByteSpan>& spans) {
+  std::string out;
+  for (const ByteSpan& s : spans) {
+    if (!out.empty()) out += ' ';
+    if (!s.matched()) {
+      out += "-";
+    } else {
+      out += '[';
+      out += std::to_string(s.start);
+      out += ',';
+      out += std::to_string(s.end);
+      out += ']';
+    }
+  }
+  return out;
+}
+
+TEST(RegexTest, FindAll) {
+  struct Case {
+    const char* pattern;
+    std::string text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a*", "baaab", "[0,0] [1,4] [5,5]"},
+      {"", "ab", "[0,0] [1,1] [2,2]"},
+      {"", "", "[0,0]"},
+      {"x*", "", "[0,0]"},
+      {"a", "", ""},
+      // An empty match steps over a whole code point, never into one.
+      {"", "é", "[0,0] [2,2]"},
+      {"b*", "ébb€", "[0,0] [2,4] [7,7]"},
+      // Leftmost-first: the first alternative wins even when a later one is
+      // longer.
+      {"a|ab", "ab", "[0,1]"},
+      {"\\bx", "x xx ax _x x", "[0,1] [2,3] [11,12]"},
+      // Offsets are bytes: "é" and "—" take 2 and 3 bytes.
+      {"\\pL+", "café—naïve", "[0,5] [8,14]"},
+      {"(?i)straße", "Straße STRAẞE strasse", "[0,7] [8,16]"},
+      {"(?i)é", "É é", "[0,2] [3,5]"},
+      // "." never matches a newline; "$" is the end of the text unless (?m).
+      {"a.b", "a\nb axb", "[4,7]"},
+      {"b$", "ab\nab", "[4,5]"},
+      {"(?m)b$", "ab\nab", "[1,2] [4,5]"},
+      {"^a", "ab\nab", "[0,1]"},
+      // \b and \w are ASCII: an accented letter is not a word character.
+      {"\\b\\w+\\b", "naïve", "[0,2] [4,6]"},
+  };
+  for (const Case& c : cases) {
+    Regex re = Regex::MustCompile(c.pattern);
+    EXPECT_EQ(Show(re.FindAll(c.text)), c.want) << c.pattern << " over " << c.text;
+  }
+}
+
+TEST(RegexTest, FindAllSubmatch) {
+  Regex re = Regex::MustCompile("(a)|(b)");
+  auto all = re.FindAllSubmatch("ab");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(Show(all[0]), "[0,1] [0,1] -");
+  EXPECT_EQ(Show(all[1]), "[1,2] - [1,2]");
+
+  // An optional group that matched nothing is empty, not absent.
+  Regex opt = Regex::MustCompile("x(y?)(z)?");
+  auto m = opt.FindAllSubmatch("x xyz");
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(Show(m[0]), "[0,1] [1,1] -");
+  EXPECT_EQ(Show(m[1]), "[2,5] [3,4] [4,5]");
+  // The same empty-match rules as FindAll.
+  EXPECT_EQ(Regex::MustCompile("(a*)").FindAllSubmatch("baaab").size(), 3u);
+}
+
+TEST(RegexTest, FindFromOffsetSeesTheWholeText) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    size_t pos;
+    const char* want;  // "" when nothing is found
+  };
+  const Case cases[] = {
+      {"^b", "ab", 1, ""},
+      {"(?m)^b", "a\nb", 2, "[2,3]"},
+      {"\\bb", "ab", 1, ""},
+      {"\\bb", "a b", 2, "[2,3]"},
+      {"\\bb", "a b", 1, "[2,3]"},
+      {"\\Bb", "ab", 1, "[1,2]"},
+      {"b", "abab", 2, "[3,4]"},
+      {"a*", "aab", 1, "[1,2]"},
+      {"$", "ab", 2, "[2,2]"},
+      {"a", "ab", 3, ""},
+  };
+  for (const Case& c : cases) {
+    Regex re = Regex::MustCompile(c.pattern);
+    auto m = re.Find(c.text, c.pos);
+    EXPECT_EQ(m ? Show({*m}) : "", c.want) << c.pattern << " over " << c.text << " at " << c.pos;
+    auto sub = re.FindSubmatch(c.text, c.pos);
+    EXPECT_EQ(sub ? Show({(*sub)[0]}) : "", c.want) << c.pattern;
+  }
+}
+
+TEST(RegexTest, MatchAndGroups) {
+  Regex re = Regex::MustCompile("(?P<first>\\w+) (\\w+) (?P<last>\\w+)");
+  EXPECT_TRUE(re.Match("say one two three"));
+  EXPECT_FALSE(re.Match("one two"));
+  EXPECT_EQ(re.NumGroups(), 3);
+  EXPECT_EQ(re.GroupNames(), (std::vector<std::string>{"", "first", "", "last"}));
+  EXPECT_EQ(re.GroupIndex("last"), 3);
+  EXPECT_EQ(re.GroupIndex("missing"), -1);
+  EXPECT_EQ(re.pattern(), "(?P<first>\\w+) (\\w+) (?P<last>\\w+)");
+
+  // The empty text is searched like any other (and empty groups are found).
+  Regex empty = Regex::MustCompile("()");
+  auto m = empty.FindSubmatch(std::string_view());
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(Show(*m), "[0,0] [0,0]");
+}
+
+TEST(RegexTest, DefaultMatchesNothing) {
+  Regex re;
+  EXPECT_FALSE(re.Match(""));
+  EXPECT_FALSE(re.Find("abc").has_value());
+  EXPECT_TRUE(re.FindAll("abc").empty());
+  EXPECT_EQ(re.NumGroups(), 0);
+  EXPECT_EQ(re.GroupNames().size(), 1u);
+  EXPECT_EQ(re.ReplaceAll("abc", "x"), "abc");
+}
+
+TEST(RegexTest, Copies) {
+  Regex a = Regex::MustCompile("b+");
+  Regex b = a;
+  a = Regex::MustCompile("c");
+  EXPECT_EQ(Show(b.FindAll("abbc")), "[1,3]");
+  EXPECT_EQ(Show(a.FindAll("abbc")), "[3,4]");
+}
+
+TEST(RegexTest, CompileError) {
+  Result<Regex> r = Regex::Compile("(abc");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "error parsing regexp: missing ): \"(abc\"");
+
+  // No back-references or look-around.
+  EXPECT_FALSE(Regex::Compile("(a)\\1").ok());
+  EXPECT_FALSE(Regex::Compile("a(?=b)").ok());
+  EXPECT_TRUE(Regex::Compile("a(?:b)").ok());
+}
+
+TEST(RegexDeathTest, MustCompileStopsOnABadBuiltInPattern) {
+  EXPECT_DEATH(Regex::MustCompile("a["), "built-in pattern \"a\\[\" does not compile");
+}
+
+TEST(RegexTest, Expand) {
+  // Group 1 "ab", group 2 ("word") "cd", group 3 did not take part.
+  Regex re = Regex::MustCompile("(ab)(?P<word>cd)(x)?");
+  const std::string text = "--abcd--";
+  auto groups = re.FindSubmatch(text);
+  ASSERT_TRUE(groups.has_value());
+  struct Case {
+    const char* tmpl;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"$1", "ab"},
+      {"$0", "abcd"},
+      {"${1}x", "abx"},
+      {"$1x", ""},  // the name is "1x", which is no group
+      {"$1-$2", "ab-cd"},
+      {"$word", "cd"},
+      {"${word}s", "cds"},
+      {"$words", ""},
+      {"$3", ""},  // did not take part
+      {"$9", ""},  // no such group
+      {"$01", "ab"},
+      {"$$1", "$1"},
+      {"$$", "$"},
+      {"cost $", "cost $"},
+      {"$ 1", "$ 1"},
+      {"${1", "${1"},
+      {"${}", "${}"},
+      {"$-", "$-"},
+      {"$1é", ""},  // a letter continues the name, accented or not
+      {"$1–$2", "ab–cd"},
+      {"no refs", "no refs"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(re.Expand(c.tmpl, text, *groups), c.want) << c.tmpl;
+  }
+}
+
+TEST(RegexTest, ReplaceAll) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    const char* tmpl;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"\\b([Tt]ime) series ([a-z][a-z']+)\\b", "Time series data and time series", "$1-series $2",
+       "Time-series data and time series"},
+      {"a*", "baaab", "-", "-b-b-"},
+      {"", "ab", "|", "|a|b|"},
+      {"(\\d)\\s*—\\s*(\\d)", "pages 3 — 5", "$1–$2", "pages 3–5"},
+      {"x", "none here", "y", "none here"},
+      {"é", "éte é", "e", "ete e"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Regex::MustCompile(c.pattern).ReplaceAll(c.text, c.tmpl), c.want) << c.pattern;
+  }
+}
+
+TEST(RegexTest, QuoteMeta) {
+  const std::string literal = "a.b-c d's";
+  EXPECT_EQ(QuoteMeta(literal), "a\\.b-c d's");
+  EXPECT_EQ(QuoteMeta("\\.+*?()|[]{}^$"), "\\\\\\.\\+\\*\\?\\(\\)\\|\\[\\]\\{\\}\\^\\$");
+  EXPECT_EQ(QuoteMeta("naïve—ok"), "naïve—ok");
+
+  Regex re = Regex::MustCompile(QuoteMeta(literal));
+  EXPECT_EQ(Show(re.FindAll("xa.b-c d's axb-c d's")), "[1,10]");
+  // Every metacharacter quoted comes back as itself.
+  const std::string all = "\\.+*?()|[]{}^$";
+  EXPECT_EQ(Show(Regex::MustCompile(QuoteMeta(all)).FindAll(all)), "[0,14]");
+}
+
+}  // namespace
+}  // namespace base
