@@ -1,0 +1,78 @@
+// Accepting a document's pending tracked changes.
+//
+//   docx::AcceptReport r = docx::AcceptRevisions(*doc);
+//   if (r.Empty()) ...nothing was pending...
+//   // pids are new: fetch doc->BodyParagraphs() again.
+//
+// Manuscripts often arrive with the author's own tracked changes pending,
+// and paragraph ids and text views depend on how those resolve, so the
+// writers refuse such documents until they are accepted. Acceptance works on
+// the main document part only (headers, footers, notes and comments are left
+// alone) and resolves:
+// - paragraph marks tracked as deleted or moved away: the paragraph is
+//   joined to the paragraph after it, which keeps its own properties and
+//   receives everything the joined one held but its properties;
+// - insertions and move destinations (w:ins, w:moveTo): unwrapped, their
+//   content kept in place;
+// - deletions and move sources (w:del, w:moveFrom): removed with their
+//   content; move range markers removed;
+// - table rows tracked as deleted: removed; a table left without any row is
+//   removed too, since a table must hold a row to be readable;
+// - markers in property elements (w:rPr, w:pPr, w:sectPr, w:trPr, w:tcPr,
+//   w:tblPr): insertion, deletion and move markers and inserted-cell
+//   markers removed; property-change records (w:rPrChange, w:pPrChange,
+//   w:sectPrChange, w:tblPrChange, w:trPrChange, w:tcPrChange,
+//   w:numberingChange) dropped, so the formatting reads as it currently
+//   does.
+// Deleted cells, merged cells, table grid changes, table property exception
+// changes and tracked custom XML ranges stay as they are.
+//
+// Every walk is iterative, so a document nested as deep as the XML reader
+// allows is accepted without deep recursion. Removed nodes go to the tree's
+// holder of removed nodes: paragraph records fetched earlier stay safe to
+// touch, though their pids are stale.
+#pragma once
+
+#include <cstdint>
+
+#include "base/json.h"
+#include "docx/document.h"
+
+namespace docx {
+
+// The counts of one acceptance.
+struct AcceptReport {
+  // Insertion and move-destination wrappers unwrapped, and insertion
+  // markers removed from property elements (an inserted paragraph mark, an
+  // inserted table row).
+  int64_t Insertions = 0;
+  // Deletion and move-source wrappers removed, deleted table rows removed,
+  // and deletion markers removed from property elements (a deleted
+  // paragraph mark that had no paragraph after it to be joined to).
+  int64_t Deletions = 0;
+  // Paragraphs joined to the paragraph after them because their mark was
+  // deleted or moved away.
+  int64_t ParagraphsMerged = 0;
+  // Property-change records removed.
+  int64_t FormatChanges = 0;
+
+  // True when all four counts are zero: the document carried no tracked
+  // change that acceptance resolves.
+  bool Empty() const { return Insertions == 0 && Deletions == 0 && ParagraphsMerged == 0 && FormatChanges == 0; }
+
+  // The counts as a JSON object with the members "insertions",
+  // "deletions", "paragraphsMerged" and "formatChanges", in that order and
+  // always present; reports embed them inline.
+  base::json::Value ToJSON() const;
+
+  bool operator==(const AcceptReport&) const = default;
+};
+
+// Accepts every tracked change below the body of `doc`'s main document part
+// (see the top of this file), changing the tree in place, then rebuilds the
+// paragraph index: pids afterwards run from 0 over the accepted document.
+// Never fails. Meant to run once, before any writer; the id counter and
+// every other part are untouched.
+AcceptReport AcceptRevisions(Document& doc);
+
+}  // namespace docx

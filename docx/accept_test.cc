@@ -1,0 +1,394 @@
+#include "docx/accept.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "base/json.h"
+#include "docx/document.h"
+#include "docx/xml.h"
+#include "docx/zip.h"
+
+namespace docx {
+namespace {
+
+const std::string kMainNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string mainPart(const std::string& body, const std::string& prefix = "w", const std::string& extraAttrs = "") {
+  const std::string p = prefix + ":";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + p + "document xmlns:" + prefix + "=\"" +
+         kMainNs + "\"" + extraAttrs + "><" + p + "body>" + body + "</" + p + "body></" + p + "document>";
+}
+
+std::string pack(const std::string& documentXml) {
+  zip::Writer w;
+  zip::Header types;
+  types.name = "[Content_Types].xml";
+  EXPECT_TRUE(w.Add(types, "<Types xmlns=\"t\"/>").ok());
+  zip::Header doc;
+  doc.name = "word/document.xml";
+  EXPECT_TRUE(w.Add(doc, documentXml).ok());
+  return w.Finish().value();
+}
+
+std::unique_ptr<Document> openXml(const std::string& documentXml) {
+  auto d = openBytes(pack(documentXml), "in.docx");
+  EXPECT_TRUE(d.ok()) << d.error().message();
+  return d.ok() ? std::move(d).value() : nullptr;
+}
+
+// The main document part as Save would write it.
+std::string serialized(const Document& d) {
+  auto s = xml::Serialize(d.doc());
+  EXPECT_TRUE(s.ok()) << s.error().message();
+  return s.ok() ? *s : "";
+}
+
+// `documentXml` as the serialiser writes it, to compare with.
+std::string canonical(const std::string& documentXml) {
+  auto t = xml::Parse(documentXml);
+  EXPECT_TRUE(t.ok()) << t.error().message();
+  return t.ok() ? xml::Serialize(*t).value() : "";
+}
+
+// Every "w:" of a fixture written with the usual prefix, under another.
+std::string withPrefix(std::string s, const std::string& prefix) {
+  if (prefix == "w") return s;
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 2, "w:") == 0 && (i == 0 || s[i - 1] == '<' || s[i - 1] == '/' || s[i - 1] == ' ')) {
+      out += prefix + ":";
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Stamp attributes of a tracked change.
+const std::string kStamp = " w:id=\"1\" w:author=\"A\" w:date=\"2024-01-02T03:04:05Z\"";
+std::string ins(const std::string& inner) { return "<w:ins" + kStamp + ">" + inner + "</w:ins>"; }
+std::string del(const std::string& inner) { return "<w:del" + kStamp + ">" + inner + "</w:del>"; }
+std::string run(const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
+std::string delRun(const std::string& text) { return "<w:r><w:delText>" + text + "</w:delText></w:r>"; }
+const std::string kMarkDeleted = "<w:rPr><w:del" + kStamp + "/></w:rPr>";
+std::string para(const std::string& style, const std::string& content, bool markDeleted = false) {
+  std::string ppr = "<w:pStyle w:val=\"" + style + "\"/>" + (markDeleted ? kMarkDeleted : "");
+  return "<w:p><w:pPr>" + ppr + "</w:pPr>" + content + "</w:p>";
+}
+std::string cell(const std::string& content) {
+  return "<w:tc><w:tcPr><w:tcW w:w=\"100\"/></w:tcPr>" + content + "</w:tc>";
+}
+std::string textBox(const std::string& paras) {
+  return "<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + paras +
+         "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+}
+
+struct Case {
+  const char* name;
+  std::string in;   // body content
+  std::string out;  // body content after acceptance
+  AcceptReport want;
+  // Left behind on purpose, so a second acceptance still finds the
+  // document structurally revised.
+  bool leavesStructural = false;
+};
+
+std::vector<Case> cases() {
+  return {
+      {"inserted run unwrapped",
+       para("A", run("a") + ins(run("b") + run("c")) + run("d")),
+       para("A", run("a") + run("b") + run("c") + run("d")),
+       {.Insertions = 1}},
+      {"deleted run removed",
+       para("A", run("a") + del(delRun("gone") + delRun("too")) + run("d")),
+       para("A", run("a") + run("d")),
+       {.Deletions = 1}},
+      {"insertion holding a deletion",
+       para("A", ins(run("kept") + del(delRun("gone")))),
+       para("A", run("kept")),
+       {.Insertions = 1, .Deletions = 1}},
+      {"insertion inside a hyperlink and a content control",
+       para("A", "<w:hyperlink r:id=\"rId1\">" + ins(run("link")) + "</w:hyperlink><w:sdt><w:sdtContent>" +
+                     del(delRun("x")) + run("y") + "</w:sdtContent></w:sdt>"),
+       para("A", "<w:hyperlink r:id=\"rId1\">" + run("link") + "</w:hyperlink><w:sdt><w:sdtContent>" + run("y") +
+                     "</w:sdtContent></w:sdt>"),
+       {.Insertions = 1, .Deletions = 1}},
+      {"empty wrappers",
+       para("A", run("a") + "<w:ins" + kStamp + "/><w:del" + kStamp + "/>"),
+       para("A", run("a")),
+       {.Insertions = 1, .Deletions = 1}},
+      {"moved passage",
+       para("A", "<w:moveFromRangeStart w:id=\"5\" w:name=\"m\"/><w:moveFrom" + kStamp + ">" + delRun("moved") +
+                     "</w:moveFrom><w:moveFromRangeEnd w:id=\"5\"/>" + run("stays")) +
+           "<w:moveToRangeStart w:id=\"6\" w:name=\"m\"/>" +
+           para("B", "<w:moveTo" + kStamp + ">" + run("moved") + "</w:moveTo>") + "<w:moveToRangeEnd w:id=\"6\"/>",
+       para("A", run("stays")) + para("B", run("moved")),
+       {.Insertions = 1, .Deletions = 1}},
+      {"deleted mark joins two paragraphs",
+       para("A", run("one") + "<w:bookmarkStart w:id=\"9\" w:name=\"b\"/> " + run("two"), true) +
+           para("B", run("three")),
+       "<w:p><w:pPr><w:pStyle w:val=\"B\"/></w:pPr>" + run("one") + "<w:bookmarkStart w:id=\"9\" w:name=\"b\"/> " +
+           run("two") + run("three") + "</w:p>",
+       {.ParagraphsMerged = 1}},
+      {"three paragraphs, two marks deleted",
+       para("A", run("1"), true) + para("B", run("2"), true) + para("C", run("3")) + para("D", run("4")),
+       para("C", run("1") + run("2") + run("3")) + para("D", run("4")),
+       {.ParagraphsMerged = 2}},
+      {"wholly deleted paragraph vanishes",
+       para("A", del(delRun("all gone")), true) + para("B", run("next")),
+       para("B", run("next")),
+       {.Deletions = 1, .ParagraphsMerged = 1}},
+      {"mark moved away joins too",
+       "<w:p><w:pPr><w:rPr><w:moveFrom" + kStamp + "/></w:rPr></w:pPr>" + run("a") + "</w:p>" + para("B", run("b")),
+       para("B", run("a") + run("b")),
+       {.ParagraphsMerged = 1}},
+      {"joined into a paragraph without properties",
+       para("A", run("a"), true) + "<w:p>" + run("b") + "</w:p>",
+       "<w:p>" + run("a") + run("b") + "</w:p>",
+       {.ParagraphsMerged = 1}},
+      {"the joined paragraph's properties are dropped, section properties included",
+       "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:del" + kStamp +
+           "/><w:b/></w:rPr><w:sectPr><w:pgSz w:w=\"1\"/></w:sectPr></w:pPr>" + run("a") + "</w:p>" +
+           para("B", run("b")),
+       para("B", run("a") + run("b")),
+       {.ParagraphsMerged = 1}},
+      {"deleted and inserted mark: both markers go with the join",
+       "<w:p><w:pPr><w:rPr><w:ins" + kStamp + "/><w:del" + kStamp + "/></w:rPr></w:pPr>" + run("a") + "</w:p>" +
+           para("B", run("b")),
+       para("B", run("a") + run("b")),
+       {.ParagraphsMerged = 1}},
+      {"deleted mark before a table is only cleared",
+       para("A", run("a"), true) + "<w:tbl><w:tr>" + cell(para("C", run("c"))) + "</w:tr></w:tbl>" +
+           para("B", run("b")),
+       "<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr>" + run("a") + "</w:p><w:tbl><w:tr>" + cell(para("C", run("c"))) +
+           "</w:tr></w:tbl>" + para("B", run("b")),
+       {.Deletions = 1}},
+      {"deleted marks in a table cell",
+       "<w:tbl><w:tr>" + cell(para("A", run("a"), true) + para("B", run("b"), true)) + "</w:tr></w:tbl>" +
+           para("C", run("c")),
+       // The last paragraph of the cell has nothing to join: its mark is
+       // cleared, the cell's paragraphs never reach outside the cell.
+       "<w:tbl><w:tr>" + cell(para("B", run("a") + run("b"))) + "</w:tr></w:tbl>" + para("C", run("c")),
+       {.Deletions = 1, .ParagraphsMerged = 1}},
+      {"deleted marks in a text box, and the host joined after",
+       para("H", run("host") + textBox(para("T1", run("t1"), true) + para("T2", run("t2"))), true) +
+           para("N", run("next")),
+       para("N", run("host") + textBox(para("T2", run("t1") + run("t2"))) + run("next")),
+       {.ParagraphsMerged = 2}},
+      {"inserted paragraph mark loses its marker",
+       "<w:p><w:pPr><w:rPr><w:ins" + kStamp + "/></w:rPr></w:pPr>" + run("a") + "</w:p>" +
+           "<w:p><w:pPr><w:rPr><w:b/><w:ins" + kStamp + "/></w:rPr></w:pPr>" + run("b") + "</w:p>",
+       "<w:p><w:pPr/>" + run("a") + "</w:p><w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr>" + run("b") + "</w:p>",
+       {.Insertions = 2}},
+      {"deleted row removed, inserted row kept",
+       "<w:tbl><w:tblPr/><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" + cell(para("A", del(delRun("r1")))) +
+           "</w:tr><w:tr><w:trPr><w:ins" + kStamp + "/></w:trPr>" + cell(para("B", ins(run("r2")))) + "</w:tr><w:tr>" +
+           cell(para("C", run("r3"))) + "</w:tr></w:tbl>",
+       "<w:tbl><w:tblPr/><w:tr><w:trPr/>" + cell(para("B", run("r2"))) + "</w:tr><w:tr>" + cell(para("C", run("r3"))) +
+           "</w:tr></w:tbl>",
+       // The deleted row's own deletion inside it is not counted: the row
+       // goes whole.
+       {.Insertions = 2, .Deletions = 1}},
+      {"a table whose every row is deleted goes too",
+       para("A", run("a")) + "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:trPr><w:del" +
+           kStamp + "/></w:trPr>" + cell(para("B", run("b"))) + "</w:tr><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+           cell(para("C", run("c"))) + "</w:tr></w:tbl>" + para("D", run("d")),
+       para("A", run("a")) + para("D", run("d")),
+       {.Deletions = 2}},
+      {"property-change records dropped",
+       "<w:p><w:pPr><w:pStyle w:val=\"New\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/>"
+       "<w:numberingChange" +
+           kStamp + " w:original=\"1.\"/></w:numPr><w:pPrChange" + kStamp +
+           "><w:pPr><w:pStyle w:val=\"Old\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:rPr><w:b/><w:rPrChange" + kStamp +
+           "><w:rPr/></w:rPrChange></w:rPr><w:t>bold</w:t></w:r><w:r><w:rPr><w:rPrChange" + kStamp +
+           "><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>plain</w:t></w:r></w:p>"
+           "<w:tbl><w:tblPr><w:tblW w:w=\"0\"/><w:tblPrChange" +
+           kStamp + "><w:tblPr/></w:tblPrChange></w:tblPr><w:tr><w:trPr><w:jc w:val=\"left\"/><w:trPrChange" + kStamp +
+           "><w:trPr/></w:trPrChange></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"1\"/><w:tcPrChange" + kStamp +
+           "><w:tcPr/></w:tcPrChange></w:tcPr>" + para("C", run("c")) +
+           "</w:tc></w:tr></w:tbl><w:sectPr><w:pgSz w:w=\"2\"/><w:sectPrChange" + kStamp +
+           "><w:sectPr/></w:sectPrChange></w:sectPr>",
+       "<w:p><w:pPr><w:pStyle w:val=\"New\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr>"
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:rPr/><w:t>plain</w:t></w:r></w:p>"
+       "<w:tbl><w:tblPr><w:tblW w:w=\"0\"/></w:tblPr><w:tr><w:trPr><w:jc w:val=\"left\"/></w:trPr>"
+       "<w:tc><w:tcPr><w:tcW w:w=\"1\"/></w:tcPr>" +
+           para("C", run("c")) + "</w:tc></w:tr></w:tbl><w:sectPr><w:pgSz w:w=\"2\"/></w:sectPr>",
+       {.FormatChanges = 8}},
+      {"mark with a format change and an emptied inner rPr",
+       "<w:p><w:pPr><w:rPr><w:rPrChange" + kStamp + "><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr></w:pPr>" + run("a") +
+           "</w:p>",
+       "<w:p><w:pPr/>" + run("a") + "</w:p>",
+       {.FormatChanges = 1}},
+      {"inserted cell loses its marker",
+       "<w:tbl><w:tr><w:tc><w:tcPr><w:cellIns" + kStamp + "/></w:tcPr>" + para("A", run("a")) +
+           "</w:tc></w:tr></w:tbl>",
+       "<w:tbl><w:tr><w:tc><w:tcPr/>" + para("A", run("a")) + "</w:tc></w:tr></w:tbl>",
+       {.Insertions = 1}},
+      {"deleted cells and grid changes stay",
+       "<w:tbl><w:tblGrid><w:gridCol w:w=\"1\"/><w:tblGridChange w:id=\"3\"><w:tblGrid/></w:tblGridChange>"
+       "</w:tblGrid><w:tr><w:tc><w:tcPr><w:cellDel" +
+           kStamp + "/></w:tcPr>" + para("A", run("a")) + "</w:tc></w:tr></w:tbl>",
+       "<w:tbl><w:tblGrid><w:gridCol w:w=\"1\"/><w:tblGridChange w:id=\"3\"><w:tblGrid/></w:tblGridChange>"
+       "</w:tblGrid><w:tr><w:tc><w:tcPr><w:cellDel" +
+           kStamp + "/></w:tcPr>" + para("A", run("a")) + "</w:tc></w:tr></w:tbl>",
+       {},
+       true},
+      {"both branches of alternate content",
+       para("A", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + ins(run("c")) + "</mc:Choice><mc:Fallback>" +
+                     ins(run("f")) + "</mc:Fallback></mc:AlternateContent>"),
+       para("A", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + run("c") + "</mc:Choice><mc:Fallback>" +
+                     run("f") + "</mc:Fallback></mc:AlternateContent>"),
+       {.Insertions = 2}},
+      {"no tracked changes",
+       para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
+       para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
+       {}},
+  };
+}
+
+class AcceptCases : public ::testing::TestWithParam<std::string> {};
+
+// Each case, under the usual prefix and another: the exact XML after
+// acceptance, the counts, and a second acceptance that finds nothing.
+TEST_P(AcceptCases, BodyAndCounts) {
+  const std::string prefix = GetParam();
+  const std::string ns = " xmlns:v=\"urn:v\" xmlns:mc=\"urn:mc\" xmlns:r=\"urn:r\"";
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    auto d = openXml(mainPart(withPrefix(c.in, prefix), prefix, ns));
+    ASSERT_TRUE(d);
+    const AcceptReport got = AcceptRevisions(*d);
+    EXPECT_EQ(serialized(*d), canonical(mainPart(withPrefix(c.out, prefix), prefix, ns)));
+    EXPECT_EQ(got, c.want) << base::json::Encode(got.ToJSON()).value();
+    EXPECT_FALSE(d->HasRevisions());
+    EXPECT_EQ(d->HasStructuralRevisions(), c.leavesStructural);
+
+    const std::string once = serialized(*d);
+    EXPECT_TRUE(AcceptRevisions(*d).Empty());
+    EXPECT_EQ(serialized(*d), once);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, AcceptCases, ::testing::Values("w", "x"));
+
+TEST(Accept, OnlyTheMainPrefixIsMatched) {
+  // "x" is the main namespace here; "w" names something else entirely.
+  auto d =
+      openXml(mainPart("<x:p><x:r><x:t>a</x:t></x:r><w:ins w:id=\"1\"><x:r><x:t>b</x:t></x:r></w:ins>"
+                       "<x:ins x:id=\"2\"><x:r><x:t>c</x:t></x:r></x:ins></x:p>",
+                       "x", " xmlns:w=\"urn:other\""));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Insertions = 1}));
+  EXPECT_EQ(serialized(*d),
+            canonical(mainPart("<x:p><x:r><x:t>a</x:t></x:r><w:ins w:id=\"1\"><x:r><x:t>b</x:t></x:r></w:ins>"
+                               "<x:r><x:t>c</x:t></x:r></x:p>",
+                               "x", " xmlns:w=\"urn:other\"")));
+}
+
+TEST(Accept, ParagraphsAreRenumberedAndOldRecordsStaySafe) {
+  auto d = openXml(mainPart(para("A", run("one"), true) + para("B", del(delRun("x")) + run("two")) + "<w:tbl><w:tr>" +
+                            cell(para("C", run("c1"), true) + para("D", run("c2"))) + "</w:tr></w:tbl>" +
+                            para("E", run("end"))));
+  ASSERT_TRUE(d);
+  const std::vector<ParagraphXML> before = d->BodyParagraphs();
+  ASSERT_EQ(before.size(), 5u);
+
+  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Deletions = 1, .ParagraphsMerged = 2}));
+
+  const auto& after = d->BodyParagraphs();
+  ASSERT_EQ(after.size(), 3u);
+  const std::vector<std::string> styles = {"B", "D", "E"};
+  const std::vector<std::string> texts = {"onetwo", "c1c2", "end"};
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].Index, int64_t(i));
+    EXPECT_EQ(after[i].Style, styles[i]);
+    EXPECT_EQ(after[i].Text(), texts[i]);
+  }
+  EXPECT_EQ(after[1].Cell, (CellRef{.Row = 1, .Col = 1, .Header = true}));
+  EXPECT_FALSE(after[2].Cell);
+
+  // The joined-away paragraphs are out of the saved tree but their records
+  // still point at live nodes that hold just their properties.
+  EXPECT_STREQ(before[0].el.name(), "w:p");
+  EXPECT_TRUE(before[0].el.child("w:pPr"));
+  EXPECT_FALSE(before[0].el.child("w:r"));
+  EXPECT_EQ(before[0].Text(), "");
+  EXPECT_EQ(before[1].el, after[0].el);
+}
+
+TEST(Accept, NoTrackedChangesLeavesEverythingAsItWas) {
+  const std::string xml = mainPart(para("A", run("a")) + "<w:tbl><w:tr>" + cell(para("B", run("b"))) +
+                                   "</w:tr></w:tbl><w:sectPr><w:pgSz w:w=\"2\"/></w:sectPr>");
+  auto d = openXml(xml);
+  ASSERT_TRUE(d);
+  const std::vector<ParagraphXML> before = d->BodyParagraphs();
+  const AcceptReport r = AcceptRevisions(*d);
+  EXPECT_TRUE(r.Empty());
+  EXPECT_EQ(serialized(*d), canonical(xml));
+  ASSERT_EQ(d->BodyParagraphs().size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(d->BodyParagraphs()[i].el, before[i].el);
+    EXPECT_EQ(d->BodyParagraphs()[i].Index, before[i].Index);
+  }
+}
+
+TEST(Accept, ReportEmptyAndJSON) {
+  EXPECT_TRUE(AcceptReport{}.Empty());
+  for (AcceptReport r : {AcceptReport{.Insertions = 1}, AcceptReport{.Deletions = 1},
+                         AcceptReport{.ParagraphsMerged = 1}, AcceptReport{.FormatChanges = 1}}) {
+    EXPECT_FALSE(r.Empty());
+  }
+  const AcceptReport r{.Insertions = 3, .Deletions = 0, .ParagraphsMerged = 2, .FormatChanges = 7};
+  EXPECT_EQ(base::json::Encode(r.ToJSON()).value(),
+            "{\n  \"insertions\": 3,\n  \"deletions\": 0,\n  \"paragraphsMerged\": 2,\n  \"formatChanges\": 7\n}\n");
+}
+
+TEST(Accept, DeepDocumentsNeedNoDeepRecursion) {
+  // Insertions nested thousands deep, and a deleted mark at the bottom of
+  // thousands of content controls: both walks go all the way down.
+  constexpr int kDepth = 4900;  // two elements a level, below the reader's limit
+  std::string nestedIns, close;
+  for (int i = 0; i < kDepth; ++i) nestedIns += "<w:ins w:id=\"1\">", close += "</w:ins>";
+  std::string sdtOpen, sdtClose;
+  for (int i = 0; i < kDepth - 10; ++i) sdtOpen += "<w:sdt><w:sdtContent>", sdtClose += "</w:sdtContent></w:sdt>";
+  auto d = openXml(mainPart(para("A", nestedIns + run("deep") + close) + sdtOpen + para("B", run("b"), true) +
+                            para("C", run("c")) + sdtClose));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Insertions = kDepth, .ParagraphsMerged = 1}));
+  EXPECT_EQ(serialized(*d),
+            canonical(mainPart(para("A", run("deep")) + sdtOpen + para("C", run("b") + run("c")) + sdtClose)));
+  ASSERT_EQ(d->BodyParagraphs().size(), 2u);
+  EXPECT_EQ(d->BodyParagraphs()[1].Text(), "bc");
+}
+
+TEST(Accept, RealDocumentReadsAsItsTextViewsSaid) {
+  // The text view reads every paragraph with its tracked changes accepted,
+  // so accepting them for real must not change what any paragraph says.
+  auto bytes = base::ReadFile("testdata/lo-revisions.docx");
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message();
+  auto d = openBytes(*bytes, "lo-revisions.docx");
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  Document& doc = **d;
+  ASSERT_TRUE(doc.HasRevisions());
+  std::vector<std::string> before;
+  for (const auto& p : doc.BodyParagraphs()) before.push_back(p.Text());
+
+  const AcceptReport r = AcceptRevisions(doc);
+  EXPECT_GT(r.Insertions, 0);
+  EXPECT_GT(r.Deletions, 0);
+  EXPECT_FALSE(doc.HasRevisions());
+  EXPECT_FALSE(doc.HasStructuralRevisions());
+  std::vector<std::string> after;
+  for (const auto& p : doc.BodyParagraphs()) after.push_back(p.Text());
+  if (r.ParagraphsMerged == 0) {
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_TRUE(AcceptRevisions(doc).Empty());
+}
+
+}  // namespace
+}  // namespace docx

@@ -1,0 +1,74 @@
+#include "docx/classify.h"
+
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace docx {
+namespace {
+
+const base::Regex codeName = base::Regex::MustCompile(
+    "(?i)code|source|listing|verbatim|literal|preformat|console|terminal|monospac");
+
+struct KindPattern {
+  const char* kind;
+  base::Regex re;
+};
+
+const KindPattern kindPatterns[] = {
+    {"heading", base::Regex::MustCompile(
+                    "(?i)head|^h[1-6]$|\\bh[1-6]\\b|subheading|section|title")},
+    {"caption", base::Regex::MustCompile("(?i)caption")},
+    {"figure", base::Regex::MustCompile("(?i)figure|^img|image|graphic")},
+    {"code", codeName},
+    {"table", base::Regex::MustCompile("(?i)table")},
+    {"numbered", base::Regex::MustCompile("(?i)number")},
+    {"bullet", base::Regex::MustCompile("(?i)bullet|^listparagraph$|^list paragraph$|^list$")},
+    {"infobox",
+     base::Regex::MustCompile("(?i)infobox|^i0|^i-|tip|note|warning|callout|important")},
+};
+
+const char* const monospaceFaces[] = {
+    "consolas", "courier", "courier new", "source code pro", "menlo",   "monaco",
+    "lucida console", "dejavu sans mono", "roboto mono", "fira code", "sf mono", "cascadia",
+};
+
+bool blank(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    auto d = base::utf8::DecodeAt(s, i);
+    if (!base::unicode::IsSpace(d.rune)) return false;
+    i += size_t(d.size);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsCodeStyleName(std::string_view name) { return codeName.Match(name); }
+
+bool isMonospaceFont(std::string_view fonts) {
+  std::string lower = base::unicode::ToLower(fonts);
+  for (const char* face : monospaceFaces) {
+    if (lower.find(face) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int headingLevel(std::string_view name) {
+  for (char c : name) {
+    if (c >= '1' && c <= '6') return c - '0';
+  }
+  return base::unicode::ToLower(name).find("title") != std::string::npos ? 1 : 2;
+}
+
+Classified ClassifyStyle(std::string_view name) {
+  if (blank(name)) return {"body", 0};
+  for (const auto& p : kindPatterns) {
+    if (!p.re.Match(name)) continue;
+    if (std::string_view(p.kind) == "heading") return {"heading", headingLevel(name)};
+    return {p.kind, 0};
+  }
+  return {"body", 0};
+}
+
+}  // namespace docx

@@ -1,0 +1,236 @@
+// Reading the comments a document already carries.
+#include <charconv>
+#include <vector>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "docx/comments.h"
+#include "docx/document.h"
+
+namespace docx {
+namespace {
+
+constexpr const char* kCommentsPart = "word/comments.xml";
+
+std::string_view localName(pugi::xml_node n) { return xml::SplitName(n.name()).local; }
+
+bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
+
+// The character data directly inside `el`, as the text view reads a w:t:
+// comments are passed over and the text stops at any other token.
+void appendDirectText(std::string& out, pugi::xml_node el) {
+  for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata) {
+      out += c.value();
+    } else if (c.type() != pugi::node_comment) {
+      break;
+    }
+  }
+}
+
+// `s` without the white space (the Unicode White_Space set) at both ends.
+std::string trimSpace(std::string_view s) {
+  size_t first = std::string_view::npos, last = 0;
+  for (size_t i = 0; i < s.size();) {
+    auto d = base::utf8::DecodeAt(s, i);
+    if (!d.valid || !base::unicode::IsSpace(d.rune)) {
+      if (first == std::string_view::npos) first = i;
+      last = i + size_t(d.size);
+    }
+    i += size_t(d.size);
+  }
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, last - first));
+}
+
+// The comment id carried by a range marker, read through the main
+// document's prefix.
+bool markerID(const xml::Prefixed& w, pugi::xml_node el, int64_t& id) { return parseDecimalID(w.attr(el, "id"), id); }
+
+}  // namespace
+
+bool parseDecimalID(std::string_view s, int64_t& out) {
+  bool plus = false;
+  if (!s.empty() && s[0] == '+') {
+    plus = true;
+    s.remove_prefix(1);
+  }
+  if (s.empty() || (plus && s[0] == '-')) return false;
+  size_t digits = s[0] == '-' ? 1 : 0;
+  if (digits == s.size()) return false;
+  for (size_t i = digits; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  int64_t v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+  out = v;
+  return true;
+}
+
+std::string runText(pugi::xml_node el) {
+  std::string out;
+  for (pugi::xml_node n = xml::Next(el, el); n; n = xml::Next(n, el)) {
+    if (!isElement(n)) continue;
+    std::string_view local = localName(n);
+    if (local == "t") {
+      appendDirectText(out, n);
+    } else if (local == "br" || local == "cr") {
+      out += '\n';
+    } else if (local == "tab") {
+      out += '\t';
+    }
+  }
+  return out;
+}
+
+std::string commentText(pugi::xml_node comment, std::string_view prefix) {
+  std::string joined;
+  bool any = false;
+  for (pugi::xml_node c = comment.first_child(); c; c = c.next_sibling()) {
+    if (!xml::Is(c, prefix, "p")) continue;
+    if (any) joined += '\n';
+    joined += runText(c);
+    any = true;
+  }
+  if (!any) joined = runText(comment);
+  return trimSpace(joined);
+}
+
+std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML& p,
+                                           const std::set<int64_t>& ids) {
+  struct State {
+    std::string text;
+    bool inside = false;
+    bool found = false;
+    // True while the walk is inside a marker of this very id: for this id
+    // such a marker is no other element, so its content is not walked.
+    bool blocked = false;
+  };
+  std::map<int64_t, State> st;
+  for (int64_t id : ids) st[id];
+  // The ids whose text a w:t met now extends (inside and not blocked), so a
+  // w:t costs no more than the ranges it belongs to.
+  std::set<int64_t> open;
+  auto refresh = [&open](int64_t id, const State& s) {
+    if (s.inside && !s.blocked) {
+      open.insert(id);
+    } else {
+      open.erase(id);
+    }
+  };
+  const xml::Prefixed& w = d.w();
+  const pugi::xml_node scope = p.el;
+  // Ids to unblock when the walk reaches a node: the node just past the
+  // subtree of the marker that blocked them. Markers hold no content in
+  // practice, so this stays empty.
+  std::map<pugi::xml_node, std::vector<int64_t>> unblockAt;
+
+  pugi::xml_node n = xml::Next(scope, scope);
+  while (n) {
+    if (!unblockAt.empty()) {
+      if (auto it = unblockAt.find(n); it != unblockAt.end()) {
+        for (int64_t id : it->second) {
+          st[id].blocked = false;
+          refresh(id, st[id]);
+        }
+        unblockAt.erase(it);
+      }
+    }
+    if (!isElement(n)) {
+      n = xml::Next(n, scope);
+      continue;
+    }
+    std::string_view local = localName(n);
+    int64_t id = 0;
+    if ((local == "commentRangeStart" || local == "commentRangeEnd") && markerID(w, n, id)) {
+      auto it = st.find(id);
+      if (it != st.end() && !it->second.blocked) {
+        State& s = it->second;
+        s.inside = local == "commentRangeStart";
+        if (s.inside) s.found = true;
+        if (n.first_child()) {
+          s.blocked = true;  // to the end of the walk when nothing follows
+          if (pugi::xml_node past = xml::Next(n, scope, false)) unblockAt[past].push_back(id);
+        }
+        refresh(id, s);
+      }
+      n = xml::Next(n, scope);
+      continue;
+    }
+    if (w.is(n, "t")) {
+      for (int64_t oid : open) appendDirectText(st[oid].text, n);
+      n = xml::Next(n, scope, false);
+      continue;
+    }
+    n = xml::Next(n, scope);
+  }
+
+  std::map<int64_t, markedRange> out;
+  for (auto& [id, s] : st) out[id] = markedRange{trimSpace(s.text), s.found};
+  return out;
+}
+
+markedRange markedText(const Document& d, const ParagraphXML& p, int64_t id) {
+  return markedTexts(d, p, {id})[id];
+}
+
+std::map<int64_t, commentAnchor> commentAnchors(const Document& d) {
+  std::map<int64_t, commentAnchor> anchors;
+  const xml::Prefixed& w = d.w();
+  for (const ParagraphXML& p : d.BodyParagraphs()) {
+    std::set<int64_t> fresh;  // ids this paragraph anchors
+    for (pugi::xml_node n = xml::Next(p.el, p.el); n; n = xml::Next(n, p.el)) {
+      if (!isElement(n) || localName(n) != "commentRangeStart") continue;
+      int64_t id = 0;
+      if (!markerID(w, n, id)) continue;
+      if (anchors.emplace(id, commentAnchor{p.Index, ""}).second) fresh.insert(id);
+    }
+    if (fresh.empty()) continue;
+    for (const auto& [id, m] : markedTexts(d, p, fresh)) {
+      if (m.found) anchors[id].text = m.text;
+    }
+  }
+  return anchors;
+}
+
+base::Result<std::vector<WrittenComment>> Comments(Document& d) {
+  auto part = d.editPart(kCommentsPart);
+  if (!part.ok()) return part.error();
+  std::vector<WrittenComment> out;
+  if (*part == nullptr) return out;
+  pugi::xml_node root = (*part)->Root();
+  if (!root) return out;  // editPart refuses a rootless part; never reached
+  const std::string prefix = xml::MainPrefix(root);
+
+  const std::map<int64_t, commentAnchor> anchors = commentAnchors(d);
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (!isElement(c) || localName(c) != "comment") continue;
+    WrittenComment wc;
+    if (!parseDecimalID(xml::FindAttr(c, prefix, "id").value(), wc.ID)) continue;
+    wc.Author = xml::FindAttr(c, prefix, "author").value();
+    wc.Initials = xml::FindAttr(c, prefix, "initials").value();
+    wc.Date = xml::FindAttr(c, prefix, "date").value();
+    wc.Text = commentText(c, prefix);
+    if (auto it = anchors.find(wc.ID); it != anchors.end()) {
+      wc.Pid = it->second.pid;
+      wc.Anchor = it->second.text;
+    }
+    out.push_back(std::move(wc));
+  }
+  return out;
+}
+
+base::json::Value WrittenComment::ToJSON() const {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("id", ID)
+      .Set("author", Author)
+      .SetIfNotEmpty("initials", Initials)
+      .SetIfNotEmpty("date", Date)
+      .Set("text", Text)
+      .Set("pid", Pid)
+      .SetIfNotEmpty("anchor", Anchor);
+  return v;
+}
+
+}  // namespace docx

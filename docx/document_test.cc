@@ -1,0 +1,301 @@
+#include "docx/document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "base/sha256.h"
+
+namespace docx {
+namespace {
+
+const std::string kMainNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string mainPart(const std::string& body, const std::string& prefix = "w") {
+  const std::string p = prefix + ":";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<" + p + "document xmlns:" + prefix +
+         "=\"" + kMainNs + "\"><" + p + "body>" + body + "</" + p + "body></" + p + "document>";
+}
+
+struct Entry {
+  zip::Header header;
+  std::string data;
+};
+
+Entry entry(std::string name, std::string data, uint16_t method = zip::kDeflate) {
+  zip::Header h;
+  h.name = std::move(name);
+  h.method = method;
+  h.mod_time = 0x6C21;
+  h.mod_date = 0x5A8F;
+  h.version_made_by = 0x0014;
+  return {h, std::move(data)};
+}
+
+std::string pack(const std::vector<Entry>& entries) {
+  zip::Writer w;
+  for (const Entry& e : entries) EXPECT_TRUE(w.Add(e.header, e.data).ok());
+  return w.Finish().value();
+}
+
+// A small package as Word lays one out, with a directory entry and extra
+// fields that must survive.
+std::vector<Entry> package(const std::string& body = "<w:p><w:r><w:t>Hello</w:t></w:r></w:p>") {
+  Entry types = entry("[Content_Types].xml", "<Types xmlns=\"t\"><Default Extension=\"xml\"/></Types>");
+  types.header.local_extra = std::string("\x0A\x00\x04\x00" "locl", 8);
+  types.header.central_extra = std::string("\x0A\x00\x04\x00" "cent", 8);
+  types.header.comment = "entry comment";
+  types.header.external_attrs = 0x20;
+  Entry dir = entry("word/", "", zip::kStored);
+  Entry doc = entry("word/document.xml", mainPart(body));
+  Entry styles = entry("word/styles.xml", "<w:styles xmlns:w=\"" + kMainNs + "\"  ></w:styles>", zip::kStored);
+  Entry image = entry("word/media/image1.png", std::string("\x89PNG\r\n\x1A\n\0\0binary", 16), zip::kStored);
+  return {types, dir, doc, styles, image};
+}
+
+std::unique_ptr<Document> open(const std::string& bytes) {
+  auto d = openBytes(bytes, "in.docx");
+  EXPECT_TRUE(d.ok()) << d.error().message();
+  return d.ok() ? std::move(d).value() : nullptr;
+}
+
+struct Saved {
+  std::string bytes;
+  std::vector<zip::Entry> dir;
+  std::vector<std::string> data;
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : dir) out.push_back(e.header.name);
+    return out;
+  }
+  const std::string& of(const std::string& name) const {
+    for (size_t i = 0; i < dir.size(); ++i) {
+      if (dir[i].header.name == name) return data[i];
+    }
+    static const std::string none = "<missing>";
+    return none;
+  }
+};
+
+Saved save(const Document& d) {
+  std::string path = testing::TempDir() + "/docx_document_test_out.docx";
+  base::Error err = d.Save(path);
+  EXPECT_TRUE(err.ok()) << err.message();
+  Saved s;
+  s.bytes = base::ReadFile(path).value();
+  s.dir = zip::ReadDirectory(s.bytes).value();
+  for (const auto& e : s.dir) s.data.push_back(zip::Extract(s.bytes, e).value());
+  return s;
+}
+
+TEST(Document, UntouchedSaveKeepsEntriesHeadersAndBytes) {
+  const std::string in = pack(package());
+  auto d = open(in);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->SourcePath(), "in.docx");
+  EXPECT_EQ(d->SHA256(), base::Sha256Hex(in));
+  EXPECT_EQ(d->wPrefix(), "w");
+  EXPECT_STREQ(d->body().name(), "w:body");
+
+  Saved out = save(*d);
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"[Content_Types].xml", "word/document.xml", "word/styles.xml",
+                                                   "word/media/image1.png"}));
+  auto original = zip::ReadDirectory(in).value();
+  original.erase(original.begin() + 1);  // the directory entry is dropped
+  for (size_t i = 0; i < out.dir.size(); ++i) {
+    const zip::Header &a = original[i].header, &b = out.dir[i].header;
+    EXPECT_EQ(a.method, b.method) << a.name;
+    EXPECT_EQ(a.mod_time, b.mod_time) << a.name;
+    EXPECT_EQ(a.mod_date, b.mod_date) << a.name;
+    EXPECT_EQ(a.local_extra, b.local_extra) << a.name;
+    EXPECT_EQ(a.central_extra, b.central_extra) << a.name;
+    EXPECT_EQ(a.comment, b.comment) << a.name;
+    EXPECT_EQ(a.external_attrs, b.external_attrs) << a.name;
+    EXPECT_EQ(a.version_made_by, b.version_made_by) << a.name;
+    if (a.name != "word/document.xml") {
+      // Not re-serialised, not even recompressed.
+      EXPECT_EQ(original[i].Raw(in), out.dir[i].Raw(out.bytes)) << a.name;
+    }
+  }
+  EXPECT_EQ(out.of("word/document.xml"), mainPart("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>").replace(55, 2, "\n"));
+  EXPECT_EQ(out.of("word/styles.xml"), package()[3].data);
+
+  // Saving again writes the same archive.
+  EXPECT_EQ(save(*d).bytes, out.bytes);
+}
+
+TEST(Document, TextWithMarkupCharactersSurvives) {
+  auto d = open(pack(package("<w:p><w:r><w:t xml:space=\"preserve\">Tom &amp; Jerry&apos;s \"&lt;b&gt;\" </w:t></w:r>"
+                             "<w:r><w:t></w:t></w:r></w:p>")));
+  ASSERT_TRUE(d);
+  Saved out = save(*d);
+  const std::string& xml = out.of("word/document.xml");
+  EXPECT_NE(xml.find("<w:t xml:space=\"preserve\">Tom &amp; Jerry&apos;s &quot;&lt;b&gt;&quot; </w:t>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<w:r><w:t/></w:r>"), std::string::npos) << xml;
+  auto again = open(out.bytes);
+  ASSERT_TRUE(again);
+  pugi::xml_node t = again->body().child("w:p").child("w:r").child("w:t");
+  EXPECT_STREQ(t.text().get(), "Tom & Jerry's \"<b>\" ");
+}
+
+TEST(Document, EditPartRegistersOnceAndSaveRewritesIt) {
+  auto d = open(pack(package()));
+  ASSERT_TRUE(d);
+  auto none = d->editPart("word/comments.xml");
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(*none, nullptr);
+
+  auto styles = d->editPart("word/styles.xml");
+  ASSERT_TRUE(styles.ok()) << styles.error().message();
+  ASSERT_NE(*styles, nullptr);
+  EXPECT_EQ(d->editPart("word/styles.xml").value(), *styles);
+  EXPECT_EQ(*d->partData("word/styles.xml"), package()[3].data);  // stored bytes stay
+  EXPECT_EQ(d->partData("word/missing.xml"), nullptr);
+  EXPECT_EQ(d->editPart("word/document.xml").value(), &d->doc());
+
+  // Only read, yet re-serialised because it is registered.
+  Saved out = save(*d);
+  EXPECT_EQ(out.of("word/styles.xml"), "<w:styles xmlns:w=\"" + kMainNs + "\"/>");
+  EXPECT_EQ(out.dir[2].header.method, zip::kStored);  // keeps its method
+  EXPECT_EQ(out.names().size(), 4u);                  // the missing part was not created
+}
+
+TEST(Document, EditPartErrorsRegisterNothing) {
+  auto entries = package();
+  entries.push_back(entry("word/bad.xml", "<w:x>&nbsp;</w:x>"));
+  entries.push_back(entry("word/empty.xml", "<?xml version=\"1.0\"?>"));
+  auto d = open(pack(entries));
+  ASSERT_TRUE(d);
+  auto bad = d->editPart("word/bad.xml");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message(), "parsing word/bad.xml: line 1: undefined entity &nbsp;");
+  EXPECT_FALSE(d->editPart("word/bad.xml").ok());  // tried again, not cached
+  auto empty = d->editPart("word/empty.xml");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().message(), "word/empty.xml has no root element");
+  Saved out = save(*d);
+  EXPECT_EQ(out.of("word/bad.xml"), "<w:x>&nbsp;</w:x>");
+}
+
+TEST(Document, CreatedPartsFollowInAscendingNameOrder) {
+  auto d = open(pack(package()));
+  ASSERT_TRUE(d);
+  d->newPart("word/numbering.xml", "numbering");
+  d->newPart("word/fontTable.xml", "fonts");
+  d->newPart("word/comments.xml", "comments");
+  xml::Tree rels = xml::NewPart("Relationships");
+  rels.Root().append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+  d->addPart("word/_rels/document.xml.rels", std::move(rels));
+
+  Saved out = save(*d);
+  EXPECT_EQ(out.names(),
+            (std::vector<std::string>{"[Content_Types].xml", "word/document.xml", "word/styles.xml",
+                                      "word/media/image1.png", "word/_rels/document.xml.rels", "word/comments.xml",
+                                      "word/fontTable.xml", "word/numbering.xml"}));
+  EXPECT_EQ(out.of("word/comments.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:comments xmlns:w=\"" + kMainNs + "\"/>");
+  for (size_t i = 4; i < out.dir.size(); ++i) {
+    const zip::Header& h = out.dir[i].header;
+    EXPECT_EQ(h.method, zip::kDeflate) << h.name;
+    EXPECT_EQ(h.mod_time, 0) << h.name;
+    EXPECT_EQ(h.mod_date, 0) << h.name;
+    EXPECT_TRUE(h.local_extra.empty() && h.central_extra.empty() && h.comment.empty()) << h.name;
+  }
+}
+
+TEST(Document, AnotherPrefixIsUsedThroughout) {
+  auto entries = package();
+  entries[2].data = mainPart("<ns0:p><ns0:r><ns0:t>x</ns0:t></ns0:r></ns0:p>", "ns0");
+  auto d = open(pack(entries));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->wPrefix(), "ns0");
+  EXPECT_TRUE(d->w().is(d->body(), "body"));
+  EXPECT_TRUE(d->w().child(d->body(), "p"));
+  d->newPart("word/comments.xml", "comments");
+  Saved out = save(*d);
+  EXPECT_NE(out.of("word/comments.xml").find("<ns0:comments xmlns:ns0=\"" + kMainNs + "\"/>"), std::string::npos);
+}
+
+TEST(Document, MainPartFoundUnderAnUncleanName) {
+  auto entries = package();
+  entries[2].header.name = "./word//document.xml";
+  auto d = open(pack(entries));
+  ASSERT_TRUE(d);
+  Saved out = save(*d);
+  EXPECT_EQ(out.names()[1], "word/document.xml");
+}
+
+TEST(Document, CleanName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"word/document.xml", "word/document.xml"}, {"./word//document.xml", "word/document.xml"},
+      {"word/./a/../document.xml", "word/document.xml"}, {"word/", "word"},
+      {"../x", "../x"}, {"/../x", "/x"}, {"a/../..", ".."}, {"", "."}, {"./", "."},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(cleanName(in), want) << in;
+}
+
+TEST(Document, OpenFailures) {
+  auto withDoc = [](std::string data) {
+    auto entries = package();
+    entries[2].data = std::move(data);
+    return pack(entries);
+  };
+  std::string badCrc = pack(package());
+  {
+    // Flip a byte of the stored styles part: its checksum no longer holds.
+    size_t at = badCrc.find("  ></w:styles>");
+    ASSERT_NE(at, std::string::npos);
+    badCrc[at] = '\t';
+  }
+  auto noDoc = package();
+  noDoc.erase(noDoc.begin() + 2);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "in.docx is not a readable .docx (zip): the file is empty"},
+      {"PK not really", "in.docx is not a readable .docx (zip): no zip end record (not a zip archive, or truncated)"},
+      {pack(package()).substr(0, 100), "in.docx is not a readable .docx (zip): no zip end record"},
+      {pack(noDoc), "in.docx has no word/document.xml: not a Word document"},
+      {badCrc, "reading word/styles.xml from in.docx: checksum error"},
+      {withDoc("<w:document><w:body>"), "parsing word/document.xml: line 1: "},
+      {withDoc("<w:document>\n<w:body>&bogus;</w:body></w:document>"),
+       "parsing word/document.xml: line 2: undefined entity &bogus;"},
+      {withDoc("<?xml version=\"1.0\"?>"), "word/document.xml has no root element"},
+      {withDoc("<w:document xmlns:w=\"" + kMainNs + "\"><x:body/></w:document>"), "word/document.xml has no w:body"},
+      // A default namespace does not make unprefixed names WordprocessingML.
+      {withDoc("<document xmlns=\"" + kMainNs + "\"><body/></document>"), "word/document.xml has no w:body"},
+  };
+  for (const auto& [bytes, want] : cases) {
+    auto d = openBytes(bytes, "in.docx");
+    ASSERT_FALSE(d.ok()) << want;
+    EXPECT_EQ(d.error().message().substr(0, want.size()), want) << d.error().message();
+  }
+
+  auto missing = Open(testing::TempDir() + "/no-such-file.docx");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message().rfind("reading ", 0), 0u) << missing.error().message();
+}
+
+TEST(Document, OpenReadsTheFile) {
+  const std::string bytes = pack(package());
+  const std::string path = testing::TempDir() + "/docx_document_test_in.docx";
+  ASSERT_TRUE(base::WriteFile(path, bytes).ok());
+  auto d = Open(path);
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  EXPECT_EQ((*d)->SourcePath(), path);
+  EXPECT_EQ((*d)->SHA256(), base::Sha256Hex(bytes));
+}
+
+TEST(Document, SaveFailureIsReported) {
+  auto d = open(pack(package()));
+  ASSERT_TRUE(d);
+  const std::string path = testing::TempDir() + "/no-such-dir/out.docx";
+  base::Error err = d->Save(path);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.message().rfind("writing " + path + ": ", 0), 0u) << err.message();
+}
+
+}  // namespace
+}  // namespace docx

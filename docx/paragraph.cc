@@ -1,0 +1,434 @@
+#include "docx/paragraph.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "docx/document.h"
+#include "docx/xml.h"
+
+namespace docx {
+namespace {
+
+constexpr char32_t kObject = 0xFFFC;
+
+// Walk flags, inherited by everything below the element that sets them.
+constexpr uint8_t kIns = 1;
+constexpr uint8_t kDel = 2;
+constexpr uint8_t kProt = 4;
+
+// The local name of `name` when it is written with `prefix`; a null view
+// otherwise. Comparing bytes in place keeps the walk free of allocations.
+inline std::string_view localUnder(const char* name, std::string_view prefix) {
+  for (char c : prefix) {
+    if (*name++ != c) return {};  // a shorter name stops at its NUL
+  }
+  if (*name != ':') return {};
+  return std::string_view(name + 1);
+}
+
+// The local name whatever the prefix: everything after the first colon.
+inline std::string_view anyLocal(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+// The first child element prefix:local of `node`, or null.
+inline pugi::xml_node childUnder(pugi::xml_node node, std::string_view prefix, std::string_view local) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && localUnder(c.name(), prefix) == local) return c;
+  }
+  return {};
+}
+
+inline bool isWhite(char32_t r) {
+  if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
+  return base::unicode::IsSpace(r);
+}
+
+inline bool isClauseMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
+
+bool blank(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      if (!isWhite(char32_t(s[i]))) return false;
+      ++i;
+      continue;
+    }
+    auto d = base::utf8::DecodeAt(s, i);
+    if (!isWhite(d.rune)) return false;
+    i += size_t(d.size);
+  }
+  return true;
+}
+
+// ASCII-case-insensitive substring test; enough for an ASCII needle, since
+// no non-ASCII letter lower-cases to an ASCII one of "strong".
+bool containsFold(std::string_view hay, std::string_view needle) {
+  if (needle.size() > hay.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && lower(hay[i + k]) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+struct WalkContext {
+  WalkContext(xml::Prefixed w, const Document* doc) : w(std::move(w)), doc(doc) {}
+  xml::Prefixed w;
+  const Document* doc;
+  std::string fonts;  // scratch for the joined face names of a run
+  // The runs of a paragraph mostly share a character style: the last one
+  // and whether it is code spare a pattern match per run.
+  std::string lastStyle;
+  bool lastCode = false;
+  bool haveStyle = false;
+};
+
+// isMonospaceFont, remembering the last answer: the runs of a document
+// mostly name the same faces, and the test lower-cases and allocates. The
+// answer depends on the text alone, so keeping it is safe.
+bool monospace(const std::string& fonts) {
+  thread_local std::string last;
+  thread_local bool lastMono = false;
+  thread_local bool have = false;
+  if (!have || fonts != last) {
+    last = fonts;
+    lastMono = isMonospaceFont(fonts);
+    have = true;
+  }
+  return lastMono;
+}
+
+// Protection by the run's own properties: a monospace face protects; a
+// face or theme font that is not monospace decides against it before the
+// character style is consulted.
+bool runIsProtected(pugi::xml_node rPr, WalkContext& ctx) {
+  if (!rPr) return false;
+  if (pugi::xml_node fonts = childUnder(rPr, ctx.w.prefix(), "rFonts")) {
+    ctx.fonts.assign(ctx.w.attr(fonts, "ascii"));
+    ctx.fonts += ' ';
+    ctx.fonts += ctx.w.attr(fonts, "hAnsi");
+    if (monospace(ctx.fonts)) return true;
+    if (!blank(ctx.fonts) || !ctx.w.attr(fonts, "asciiTheme").empty() || !ctx.w.attr(fonts, "hAnsiTheme").empty()) {
+      return false;
+    }
+  }
+  if (pugi::xml_node style = childUnder(rPr, ctx.w.prefix(), "rStyle")) {
+    std::string_view id = ctx.w.attr(style, "val");
+    if (!ctx.haveStyle || id != ctx.lastStyle) {
+      ctx.lastStyle.assign(id);
+      ctx.lastCode = (ctx.doc && ctx.doc->isCodeStyle(ctx.lastStyle)) || IsCodeStyleName(id);
+      ctx.haveStyle = true;
+    }
+    return ctx.lastCode;
+  }
+  return false;
+}
+
+bool runIsBold(pugi::xml_node rPr, const WalkContext& ctx) {
+  if (!rPr) return false;
+  if (pugi::xml_node b = childUnder(rPr, ctx.w.prefix(), "b")) {
+    std::string_view v = ctx.w.attr(b, "val");
+    return !(v == "0" || v == "off" || v == "false");
+  }
+  if (pugi::xml_node style = childUnder(rPr, ctx.w.prefix(), "rStyle")) {
+    return containsFold(ctx.w.attr(style, "val"), "strong");
+  }
+  return false;
+}
+
+// The entries of one run. `sink.add(ch, run, container, child, off, flags,
+// protected, bold)` receives each.
+template <class Sink>
+void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
+  const std::string_view prefix = ctx.w.prefix();
+  pugi::xml_node rPr = childUnder(run, prefix, "rPr");
+  const bool prot = (flags & kProt) || runIsProtected(rPr, ctx);
+  const bool bold = runIsBold(rPr, ctx);
+  for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view local = localUnder(c.name(), prefix);
+    if (local.data() == nullptr) continue;
+    if (local == "t" || local == "delText") {
+      int64_t off = 0;
+      for (pugi::xml_node d = c.first_child(); d; d = d.next_sibling()) {
+        const pugi::xml_node_type type = d.type();
+        if (type == pugi::node_comment) continue;
+        if (type != pugi::node_pcdata && type != pugi::node_cdata) break;
+        const std::string_view s = d.value();
+        for (size_t i = 0; i < s.size();) {
+          const unsigned char b = static_cast<unsigned char>(s[i]);
+          char32_t r;
+          if (b < 0x80) {
+            r = b;
+            ++i;
+          } else {
+            auto dec = base::utf8::DecodeAt(s, i);
+            r = dec.rune;
+            i += size_t(dec.size);
+          }
+          sink.add(r, run, container, c, off++, flags, prot, bold);
+        }
+      }
+    } else if (local == "drawing" || local == "object" || local == "pict") {
+      sink.add(kObject, run, container, c, 0, flags, true, false);
+    } else if (local == "tab") {
+      sink.add(U'\t', run, container, c, 0, flags, true, bold);
+    } else if (local == "br" || local == "cr") {
+      sink.add(U'\n', run, container, c, 0, flags, true, bold);
+    }
+  }
+}
+
+// The entries of a paragraph in document order, nested paragraphs left
+// out. Iterative: a paragraph's content may nest deeply.
+template <class Sink>
+void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
+  struct Frame {
+    pugi::xml_node parent;
+    pugi::xml_node next;
+    uint8_t flags;
+  };
+  const std::string_view prefix = ctx.w.prefix();
+  std::vector<Frame> stack;
+  stack.reserve(8);
+  stack.push_back({p, p.first_child(), 0});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const pugi::xml_node n = f.next;
+    if (!n) {
+      stack.pop_back();
+      continue;
+    }
+    f.next = n.next_sibling();
+    if (n.type() != pugi::node_element) continue;
+    const uint8_t flags = f.flags;
+    const pugi::xml_node parent = f.parent;
+    const char* name = n.name();
+    std::string_view local = localUnder(name, prefix);
+    if (local.data() != nullptr) {
+      if (local == "p") continue;
+      if (local == "r") {
+        runRunes(n, parent, flags, ctx, sink);
+        continue;
+      }
+      uint8_t add = 0;
+      if (local == "ins" || local == "moveTo") {
+        add = kIns;
+      } else if (local == "del" || local == "moveFrom") {
+        add = kDel;
+      } else if (local == "hyperlink" || local == "fldSimple") {
+        add = kProt;
+      }
+      if (add) {
+        stack.push_back({n, n.first_child(), uint8_t(flags | add)});
+        continue;
+      }
+    }
+    const std::string_view any = anyLocal(name);
+    if (any == "oMath" || any == "oMathPara") {
+      sink.add(kObject, n, parent, n, 0, flags, true, false);
+      continue;
+    }
+    stack.push_back({n, n.first_child(), flags});
+  }
+}
+
+// Turns the kept characters, fed in order, into the view, collapsing white
+// space as they come. `Entry` is whatever the caller needs to know about a
+// character; `emit(entry, ch)` receives each view character with the entry
+// it stands for (a space stands for its stretch's first character).
+//
+// A stretch of white space becomes one space, except before anything has
+// been emitted, at the end, and before a clause mark that either ends the
+// text or is followed by a character that closesClauseBefore. Deciding the
+// last needs the character after the mark, so the mark waits for it.
+template <class Entry, class Emit>
+class Collapser {
+ public:
+  explicit Collapser(Emit emit) : emit_(std::move(emit)) {}
+
+  void feed(const Entry& e, char32_t c) {
+    if (markWaits_) {
+      markWaits_ = false;
+      if (!closesClauseBefore(c)) emit_(white_, U' ');
+      emit_(mark_, markCh_);
+    }
+    if (isWhite(c)) {
+      if (any_ && !whiteWaits_) {
+        whiteWaits_ = true;
+        white_ = e;
+      }
+      return;
+    }
+    if (whiteWaits_) {
+      whiteWaits_ = false;
+      if (isClauseMark(c)) {
+        markWaits_ = true;
+        mark_ = e;
+        markCh_ = c;
+        return;
+      }
+      emit_(white_, U' ');
+    }
+    emit_(e, c);
+    any_ = true;
+  }
+
+  // The end of the text: a waiting mark closes up; a waiting space goes.
+  void finish() {
+    if (markWaits_) emit_(mark_, markCh_);
+    markWaits_ = whiteWaits_ = false;
+  }
+
+ private:
+  Emit emit_;
+  bool any_ = false;
+  bool whiteWaits_ = false;
+  bool markWaits_ = false;
+  Entry white_{};
+  Entry mark_{};
+  char32_t markCh_ = 0;
+};
+
+template <class Entry, class Emit>
+Collapser<Entry, Emit> collapser(Emit emit) {
+  return Collapser<Entry, Emit>(std::move(emit));
+}
+
+WalkContext contextOf(const ParagraphXML& p) {
+  if (p.doc) return WalkContext(p.doc->w(), p.doc);
+  return WalkContext(xml::Prefixed("w"), nullptr);
+}
+
+// Feeds the kept (not deleted) characters of a walk to a collapser, with
+// the entry `entry(ch, run, container, child, off, flags, prot, bold)` makes.
+template <class C, class MakeEntry>
+struct CollapseSink {
+  C& c;
+  MakeEntry entry;
+  void add(char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off, uint8_t flags,
+           bool prot, bool bold) {
+    if (!(flags & kDel)) c.feed(entry(ch, run, container, child, off, flags, prot, bold), ch);
+  }
+};
+
+template <class C, class MakeEntry>
+void feedParagraph(const ParagraphXML& p, C& c, MakeEntry entry) {
+  if (p.el) {
+    WalkContext ctx = contextOf(p);
+    CollapseSink<C, MakeEntry> sink{c, std::move(entry)};
+    walkRunes(p.el, ctx, sink);
+  }
+  c.finish();
+}
+
+// Maximal stretches of view positions whose character is protected (or
+// bold, with `bold`).
+std::vector<Span> spansFrom(const ParagraphXML& p, bool bold) {
+  std::vector<Span> out;
+  int64_t open = -1;
+  int64_t pos = 0;
+  auto c = collapser<bool>([&](bool pass, char32_t) {
+    if (pass) {
+      if (open < 0) open = pos;
+    } else if (open >= 0) {
+      out.push_back({open, pos});
+      open = -1;
+    }
+    ++pos;
+  });
+  feedParagraph(
+      p, c, [bold](char32_t, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t, uint8_t, bool prot, bool isBold) {
+        return bold ? isBold : prot;
+      });
+  if (open >= 0) out.push_back({open, pos});
+  return out;
+}
+
+}  // namespace
+
+bool closesClauseBefore(char32_t r) {
+  switch (r) {
+    case U'"':
+    case U'\'':
+    case U')':
+    case U']':
+    case U'}':
+    case 0x00BB:
+    case 0x2019:
+    case 0x201D:
+      return true;
+    default:
+      return isWhite(r);
+  }
+}
+
+std::optional<Span> textMap::rawRange(Span s) const {
+  if (s.Start < 0 || s.Start >= s.End || s.End > int64_t(idx.size())) return std::nullopt;
+  return Span{idx[size_t(s.Start)], idx[size_t(s.End - 1)] + 1};
+}
+
+textMap ParagraphXML::buildTextMap() const {
+  textMap m;
+  // Entries are raw positions: the view copies its entries from raw.
+  auto c = collapser<int64_t>([&m](int64_t i, char32_t ch) {
+    m.runes.push_back(ch);
+    m.refs.push_back(m.raw[size_t(i)]);
+    m.idx.push_back(i);
+    base::utf8::Append(m.text, ch);
+  });
+  feedParagraph(*this, c,
+                [&m](char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off,
+                     uint8_t flags, bool prot, bool bold) {
+                  m.raw.push_back(runeRef{ch, run, container, child, off, (flags & kIns) != 0, false, prot, bold});
+                  return int64_t(m.raw.size() - 1);
+                });
+  return m;
+}
+
+std::string ParagraphXML::Text() const {
+  struct None {};
+  std::string out;
+  out.reserve(128);
+  auto c = collapser<None>([&out](None, char32_t ch) {
+    if (ch < 0x80) {
+      out.push_back(char(ch));
+    } else {
+      base::utf8::Append(out, ch);
+    }
+  });
+  feedParagraph(*this, c, [](char32_t, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t, uint8_t, bool, bool) {
+    return None{};
+  });
+  return out;
+}
+
+std::vector<Span> ParagraphXML::ProtectedSpans() const { return spansFrom(*this, false); }
+
+std::vector<Span> ParagraphXML::BoldSpans() const { return spansFrom(*this, true); }
+
+Classified ParagraphXML::Kind() const { return ClassifyStyle(Style); }
+
+bool ParagraphXML::HasRevisions() const {
+  if (!el) return false;
+  const std::string_view prefix = doc ? std::string_view(doc->wPrefix()) : std::string_view("w");
+  for (pugi::xml_node n = xml::Next(el, el); n;) {
+    if (n.type() == pugi::node_element) {
+      std::string_view local = localUnder(n.name(), prefix);
+      if (local == "p") {
+        n = xml::Next(n, el, false);  // its own revisions are its own
+        continue;
+      }
+      if (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom") return true;
+    }
+    n = xml::Next(n, el);
+  }
+  return false;
+}
+
+}  // namespace docx

@@ -1,0 +1,98 @@
+// Body paragraphs: the paragraph index and each paragraph's text view.
+//
+// Every position the system exchanges names a paragraph by its pid: its
+// 0-based place in a depth-first, document-order walk of every w:p below
+// the main document's body (a paragraph before the paragraphs nested in it;
+// table cells, content controls, text boxes and both branches of alternate
+// content included). Inside a paragraph, positions are code points of its
+// text view: the text as it reads with its tracked changes accepted, each
+// object or equation as one U+FFFC, field codes left out, and white space
+// collapsed (see buildTextMap).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "docx/classify.h"
+#include "docx/edit_types.h"
+
+namespace docx {
+
+class Document;
+
+// A table position: row and column count from 1 within the innermost table;
+// Header is true in the table's first row.
+struct CellRef {
+  int64_t Row = 0;
+  int64_t Col = 0;
+  bool Header = false;
+  bool operator==(const CellRef&) const = default;
+};
+
+// One character of a paragraph as the walk finds it.
+struct runeRef {
+  char32_t ch = 0;           // a text character; U+0009 tab, U+000A break, U+FFFC object
+  pugi::xml_node run;        // the w:r holding it; for an equation, the equation element
+  pugi::xml_node container;  // the element whose children hold `run`
+  pugi::xml_node child;      // the run's child that produced it (w:t, w:tab, ...)
+  int64_t off = 0;           // position among the code points of its w:t/w:delText
+  bool inIns = false;        // inside a tracked insertion or move destination
+  bool inDel = false;        // inside a tracked deletion or move source
+  bool isProtected = false;
+  bool bold = false;
+};
+
+// The text view of a paragraph and the map back to the document.
+struct textMap {
+  std::string text;           // the view, UTF-8
+  std::u32string runes;       // its code points
+  std::vector<runeRef> refs;  // one per code point of the view
+  std::vector<runeRef> raw;   // every kept character before white space collapses
+  std::vector<int64_t> idx;   // per view code point, its position in raw
+
+  // The raw range [idx[s], idx[e-1]+1) of a valid view span [s, e);
+  // std::nullopt when the span is not 0 <= s < e <= size.
+  std::optional<Span> rawRange(Span s) const;
+};
+
+// True for the characters before which a clause-ending mark ("!", ",",
+// ".", ";", "?") needs no space in front of it: white space, the double
+// quote, the apostrophe, ")", "]", "}", U+00BB, U+2019 and U+201D. The text
+// view drops a space before such a mark when the mark ends the paragraph or
+// one of these follows it ("word ." reads "word."; "a .b" keeps its space).
+bool closesClauseBefore(char32_t r);
+
+// One indexed body paragraph. A record stays valid as long as its Document;
+// after AcceptRevisions or a split its pid may be stale (fetch
+// BodyParagraphs again).
+class ParagraphXML {
+ public:
+  int64_t Index = 0;            // the pid
+  std::string Style;            // w:pPr/w:pStyle w:val, or empty
+  std::optional<CellRef> Cell;  // none outside table cells
+
+  pugi::xml_node el;        // the w:p element
+  Document* doc = nullptr;  // the document that holds it
+
+  // The text map, built afresh from the tree at each call.
+  textMap buildTextMap() const;
+  // The text view: the chapter paragraph's text.
+  std::string Text() const;
+  // Maximal stretches of view positions that are protected (code runs and
+  // fonts, hyperlinks, simple fields, tabs, breaks, objects) and bold;
+  // ascending and not touching.
+  std::vector<Span> ProtectedSpans() const;
+  std::vector<Span> BoldSpans() const;
+  // ClassifyStyle of Style.
+  Classified Kind() const;
+  // True when the paragraph holds a tracked insertion, deletion or move
+  // (its mark included), not counting nested paragraphs; formatting
+  // revisions do not count.
+  bool HasRevisions() const;
+};
+
+}  // namespace docx

@@ -1,0 +1,339 @@
+// The paragraph index (pids, styles, table cells), the id counter, the code
+// styles and the revision questions.
+#include "docx/paragraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "docx/document.h"
+#include "docx/testing.h"
+
+namespace docx {
+namespace {
+
+std::string para(const std::string& text, const std::string& style = "") {
+  std::string p = "<w:p>";
+  if (!style.empty()) p += "<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>";
+  return p + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+std::string cell(const std::string& content) { return "<w:tc><w:tcPr/>" + content + "</w:tc>"; }
+std::string row(const std::string& cells) { return "<w:tr>" + cells + "</w:tr>"; }
+std::string table(const std::string& rows) { return "<w:tbl><w:tblPr/>" + rows + "</w:tbl>"; }
+
+// A text box as Word writes it, both as a drawing and as its VML fallback.
+std::string textBox(const std::string& paras) {
+  return "<w:r><mc:AlternateContent xmlns:mc=\"mc\"><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor xmlns:wp=\"wp\">"
+         "<wp:docPr id=\"40\" name=\"Box\"/><a:graphic xmlns:a=\"a\"><a:graphicData><wps:wsp xmlns:wps=\"wps\">"
+         "<wps:txbx><w:txbxContent>" +
+         paras +
+         "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+         "<mc:Fallback><w:pict><v:shape xmlns:v=\"v\"><v:textbox><w:txbxContent>" +
+         paras + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+struct Indexed {
+  std::string text;
+  std::optional<CellRef> cell;
+  bool operator==(const Indexed&) const = default;
+};
+
+std::vector<Indexed> indexOf(const Document& d) {
+  std::vector<Indexed> out;
+  for (size_t i = 0; i < d.BodyParagraphs().size(); ++i) {
+    const ParagraphXML& p = d.BodyParagraphs()[i];
+    EXPECT_EQ(p.Index, int64_t(i));
+    EXPECT_EQ(p.doc, &d);
+    out.push_back({p.Text(), p.Cell});
+  }
+  return out;
+}
+
+const std::nullopt_t none = std::nullopt;
+
+TEST(Index, TableCellsCountWithinTheInnermostTable) {
+  auto d = testdoc::OpenBody(para("before") +
+                             table(row(cell(para("a")) + cell(para("b"))) + row(cell(para("c")) + cell(para("d")))) +
+                             para("after") + "<w:sectPr/>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"before", none},
+                                               {"a", CellRef{1, 1, true}},
+                                               {"b", CellRef{1, 2, true}},
+                                               {"c", CellRef{2, 1, false}},
+                                               {"d", CellRef{2, 2, false}},
+                                               {"after", none}}));
+}
+
+TEST(Index, NestedTableThenOuterCellAgain) {
+  const std::string inner = table(row(cell(para("i11")) + cell(para("i12"))) + row(cell(para("i21"))));
+  auto d = testdoc::OpenBody(
+      table(row(cell(para("o11")) + cell(para("o12a") + inner + para("o12b")))) +
+      // Rows and cells wrapped in content controls count among the control's content.
+      table("<w:sdt><w:sdtContent>" + row(cell(para("s11"))) + row(cell(para("s21"))) + "</w:sdtContent></w:sdt>"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"o11", CellRef{1, 1, true}},
+                                               {"o12a", CellRef{1, 2, true}},
+                                               {"i11", CellRef{1, 1, true}},
+                                               {"i12", CellRef{1, 2, true}},
+                                               {"i21", CellRef{2, 1, false}},
+                                               {"o12b", CellRef{1, 2, true}},
+                                               {"s11", CellRef{1, 1, true}},
+                                               {"s21", CellRef{2, 1, false}}}));
+}
+
+TEST(Index, CellsOutsideRowsAndRowsWithoutCells) {
+  // A w:tc under no row has no position; a paragraph straight in a row has
+  // column 0 and so none either.
+  auto d = testdoc::OpenBody(cell(para("loose")) + table("<w:tr>" + para("in row") + "</w:tr>"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"loose", none}, {"in row", none}}));
+}
+
+TEST(Index, TextBoxesAreNumberedAfterTheirHostInBothBranches) {
+  auto d = testdoc::OpenBody(para("first") + "<w:p><w:r><w:t>host</w:t></w:r>" + textBox(para("box1") + para("box2")) +
+                             "</w:p>" + table(row(cell("<w:p>" + textBox(para("in cell")) + "</w:p>"))) + para("last"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"first", none},
+                                               {"host", none},
+                                               {"box1", none},
+                                               {"box2", none},
+                                               {"box1", none},
+                                               {"box2", none},
+                                               {"", CellRef{1, 1, true}},
+                                               {"in cell", CellRef{1, 1, true}},
+                                               {"in cell", CellRef{1, 1, true}},
+                                               {"last", none}}));
+}
+
+TEST(Index, StylesAndKinds) {
+  auto d = testdoc::OpenBody("<w:p/>" + para("h", "Heading2") + "<w:p><w:pPr><w:pStyle/></w:pPr></w:p>" +
+                             "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr></w:p>" + para("c", "SourceCode") +
+                             "<w:p><w:pPr><w:pStyle w:val=\"\"/></w:pPr></w:p>");
+  ASSERT_TRUE(d);
+  const auto& ps = d->BodyParagraphs();
+  ASSERT_EQ(ps.size(), 6u);
+  const std::vector<std::string> styles = {"", "Heading2", "", "", "SourceCode", ""};
+  for (size_t i = 0; i < ps.size(); ++i) EXPECT_EQ(ps[i].Style, styles[i]) << i;
+  EXPECT_EQ(ps[0].Kind(), (Classified{"body", 0}));
+  EXPECT_EQ(ps[1].Kind(), (Classified{"heading", 2}));
+  EXPECT_EQ(ps[4].Kind(), (Classified{"code", 0}));
+}
+
+TEST(Index, ReindexingFollowsTheTree) {
+  auto d = testdoc::OpenBody(para("a") + para("b"));
+  ASSERT_TRUE(d);
+  pugi::xml_node body = d->body();
+  pugi::xml_node p = body.append_child("w:p");
+  p.append_child("w:r").append_child("w:t").text() = "c";
+  d->doc().Remove(body.first_child());
+  EXPECT_EQ(d->BodyParagraphs().size(), 2u);  // unchanged until asked
+  d->indexParagraphs();
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"b", none}, {"c", none}}));
+}
+
+TEST(Index, DeepNestingNeedsNoRecursion) {
+  // Nearly as deep as the parser allows, with a paragraph at the bottom and
+  // a run deep inside it.
+  const int levels = 4500;
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += "<w:customXml>";
+    close += "</w:customXml>";
+  }
+  std::string tagOpen, tagClose;
+  for (int i = 0; i < levels; ++i) {
+    tagOpen += "<w:smartTag>";
+    tagClose += "</w:smartTag>";
+  }
+  const std::string inner = tagOpen +
+                            "<w:r><w:t>deep</w:t></w:r><w:ins w:id=\"5\"><w:r><w:t xml:space=\"preserve\"> down</w:t>"
+                            "</w:r></w:ins>" +
+                            tagClose;
+  auto d = testdoc::OpenBody(open + "<w:p>" + inner + "</w:p>" + close + para("next"));
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->BodyParagraphs().size(), 2u);
+  const ParagraphXML& p = d->BodyParagraphs()[0];
+  EXPECT_EQ(p.Text(), "deep down");
+  EXPECT_EQ(p.buildTextMap().text, "deep down");
+  EXPECT_TRUE(p.HasRevisions());
+  EXPECT_TRUE(d->HasRevisions());
+  EXPECT_FALSE(d->HasStructuralRevisions());
+  EXPECT_EQ(d->maxRevisionID(), 5);
+  EXPECT_EQ(d->BodyParagraphs()[1].Text(), "next");
+}
+
+TEST(IdCounter, SeededPastTheLargestNumericID) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int64_t max;
+    std::string first;
+  };
+  const Case cases[] = {
+      {"none", para("x"), 0, "2"},
+      {"mixed",
+       "<w:p><w:ins w:id=\"3\"><w:r><w:t>a</w:t></w:r></w:ins><w:bookmarkStart w:id=\"7\"/>"
+       "<w:commentRangeStart w:id=\"x\"/></w:p>",
+       7, "9"},
+      {"signs and unprefixed ids",
+       "<w:p><w:bookmarkStart w:id=\"+4\"/><w:bookmarkStart w:id=\"-20\"/><w:bookmarkStart w:id=\"\"/>"
+       "<w:bookmarkStart w:id=\"5a\"/><w:r><w:drawing><wp:docPr xmlns:wp=\"wp\" id=\"900\"/></w:drawing></w:r>"
+       "<w:r><w:t id=\"800\">a</w:t></w:r></w:p>",
+       4, "6"},
+      {"too large to read", "<w:p><w:bookmarkStart w:id=\"99999999999999999999\"/><w:del w:id=\"12\"/></w:p>", 12,
+       "14"},
+      {"in section properties", para("a") + "<w:sectPr><w:pgSz/><w:sectPrChange w:id=\"41\"/></w:sectPr>", 41, "43"},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d) << c.name;
+    EXPECT_EQ(d->maxRevisionID(), c.max) << c.name;
+    EXPECT_EQ(d->revSeq(), c.max + 1) << c.name;
+    EXPECT_EQ(d->nextRevisionID(), c.first) << c.name;
+  }
+}
+
+TEST(IdCounter, IdsOutsideTheBodyCountToo) {
+  const std::string ns = std::string(xml::kMainNamespace);
+  for (const std::string& where : {std::string("root"), std::string("body"), std::string("background")}) {
+    std::string doc = testdoc::kDecl + "<w:document xmlns:w=\"" + ns + "\"" + (where == "root" ? " w:id=\"30\"" : "") +
+                      ">" + (where == "background" ? "<w:background w:id=\"30\"/>" : "") + "<w:body" +
+                      (where == "body" ? " w:id=\"30\"" : "") + ">" + para("a") + "</w:body></w:document>";
+    auto d = testdoc::Open(doc);
+    ASSERT_TRUE(d) << where;
+    EXPECT_EQ(d->maxRevisionID(), 30) << where;
+    EXPECT_EQ(d->nextRevisionID(), "32") << where;
+  }
+}
+
+TEST(IdCounter, SharedRisingAndSaturating) {
+  auto d = testdoc::OpenBody("<w:p><w:ins w:id=\"10\"/></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->nextRevisionID(), "12");
+  EXPECT_EQ(d->nextCommentID(), "13");
+  d->raiseRevSeq(5);  // never lowered
+  EXPECT_EQ(d->nextRevisionID(), "14");
+  d->raiseRevSeq(40);
+  EXPECT_EQ(d->nextCommentID(), "41");
+  d->indexParagraphs();  // re-indexing leaves the counter alone
+  EXPECT_EQ(d->revSeq(), 41);
+
+  const std::string max = std::to_string(std::numeric_limits<int64_t>::max());
+  auto full = testdoc::OpenBody("<w:p><w:ins w:id=\"" + max + "\"/></w:p>");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->revSeq(), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(full->nextRevisionID(), max);  // saturates instead of wrapping
+  EXPECT_EQ(full->nextCommentID(), max);
+}
+
+TEST(CodeStyles, ByNameOrMonospaceFonts) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"SourceBlock\"/>"
+      "<w:style w:type=\"character\" w:styleId=\"Mono\"><w:rPr><w:rFonts w:ascii=\"Menlo\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Deep\"><w:pPr/><w:rPr><w:rFonts w:hAnsi=\"DejaVu\"/>"
+      "<w:rFonts w:ascii=\"Sans Mono\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Plain\"><w:rPr><w:rFonts w:ascii=\"Arial\" "
+      "w:hAnsi=\"Arial\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"\"><w:rPr><w:rFonts w:ascii=\"Consolas\"/></w:rPr></w:style>"
+      "<w:style w:type=\"table\"><w:name w:val=\"Code\"/></w:style>"
+      "<x:style xmlns:x=\"x\" x:styleId=\"Foreign\"><x:rFonts x:ascii=\"Consolas\"/></x:style>";
+  auto d = testdoc::OpenBody(para("a"), {{"word/styles.xml", testdoc::StylesPart(styles)}});
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->isCodeStyle("SourceBlock"));
+  EXPECT_TRUE(d->isCodeStyle("Mono"));
+  // Values of all w:rFonts are joined in order: "DejaVu Sans Mono".
+  EXPECT_TRUE(d->isCodeStyle("Deep"));
+  EXPECT_FALSE(d->isCodeStyle("Plain"));
+  EXPECT_FALSE(d->isCodeStyle(""));
+  EXPECT_FALSE(d->isCodeStyle("Foreign"));
+  // Only the style sheet as stored counts: nothing is registered for saving.
+  d->collectCodeStyles();
+  EXPECT_TRUE(d->isCodeStyle("Mono"));
+}
+
+TEST(CodeStyles, MissingOrBrokenStyleSheetIsSilent) {
+  for (const std::string& sheet :
+       {std::string("<w:styles><w:style>&bogus;</w:styles>"), std::string("<?xml version=\"1.0\"?>")}) {
+    auto d = testdoc::OpenBody(para("a"), {{"word/styles.xml", sheet}});
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->isCodeStyle("Code"));
+    EXPECT_EQ(d->BodyParagraphs().size(), 1u);
+  }
+}
+
+TEST(Revisions, ParagraphAndStructuralQuestions) {
+  const std::string tcell = cell(para("c"));
+  struct Case {
+    const char* name;
+    std::string body;
+    bool paragraph;   // HasRevisions of the document
+    bool structural;  // HasStructuralRevisions
+  };
+  const Case cases[] = {
+      {"nothing", para("a") + table(row(tcell)), false, false},
+      {"row insertion", table("<w:tr><w:trPr><w:ins w:id=\"1\" w:author=\"A\"/></w:trPr>" + tcell + "</w:tr>"), false,
+       true},
+      {"cell deletion", table(row("<w:tc><w:tcPr><w:cellDel w:id=\"1\"/></w:tcPr>" + para("c") + "</w:tc>")), false,
+       true},
+      {"inserted run", "<w:p><w:ins w:id=\"1\"><w:r><w:t>a</w:t></w:r></w:ins></w:p>", true, false},
+      {"deleted run in a hyperlink",
+       "<w:p><w:hyperlink><w:del w:id=\"1\"><w:r><w:delText>a</w:delText></w:r></w:del></w:hyperlink></w:p>", true,
+       false},
+      {"moved run", "<w:p><w:moveTo w:id=\"1\"><w:r><w:t>a</w:t></w:r></w:moveTo></w:p>", true, false},
+      {"inserted mark", "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\"/></w:rPr></w:pPr><w:r><w:t>a</w:t></w:r></w:p>", true,
+       true},
+      {"deleted mark", "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr></w:p>", true, true},
+      {"moved mark", "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"1\"/></w:rPr></w:pPr></w:p>", true, false},
+      {"formatting only",
+       "<w:p><w:pPr><w:pPrChange w:id=\"1\"><w:pPr/></w:pPrChange></w:pPr><w:r><w:rPr><w:b/>"
+       "<w:rPrChange w:id=\"2\"><w:rPr/></w:rPrChange></w:rPr><w:t>a</w:t></w:r></w:p>" +
+           table("<w:tr><w:trPr><w:trPrChange w:id=\"3\"/></w:trPr>" + tcell + "</w:tr>"),
+       false, false},
+      {"move range markers only",
+       "<w:p><w:moveFromRangeStart w:id=\"1\" w:name=\"m\"/><w:r><w:t>a</w:t></w:r><w:moveFromRangeEnd "
+       "w:id=\"1\"/></w:p>",
+       false, false},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d) << c.name;
+    EXPECT_EQ(d->HasRevisions(), c.paragraph) << c.name;
+    EXPECT_EQ(d->HasStructuralRevisions(), c.structural) << c.name;
+  }
+}
+
+TEST(Revisions, InsideATextBoxCountForTheTextBoxParagraph) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t>host</w:t></w:r>" +
+                             textBox("<w:p><w:ins w:id=\"1\"><w:r><w:t>new</w:t></w:r></w:ins></w:p>") + "</w:p>");
+  ASSERT_TRUE(d);
+  const auto& ps = d->BodyParagraphs();
+  ASSERT_EQ(ps.size(), 3u);
+  EXPECT_FALSE(ps[0].HasRevisions());
+  EXPECT_TRUE(ps[1].HasRevisions());
+  EXPECT_TRUE(ps[2].HasRevisions());
+  EXPECT_EQ(ps[1].Text(), "new");
+}
+
+TEST(Prefix, AnotherPrefixThroughout) {
+  const std::string body =
+      "<x:p><x:pPr><x:pStyle x:val=\"Title\"/></x:pPr><x:r><x:t>t</x:t></x:r></x:p>"
+      "<x:tbl><x:tr><x:tc><x:p><x:ins x:id=\"6\"><x:r><x:t>c</x:t></x:r></x:ins></x:p></x:tc></x:tr></x:tbl>"
+      "<w:p><w:pPr><w:rPr><w:ins w:id=\"90\"/></w:rPr></w:pPr></w:p>"
+      "<x:p><x:pPr><x:rPr><x:del x:id=\"8\"/></x:rPr></x:pPr></x:p>";
+  auto d = testdoc::OpenBody(body, {}, "x");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->wPrefix(), "x");
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"t", none}, {"c", CellRef{1, 1, true}}, {"", none}}));
+  EXPECT_EQ(d->BodyParagraphs()[0].Style, "Title");
+  EXPECT_EQ(d->maxRevisionID(), 8);  // w:id="90" is not the main namespace here
+  EXPECT_TRUE(d->BodyParagraphs()[1].HasRevisions());
+  EXPECT_TRUE(d->HasStructuralRevisions());
+  EXPECT_EQ(d->nextRevisionID(), "10");
+}
+
+}  // namespace
+}  // namespace docx

@@ -1,0 +1,98 @@
+// The document's own paragraph styles, and what the house-style planner
+// needs to know about each body paragraph.
+//
+//   auto facts = docx::Facts(*doc);
+//   if (!facts.ok()) return facts.error();   // "parsing word/styles.xml: ..."
+//   for (const docx::ParagraphFacts& f : *facts)
+//     ...f.Pid, f.StyleName, f.Bulleted, f.Monospaced...
+//
+// Every operation that reads or changes "word/styles.xml" goes through
+// stylesDoc, so a run works on one tree of the style sheet: once read, the
+// part is registered with the Document and Save writes it back
+// re-serialised, even when the run only read it. Elements and attributes of
+// the style sheet are matched with the main document's prefix (wPrefix).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "docx/xml.h"
+
+namespace docx {
+
+class Document;
+class ParagraphXML;
+
+// One paragraph style of the document.
+struct StyleDef {
+  std::string ID;       // its w:styleId
+  std::string Name;     // the w:val of its w:name when not empty, else the id
+  std::string BasedOn;  // the w:val of its w:basedOn; empty without one
+  bool operator==(const StyleDef&) const = default;
+};
+
+// The document's paragraph styles by id: style elements whose w:type is
+// "paragraph", absent or empty, and whose w:styleId is not empty; a later
+// element with an id already seen replaces the earlier one. Built afresh
+// from the style sheet's tree on every call, so styles installed during the
+// run are in the next catalogue. Empty without a style sheet (or with one
+// that has no root element). Error: "parsing word/styles.xml: %w".
+base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d);
+
+// What the style planner reads about one body paragraph.
+struct ParagraphFacts {
+  int64_t Pid = 0;        // its pid
+  std::string Style;      // its style id; empty when it has none
+  std::string StyleName;  // Name of Style in StyleDefs; empty when Style is empty or no paragraph style there
+  std::string Text;       // its text view
+  // Word numbers it (as opposed to bulleting it): its own w:pPr has a
+  // w:numPr whose list level, looked up in the numbering part, has a number
+  // format other than "bullet" and "none". A level without a w:numFmt is
+  // numbered in decimal, as Word reads it. Numbering reached only through
+  // the paragraph's style does not count.
+  bool Numbered = false;
+  // Its own w:pPr holds a w:numPr (numbered paragraphs included, and
+  // whatever the w:numId says); numbering through its style does not count.
+  bool Bulleted = false;
+  bool Monospaced = false;  // paragraphIsMonospaced
+  bool HasDrawing = false;  // a w:drawing or w:pict lies anywhere below the paragraph
+  bool Shaded = false;      // paragraphIsShaded
+  bool operator==(const ParagraphFacts&) const = default;
+};
+
+// One entry per indexed paragraph, in pid order. The only error is the
+// style sheet's parse failure ("parsing word/styles.xml: %w"), and then
+// nothing is returned. Without a style sheet every StyleName is empty. A
+// numbering part that does not parse only leaves Numbered false.
+base::Result<std::vector<ParagraphFacts>> Facts(Document& d);
+
+// ---- Internal to the Word layer ----
+
+// The style sheet's tree, parsed once per run and registered with the
+// Document (so the same tree comes back on every call and Save writes it).
+// A null pointer, with no error, when the package has no
+// "word/styles.xml". Unlike editPart, a part that parses but has no root
+// element is registered all the same; callers treat a missing root like a
+// missing part. Error: "parsing word/styles.xml: %w", and nothing is
+// registered.
+base::Result<xml::Tree*> stylesDoc(Document& d);
+
+// True when the paragraph's text is all monospaced: every w:r anywhere below
+// it (hyperlinks, fields, insertions, nested paragraphs included) whose
+// text (its direct w:t children) is not blank has a w:rPr with either a
+// w:rStyle that is one of the document's code styles, or a w:rFonts whose
+// w:ascii and w:hAnsi, joined by a blank, isMonospaceFont accepts; and at
+// least one such run exists.
+bool paragraphIsMonospaced(const Document& d, const ParagraphXML& p);
+
+// True when the paragraph's w:pPr/w:shd has a real fill, or else when every
+// w:r below it whose text is not empty (white space counts as text) has a
+// w:rPr/w:shd with a real fill, and at least one such run exists. A real
+// fill is a w:fill other than "", "auto" and "FFFFFF", compared exactly
+// ("ffffff" is a real fill).
+bool paragraphIsShaded(const Document& d, const ParagraphXML& p);
+
+}  // namespace docx

@@ -1,0 +1,111 @@
+// Test helpers: small .docx packages built in memory from XML strings.
+// For tests only (it reports failures through GoogleTest).
+//
+//   auto d = docx::testdoc::OpenBody("<w:p><w:r><w:t>Hi</w:t></w:r></w:p>");
+//   ASSERT_TRUE(d);
+//   EXPECT_EQ(d->BodyParagraphs()[0].Text(), "Hi");
+//
+//   // With a style sheet, and the main namespace bound to "x":
+//   auto e = docx::testdoc::Open(
+//       docx::testdoc::MainPart("<x:p/>", "x"),
+//       {{"word/styles.xml", docx::testdoc::StylesPart("<w:style .../>")}});
+//
+// The namespace is not docx::testing, which would hide GoogleTest's
+// ::testing inside namespace docx.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "docx/document.h"
+#include "docx/xml.h"
+#include "docx/zip.h"
+
+namespace docx::testdoc {
+
+// A part of a test package: its name and its bytes.
+struct Part {
+  std::string name;
+  std::string data;
+};
+
+inline const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// A main document part: the declaration, then a document element binding
+// `prefix` to the main namespace, holding a body that holds `body` verbatim
+// (so `body` must use the same prefix).
+inline std::string MainPart(std::string_view body, std::string_view prefix = "w") {
+  const std::string p = std::string(prefix) + ":";
+  std::string out = kDecl;
+  out += "<" + p + "document xmlns:" + std::string(prefix) + "=\"" + std::string(xml::kMainNamespace) + "\">";
+  out += "<" + p + "body>";
+  out += body;
+  out += "</" + p + "body></" + p + "document>";
+  return out;
+}
+
+// A style sheet "word/styles.xml" holding `styles` (w:style elements, with
+// the prefix "w") verbatim.
+inline std::string StylesPart(std::string_view styles) {
+  return kDecl + "<w:styles xmlns:w=\"" + std::string(xml::kMainNamespace) + "\">" + std::string(styles) +
+         "</w:styles>";
+}
+
+// The bytes of a .docx holding "[Content_Types].xml", "_rels/.rels" and
+// `documentXml` as "word/document.xml", followed by `extra`. An extra part
+// named like one of those three replaces it in place. Entries are deflated
+// and carry no time.
+inline std::string Package(const std::string& documentXml, const std::vector<Part>& extra = {}) {
+  std::vector<Part> parts = {
+      {"[Content_Types].xml",
+       kDecl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+      {"_rels/.rels", kDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+      {"word/document.xml", documentXml},
+  };
+  for (const Part& e : extra) {
+    bool replaced = false;
+    for (Part& p : parts) {
+      if (p.name == e.name &&
+          (p.name == "[Content_Types].xml" || p.name == "_rels/.rels" || p.name == "word/document.xml")) {
+        p.data = e.data;
+        replaced = true;
+      }
+    }
+    if (!replaced) parts.push_back(e);
+  }
+  zip::Writer w;
+  for (const Part& p : parts) {
+    base::Error err = w.Add(zip::NewHeader(p.name), p.data);
+    EXPECT_TRUE(err.ok()) << p.name << ": " << err.message();
+  }
+  auto bytes = w.Finish();
+  EXPECT_TRUE(bytes.ok()) << bytes.error().message();
+  return bytes.ok() ? std::move(bytes).value() : std::string();
+}
+
+// Opens Package(documentXml, extra) as "test.docx"; a failure to open is a
+// test failure and gives a null pointer.
+inline std::unique_ptr<Document> Open(const std::string& documentXml, const std::vector<Part>& extra = {}) {
+  auto d = openBytes(Package(documentXml, extra), "test.docx");
+  EXPECT_TRUE(d.ok()) << d.error().message();
+  return d.ok() ? std::move(d).value() : nullptr;
+}
+
+// Open(MainPart(body, prefix), extra).
+inline std::unique_ptr<Document> OpenBody(std::string_view body, const std::vector<Part>& extra = {},
+                                          std::string_view prefix = "w") {
+  return Open(MainPart(body, prefix), extra);
+}
+
+}  // namespace docx::testdoc

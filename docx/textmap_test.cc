@@ -1,0 +1,324 @@
+// The text view of a paragraph: what reads, what is protected, what is
+// bold, and the map back to the characters of the document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "docx/paragraph.h"
+#include "docx/testing.h"
+
+namespace docx {
+namespace {
+
+using Spans = std::vector<Span>;
+
+std::string run(const std::string& text, const std::string& rPr = "") {
+  return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+         "</w:t></w:r>";
+}
+const std::string kTab = "<w:r><w:tab/></w:r>";
+const std::string kBr = "<w:r><w:br/></w:r>";
+const std::string kMathNs = "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"";
+
+// Spans recomputed from the map's entries, to check the span functions
+// against the map.
+Spans spansOf(const textMap& m, bool runeRef::*flag) {
+  Spans out;
+  for (size_t i = 0; i < m.refs.size(); ++i) {
+    if (!(m.refs[i].*flag)) continue;
+    if (!out.empty() && out.back().End == int64_t(i)) {
+      out.back().End++;
+    } else {
+      out.push_back({int64_t(i), int64_t(i) + 1});
+    }
+  }
+  return out;
+}
+
+struct ViewCase {
+  const char* name;
+  std::string content;  // the children of one w:p
+  std::string text;
+  Spans prot;
+  Spans bold;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
+class TextView : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(TextView, ReadsAsExpected) {
+  const ViewCase& c = GetParam();
+  auto d = testdoc::OpenBody("<w:p>" + c.content + "</w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_FALSE(d->BodyParagraphs().empty());
+  const ParagraphXML& p = d->BodyParagraphs()[0];
+  EXPECT_EQ(p.Text(), c.text);
+  EXPECT_EQ(p.ProtectedSpans(), c.prot);
+  EXPECT_EQ(p.BoldSpans(), c.bold);
+
+  // The full map agrees with the quick paths and holds together.
+  const textMap m = p.buildTextMap();
+  EXPECT_EQ(m.text, c.text);
+  EXPECT_EQ(m.runes, base::utf8::Decode(c.text));
+  ASSERT_EQ(m.refs.size(), m.runes.size());
+  ASSERT_EQ(m.idx.size(), m.runes.size());
+  EXPECT_EQ(spansOf(m, &runeRef::isProtected), c.prot);
+  EXPECT_EQ(spansOf(m, &runeRef::bold), c.bold);
+  for (size_t i = 0; i < m.runes.size(); ++i) {
+    ASSERT_LT(size_t(m.idx[i]), m.raw.size());
+    if (i > 0) {
+      EXPECT_LT(m.idx[i - 1], m.idx[i]);
+    }
+    EXPECT_EQ(m.refs[i].ch, m.raw[size_t(m.idx[i])].ch);
+    if (m.runes[i] != U' ') {
+      EXPECT_EQ(m.refs[i].ch, m.runes[i]);
+    }
+  }
+}
+
+const std::string kObj = "\xEF\xBF\xBC";        // U+FFFC
+const std::string kRdq = "\xE2\x80\x9D";        // U+201D
+const std::string kNbsp = "\xC2\xA0";           // U+00A0
+const std::string kEmSpace = "\xE2\x80\x83";    // U+2003
+const std::string kIdeoSpace = "\xE3\x80\x80";  // U+3000
+const std::string kZwsp = "\xE2\x80\x8B";       // U+200B, not white space
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextView,
+    ::testing::Values(
+        ViewCase{"Empty", "", "", {}, {}},
+        ViewCase{"OnlyProperties", "<w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr>", "", {}, {}},
+        ViewCase{"OnlyWhite", run("  ") + kTab + kBr + run(" " + kNbsp + " "), "", {}, {}},
+        ViewCase{"Picture", "<w:r><w:drawing><wp:inline xmlns:wp=\"wp\"/></w:drawing></w:r>", kObj, {{0, 1}}, {}},
+        ViewCase{"TabBetweenWords", run("Hello") + kTab + run("world"), "Hello world", {{5, 6}}, {}},
+        ViewCase{"SpaceThenTab", run("Hello ") + kTab + run("world"), "Hello world", {}, {}},
+        ViewCase{"TabThenSpace", run("Hello") + kTab + run(" world"), "Hello world", {{5, 6}}, {}},
+        ViewCase{"LeadingTrailing", kBr + run("  Hello   world  ") + kBr + kTab, "Hello world", {}, {}},
+        ViewCase{"OtherWhiteSpace", run("a" + kNbsp + kEmSpace + "b" + kIdeoSpace + "c"), "a b c", {}, {}},
+        ViewCase{"ZeroWidthSpaceIsText", run("a" + kZwsp + "b"), "a" + kZwsp + "b", {}, {}},
+        ViewCase{"BreakBetweenWords",
+                 run("one") + kBr + run("two") + "<w:r><w:cr/></w:r>" + run("three"),
+                 "one two three",
+                 {{3, 4}, {7, 8}},
+                 {}},
+        ViewCase{"MarkAtEnd", run("word ."), "word.", {}, {}},
+        ViewCase{"MarkBeforeSpace", run("word . Next"), "word. Next", {}, {}},
+        ViewCase{"MarkBeforeWord", run("a .b"), "a .b", {}, {}},
+        ViewCase{"MarkBeforeQuote", run("end ," + kRdq), "end," + kRdq, {}, {}},
+        ViewCase{"QuestionAtEnd", run("x ?"), "x?", {}, {}},
+        ViewCase{"MarkBeforeTab", run("a ;") + kTab + run("b"), "a; b", {{2, 3}}, {}},
+        ViewCase{"TabBeforeMark", run("a") + kTab + run("! b"), "a! b", {}, {}},
+        ViewCase{"ParenKeepsSpaces", run("a ) b"), "a ) b", {}, {}},
+        ViewCase{"MarksBeforeMarks", run("wait ?!"), "wait ?!", {}, {}},
+        ViewCase{"LeadingMark", run(" . a"), ". a", {}, {}},
+        ViewCase{"Deleted",
+                 run("a ") + "<w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>b</w:delText></w:r></w:del>" + run(" c"),
+                 "a c",
+                 {},
+                 {}},
+        ViewCase{"MovedAway",
+                 run("a ") + "<w:moveFrom w:id=\"1\"><w:r><w:t>b</w:t></w:r></w:moveFrom>" + "<w:moveTo w:id=\"2\">" +
+                     run("d") + "</w:moveTo>",
+                 "a d",
+                 {},
+                 {}},
+        ViewCase{"Inserted",
+                 run("a ") + "<w:ins w:id=\"1\" w:author=\"A\">" + run("new ") + "</w:ins>" + run("b"),
+                 "a new b",
+                 {},
+                 {}},
+        ViewCase{"Hyperlink",
+                 run("see ") + "<w:hyperlink r:id=\"rId5\" xmlns:r=\"r\">" + run("the site") + "</w:hyperlink>" +
+                     run(" now"),
+                 "see the site now",
+                 {{4, 12}},
+                 {}},
+        ViewCase{"SimpleField",
+                 run("page ") + "<w:fldSimple w:instr=\" PAGE \">" + run("7") + "</w:fldSimple>",
+                 "page 7",
+                 {{5, 6}},
+                 {}},
+        ViewCase{"ComplexField",
+                 run("see ") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" +
+                     "<w:r><w:instrText xml:space=\"preserve\"> REF _Ref1 \\h </w:instrText></w:r>" +
+                     "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("Table 2") +
+                     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+                 "see Table 2",
+                 {},
+                 {}},
+        ViewCase{"MonospaceFaces",
+                 run("a ", "<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/>") + run("b ") +
+                     run("c", "<w:rFonts w:hAnsi=\"Consolas\"/>"),
+                 "a b c",
+                 {{0, 2}, {4, 5}},
+                 {}},
+        ViewCase{
+            "FaceBeatsCodeStyle", run("x", "<w:rStyle w:val=\"CodeChar\"/><w:rFonts w:ascii=\"Arial\"/>"), "x", {}, {}},
+        ViewCase{"ThemeBeatsCodeStyle",
+                 run("x", "<w:rStyle w:val=\"CodeChar\"/><w:rFonts w:asciiTheme=\"minorHAnsi\"/>"),
+                 "x",
+                 {},
+                 {}},
+        ViewCase{"HintOnlyLeavesCodeStyle",
+                 run("x", "<w:rStyle w:val=\"CodeChar\"/><w:rFonts w:hint=\"eastAsia\"/>"),
+                 "x",
+                 {{0, 1}},
+                 {}},
+        ViewCase{"CodeStyleName", run("ab", "<w:rStyle w:val=\"SourceText\"/>") + run(" c"), "ab c", {{0, 2}}, {}},
+        ViewCase{
+            "ProtectedSpaceFromTab", run("a", "<w:rStyle w:val=\"CodeChar\"/>") + kTab + run("b"), "a b", {{0, 2}}, {}},
+        ViewCase{"BoldRules",
+                 run("a", "<w:b w:val=\"false\"/>") + run("b", "<w:b w:val=\"1\"/>") + run("c", "<w:b/>") +
+                     run("d", "<w:rStyle w:val=\"Strong\"/>") +
+                     run("e", "<w:rStyle w:val=\"Strong\"/><w:b w:val=\"0\"/>") + run("f", "<w:b w:val=\"off\"/>") +
+                     run("g", "<w:rStyle w:val=\"myStrongEmphasis\"/>") + run("h", "<w:bCs/>"),
+                 "abcdefgh",
+                 {},
+                 {{1, 4}, {6, 7}}},
+        ViewCase{"BoldTabButNotObject",
+                 "<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t><w:tab/><w:t>b</w:t><w:drawing/></w:r>",
+                 "a b" + kObj,
+                 {{1, 2}, {3, 4}},
+                 {{0, 3}}},
+        ViewCase{"TextBoxWordsStayOut",
+                 run("host ") + "<w:r><w:pict><v:shape xmlns:v=\"v\"><v:textbox><w:txbxContent><w:p>" + run("boxed") +
+                     "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + run(" text"),
+                 "host " + kObj + " text",
+                 {{5, 6}},
+                 {}},
+        ViewCase{"Equation",
+                 run("so ") + "<m:oMath " + kMathNs + "><m:r><m:t>x=1</m:t></m:r></m:oMath>" + run(" and ") +
+                     "<m:oMathPara " + kMathNs + "><m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>",
+                 "so " + kObj + " and " + kObj,
+                 {{3, 4}, {9, 10}},
+                 {}},
+        ViewCase{"AlternateContentInRun",
+                 "<w:r><w:t>a</w:t><mc:AlternateContent xmlns:mc=\"mc\"><mc:Choice Requires=\"wps\"><w:drawing/>"
+                 "</mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent><w:t>b</w:t></w:r>",
+                 "ab",
+                 {},
+                 {}},
+        ViewCase{"ContainersAreEntered",
+                 "<w:sdt><w:sdtContent>" + run("in ") + "</w:sdtContent></w:sdt><w:smartTag>" + run("tag ") +
+                     "</w:smartTag><w:customXml><w:bookmarkStart w:id=\"0\"/>" + run("xml") +
+                     "<w:bookmarkEnd w:id=\"0\"/></w:customXml>",
+                 "in tag xml",
+                 {},
+                 {}},
+        ViewCase{"IgnoredRunChildren",
+                 "<w:r><w:t>a</w:t><w:softHyphen/><w:noBreakHyphen/><w:sym w:char=\"F0E0\"/>"
+                 "<w:lastRenderedPageBreak/><w:footnoteReference w:id=\"1\"/><w:t>b</w:t></w:r>",
+                 "ab",
+                 {},
+                 {}},
+        ViewCase{"TextStopsAtOtherTokens", "<w:r><w:t>a<!-- note -->b<?pi x?>c</w:t></w:r>", "ab", {}, {}},
+        ViewCase{
+            "NonASCII", run("caf\xC3\xA9 \xF0\x9F\x98\x80", "<w:b/>"), "caf\xC3\xA9 \xF0\x9F\x98\x80", {}, {{0, 6}}}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+TEST(TextMap, EntriesLeadBackToTheDocument) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:t>ab</w:t></w:r><w:ins w:id=\"1\"><w:r><w:t xml:space=\"preserve\">"
+      "c \xC3\xA9</w:t><w:tab/></w:r></w:ins><w:hyperlink><w:r><w:t>d</w:t></w:r></w:hyperlink>"
+      "</w:p>");
+  ASSERT_TRUE(d);
+  const ParagraphXML& p = d->BodyParagraphs()[0];
+  const textMap m = p.buildTextMap();
+  ASSERT_EQ(m.text, "abc \xC3\xA9 d");
+  ASSERT_EQ(m.raw.size(), 7u);  // a b c space é tab d
+
+  pugi::xml_node r1 = p.el.child("w:r");
+  pugi::xml_node ins = p.el.child("w:ins");
+  pugi::xml_node r2 = ins.child("w:r");
+  pugi::xml_node link = p.el.child("w:hyperlink");
+
+  EXPECT_EQ(m.refs[1].run, r1);
+  EXPECT_EQ(m.refs[1].container, p.el);
+  EXPECT_EQ(m.refs[1].child, r1.child("w:t"));
+  EXPECT_EQ(m.refs[1].off, 1);
+  EXPECT_FALSE(m.refs[1].inIns);
+
+  EXPECT_EQ(m.refs[4].ch, U'\u00E9');
+  EXPECT_EQ(m.refs[4].off, 2);  // code points, not bytes
+  EXPECT_EQ(m.refs[4].container, ins);
+  EXPECT_TRUE(m.refs[4].inIns);
+
+  // The view's space after "é" stands for the tab: its entry is the tab's.
+  EXPECT_EQ(m.refs[5].ch, U'\t');
+  EXPECT_EQ(m.refs[5].child, r2.child("w:tab"));
+  EXPECT_EQ(m.refs[5].off, 0);
+  EXPECT_TRUE(m.refs[5].isProtected);
+  EXPECT_EQ(m.idx, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6}));
+
+  EXPECT_EQ(m.refs[6].container, link);
+  EXPECT_TRUE(m.refs[6].isProtected);
+}
+
+TEST(TextMap, RawRangeCoversCollapsedWhiteSpace) {
+  // Raw: "a", three spaces, a tab, "b", a space, ".", a space, then "c".
+  auto d = testdoc::OpenBody("<w:p>" + run("a   ") + kTab + run("b . c") + "</w:p>");
+  ASSERT_TRUE(d);
+  const textMap m = d->BodyParagraphs()[0].buildTextMap();
+  ASSERT_EQ(m.text, "a b. c");
+  EXPECT_EQ(m.raw.size(), 10u);
+  EXPECT_EQ(m.idx, (std::vector<int64_t>{0, 1, 5, 7, 8, 9}));
+
+  struct Row {
+    Span view;
+    std::optional<Span> raw;
+  };
+  const Row rows[] = {
+      {{0, 3}, Span{0, 6}},                          // "a b": the whole white stretch
+      {{0, 2}, Span{0, 2}},                          // ends on a view space: after its first character
+      {{1, 2}, Span{1, 2}},   {{2, 4}, Span{5, 8}},  // "b.": the dropped space before the mark too
+      {{5, 6}, Span{9, 10}},  {{0, 6}, Span{0, 10}},   {{3, 3}, std::nullopt},
+      {{4, 2}, std::nullopt}, {{-1, 2}, std::nullopt}, {{0, 7}, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(m.rawRange(r.view), r.raw) << r.view.Start << "," << r.view.End;
+  }
+}
+
+TEST(TextMap, CodeStylesFromTheStyleSheetProtect) {
+  const std::string styles =
+      "<w:style w:type=\"character\" w:styleId=\"Mono\"><w:rPr><w:rFonts w:ascii=\"Menlo\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Plain\"><w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr></w:style>";
+  auto d = testdoc::OpenBody(
+      "<w:p>" + run("a", "<w:rStyle w:val=\"Mono\"/>") + run("b", "<w:rStyle w:val=\"Plain\"/>") + "</w:p>",
+      {{"word/styles.xml", testdoc::StylesPart(styles)}});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->BodyParagraphs()[0].ProtectedSpans(), (Spans{{0, 1}}));
+}
+
+TEST(TextMap, AnotherPrefixThroughout) {
+  // "w:" elements mean nothing here; only the bound prefix counts.
+  const std::string body =
+      "<x:p><x:r><x:rPr><x:b/></x:rPr><x:t>Bold</x:t></x:r><x:r><x:tab/><x:t>code</x:t></x:r>"
+      "<x:del><x:r><x:delText>gone</x:delText></x:r></x:del>"
+      "<x:hyperlink><x:r><x:t xml:space=\"preserve\"> link</x:t></x:r></x:hyperlink>"
+      "<w:r><w:t>foreign</w:t></w:r></x:p>";
+  auto d = testdoc::OpenBody(body, {}, "x");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->wPrefix(), "x");
+  ASSERT_EQ(d->BodyParagraphs().size(), 1u);
+  const ParagraphXML& p = d->BodyParagraphs()[0];
+  EXPECT_EQ(p.Text(), "Bold code link");
+  EXPECT_EQ(p.ProtectedSpans(), (Spans{{4, 5}, {9, 14}}));
+  EXPECT_EQ(p.BoldSpans(), (Spans{{0, 4}}));
+}
+
+TEST(TextMap, ClosesClauseBefore) {
+  for (char32_t r :
+       {U' ', U'\t', U'\n', U'\u00A0', U'\u3000', U'"', U'\'', U')', U']', U'}', U'\u00BB', U'\u2019', U'\u201D'}) {
+    EXPECT_TRUE(closesClauseBefore(r)) << uint32_t(r);
+  }
+  for (char32_t r : {U'a', U'(', U'\u201C', U'\u2018', U'\u00AB', U'.', U'\u200B'}) {
+    EXPECT_FALSE(closesClauseBefore(r)) << uint32_t(r);
+  }
+}
+
+}  // namespace
+}  // namespace docx
