@@ -1,0 +1,169 @@
+// The chapter model: the canonical, read-only value every later step reads.
+//
+//   base::Result<chapter::Chapter> ch = chapter::Load(bytes);   // chapter JSON
+//   if (!ch.ok()) return ch.error();  // "reading chapter JSON: paragraph 3: ..."
+//   const chapter::Paragraph* p = ch->Para(12);
+//   if (p && !p->IsProtected({4, 9})) ... p->Slice({4, 9}) ...
+//   base::Result<std::string> text = ch->Save();               // chapter JSON again
+//
+// A Chapter is made from an open Word document by extraction or read back
+// from chapter JSON ("tovrel-zoror/chapter@1") by Load. Rules, gates and
+// writers only read it; a caller that needs the text after a batch of edits
+// builds an edited copy.
+//
+// Positions. Every position inside a paragraph is a half-open range
+// [Start, End) of Unicode code points (never bytes) of the paragraph's Text.
+// A paragraph is named by its Pid and found with Para, never by its place in
+// the list.
+//
+// Chapter JSON. Keys in the order of the fields below; two-space
+// indentation, every array element and object member on its own line (the
+// two numbers of a span included), "<", ">" and "&" as they are, and a final
+// newline. A paragraph always carries "protected" (null when it has none)
+// and "list" (null when it is no list item); "cell" is left out outside
+// tables and "codeShaped" and "bold" when they are empty.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace chapter {
+
+struct Edit;
+struct Comment;
+
+// The schema of chapter JSON; Load refuses any other.
+inline constexpr std::string_view kSchema = "tovrel-zoror/chapter@1";
+
+// A half-open range [Start, End) of code points of a paragraph's Text. In
+// JSON the two-integer array [start, end].
+struct Span {
+  int64_t Start = 0;
+  int64_t End = 0;
+
+  // End minus Start.
+  int64_t Len() const { return End - Start; }
+
+  // True when the two ranges share a code point: Start < o.End and
+  // o.Start < End. Touching spans do not overlap.
+  bool Overlaps(const Span& o) const { return Start < o.End && o.Start < End; }
+
+  bool operator==(const Span&) const = default;
+};
+
+// The block tag of a paragraph: "P", "H1" to "H6", "CODE", "CAPTION" or
+// "INFOBOX". Prose is "P", "CAPTION" and "INFOBOX"; "CODE" is never
+// editable. Text, because a chapter JSON may carry any tag and keeps it.
+using Tag = std::string;
+
+// True for "H1" to "H6" exactly.
+bool IsHeading(std::string_view tag);
+
+// A paragraph's place in a table: Row and Col count from 1 within the
+// innermost table; Header is true in the table's first row.
+struct Cell {
+  int64_t Row = 0;
+  int64_t Col = 0;
+  bool Header = false;
+  bool operator==(const Cell&) const = default;
+};
+
+// List membership: the nesting Level (extraction always gives 0) and
+// whether the list is numbered (Ordered) or bulleted.
+struct ListInfo {
+  int64_t Level = 0;
+  bool Ordered = false;
+  bool operator==(const ListInfo&) const = default;
+};
+
+// One paragraph of the chapter (not the style planner's paragraph).
+//
+// Span lists made by extraction are sorted by start with overlapping and
+// touching spans joined. Load guarantees less: every span of a loaded
+// chapter lies inside its Text (0 <= Start <= End <= code points of Text).
+struct Paragraph {
+  int64_t Pid = 0;    // the paragraph's pid
+  chapter::Tag Tag;   // the block tag
+  std::string Style;  // the paragraph's own Word style id; empty when none
+  std::string Text;   // the text view, valid UTF-8; every span indexes it
+  std::optional<chapter::Cell> Cell;  // none outside tables
+  std::vector<Span> Protected;   // text no edit may change
+  std::vector<Span> CodeShaped;  // tokens recognised as code by their shape
+  std::vector<Span> Bold;        // bold text
+  std::optional<ListInfo> List;  // none when the paragraph is no list item
+  bool Editable = false;  // false for code, tables and figures
+
+  // True when the paragraph lies in a table cell.
+  bool InTable() const { return Cell.has_value(); }
+
+  // True when some span of Protected overlaps `s`.
+  bool IsProtected(const Span& s) const;
+
+  // The code points of Text: the sequence every span offset indexes.
+  std::u32string Runes() const;
+
+  // The text of code points [s.Start, s.End) of Text; empty when the span
+  // does not lie inside the text (Start below 0, End beyond the last code
+  // point, or End below Start).
+  std::string Slice(const Span& s) const;
+
+  bool operator==(const Paragraph&) const = default;
+};
+
+// One manuscript chapter.
+struct Chapter {
+  std::string Schema;        // "tovrel-zoror/chapter@1" in a valid chapter
+  std::string SourcePath;    // the .docx path as the user named it
+  std::string SourceSHA256;  // 64 lower-case hex digits; empty when not recorded
+  std::vector<Paragraph> Paragraphs;  // in pid order
+
+  // The first paragraph whose Pid is `pid`, or nullptr. A linear scan:
+  // pids are never used as positions.
+  const Paragraph* Para(int64_t pid) const;
+
+  // The chapter JSON. An empty Schema is first set to kSchema in the
+  // chapter itself. Fails with "writing chapter JSON: %w".
+  base::Result<std::string> Save();
+
+  // The text view: one line "[pid|label] text\n" per paragraph whose Text is
+  // not empty, in list order. The label is the tag; in a table "TAG rRcC"
+  // with the cell's row and column, followed by " hdr" in a header cell:
+  // "[12|P r2c3 hdr] text". Writing it out, and reporting a failed write as
+  // "writing text view: %w", is the caller's part.
+  std::string TextView() const;
+
+  // The code-point span of an edit's quotation in its paragraph; reads only
+  // the edit's Pid, Find and Occurrence. Fails with one of the five locate
+  // errors (see locate.h). Never returns an empty span.
+  base::Result<Span> Locate(const Edit& edit) const;
+
+  // Locate of an edit carrying the comment's Pid, Find and Occurrence.
+  base::Result<Span> LocateComment(const Comment& comment) const;
+
+  bool operator==(const Chapter&) const = default;
+};
+
+// Reads one chapter JSON value from `bytes`; whatever follows that value is
+// not read. Keys match fields without regard to case, keys that name no
+// field are ignored, missing keys leave their fields empty. Text that is not
+// valid UTF-8 reads with each ill-formed byte as U+FFFD.
+//
+// A chapter JSON is outside input, so beyond decoding Load checks what every
+// later step indexes by: pids must be 0, 1, 2, ... in list order, and every
+// span must lie inside its paragraph's text and not be reversed.
+//
+// Errors:
+//   "reading chapter JSON: %w"  not JSON, a value of the wrong type, a span
+//       that is not an array of integers ("span must be [start, end]: %w"),
+//       pids out of order, a span outside its text; the cause names the
+//       paragraph by its place in the list ("paragraph 3: pid is 5, want 3");
+//   "chapter JSON has schema %q, want %q"  "schema" missing (shown as "")
+//       or not exactly kSchema.
+base::Result<Chapter> Load(std::string_view bytes);
+
+}  // namespace chapter

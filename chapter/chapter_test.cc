@@ -1,0 +1,330 @@
+#include "chapter/chapter.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace chapter {
+namespace {
+
+// A chapter touching every optional key: a table cell, a list item, a
+// paragraph without protected spans next to ones with spans, bold and
+// code-shaped spans, and text the JSON writer must not HTML-escape.
+Chapter SmallChapter() {
+  Chapter ch;
+  ch.Schema = std::string(kSchema);
+  ch.SourcePath = "book/ch01.docx";
+  ch.SourceSHA256 = std::string(64, 'a');
+  Paragraph h;
+  h.Pid = 0;
+  h.Tag = "H1";
+  h.Style = "Heading1";
+  h.Text = "Intro";
+  h.Editable = true;
+  Paragraph p;
+  p.Pid = 1;
+  p.Tag = "P";
+  p.Text = "Run <cmd> & myFunc() now";
+  p.Protected = {{4, 9}, {12, 20}};
+  p.CodeShaped = {{12, 20}};
+  p.Bold = {{0, 3}};
+  p.List = ListInfo{0, true};
+  p.Editable = true;
+  Paragraph c;
+  c.Pid = 2;
+  c.Tag = "P";
+  c.Style = "TableText";
+  c.Text = "naïve café";
+  c.Cell = Cell{1, 2, true};
+  c.Editable = true;
+  ch.Paragraphs = {h, p, c};
+  return ch;
+}
+
+constexpr std::string_view kSmallJSON = R"({
+  "schema": "tovrel-zoror/chapter@1",
+  "sourcePath": "book/ch01.docx",
+  "sourceSha256": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+  "paragraphs": [
+    {
+      "pid": 0,
+      "tag": "H1",
+      "style": "Heading1",
+      "text": "Intro",
+      "protected": null,
+      "list": null,
+      "editable": true
+    },
+    {
+      "pid": 1,
+      "tag": "P",
+      "style": "",
+      "text": "Run <cmd> & myFunc() now",
+      "protected": [
+        [
+          4,
+          9
+        ],
+        [
+          12,
+          20
+        ]
+      ],
+      "codeShaped": [
+        [
+          12,
+          20
+        ]
+      ],
+      "bold": [
+        [
+          0,
+          3
+        ]
+      ],
+      "list": {
+        "level": 0,
+        "ordered": true
+      },
+      "editable": true
+    },
+    {
+      "pid": 2,
+      "tag": "P",
+      "style": "TableText",
+      "text": "naïve café",
+      "cell": {
+        "row": 1,
+        "col": 2,
+        "header": true
+      },
+      "protected": null,
+      "list": null,
+      "editable": true
+    }
+  ]
+}
+)";
+
+TEST(ChapterJSON, SavesExactlyAndReadsBack) {
+  Chapter ch = SmallChapter();
+  base::Result<std::string> text = ch.Save();
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  EXPECT_EQ(*text, kSmallJSON);
+
+  base::Result<Chapter> back = Load(*text);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(*back, SmallChapter());
+  base::Result<std::string> again = back->Save();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, *text);
+}
+
+TEST(ChapterJSON, SaveFillsAnEmptySchema) {
+  Chapter ch;
+  base::Result<std::string> text = ch.Save();
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(ch.Schema, kSchema);
+  EXPECT_EQ(*text, R"({
+  "schema": "tovrel-zoror/chapter@1",
+  "sourcePath": "",
+  "sourceSha256": "",
+  "paragraphs": []
+}
+)");
+}
+
+// The reader's leniency: keys in any case, unknown keys, a second document
+// after the first, the short and long span forms, nulls.
+TEST(ChapterJSON, ReadsLeniently) {
+  base::Result<Chapter> ch = Load(R"(
+    {"SCHEMA": "tovrel-zoror/chapter@1", "extra": {"x": [1, 2]},
+     "Paragraphs": [
+       {"PID": 0, "Text": "hello world", "protected": [[1, 2, 3], null, [0, 0]],
+        "bold": null, "cell": null, "list": {}, "whatever": true},
+       {"pid": 1, "tag": "CODE", "text": "x", "protected": null, "cell": {"ROW": 3}}
+     ]}
+    {"schema": "something else"} trailing garbage)");
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  ASSERT_EQ(ch->Paragraphs.size(), 2u);
+  const Paragraph& p0 = ch->Paragraphs[0];
+  EXPECT_EQ(p0.Text, "hello world");
+  EXPECT_EQ(p0.Protected, (std::vector<Span>{{1, 2}, {0, 0}, {0, 0}}));
+  EXPECT_FALSE(p0.Cell.has_value());
+  EXPECT_EQ(p0.List, ListInfo{});
+  EXPECT_FALSE(p0.Editable);
+  const Paragraph& p1 = ch->Paragraphs[1];
+  EXPECT_EQ(p1.Tag, "CODE");
+  EXPECT_EQ(p1.Cell, (Cell{3, 0, false}));
+  EXPECT_FALSE(p1.List.has_value());
+}
+
+TEST(ChapterJSON, InvalidUTF8BecomesReplacementOnce) {
+  // "caf" + a stray byte + "e": the stray byte is one code point, U+FFFD,
+  // and the span [3, 4] covers it.
+  const std::string in = std::string(R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [)") +
+                         R"({"pid": 0, "text": "caf)" + "\xE9" + R"(e", "protected": [[3, 4]]}]})";
+  base::Result<Chapter> ch = Load(in);
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  EXPECT_EQ(ch->Paragraphs[0].Text, "caf\xEF\xBF\xBD" "e");
+  EXPECT_EQ(ch->Paragraphs[0].Slice({3, 4}), "\xEF\xBF\xBD");
+}
+
+TEST(ChapterJSON, Refusals) {
+  const std::string head = R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": )";
+  struct Case {
+    std::string name;
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"not json", "{\"schema\": ", ""},
+      {"empty input", "", ""},
+      {"no schema", R"({"paragraphs": []})", R"(chapter JSON has schema "", want "tovrel-zoror/chapter@1")"},
+      {"other schema", R"({"schema": "tovrel-zoror/chapter@2"})",
+       R"(chapter JSON has schema "tovrel-zoror/chapter@2", want "tovrel-zoror/chapter@1")"},
+      {"top level array", "[]", "reading chapter JSON: cannot read an array as an object"},
+      {"schema a number", R"({"schema": 1})",
+       R"(reading chapter JSON: field "schema": cannot read a number as a string)"},
+      {"paragraphs an object", head + "{}}",
+       R"(reading chapter JSON: field "paragraphs": cannot read an object as an array)"},
+      {"paragraph a string", head + R"(["x"]})",
+       "reading chapter JSON: paragraph 0: cannot read a string as an object"},
+      {"pid a string", head + R"([{"pid": "0"}]})",
+       R"(reading chapter JSON: paragraph 0: field "pid": cannot read a string as an integer)"},
+      {"pid a fraction", head + R"([{"pid": 0.5}]})",
+       R"(reading chapter JSON: paragraph 0: field "pid": cannot read a number with a fraction or an exponent as an integer)"},
+      {"text a number", head + R"([{"pid": 0, "text": 7}]})",
+       R"(reading chapter JSON: paragraph 0: field "text": cannot read a number as a string)"},
+      {"editable a string", head + R"([{"pid": 0, "editable": "yes"}]})",
+       R"(reading chapter JSON: paragraph 0: field "editable": cannot read a string as a boolean)"},
+      {"cell an array", head + R"([{"pid": 0, "cell": [1, 2]}]})",
+       R"(reading chapter JSON: paragraph 0: field "cell": cannot read an array as an object)"},
+      {"cell row a string", head + R"([{"pid": 0, "cell": {"row": "1"}}]})",
+       R"(reading chapter JSON: paragraph 0: field "cell": field "row": cannot read a string as an integer)"},
+      {"list a boolean", head + R"([{"pid": 0, "list": true}]})",
+       R"(reading chapter JSON: paragraph 0: field "list": cannot read a boolean as an object)"},
+      {"spans an object", head + R"([{"pid": 0, "bold": {}}]})",
+       R"(reading chapter JSON: paragraph 0: field "bold": cannot read an object as an array)"},
+      {"span a number", head + R"([{"pid": 0, "protected": [3]}]})",
+       R"(reading chapter JSON: paragraph 0: field "protected": element 1: span must be [start, end]: cannot read a number as an array)"},
+      {"span an object", head + R"([{"pid": 0, "protected": [{"start": 1}]}]})",
+       R"(reading chapter JSON: paragraph 0: field "protected": element 1: span must be [start, end]: cannot read an object as an array)"},
+      {"span with a fraction", head + R"([{"pid": 0, "text": "abc", "codeShaped": [[0, 1.5]]}]})",
+       R"(reading chapter JSON: paragraph 0: field "codeShaped": element 1: span must be [start, end]: cannot read a number with a fraction or an exponent as an integer)"},
+      {"span of one number is reversed", head + R"([{"pid": 0, "text": "abcd", "protected": [[3]]}]})",
+       "reading chapter JSON: paragraph 0: protected span [3, 0] is reversed"},
+      {"reversed span", head + R"([{"pid": 0, "text": "0123456789"}, {"pid": 1, "text": "0123456789", "bold": [[9, 4]]}]})",
+       "reading chapter JSON: paragraph 1: bold span [9, 4] is reversed"},
+      {"span past the text", head + R"([{"pid": 0, "text": "café", "codeShaped": [[2, 5]]}]})",
+       "reading chapter JSON: paragraph 0: codeShaped span [2, 5] lies outside the text of 4 code points"},
+      {"span before the text", head + R"([{"pid": 0, "text": "abc", "protected": [[-1, 2]]}]})",
+       "reading chapter JSON: paragraph 0: protected span [-1, 2] lies outside the text of 3 code points"},
+      {"span on an empty text", head + R"([{"pid": 0, "text": "", "protected": [[0, 1]]}]})",
+       "reading chapter JSON: paragraph 0: protected span [0, 1] lies outside the text of 0 code points"},
+      {"pid missing", head + R"([{"pid": 0}, {"pid": 2}]})",
+       "reading chapter JSON: paragraph 1: pid is 2, want 1 (pids run 0, 1, 2, ... in order)"},
+      {"pid key missing", head + R"([{"pid": 0}, {"text": "x"}]})",
+       "reading chapter JSON: paragraph 1: pid is 0, want 1 (pids run 0, 1, 2, ... in order)"},
+      {"pids out of order", head + R"([{"pid": 1}, {"pid": 0}]})",
+       "reading chapter JSON: paragraph 0: pid is 1, want 0 (pids run 0, 1, 2, ... in order)"},
+      {"pids from one", head + R"([{"pid": 1}]})",
+       "reading chapter JSON: paragraph 0: pid is 1, want 0 (pids run 0, 1, 2, ... in order)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::Result<Chapter> ch = Load(c.in);
+    ASSERT_FALSE(ch.ok());
+    if (c.want.empty()) {
+      EXPECT_TRUE(ch.error().message().starts_with("reading chapter JSON: ")) << ch.error().message();
+    } else {
+      EXPECT_EQ(ch.error().message(), c.want);
+    }
+  }
+}
+
+TEST(ChapterJSON, SchemaIsCheckedBeforeTheParagraphs) {
+  // A foreign document is named as such, not by its first odd paragraph.
+  base::Result<Chapter> ch = Load(R"({"schema": "x", "paragraphs": [{"pid": 5}]})");
+  ASSERT_FALSE(ch.ok());
+  EXPECT_EQ(ch.error().message(), R"(chapter JSON has schema "x", want "tovrel-zoror/chapter@1")");
+}
+
+TEST(Paragraph, SliceCountsCodePointsAndRefusesOutsideSpans) {
+  Paragraph p;
+  p.Text = "naïve café";  // ten code points, twelve bytes
+  struct Case {
+    Span s;
+    std::string want;
+  } cases[] = {
+      {{6, 10}, "café"}, {{0, 5}, "naïve"}, {{0, 10}, "naïve café"}, {{4, 4}, ""},
+      {{2, 99}, ""},     {{-1, 3}, ""},     {{5, 3}, ""},             {{10, 11}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(p.Slice(c.s), c.want) << c.s.Start << "," << c.s.End;
+  }
+  EXPECT_EQ(p.Runes().size(), 10u);
+  EXPECT_EQ(p.Runes()[2], U'ï');
+}
+
+TEST(Paragraph, OverlapsAndIsProtected) {
+  EXPECT_FALSE((Span{0, 3}).Overlaps({3, 5}));
+  EXPECT_FALSE((Span{3, 5}).Overlaps({0, 3}));
+  EXPECT_TRUE((Span{0, 4}).Overlaps({3, 5}));
+  EXPECT_TRUE((Span{2, 3}).Overlaps({0, 10}));
+  EXPECT_FALSE((Span{5, 5}).Overlaps({0, 5}));  // an empty span at the end touches only
+  EXPECT_EQ((Span{3, 8}).Len(), 5);
+
+  Paragraph p;
+  p.Protected = {{2, 4}, {10, 12}};
+  EXPECT_TRUE(p.IsProtected({3, 6}));
+  EXPECT_TRUE(p.IsProtected({11, 20}));
+  EXPECT_FALSE(p.IsProtected({4, 10}));
+  EXPECT_FALSE(p.IsProtected({0, 2}));
+  EXPECT_FALSE(p.InTable());
+  p.Cell = Cell{1, 1, false};
+  EXPECT_TRUE(p.InTable());
+}
+
+TEST(Chapter, ParaFindsByPidNotPlace) {
+  Chapter ch;
+  ch.Paragraphs.resize(3);
+  ch.Paragraphs[0].Pid = 7;
+  ch.Paragraphs[1].Pid = 0;
+  ch.Paragraphs[2].Pid = 7;
+  ch.Paragraphs[2].Text = "second";
+  ASSERT_NE(ch.Para(0), nullptr);
+  EXPECT_EQ(ch.Para(0), &ch.Paragraphs[1]);
+  EXPECT_EQ(ch.Para(7), &ch.Paragraphs[0]);  // the first with that pid
+  EXPECT_EQ(ch.Para(1), nullptr);
+  EXPECT_EQ(ch.Para(-1), nullptr);
+}
+
+TEST(Tag, IsHeading) {
+  for (std::string_view t : {"H1", "H2", "H3", "H4", "H5", "H6"}) EXPECT_TRUE(IsHeading(t)) << t;
+  for (std::string_view t : {"H0", "H7", "h1", "H", "H12", "P", "CAPTION", ""}) EXPECT_FALSE(IsHeading(t)) << t;
+}
+
+TEST(Chapter, TextViewSkipsEmptyParagraphsAndLabelsCells) {
+  Chapter ch;
+  ch.Paragraphs.resize(5);
+  for (int i = 0; i < 5; ++i) ch.Paragraphs[i].Pid = i;
+  ch.Paragraphs[0].Tag = "H1";
+  ch.Paragraphs[0].Text = "Title";
+  ch.Paragraphs[1].Tag = "P";  // empty: left out
+  ch.Paragraphs[2].Tag = "P";
+  ch.Paragraphs[2].Text = "Head cell";
+  ch.Paragraphs[2].Cell = Cell{1, 2, true};
+  ch.Paragraphs[3].Tag = "P";
+  ch.Paragraphs[3].Text = "Body cell";
+  ch.Paragraphs[3].Cell = Cell{2, 3, false};
+  ch.Paragraphs[4].Tag = "CODE";
+  ch.Paragraphs[4].Text = "x < y";
+  EXPECT_EQ(ch.TextView(),
+            "[0|H1] Title\n"
+            "[2|P r1c2 hdr] Head cell\n"
+            "[3|P r2c3] Body cell\n"
+            "[4|CODE] x < y\n");
+}
+
+}  // namespace
+}  // namespace chapter

@@ -1,0 +1,211 @@
+#include "chapter/editlist.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+// The cases name only the fields that matter; the rest keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace chapter {
+namespace {
+
+constexpr std::string_view kRefused = "edits must be {\"edits\": [...]} or a JSON array of edits: ";
+
+std::string MustEncode(const base::json::Value& v) {
+  base::Result<std::string> r = base::json::Encode(v);
+  EXPECT_TRUE(r.ok());
+  return r.ok() ? *r : std::string();
+}
+
+TEST(LoadEditList, BareArrayIsTheEdits) {
+  base::Result<EditList> list = LoadEditList(R"([
+    {"pid": 3, "find": "teh", "replace": "the"},
+    {"PID": 4, "Find": "a", "replace": "", "occurrence": 2, "intent": "delete", "unknown": [1]}
+  ])");
+  ASSERT_TRUE(list.ok()) << list.error().message();
+  EXPECT_EQ(list->Schema, "");
+  ASSERT_EQ(list->Edits.size(), 2u);
+  EXPECT_EQ(list->Edits[0], (Edit{.Pid = 3, .Find = "teh", .Replace = "the"}));
+  EXPECT_EQ(list->Edits[1], (Edit{.Pid = 4, .Find = "a", .Occurrence = 2, .Intent = "delete"}));
+  EXPECT_TRUE(list->Comments.empty());
+}
+
+TEST(LoadEditList, ObjectKeepsEveryList) {
+  base::Result<EditList> list = LoadEditList(R"({
+    "schema": "anything at all",
+    "edits": [],
+    "comments": [{"pid": 1, "find": "x", "occurrence": 1, "text": "why?"}],
+    "formats": [{"pid": 2, "find": "y", "remove": "bold", "rule": "r", "note": "n"}],
+    "styles": [{"pid": 0, "style": "H - 1"}],
+    "splits": [{"pid": 5, "items": ["one", null, "three"], "style": "L - Bullets"}]
+  })");
+  ASSERT_TRUE(list.ok()) << list.error().message();
+  EXPECT_EQ(list->Schema, "anything at all");
+  EXPECT_TRUE(list->Edits.empty());
+  EXPECT_EQ(list->Comments, (std::vector<Comment>{{1, "x", 1, "why?"}}));
+  EXPECT_EQ(list->Formats, (std::vector<Format>{{2, "y", 0, "bold", "", "r", "n"}}));
+  EXPECT_EQ(list->Styles, (std::vector<StyleOverride>{{0, "H - 1", ""}}));
+  EXPECT_EQ(list->Splits, (std::vector<Split>{{5, {"one", "", "three"}, "L - Bullets", ""}}));
+}
+
+TEST(LoadEditList, WhichObjectsAreEditLists) {
+  struct Case {
+    std::string in;
+    bool ok;
+  } cases[] = {
+      {R"({"edits": []})", true},
+      {R"({"comments": [{"pid": 1, "find": "x", "text": "t"}]})", true},
+      {R"({"formats": []})", true},
+      {R"({"Edits": [], "styles": [{"pid": 1, "style": "x"}]})", true},
+      {R"({"schema": "tovrel-zoror/edits@1", "edits": []})", true},
+      {R"({})", false},
+      {R"({"edits": null})", false},
+      {R"({"styles": [{"pid": 1, "style": "x"}]})", false},
+      {R"({"splits": [{"pid": 1, "items": ["a"]}]})", false},
+      {R"({"edits": [], "EDITS": null})", false},  // the last of repeated keys decides
+  };
+  for (const Case& c : cases) {
+    base::Result<EditList> list = LoadEditList(c.in);
+    EXPECT_EQ(list.ok(), c.ok) << c.in << ": " << list.error().message();
+  }
+}
+
+// Each failure names what is wrong with the form the input has.
+TEST(LoadEditList, Refusals) {
+  struct Case {
+    std::string name;
+    std::string in;
+    std::string cause;  // empty: only the prefix is checked
+  } cases[] = {
+      {"not json", "{\"edits\": [", ""},
+      {"trailing data", "[] []", ""},
+      {"a string", R"("edits")", "cannot read a string as an object or an array"},
+      {"null", "null", "cannot read null as an object or an array"},
+      {"object without lists", R"({"styles": []})", R"(the object holds no "edits", "comments" or "formats")"},
+      {"object with a string pid", R"({"edits": [{"pid": "3", "find": "a", "replace": "b"}]})",
+       R"(field "edits": element 1: field "pid": cannot read a string as an integer)"},
+      {"object with edits an object", R"({"edits": {"pid": 1}})",
+       R"(field "edits": cannot read an object as an array)"},
+      {"object with a bad comment", R"({"comments": [{"pid": 1, "text": 5}]})",
+       R"(field "comments": element 1: field "text": cannot read a number as a string)"},
+      {"object with a bad format", R"({"edits": [], "formats": [{"pid": 1.5}]})",
+       R"(field "formats": element 1: field "pid": cannot read a number with a fraction or an exponent as an integer)"},
+      {"object with a bad style", R"({"edits": [], "styles": [{"style": true}]})",
+       R"(field "styles": element 1: field "style": cannot read a boolean as a string)"},
+      {"object with bad split items", R"({"edits": [], "splits": [{"pid": 1, "items": "a"}]})",
+       R"(field "splits": element 1: field "items": cannot read a string as a list of strings)"},
+      {"object with a bad schema", R"({"schema": 1, "edits": []})",
+       R"(field "schema": cannot read a number as a string)"},
+      {"array with a string pid", R"([{"pid": 1}, {"pid": "2"}])",
+       R"(element 2: field "pid": cannot read a string as an integer)"},
+      {"array of strings", R"(["a"])", "element 1: cannot read a string as an object"},
+      {"array with a bad occurrence", R"([{"pid": 1, "occurrence": "2"}])",
+       R"(element 1: field "occurrence": cannot read a string as an integer)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::Result<EditList> list = LoadEditList(c.in);
+    ASSERT_FALSE(list.ok());
+    const std::string& msg = list.error().message();
+    ASSERT_TRUE(msg.starts_with(kRefused)) << msg;
+    if (!c.cause.empty()) {
+      EXPECT_EQ(msg.substr(kRefused.size()), c.cause);
+    }
+  }
+}
+
+TEST(EditListJSON, WritesKeysInOrderAndLeavesOutEmpties) {
+  EditList list;
+  list.Schema = std::string(kEditListSchema);
+  list.Edits = {
+      {.Pid = 1, .Find = "teh", .Replace = ""},
+      {.Pid = 2, .Find = "a", .Replace = "b", .Occurrence = 2, .Category = "mechanics", .Rule = "cmos.mech.x",
+       .Note = "n", .Intent = "rewrite", .Comment = "c"},
+  };
+  list.Splits = {{.Pid = 3, .Items = {}}};
+  EXPECT_EQ(MustEncode(ToJSON(list)), R"({
+  "schema": "tovrel-zoror/edits@1",
+  "edits": [
+    {
+      "pid": 1,
+      "find": "teh",
+      "replace": ""
+    },
+    {
+      "pid": 2,
+      "find": "a",
+      "replace": "b",
+      "occurrence": 2,
+      "category": "mechanics",
+      "rule": "cmos.mech.x",
+      "note": "n",
+      "intent": "rewrite",
+      "comment": "c"
+    }
+  ],
+  "splits": [
+    {
+      "pid": 3,
+      "items": []
+    }
+  ]
+}
+)");
+
+  EditList empty;
+  empty.Schema = std::string(kEditListSchema);
+  EXPECT_EQ(MustEncode(ToJSON(empty)), "{\n  \"schema\": \"tovrel-zoror/edits@1\",\n  \"edits\": []\n}\n");
+}
+
+TEST(EditListJSON, RecordOmissions) {
+  struct Case {
+    base::json::Value v;
+    std::string want;
+  } cases[] = {
+      {ToJSON(Comment{.Pid = 1, .Find = "x"}), R"({"pid":1,"find":"x","text":""})"},
+      {ToJSON(Comment{.Pid = 1, .Find = "x", .Occurrence = -1, .Text = "t"}),
+       R"({"pid":1,"find":"x","occurrence":-1,"text":"t"})"},
+      {ToJSON(Format{.Pid = 1, .Find = "x"}), R"({"pid":1,"find":"x"})"},
+      {ToJSON(Format{.Pid = 1, .Find = "x", .Occurrence = 3, .Remove = "bold", .Add = "code", .Rule = "r", .Note = "n"}),
+       R"({"pid":1,"find":"x","occurrence":3,"remove":"bold","add":"code","rule":"r","note":"n"})"},
+      {ToJSON(StyleOverride{.Pid = 0, .Style = "H - 1"}), R"({"pid":0,"style":"H - 1"})"},
+      {ToJSON(StyleOverride{.Pid = 0, .Style = "", .Note = "n"}), R"({"pid":0,"style":"","note":"n"})"},
+      {ToJSON(Split{.Pid = 2, .Items = {"a", "b"}, .Style = "L - Numbers", .Note = "n"}),
+       R"({"pid":2,"items":["a","b"],"style":"L - Numbers","note":"n"})"},
+  };
+  for (const Case& c : cases) {
+    // Compare without the layout: the layout is the encoder's.
+    std::string got = MustEncode(c.v), flat;
+    bool in_string = false;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const char ch = got[i];
+      if (ch == '"' && (i == 0 || got[i - 1] != '\\')) in_string = !in_string;
+      if (!in_string && (ch == ' ' || ch == '\n')) continue;
+      flat.push_back(ch);
+    }
+    EXPECT_EQ(flat, c.want);
+  }
+}
+
+TEST(EditListJSON, WrittenListReadsBack) {
+  EditList list;
+  list.Schema = std::string(kEditListSchema);
+  list.Edits = {{.Pid = 2, .Find = "a <b> & c", .Replace = "d", .Occurrence = 1, .Rule = "r"}};
+  list.Comments = {{.Pid = 1, .Find = "x", .Text = "t"}};
+  list.Formats = {{.Pid = 1, .Find = "y", .Add = "italic"}};
+  list.Styles = {{.Pid = 0, .Style = "H - 1", .Note = "n"}};
+  list.Splits = {{.Pid = 3, .Items = {"a", "b"}}};
+  base::Result<EditList> back = LoadEditList(MustEncode(ToJSON(list)));
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(*back, list);
+}
+
+TEST(ValidFormatKind, OnlyBoldAndItalic) {
+  EXPECT_TRUE(ValidFormatKind("bold"));
+  EXPECT_TRUE(ValidFormatKind("italic"));
+  for (std::string_view k : {"code", "Bold", "", "underline", "bold "}) EXPECT_FALSE(ValidFormatKind(k)) << k;
+}
+
+}  // namespace
+}  // namespace chapter

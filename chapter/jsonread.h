@@ -1,0 +1,72 @@
+// Internal to the component: the record decoding shared by the chapter JSON
+// and edit-list readers. Not for use outside chapter/.
+//
+// Each record decoder walks its object's members once and dispatches on the
+// key, rather than looking every field up by name: a chapter of 20,000
+// paragraphs has 200,000 fields, and a per-field scan of the members would
+// fold every key against every field name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/format.h"
+#include "base/json.h"
+
+namespace chapter::jsonread {
+
+using Json = base::json::Json;
+
+// True when the JSON key `have` names the field `want` (an ASCII key):
+// equal, or equal without regard to case (simple folding, so "ſchema" and
+// the Kelvin sign count as "s" and "k").
+bool KeyIs(std::string_view have, std::string_view want);
+
+// "cannot read a string as an object" and the like.
+base::Error WrongType(const Json& v, std::string_view want);
+
+// Calls visit(i, value) for every member of object `obj` whose key names
+// fields[i], in document order, so the last of repeated keys wins. A null
+// `obj` has no members; any other non-object is refused. An error of visit
+// comes back as "field %q: %w" with the field's name.
+template <size_t N, typename F>
+base::Error ForEachField(const Json& obj, const std::array<std::string_view, N>& fields, F&& visit) {
+  if (obj.is_null()) return {};
+  if (!obj.is_object()) return WrongType(obj, "an object");
+  for (const auto& [key, value] : obj.get_ref<const Json::object_t&>()) {
+    for (size_t i = 0; i < N; ++i) {
+      if (!KeyIs(key, fields[i])) continue;
+      if (base::Error e = visit(i, value)) return base::Errorf("field %q: %w", fields[i], e);
+      break;
+    }
+  }
+  return {};
+}
+
+// Reads array `v` into `out` with read(element, T&), each element starting
+// from a default T (a null element stays the default, as a null record
+// does). A null `v` clears `out`: null is "no list". An element's error
+// comes back as "element %d: %w", counting from 1.
+template <typename T, typename Read>
+base::Error ReadList(const Json& v, std::vector<T>& out, Read&& read) {
+  if (v.is_null()) {
+    out.clear();
+    return {};
+  }
+  if (!v.is_array()) return WrongType(v, "an array");
+  std::vector<T> list;
+  list.reserve(v.size());
+  for (const Json& item : v) {
+    T t{};
+    if (base::Error e = read(item, t)) return base::Errorf("element %d: %w", list.size() + 1, e);
+    list.push_back(std::move(t));
+  }
+  out = std::move(list);
+  return {};
+}
+
+}  // namespace chapter::jsonread

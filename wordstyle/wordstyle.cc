@@ -1,0 +1,332 @@
+#include "wordstyle/wordstyle.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/format.h"
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "base/yaml.h"
+#include "styles/styles.h"
+
+namespace wordstyle {
+
+namespace {
+
+namespace yaml = base::yaml;
+
+constexpr std::array<std::string_view, 9> kKinds = {
+    "zoror", "heading", "bullet", "numbered", "code", "figure", "caption", "infobox", "table"};
+
+// Shaded paragraphs that announce themselves as a callout.
+const base::Regex kCalloutOpener =
+    base::Regex::MustCompile(R"re(^(TIP|NOTE|WARNING|IMPORTANT|INFORMATION|CAUTION|REMEMBER)\b)re");
+// "Figure 3", "Table 2.1:", "fig. 4-2 -"; the classes hold a hyphen and an en dash.
+const base::Regex kCaptionNumber =
+    base::Regex::MustCompile(R"re((?i)^(figure|table|listing|fig\.)\s*\d+([.\-–]\d+)?\s*[:.\-–]?)re");
+const base::Regex kCommandPrefix = base::Regex::MustCompile(
+    R"re(^(\$|>|#|PS[ >]|C:\\|sudo |npm |pip |git |kubectl |docker |aws |curl |cd |ls |mkdir |python |go |node |dotnet |terraform ))re");
+const base::Regex kCodeToken = base::Regex::MustCompile(
+    R"re([{};=<>()\[\]]|::|->|=>|/\*|//|\bdef \b|\bclass \b|\bfunction \b|\bimport \b|\breturn \b)re");
+// A sentence's last mark, perhaps inside a closing straight or curly quote.
+const base::Regex kTerminalMark = base::Regex::MustCompile(R"re([.!?]("|”)?$)re");
+
+// Lower case, letters (any script) and decimal digits only.
+std::string squash(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
+    i += d.size;
+    if (d.valid && (base::unicode::IsLetter(d.rune) || base::unicode::IsDigit(d.rune))) {
+      base::utf8::Append(out, base::unicode::ToLower(d.rune));
+    }
+  }
+  return out;
+}
+
+// `s` without Unicode white space at either end.
+std::string_view trimSpace(std::string_view s) {
+  size_t start = std::string_view::npos, end = 0;
+  for (size_t i = 0; i < s.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
+    if (!d.valid || !base::unicode::IsSpace(d.rune)) {
+      if (start == std::string_view::npos) start = i;
+      end = i + d.size;
+    }
+    i += d.size;
+  }
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, end - start);
+}
+
+size_t countBlanks(std::string_view s) { return std::count(s.begin(), s.end(), ' '); }
+
+bool looksLikeCode(std::string_view t) {
+  if (t.empty()) return false;
+  if (kCommandPrefix.Match(t)) return true;
+  // A sentence with a few words is prose, whatever symbols it holds.
+  if (kTerminalMark.Match(t) && countBlanks(t) > 6) return false;
+  if (!kCodeToken.Match(t)) return false;
+  size_t plain = 0, symbols = 0;
+  for (size_t i = 0; i < t.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(t, i);
+    i += d.size;
+    bool isPlain = d.valid && (base::unicode::IsLetter(d.rune) || base::unicode::IsDigit(d.rune) ||
+                               d.rune == U' ');
+    (isPlain ? plain : symbols)++;
+  }
+  return symbols * 6 >= plain;
+}
+
+bool looksLikeHeading(const std::vector<Paragraph>& paragraphs, size_t i) {
+  std::string_view h = trimSpace(paragraphs[i].Text);
+  if (h.empty() || h.size() > 80 || countBlanks(h) >= 11 || kTerminalMark.Match(h) ||
+      h.back() == ':') {
+    return false;
+  }
+  for (size_t j = i + 1; j < paragraphs.size(); ++j) {
+    std::string_view next = trimSpace(paragraphs[j].Text);
+    if (!next.empty()) return next.size() > h.size();
+  }
+  return false;
+}
+
+// Decoding. Every error names its line, as the YAML reader's own do.
+
+base::Error decodeStyle(const yaml::Node& n, Style& s) {
+  if (!n.IsMapping()) {
+    return base::Errorf("yaml: line %d: a style must be a mapping", n.line);
+  }
+  struct Text {
+    std::string_view key;
+    std::string* out;
+  };
+  struct Int {
+    std::string_view key;
+    int64_t* out;
+  };
+  struct Bool {
+    std::string_view key;
+    bool* out;
+  };
+  const Text texts[] = {{"id", &s.ID},           {"name", &s.Name},   {"kind", &s.Kind},
+                        {"basedOn", &s.BasedOn}, {"font", &s.Font},   {"color", &s.Color},
+                        {"justify", &s.Justify}, {"shading", &s.Shading}};
+  const Int ints[] = {{"level", &s.Level},           {"size", &s.Size},
+                      {"spaceBefore", &s.SpaceBefore}, {"spaceAfter", &s.SpaceAfter},
+                      {"line", &s.Line},             {"indentLeft", &s.IndentLeft},
+                      {"indentHanging", &s.IndentHanging}, {"outline", &s.Outline}};
+  const Bool bools[] = {{"bold", &s.Bold}, {"italic", &s.Italic}, {"keepNext", &s.KeepNext}};
+  for (const Text& f : texts) {
+    if (base::Error e = yaml::GetString(n, f.key, *f.out)) return e;
+  }
+  for (const Int& f : ints) {
+    if (base::Error e = yaml::GetInt(n, f.key, *f.out)) return e;
+  }
+  for (const Bool& f : bools) {
+    if (base::Error e = yaml::GetBool(n, f.key, *f.out)) return e;
+  }
+  if (std::find(kKinds.begin(), kKinds.end(), s.Kind) == kKinds.end()) {
+    const yaml::Node* k = n.Find("kind");
+    return base::Errorf("yaml: line %d: style %q: unknown kind %q", k ? k->line : n.line, s.ID,
+                        s.Kind);
+  }
+  return {};
+}
+
+base::Error decodeAliases(const yaml::Node& n, std::map<std::string, std::string>& out) {
+  if (yaml::IsNull(n)) return {};
+  if (!n.IsMapping()) {
+    return base::Errorf("yaml: line %d: key \"aliases\": want a mapping from name to style id",
+                        n.line);
+  }
+  for (const yaml::Node::Member& m : n.members) {
+    if (!m.key.IsScalar()) {
+      return base::Errorf("yaml: line %d: an alias name must be a scalar", m.key.line);
+    }
+    std::string id;
+    if (base::Error e = yaml::AsString(m.value, id)) {
+      return base::Errorf("yaml: line %d: alias %q: %w", m.value.line, m.key.value, e);
+    }
+    if (id.empty()) {
+      return base::Errorf("yaml: line %d: alias %q names no style", m.value.line, m.key.value);
+    }
+    out[m.key.value] = id;
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<Catalog> Parse(std::string_view text) {
+  base::Result<yaml::Node> doc = yaml::Parse(text);
+  if (!doc.ok()) return doc.error();
+  Catalog c;
+  if (!yaml::IsNull(*doc)) {
+    if (!doc->IsMapping()) {
+      return base::Errorf("yaml: line %d: the catalog must be a mapping", doc->line);
+    }
+    if (base::Error e = yaml::GetString(*doc, "generation", c.Generation)) return e;
+    if (const yaml::Node* styles = doc->Find("styles"); styles && !yaml::IsNull(*styles)) {
+      if (!styles->IsSequence()) {
+        return base::Errorf("yaml: line %d: key \"styles\": want a sequence of styles",
+                            styles->line);
+      }
+      for (const yaml::Node& item : styles->items) {
+        Style s;
+        if (base::Error e = decodeStyle(item, s)) return e;
+        c.Styles.push_back(std::move(s));
+      }
+    }
+    if (const yaml::Node* aliases = doc->Find("aliases")) {
+      if (base::Error e = decodeAliases(*aliases, c.Aliases)) return e;
+    }
+  }
+  c.index();
+  return c;
+}
+
+base::Result<Catalog> Load() {
+  base::Result<std::string_view> bytes = styles::ReadWordCatalog();
+  if (!bytes.ok()) return base::Errorf("reading the Word catalog: %w", bytes.error());
+  base::Result<Catalog> c = Parse(*bytes);
+  if (!c.ok()) return base::Errorf("parsing the Word catalog: %w", c.error());
+  return c;
+}
+
+void Catalog::index() {
+  byID_.clear();
+  byKind_.clear();
+  squashedStyles_.clear();
+  squashedAliases_.clear();
+  for (size_t i = 0; i < Styles.size(); ++i) {
+    Style& s = Styles[i];
+    s.outlineSet = s.Kind == "heading";
+    byID_[s.ID] = i;  // a later style with the same id wins
+    byKind_[s.Kind].push_back(i);
+    squashedStyles_.emplace_back(squash(s.ID), squash(s.Name));
+  }
+  for (const auto& [key, id] : Aliases) squashedAliases_.emplace_back(squash(key), id);
+}
+
+const Style* Catalog::ByID(std::string_view id) const {
+  auto it = byID_.find(id);
+  if (it == byID_.end() || it->second >= Styles.size()) return nullptr;
+  return &Styles[it->second];
+}
+
+std::string Catalog::name(std::string_view id) const {
+  const Style* s = ByID(id);
+  return s ? s->Name : std::string(id);
+}
+
+std::optional<std::string> Catalog::firstOf(std::string_view kind) const {
+  auto it = byKind_.find(kind);
+  if (it == byKind_.end() || it->second.empty() || it->second.front() >= Styles.size()) {
+    return std::nullopt;
+  }
+  return Styles[it->second.front()].ID;
+}
+
+std::optional<std::string> Catalog::Alias(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  if (auto it = Aliases.find(std::string(name)); it != Aliases.end()) return it->second;
+  const std::string want = squash(name);
+  for (const auto& [key, id] : squashedAliases_) {
+    if (key == want) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Catalog::Resolve(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  if (ByID(name)) return std::string(name);
+  const std::string want = squash(name);
+  for (size_t i = 0; i < squashedStyles_.size() && i < Styles.size(); ++i) {
+    if (squashedStyles_[i].first == want || squashedStyles_[i].second == want) return Styles[i].ID;
+  }
+  return Alias(name);
+}
+
+bool Catalog::SameName(std::string_view a, std::string_view b) const {
+  const std::string sa = squash(a);
+  if (sa == squash(b)) return true;
+  const Style* s = ByID(b);
+  return s && squash(s->Name) == sa;
+}
+
+std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs,
+                                        size_t i) const {
+  const Paragraph& p = paragraphs[i];
+  const std::string_view t = trimSpace(p.Text);
+  const std::string& shown = p.StyleName.empty() ? p.Style : p.StyleName;
+  Decision d;
+  d.Pid = p.Pid;
+  d.From = p.Style;
+
+  if (t.empty() && !p.HasDrawing) return std::nullopt;
+  if (ByID(p.Style)) return std::nullopt;
+  auto renamed = [&](std::string_view as, const std::string& id) {
+    d.To = id;
+    d.Confident = true;
+    d.Reason = base::Sprintf("%q is the house style %q under another name", as, name(id));
+    return d;
+  };
+  if (std::optional<std::string> x = Alias(p.Style)) return renamed(shown, *x);
+  if (!p.StyleName.empty() && p.StyleName != p.Style) {
+    if (std::optional<std::string> x = Alias(p.StyleName)) return renamed(p.StyleName, *x);
+  }
+  auto unsure = [&](std::string reason) {
+    d.Reason = std::move(reason);
+    return d;
+  };
+  if (!p.Style.empty()) {
+    return unsure(base::Sprintf("%q is not a house style and not a name the corpus maps", shown));
+  }
+
+  // From here on the paragraph has no style: judge it by what it holds.
+  auto kind = [&](std::string_view k, std::string_view reason) -> std::optional<Decision> {
+    std::optional<std::string> id = firstOf(k);
+    if (!id) return std::nullopt;
+    d.To = *id;
+    d.Confident = true;
+    d.Reason = std::string(reason);
+    return d;
+  };
+  if (p.HasDrawing) return kind("figure", "the paragraph holds an image");
+  if (p.Numbered) return kind("numbered", "Word is numbering this paragraph");
+  if (p.Bulleted) return kind("bullet", "Word is bulleting this paragraph");
+  if (p.Monospaced) return kind("code", "every run in the paragraph is monospaced");
+  if (p.Shaded) {
+    if (kCalloutOpener.Match(t)) {
+      return kind("infobox", "the paragraph is shaded and announces itself as a tip or note");
+    }
+    return unsure(
+        "the paragraph is shaded like a callout but does not announce itself as one; needs a "
+        "person");
+  }
+  if (kCaptionNumber.Match(t)) return kind("caption", "the paragraph opens with a figure or table number");
+  if (looksLikeCode(t)) {
+    return kind("code", "the paragraph reads as a command or code rather than a sentence");
+  }
+  if (looksLikeHeading(paragraphs, i)) {
+    return unsure(
+        "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may "
+        "be a heading; the level needs a person");
+  }
+  return kind("zoror", "the paragraph is a sentence with no style");
+}
+
+std::vector<Decision> Catalog::Plan(const std::vector<Paragraph>& paragraphs) const {
+  std::vector<Decision> out;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    std::optional<Decision> d = decide(paragraphs, i);
+    if (!d) continue;
+    if (d->Confident && d->To == paragraphs[i].Style) continue;
+    out.push_back(std::move(*d));
+  }
+  return out;
+}
+
+}  // namespace wordstyle

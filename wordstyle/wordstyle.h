@@ -1,0 +1,164 @@
+// The house Word style catalogue and the style planner.
+//
+// The house publishes its books in one set of Word paragraph styles. The
+// built-in catalogue "word.yml" names them, with their block kinds and
+// formatting, and maps every other style name that manuscripts arrive with
+// (Word's own styles, older house template generations, production sets)
+// onto them. The planner decides, for each paragraph of a document, which
+// house style it should carry, why, and whether that is safe to apply
+// without a person:
+//
+//   base::Result<wordstyle::Catalog> cat = wordstyle::Load();
+//   if (!cat.ok()) return cat.error();
+//   for (const wordstyle::Decision& d : cat->Plan(paragraphs)) {
+//     if (d.Confident) ...  // set style d.To on paragraph d.Pid
+//     else ...              // show d.Reason to a person
+//   }
+//
+// Names are compared "squashed": lower-cased, keeping only letters (any
+// script) and decimal digits, so "HS - Heading_1 [TOVREL]", "hsheading1tovrel"
+// and "HS Heading 1 TOVREL" are one name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+
+namespace wordstyle {
+
+// A block kind: "zoror" (running text; the Word layer's "body"),
+// "heading", "bullet", "numbered", "code", "figure", "caption", "infobox"
+// or "table".
+using Kind = std::string;
+
+// One house paragraph style. The YAML key of each field is its name with a
+// lower-case initial ("id", "basedOn", "spaceBefore", "keepNext", ...); an
+// absent key leaves 0, empty text or false.
+struct Style {
+  std::string ID;       // the Word style id
+  std::string Name;     // the display name
+  wordstyle::Kind Kind;  // the block kind
+  int64_t Level = 0;    // heading level (1 to 4 in the built-in catalogue); 0 otherwise
+  std::string BasedOn;  // the style id it inherits from; empty for none
+  std::string Font;     // font face
+  int64_t Size = 0;     // half-points; 0 = not set
+  bool Bold = false;
+  bool Italic = false;
+  std::string Color;    // RRGGBB
+  std::string Justify;  // Word's justification word ("right", "center")
+  int64_t SpaceBefore = 0;    // twentieths of a point
+  int64_t SpaceAfter = 0;     // twentieths of a point
+  int64_t Line = 0;           // line spacing in 240ths of a line
+  int64_t IndentLeft = 0;     // twentieths of a point
+  int64_t IndentHanging = 0;  // twentieths of a point
+  int64_t Outline = 0;        // Word outline level, 0-based
+  bool KeepNext = false;      // keep with the next paragraph
+  std::string Shading;        // background fill, RRGGBB
+
+  // Set by Load, exactly for styles of kind "heading": a heading's outline
+  // level is written even when it is 0 by absence. Not a YAML key.
+  bool outlineSet = false;
+
+  // True when the outline level is to be written even when 0.
+  bool OutlineSet() const { return outlineSet; }
+};
+
+// The planner's view of one document paragraph; the command line copies
+// all nine fields from the Word layer's paragraph facts.
+struct Paragraph {
+  int64_t Pid = 0;
+  std::string Style;      // the paragraph's style id; empty when none
+  std::string StyleName;  // the document's display name for that style
+  std::string Text;       // the text view
+  bool Numbered = false;
+  bool Bulleted = false;
+  bool Monospaced = false;  // every run with text is monospaced
+  bool HasDrawing = false;
+  bool Shaded = false;
+};
+
+// The planner's verdict on one paragraph.
+struct Decision {
+  int64_t Pid = 0;
+  std::string From;     // the paragraph's Style
+  std::string To;       // the house style id to set; empty when a person must decide
+  std::string Reason;   // the sentence shown to the user
+  bool Confident = false;  // may be applied without review
+
+  bool operator==(const Decision&) const = default;
+};
+
+// The loaded catalogue. Read-only once loaded: the lookups use indexes
+// built by Load and Parse, which changes to the fields do not update.
+class Catalog {
+ public:
+  std::string Generation;            // the catalogue's generation name
+  std::vector<Style> Styles;         // file order
+  std::map<std::string, std::string> Aliases;  // style name -> house style id
+
+  // The house style id for a style name, or nullopt. An empty name is never
+  // found. A catalogue id gives itself; otherwise the first style in file
+  // order whose id, then whose display name, squashes like `name`;
+  // otherwise Alias(name).
+  std::optional<std::string> Resolve(std::string_view name) const;
+
+  // The house style id that the aliases give `name`, or nullopt: the key
+  // equal to `name` (case-sensitive), else the first key in ascending order
+  // that squashes like it. An empty name is never found.
+  std::optional<std::string> Alias(std::string_view name) const;
+
+  // True when `a` and `b` squash alike, or when `b` is a catalogue style id
+  // whose display name squashes like `a`. The aliases are not consulted.
+  bool SameName(std::string_view a, std::string_view b) const;
+
+  // The style with id `id` (when two share an id, the later one), or
+  // nullptr. The pointer lives as long as the catalogue, unchanged.
+  const Style* ByID(std::string_view id) const;
+
+  // A decision for every paragraph the planner has something to say about,
+  // in paragraph order (`paragraphs` in document order). A paragraph that
+  // already carries a house style, and a blank one without a drawing, get
+  // none; confident decisions that would keep a paragraph's style are left
+  // out. Never fails.
+  std::vector<Decision> Plan(const std::vector<Paragraph>& paragraphs) const;
+
+ private:
+  friend base::Result<Catalog> Parse(std::string_view yaml);
+
+  // Builds byID_ and byKind_ from Styles and sets every outlineSet.
+  void index();
+  // The display name of the style `id`, or `id` itself without one.
+  std::string name(std::string_view id) const;
+  // The id of the first style of `kind`, or nullopt.
+  std::optional<std::string> firstOf(std::string_view kind) const;
+  std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i) const;
+
+  std::map<std::string, size_t, std::less<>> byID_;          // id -> index in Styles
+  std::map<Kind, std::vector<size_t>, std::less<>> byKind_;  // kind -> indexes, file order
+  // Squashed forms, computed once: each style's id and display name (file
+  // order), and each alias key with its target (key order).
+  std::vector<std::pair<std::string, std::string>> squashedStyles_;
+  std::vector<std::pair<std::string, std::string>> squashedAliases_;
+};
+
+// Reads the built-in "word.yml" and parses it anew on every call (no cache).
+// Fails with "reading the Word catalog: %w" when the file is missing and
+// "parsing the Word catalog: %w" with the error of Parse.
+base::Result<Catalog> Load();
+
+// Decodes a catalogue: a YAML mapping with "generation" (text), "styles" (a
+// sequence of style mappings) and "aliases" (a mapping from name to style
+// id); keys that name no field are ignored. Refuses what the YAML reader
+// refuses (a repeated key among them), a value of the wrong shape, a style
+// whose kind is not one of the nine, and an alias with an empty target;
+// each error names its line. An empty document is an empty catalogue.
+base::Result<Catalog> Parse(std::string_view yaml);
+
+}  // namespace wordstyle

@@ -1,0 +1,343 @@
+#include "wordstyle/wordstyle.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wordstyle {
+namespace {
+
+const Catalog& builtIn() {
+  static const Catalog c = [] {
+    base::Result<Catalog> r = Load();
+    EXPECT_TRUE(r.ok()) << r.error().message();
+    return r.ok() ? *r : Catalog();
+  }();
+  return c;
+}
+
+TEST(WordCatalog, BuiltInLoads) {
+  const Catalog& c = builtIn();
+  EXPECT_EQ(c.Generation, "author-guide");
+  EXPECT_EQ(c.Styles.size(), 28u);
+  EXPECT_EQ(c.Aliases.size(), 155u);
+
+  // Every alias names a house style, and names that squash alike agree.
+  for (const auto& [name, id] : c.Aliases) {
+    EXPECT_NE(c.ByID(id), nullptr) << name << " -> " << id;
+    EXPECT_EQ(c.Alias(name), id) << name;
+    for (const auto& [other, otherID] : c.Aliases) {
+      if (c.SameName(name, other)) {
+        EXPECT_EQ(id, otherID) << name << " / " << other;
+      }
+    }
+  }
+
+  // The first style of each kind, which the planner assigns.
+  std::map<std::string, std::string> first;
+  for (const Style& s : c.Styles) first.emplace(s.Kind, s.ID);
+  EXPECT_EQ(first, (std::map<std::string, std::string>{{"zoror", "P-Regular"},
+                                                       {"heading", "H1-Chapter"},
+                                                       {"bullet", "L-Bullets"},
+                                                       {"numbered", "L-Numbers"},
+                                                       {"code", "SC-Source"},
+                                                       {"figure", "IMG-Figure"},
+                                                       {"caption", "IMG-Caption"},
+                                                       {"infobox", "P-Callout"},
+                                                       {"table", "TS-Table"}}));
+
+  const Style* h1 = c.ByID("H1-Chapter");
+  ASSERT_NE(h1, nullptr);
+  EXPECT_TRUE(h1->OutlineSet());  // outline 0 by absence, written all the same
+  EXPECT_EQ(h1->Outline, 0);
+  EXPECT_EQ(h1->Justify, "right");
+  EXPECT_EQ(h1->Size, 56);
+  for (const Style& s : c.Styles) EXPECT_EQ(s.OutlineSet(), s.Kind == "heading") << s.ID;
+
+  const Style* quote = c.ByID("P-Quote");
+  ASSERT_NE(quote, nullptr);
+  EXPECT_EQ(quote->Kind, "zoror");
+  EXPECT_TRUE(quote->Italic);
+  EXPECT_EQ(quote->Line, 276);
+  const Style* l3 = c.ByID("L3-Bullets");
+  ASSERT_NE(l3, nullptr);
+  EXPECT_EQ(l3->BasedOn, "L2-Bullets");
+  EXPECT_EQ(l3->IndentLeft, 1434);
+  EXPECT_EQ(l3->IndentHanging, 357);
+  const Style* callout = c.ByID("P-CalloutHeading");
+  ASSERT_NE(callout, nullptr);
+  EXPECT_EQ(callout->Name, "P - Callout Heading");
+  EXPECT_EQ(callout->Shading, "C5E0B3");
+  EXPECT_EQ(callout->Color, "434343");
+  EXPECT_EQ(c.ByID("Normal"), nullptr);
+  EXPECT_EQ(c.ByID(""), nullptr);
+}
+
+TEST(WordCatalog, Resolve) {
+  const struct {
+    std::string name;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"P-Regular", "P-Regular"},
+      {"p - regular", "P-Regular"},          // squashed id
+      {"P - Callout Heading", "P-CalloutHeading"},  // display name
+      {"Normal", "P-Regular"},               // exact alias
+      {"Heading 1", "H1-Section"},           // squashed alias
+      {"hsheading1tovrel", "H1-Section"},
+      {"HS Heading 1 TOVREL", "H1-Section"},
+      {"heading 5", "H4-Subheading"},
+      {"", std::nullopt},
+      {"Fancy Body", std::nullopt},
+      {"---", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(builtIn().Resolve(c.name), c.want) << c.name;
+}
+
+TEST(WordCatalog, SameName) {
+  const struct {
+    std::string a, b;
+    bool want;
+  } cases[] = {
+      {"p - regular", "P-Regular", true},
+      {"P - Callout Heading", "P-CalloutHeading", true},  // b's display name
+      {"P-CalloutHeading", "P - Callout Heading", true},  // squashed alike
+      {"Normal", "P-Regular", false},                     // aliases are not consulted
+      {"P-Regular", "Normal", false},
+      {"Callout Heading", "P-CalloutHeading", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(builtIn().SameName(c.a, c.b), c.want) << c.a << " / " << c.b;
+}
+
+// A paragraph with text and nothing else set.
+Paragraph para(int64_t pid, std::string text, std::string style = "", std::string name = "") {
+  Paragraph p;
+  p.Pid = pid;
+  p.Text = std::move(text);
+  p.Style = std::move(style);
+  p.StyleName = std::move(name);
+  return p;
+}
+
+Paragraph with(Paragraph p, bool Paragraph::*flag) {
+  p.*flag = true;
+  return p;
+}
+
+const char kUnsureHeading[] =
+    "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may be "
+    "a heading; the level needs a person";
+const char kProse[] = "the paragraph is a sentence with no style";
+const char kCode[] = "the paragraph reads as a command or code rather than a sentence";
+const char kCaption[] = "the paragraph opens with a figure or table number";
+
+// One paragraph followed by a longer one that is planned too, so a test
+// of a lone paragraph only looks at the first decision.
+struct PlanCase {
+  std::string what;
+  std::vector<Paragraph> in;
+  std::vector<Decision> want;
+};
+
+TEST(StylePlan, Decisions) {
+  const std::string longer = "A paragraph of prose that is longer than any heading here.";
+  const PlanCase cases[] = {
+      {"alias of the style id, reason names the display name",
+       {para(0, "Text.", "Normal", "Normal")},
+       {{0, "Normal", "P-Regular", "\"Normal\" is the house style \"P - Regular\" under another name",
+         true}}},
+      {"alias of the id, shown under the document's display name",
+       {para(3, "Title", "Heading1", "heading 1")},
+       {{3, "Heading1", "H1-Section",
+         "\"heading 1\" is the house style \"H1 - Section\" under another name", true}}},
+      {"alias of the display name when the id maps nothing",
+       {para(1, "Said.", "a7", "Quote")},
+       {{1, "a7", "P-Quote", "\"Quote\" is the house style \"P - Quote\" under another name",
+         true}}},
+      {"unknown style",
+       {para(0, "Text.", "MyBody")},
+       {{0, "MyBody", "", "\"MyBody\" is not a house style and not a name the corpus maps",
+         false}}},
+      {"unknown style shown by its display name",
+       {para(0, "Text.", "MyBody", "My Body")},
+       {{0, "MyBody", "", "\"My Body\" is not a house style and not a name the corpus maps",
+         false}}},
+      {"house style: nothing to say", {para(0, "Text.", "P-Regular", "P - Regular")}, {}},
+      {"house style with a drawing", {with(para(0, "", "IMG-Figure"), &Paragraph::HasDrawing)}, {}},
+      {"blank without drawing", {para(0, " \t\u00a0"), para(1, "", "Normal")}, {}},
+      {"blank with drawing is a figure",
+       {with(para(0, ""), &Paragraph::HasDrawing)},
+       {{0, "", "IMG-Figure", "the paragraph holds an image", true}}},
+      {"numbered before bulleted",
+       {with(with(para(0, "one"), &Paragraph::Numbered), &Paragraph::Bulleted)},
+       {{0, "", "L-Numbers", "Word is numbering this paragraph", true}}},
+      {"bulleted",
+       {with(para(0, "one"), &Paragraph::Bulleted)},
+       {{0, "", "L-Bullets", "Word is bulleting this paragraph", true}}},
+      {"monospaced",
+       {with(para(0, "make all"), &Paragraph::Monospaced)},
+       {{0, "", "SC-Source", "every run in the paragraph is monospaced", true}}},
+      {"shaded callout",
+       {with(para(0, "NOTE: Back up first."), &Paragraph::Shaded)},
+       {{0, "", "P-Callout", "the paragraph is shaded and announces itself as a tip or note",
+         true}}},
+      {"shaded without an opener needs a person",
+       {with(para(0, "Back up first."), &Paragraph::Shaded)},
+       {{0, "", "",
+         "the paragraph is shaded like a callout but does not announce itself as one; needs a "
+         "person",
+         false}}},
+      {"the opener is case-sensitive",
+       {with(para(0, "note: back up first."), &Paragraph::Shaded)},
+       {{0, "", "",
+         "the paragraph is shaded like a callout but does not announce itself as one; needs a "
+         "person",
+         false}}},
+      {"caption", {para(0, "Figure 3.2: Architecture")}, {{0, "", "IMG-Caption", kCaption, true}}},
+      {"caption, any case, hyphen", {para(0, "figure 3-2 overview")},
+       {{0, "", "IMG-Caption", kCaption, true}}},
+      {"caption with an en dash", {para(0, "Table 4\u20131 \u2013 Results")},
+       {{0, "", "IMG-Caption", kCaption, true}}},
+      {"command prefix", {para(0, "sudo apt install x")}, {{0, "", "SC-Source", kCode, true}}},
+      {"Windows prompt", {para(0, "C:\\Users\\me> dir")}, {{0, "", "SC-Source", kCode, true}}},
+      {"dense symbols", {para(0, "x = compute(a, b);")}, {{0, "", "SC-Source", kCode, true}}},
+      {"a sentence with a formula is prose",
+       {para(0, "The value is x = 3, as shown in the next listing of this chapter.")},
+       {{0, "", "P-Regular", kProse, true}}},
+      {"a code token among many words is prose",
+       {para(0, "We call f(x) and then g(y) to get the result here")},
+       {{0, "", "P-Regular", kProse, true}}},
+      {"short line before longer prose may be a heading",
+       {para(0, "Getting started"), para(1, longer)},
+       {{0, "", "", kUnsureHeading, false}, {1, "", "P-Regular", kProse, true}}},
+      {"blank paragraphs are passed over to find the next text",
+       {para(0, "Getting started"), para(1, "  "), para(2, longer)},
+       {{0, "", "", kUnsureHeading, false}, {2, "", "P-Regular", kProse, true}}},
+      {"short line before shorter text is prose",
+       {para(0, "Getting started"), para(1, "Go.")},
+       {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
+      {"last paragraph is prose", {para(0, "Getting started")}, {{0, "", "P-Regular", kProse, true}}},
+      {"a lead-in colon is no heading",
+       {para(0, "Do this:"), para(1, longer)},
+       {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
+      {"a closing quote after the mark is terminal",
+       {para(0, "He said \u201cgo.\u201d"), para(1, longer)},
+       {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
+      {"eleven blanks is too long for a heading",
+       {para(0, "a b c d e f g h i j k l"), para(1, longer + longer)},
+       {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Decision> got = builtIn().Plan(c.in);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Pid, c.want[i].Pid) << i;
+      EXPECT_EQ(got[i].From, c.want[i].From) << i;
+      EXPECT_EQ(got[i].To, c.want[i].To) << i;
+      EXPECT_EQ(got[i].Reason, c.want[i].Reason) << i;
+      EXPECT_EQ(got[i].Confident, c.want[i].Confident) << i;
+    }
+  }
+}
+
+// A catalogue without some kinds, and an alias naming a missing style.
+TEST(StylePlan, SmallCatalog) {
+  base::Result<Catalog> c = Parse(R"(
+generation: tiny
+styles:
+  - {id: Body, name: Body Text, kind: zoror}
+aliases:
+  Ghost: Ghost
+  Old: Body
+)");
+  ASSERT_TRUE(c.ok()) << c.error().message();
+  const std::vector<Paragraph> in = {
+      para(0, "Text.", "Ghost"),                          // confident, keeps its own style: left out
+      with(para(1, "make"), &Paragraph::Monospaced),      // no code style: no decision
+      para(2, "Prose."),                                   // the catalogue's prose style
+      para(3, "Text.", "Old"),
+  };
+  std::vector<Decision> got = c->Plan(in);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (Decision{2, "", "Body", kProse, true}));
+  EXPECT_EQ(got[1],
+            (Decision{3, "Old", "Body", "\"Old\" is the house style \"Body Text\" under another name",
+                      true}));
+  // A target missing from the catalogue is named by its id.
+  Paragraph ghost = para(4, "Text.", "ghost");
+  got = c->Plan({ghost});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].To, "Ghost");
+  EXPECT_EQ(got[0].Reason, "\"ghost\" is the house style \"Ghost\" under another name");
+}
+
+TEST(WordCatalogParse, DecodesAndIndexes) {
+  base::Result<Catalog> c = Parse(R"(
+generation: g
+unknown: ignored
+styles:
+  - id: A
+    name: First
+    kind: heading
+    level: 2
+    outline: 1
+    keepNext: true
+    extra: ignored
+  - id: A
+    name: Second
+    kind: zoror
+aliases:
+  "x y": A
+)");
+  ASSERT_TRUE(c.ok()) << c.error().message();
+  EXPECT_EQ(c->Generation, "g");
+  ASSERT_EQ(c->Styles.size(), 2u);
+  EXPECT_TRUE(c->Styles[0].KeepNext);
+  EXPECT_EQ(c->Styles[0].Level, 2);
+  EXPECT_TRUE(c->Styles[0].OutlineSet());
+  EXPECT_FALSE(c->Styles[1].OutlineSet());
+  ASSERT_NE(c->ByID("A"), nullptr);
+  EXPECT_EQ(c->ByID("A")->Name, "Second");  // the later style of one id is indexed
+  EXPECT_EQ(c->Alias("X-Y"), "A");
+
+  base::Result<Catalog> empty = Parse("# nothing yet\n");
+  ASSERT_TRUE(empty.ok()) << empty.error().message();
+  EXPECT_TRUE(empty->Styles.empty());
+  EXPECT_TRUE(empty->Plan({para(0, "Prose.")}).empty());
+}
+
+TEST(WordCatalogParse, Refusals) {
+  const struct {
+    std::string what, yaml, want;  // `want` is a part of the message
+  } cases[] = {
+      {"bad YAML", "styles: [\n", "yaml: line "},
+      {"repeated top-level key", "generation: a\ngeneration: b\n", "already defined"},
+      {"repeated style key", "styles:\n  - id: A\n    id: B\n    kind: zoror\n", "already defined"},
+      {"repeated alias", "aliases:\n  Normal: A\n  Normal: B\n", "already defined"},
+      {"the data-file word for running text", "styles:\n  - id: A\n    kind: prose\n",
+       "yaml: line 3: style \"A\": unknown kind \"prose\""},
+      {"no kind", "styles:\n  - id: A\n", "unknown kind \"\""},
+      {"kind in capitals", "styles:\n  - id: A\n    kind: Heading\n", "unknown kind \"Heading\""},
+      {"size not a number", "styles:\n  - id: A\n    kind: zoror\n    size: big\n", "\"size\""},
+      {"fractional size", "styles:\n  - id: A\n    kind: zoror\n    size: 10.5\n", "\"size\""},
+      {"bold as yes", "styles:\n  - id: A\n    kind: zoror\n    bold: yes\n", "\"bold\""},
+      {"styles not a list", "styles:\n  id: A\n", "key \"styles\": want a sequence"},
+      {"a style not a mapping", "styles:\n  - A\n", "a style must be a mapping"},
+      {"aliases not a mapping", "aliases:\n  - Normal\n", "key \"aliases\": want a mapping"},
+      {"alias to nothing", "aliases:\n  Normal:\n", "alias \"Normal\" names no style"},
+      {"alias to a list", "aliases:\n  Normal: [A]\n", "alias \"Normal\""},
+      {"catalog not a mapping", "- a\n", "the catalog must be a mapping"},
+      {"two documents", "generation: a\n---\ngeneration: b\n", "only one document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    base::Result<Catalog> r = Parse(c.yaml);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().message().find(c.want), std::string::npos) << r.error().message();
+  }
+}
+
+}  // namespace
+}  // namespace wordstyle
