@@ -1,6 +1,7 @@
 # The two set-up commands:
-#   make demo   install what is missing, build, run the program
+#   make demo   install what is missing, build, extract the sample chapter
 #   make test   install what is missing, build, run the whole test suite
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BIN := $(BUILD)/tovrel-prose
@@ -18,7 +19,7 @@ build: configure
 
 demo: build
 	@$(BIN) version
-	@$(BIN) || true
+	@$(BIN) extract -i examples/chapter.docx --format text
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -81,11 +81,13 @@ int emitJSON(const base::json::Value& value) {
   return 0;
 }
 
+std::istream* inReader = &std::cin;
+
 base::Result<std::string> readInput(const std::string& path) {
   if (path == "-") {
-    std::cin.sync_with_stdio(false);
-    std::string data((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) return base::Error::New("read standard input: input/output error");
+    if (inReader == &std::cin) std::cin.sync_with_stdio(false);
+    std::string data((std::istreambuf_iterator<char>(*inReader)), std::istreambuf_iterator<char>());
+    if (inReader->bad()) return base::Error::New("read standard input: input/output error");
     return data;
   }
   return base::ReadFile(path);
@@ -94,6 +96,17 @@ base::Result<std::string> readInput(const std::string& path) {
 base::Error writeOutput(const std::string& path, std::string_view bytes) {
   if (path.empty() || path == "-") return outWriter->Write(bytes);
   return base::WriteFile(path, bytes, 0644);
+}
+
+int refuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs) {
+  if (output.empty() || output == "-") return 0;
+  for (const std::string& in : inputs) {
+    if (in.empty() || in == "-") continue;
+    if (output == in || base::SameFile(output, in)) {
+      return usage("the output file must not be the input file; the original is never modified");
+    }
+  }
+  return 0;
 }
 
 std::pair<std::string, Args> splitOutputArg(const Args& args) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,9 +116,22 @@ int emitJSON(const base::json::Value& value);
 
 // The bytes of a file, or of standard input for "-".
 base::Result<std::string> readInput(const std::string& path);
+// What readInput reads for "-": the process's standard input; tests put a
+// string stream here.
+extern std::istream* inReader;
 // Writes to outWriter for "" or "-", else creates or replaces the file
 // (permission 0644).
 base::Error writeOutput(const std::string& path, std::string_view bytes);
+
+// Refuses an output path that names one of the command's inputs, so a
+// report or a new document never replaces the manuscript or the edit list
+// it was made from. The two name the same file when their texts are equal
+// or when both exist and are one file however they are spelled (case on a
+// case-insensitive file system, "./", links). Standard output ("" or "-")
+// and standard input ("" or "-") never clash. Returns 0, or prints "the
+// output file must not be the input file; the original is never modified"
+// through usage and returns 2; call it before anything is written.
+int refuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs);
 
 // The "-o" pre-scan of the commands whose "-o" names a report file: returns
 // the report path ("-" when none) and the arguments without the "-o"s.

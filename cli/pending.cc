@@ -6,8 +6,6 @@ namespace cli {
 
 int notAvailable(std::string_view name) { return fail("%s is not available in this build", name); }
 
-int runExtract(const Args&) { return notAvailable("extract"); }
-int runAccept(const Args&) { return notAvailable("accept"); }
 int runStyles(const Args&) { return notAvailable("styles"); }
 int runReview(const Args&) { return notAvailable("review"); }
 int runShow(const Args&) { return notAvailable("show"); }
@@ -15,7 +13,6 @@ int runLint(const Args&) { return notAvailable("lint"); }
 int runAutofix(const Args&) { return notAvailable("autofix"); }
 int runCheckEdit(const Args&) { return notAvailable("check-edit"); }
 int runApply(const Args&) { return notAvailable("apply"); }
-int runComments(const Args&) { return notAvailable("comments"); }
 int runVoice(const Args&) { return notAvailable("voice"); }
 int runRules(const Args&) { return notAvailable("rules"); }
 int runCorpus(const Args&) { return notAvailable("corpus"); }

@@ -1,0 +1,361 @@
+#include "chapter/extract.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "docx/classify.h"
+#include "docx/paragraph.h"
+#include "docx/styles.h"
+#include "wordstyle/wordstyle.h"
+
+namespace chapter {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Guard patterns: tokens that read as code (or as names no edit may touch).
+
+// What a guard row cannot match without; a paragraph that lacks any of a
+// row's needs skips that row's search, which spares most paragraphs most
+// searches. Each need is implied by every match of its row.
+enum Need : uint16_t {
+  kBacktick = 1 << 0,
+  kColon = 1 << 1,
+  kDollar = 1 << 2,
+  kOpenParen = 1 << 3,
+  kDot = 1 << 4,
+  kUnderscore = 1 << 5,
+  kHyphen = 1 << 6,
+  kSlash = 1 << 7,
+  kBackslash = 1 << 8,
+  kInnerUpper = 1 << 9,  // an ASCII lower-case letter or digit right before an upper-case letter
+};
+
+struct Guard {
+  base::Regex re;
+  int group;           // the group whose range is marked; 0 = the whole match
+  bool protectedOnly;  // kept out of code-shaped marking
+  uint16_t needs;      // Need bits, all of which a match implies
+};
+
+// In order; the order only matters for readability, since every row's
+// ranges are merged. "\w" and "\b" are ASCII.
+const std::array<Guard, 11> kGuards = {{
+    // backticks: inline code
+    {base::Regex::MustCompile("`[^`]+`"), 0, false, kBacktick},
+    // url
+    {base::Regex::MustCompile(R"(https?://\S+)"), 0, false, kColon | kSlash},
+    // dollar-identifier
+    {base::Regex::MustCompile(R"(\$[A-Za-z_][\w.]*)"), 0, false, kDollar},
+    // dotted-call: the match ends with the opening parenthesis
+    {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), 0, false, kDot | kOpenParen},
+    // camel-case
+    {base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)"), 0, false, kInnerUpper},
+    // snake-case
+    {base::Regex::MustCompile(R"(\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)"), 0, false, kUnderscore},
+    // cli-flag: the flag without the character before it
+    {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), 2, false, kHyphen},
+    // path: the path without the white space before it
+    {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), 2, false, kSlash},
+    // qualified-key
+    {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), 0, false, kColon},
+    // backslash-path
+    {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), 0, false, kBackslash},
+    // inner-capital: protected only
+    {base::Regex::MustCompile(R"(\b[A-Z][a-z]+[A-Z]\w*\b)"), 0, true, kInnerUpper},
+}};
+
+// Product names written with an inner capital: protected, but not code.
+constexpr std::array<std::string_view, 11> kBrands = {
+    "macOS", "iOS", "iPadOS", "watchOS", "tvOS", "visionOS", "iPhone", "iPad", "iMac", "iCloud", "eBay",
+};
+
+bool isBrand(std::string_view s) { return std::find(kBrands.begin(), kBrands.end(), s) != kBrands.end(); }
+
+// The needs `text` meets, and whether it is all ASCII.
+struct Scan {
+  uint16_t have = 0;
+  bool ascii = true;
+};
+
+Scan scan(std::string_view text) {
+  Scan s;
+  bool lowerBefore = false;  // the byte before is an ASCII lower-case letter or digit
+  for (char c : text) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (upper && lowerBefore) s.have |= kInnerUpper;
+    lowerBefore = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    switch (c) {
+      case '`': s.have |= kBacktick; break;
+      case ':': s.have |= kColon; break;
+      case '$': s.have |= kDollar; break;
+      case '(': s.have |= kOpenParen; break;
+      case '.': s.have |= kDot; break;
+      case '_': s.have |= kUnderscore; break;
+      case '-': s.have |= kHyphen; break;
+      case '/': s.have |= kSlash; break;
+      case '\\': s.have |= kBackslash; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x80) s.ascii = false;
+    }
+  }
+  return s;
+}
+
+// Sorted by start then end, with overlapping and touching spans joined; a
+// zero-length span apart from the others stays.
+std::vector<Span> mergeSpans(std::vector<Span> spans) {
+  if (spans.empty()) return spans;
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.Start != b.Start ? a.Start < b.Start : a.End < b.End; });
+  std::vector<Span> out;
+  out.reserve(spans.size());
+  out.push_back(spans.front());
+  for (size_t i = 1; i < spans.size(); ++i) {
+    Span& last = out.back();
+    if (spans[i].Start > last.End) {
+      out.push_back(spans[i]);
+    } else if (spans[i].End > last.End) {
+      last.End = spans[i].End;
+    }
+  }
+  return out;
+}
+
+// The guard spans of one text in both modes at once: each row's matches do
+// not depend on the mode, so every row searches the text once.
+struct GuardSpans {
+  std::vector<Span> protect;  // every row, brands included
+  std::vector<Span> code;     // rows that mark code, brands left out
+};
+
+GuardSpans guardSpans(std::string_view text) {
+  GuardSpans g;
+  if (text.empty()) return g;
+  const Scan sc = scan(text);
+  // Byte offsets to code points; only texts beyond ASCII need the map.
+  std::optional<base::utf8::OffsetMap> runes;
+  auto runeOf = [&](size_t b) -> int64_t {
+    if (sc.ascii) return int64_t(b);
+    if (!runes) runes.emplace(text);
+    return int64_t(runes->RuneOf(b));
+  };
+  auto keep = [&](const Guard& row, base::ByteSpan r) {
+    if (!r.matched() || r.size() == 0) return;
+    const Span s{runeOf(r.start), runeOf(r.end)};
+    g.protect.push_back(s);
+    if (!row.protectedOnly && !isBrand(text.substr(r.start, r.size()))) g.code.push_back(s);
+  };
+  for (const Guard& row : kGuards) {
+    if ((sc.have & row.needs) != row.needs) continue;
+    if (row.group == 0) {
+      for (const base::ByteSpan& m : row.re.FindAll(text)) keep(row, m);
+    } else {
+      for (const std::vector<base::ByteSpan>& m : row.re.FindAllSubmatch(text)) keep(row, m[size_t(row.group)]);
+    }
+  }
+  g.protect = mergeSpans(std::move(g.protect));
+  g.code = mergeSpans(std::move(g.code));
+  return g;
+}
+
+// ---------------------------------------------------------------------------
+// Paragraphs
+
+// True when the text holds at least one object mark and otherwise only
+// white space: a picture with nothing to edit around it.
+bool onlyObjects(std::u32string_view text) {
+  bool object = false;
+  for (char32_t r : text) {
+    if (r == 0xFFFC) {
+      object = true;
+    } else if (!base::unicode::IsSpace(r)) {
+      return false;
+    }
+  }
+  return object;
+}
+
+// Maximal stretches of view positions whose entry passes `test`.
+template <class Test>
+std::vector<Span> spansFrom(const std::vector<docx::runeRef>& refs, Test test) {
+  std::vector<Span> out;
+  int64_t open = -1;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (test(refs[i])) {
+      if (open < 0) open = int64_t(i);
+    } else if (open >= 0) {
+      out.push_back({open, int64_t(i)});
+      open = -1;
+    }
+  }
+  if (open >= 0) out.push_back({open, int64_t(refs.size())});
+  return out;
+}
+
+// `spans` cut to a text of `n` code points: spans past its end are dropped
+// and spans reaching past it end there. Only a paragraph whose text was
+// emptied (a lone picture) has such spans, and Load refuses them.
+std::vector<Span> clip(std::vector<Span> spans, int64_t n) {
+  std::vector<Span> out;
+  out.reserve(spans.size());
+  for (Span s : spans) {
+    if (s.End <= n) {
+      out.push_back(s);
+    } else if (s.Start < n) {
+      out.push_back({s.Start, n});
+    }
+  }
+  return out;
+}
+
+struct KindOverride {
+  docx::Kind kind;
+  int64_t level = 0;
+};
+
+using Overrides = std::map<int64_t, KindOverride>;
+
+std::string headingTag(int64_t level) {
+  switch (level) {
+    case 1: return "H1";
+    case 3: return "H3";
+    case 4: return "H4";
+    case 5: return "H5";
+    case 6: return "H6";
+    default: return "H2";
+  }
+}
+
+Paragraph extractParagraph(const docx::ParagraphXML& px, const KindOverride* over) {
+  KindOverride k;
+  if (over) {
+    k = *over;
+  } else {
+    docx::Classified c = docx::ClassifyStyle(px.Style);
+    k = {std::move(c.kind), c.level};
+  }
+
+  Paragraph p;
+  p.Pid = px.Index;
+  p.Style = px.Style;
+  if (k.kind == "code") {
+    p.Tag = "CODE";
+  } else if (k.kind == "caption") {
+    p.Tag = "CAPTION";
+  } else if (k.kind == "infobox") {
+    p.Tag = "INFOBOX";
+  } else if (k.kind == "heading") {
+    p.Tag = headingTag(k.level);
+  } else {
+    p.Tag = "P";
+    if (k.kind == "bullet") p.List = ListInfo{0, false};
+    if (k.kind == "numbered") p.List = ListInfo{0, true};
+  }
+
+  // One map gives the text and both kinds of document spans.
+  docx::textMap m = px.buildTextMap();
+  const bool empty = onlyObjects(m.runes);
+  if (!empty) p.Text = std::move(m.text);
+  const int64_t n = empty ? 0 : int64_t(m.runes.size());
+  std::vector<Span> doc = spansFrom(m.refs, [](const docx::runeRef& r) { return r.isProtected; });
+
+  if (p.Tag == "CODE") {
+    p.Protected = {{0, n}};
+  } else {
+    GuardSpans g = guardSpans(p.Text);
+    std::vector<Span> all = doc;
+    all.insert(all.end(), g.protect.begin(), g.protect.end());
+    p.Protected = clip(mergeSpans(std::move(all)), n);
+    std::vector<Span> code;
+    for (const Span& s : g.code) {
+      if (std::none_of(doc.begin(), doc.end(), [&](const Span& d) { return d.Overlaps(s); })) code.push_back(s);
+    }
+    p.CodeShaped = clip(mergeSpans(std::move(code)), n);
+  }
+  p.Bold = clip(spansFrom(m.refs, [](const docx::runeRef& r) { return r.bold; }), n);
+
+  if (px.Cell) p.Cell = chapter::Cell{px.Cell->Row, px.Cell->Col, px.Cell->Header};
+  p.Editable = !(k.kind == "code" || k.kind == "table" || k.kind == "figure");
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Planner overrides
+
+// The house catalogue, loaded on the first extraction and kept for the
+// process; nullptr when it could not be loaded (not retried).
+const wordstyle::Catalog* catalog() {
+  static const std::optional<wordstyle::Catalog> cat = []() -> std::optional<wordstyle::Catalog> {
+    base::Result<wordstyle::Catalog> c = wordstyle::Load();
+    if (!c.ok()) return std::nullopt;
+    return std::move(c).value();
+  }();
+  return cat ? &*cat : nullptr;
+}
+
+// The kinds the planner decides with confidence, by pid. Without a
+// catalogue, or with a style sheet that does not parse, there are none.
+Overrides classifiedKinds(docx::Document& doc) {
+  Overrides out;
+  const wordstyle::Catalog* cat = catalog();
+  if (!cat) return out;
+  base::Result<std::vector<docx::ParagraphFacts>> facts = docx::Facts(doc);
+  if (!facts.ok()) return out;
+  std::vector<wordstyle::Paragraph> paras;
+  paras.reserve(facts->size());
+  for (docx::ParagraphFacts& f : *facts) {
+    wordstyle::Paragraph p;
+    p.Pid = f.Pid;
+    p.Style = std::move(f.Style);
+    p.StyleName = std::move(f.StyleName);
+    p.Text = std::move(f.Text);
+    p.Numbered = f.Numbered;
+    p.Bulleted = f.Bulleted;
+    p.Monospaced = f.Monospaced;
+    p.HasDrawing = f.HasDrawing;
+    // Shaded stays false: extraction does not judge callouts by shading.
+    paras.push_back(std::move(p));
+  }
+  for (const wordstyle::Decision& d : cat->Plan(paras)) {
+    if (!d.Confident || d.To.empty()) continue;
+    const wordstyle::Style* s = cat->ByID(d.To);
+    if (!s) continue;
+    out[d.Pid] = KindOverride{s->Kind == "zoror" ? docx::Kind("body") : s->Kind, s->Level};
+  }
+  return out;
+}
+
+base::Result<Chapter> extract(docx::Document* doc, bool classify) {
+  if (!doc) return base::Error::New("no document to extract");
+  Overrides overrides;
+  if (classify) overrides = classifiedKinds(*doc);
+  Chapter ch;
+  ch.Schema = std::string(kSchema);
+  ch.SourcePath = doc->SourcePath();
+  ch.SourceSHA256 = doc->SHA256();
+  const std::vector<docx::ParagraphXML>& paras = doc->BodyParagraphs();
+  ch.Paragraphs.reserve(paras.size());
+  for (const docx::ParagraphXML& px : paras) {
+    auto it = overrides.find(px.Index);
+    ch.Paragraphs.push_back(extractParagraph(px, it == overrides.end() ? nullptr : &it->second));
+  }
+  return ch;
+}
+
+}  // namespace
+
+base::Result<Chapter> Extract(docx::Document* doc) { return extract(doc, true); }
+
+base::Result<Chapter> ExtractRaw(docx::Document* doc) { return extract(doc, false); }
+
+}  // namespace chapter

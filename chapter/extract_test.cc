@@ -1,0 +1,408 @@
+#include "chapter/extract.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "docx/document.h"
+#include "docx/testing.h"
+
+namespace chapter {
+namespace {
+
+using docx::testdoc::OpenBody;
+using docx::testdoc::Part;
+using docx::testdoc::StylesPart;
+using Spans = std::vector<Span>;
+
+// A paragraph with style id `style` (none when empty) holding `runs`.
+std::string Body(const std::string& style, const std::string& runs) {
+  std::string p = "<w:p>";
+  if (!style.empty()) p += "<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>";
+  return p + runs + "</w:p>";
+}
+
+std::string TextRun(const std::string& text, const std::string& rPr = "") {
+  return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+         "</w:t></w:r>";
+}
+
+const std::string kMono = "<w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/>";
+const std::string kDrawing = "<w:r><w:drawing/></w:r>";
+
+// Both extractions of a document; a failure is a test failure.
+struct Both {
+  Chapter classified;
+  Chapter raw;
+};
+
+Both ExtractBoth(const std::string& body, const std::vector<Part>& extra = {}) {
+  Both b;
+  auto d = OpenBody(body, extra);
+  if (!d) return b;
+  auto c = Extract(d.get());
+  EXPECT_TRUE(c.ok()) << c.error().message();
+  if (c.ok()) b.classified = *c;
+  auto r = ExtractRaw(d.get());
+  EXPECT_TRUE(r.ok()) << r.error().message();
+  if (r.ok()) b.raw = *r;
+  return b;
+}
+
+// Save and Load give the chapter back unchanged.
+void ExpectRoundTrip(Chapter ch) {
+  base::Result<std::string> json = ch.Save();
+  ASSERT_TRUE(json.ok()) << json.error().message();
+  base::Result<Chapter> back = Load(*json);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(*back, ch);
+  base::Result<std::string> again = back->Save();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, *json);
+}
+
+TEST(Extract, NoDocument) {
+  for (auto f : {Extract, ExtractRaw}) {
+    auto c = f(nullptr);
+    ASSERT_FALSE(c.ok());
+    EXPECT_EQ(c.error().message(), "no document to extract");
+  }
+}
+
+TEST(Extract, ChapterHeader) {
+  auto d = OpenBody(Body("", TextRun("One.")) + Body("", TextRun("Two.")));
+  ASSERT_TRUE(d);
+  auto c = Extract(d.get());
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ(c->Schema, "tovrel-zoror/chapter@1");
+  EXPECT_EQ(c->SourcePath, "test.docx");
+  EXPECT_EQ(c->SourceSHA256, d->SHA256());
+  EXPECT_EQ(c->SourceSHA256.size(), 64u);
+  ASSERT_EQ(c->Paragraphs.size(), 2u);
+  EXPECT_EQ(c->Paragraphs[1].Pid, 1);
+  EXPECT_EQ(c->Paragraphs[1].Text, "Two.");
+}
+
+// The block kind, under the planner and from the paragraph's own style.
+struct Shape {
+  std::string tag;
+  std::optional<ListInfo> list;
+  bool editable;
+};
+
+struct KindCase {
+  std::string name;
+  std::string body;  // one paragraph
+  Shape classified;  // under Extract
+  Shape raw;         // under ExtractRaw
+  std::vector<Part> extra = {};
+};
+
+const std::string kNumbering = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                               R"(<w:numbering xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                               R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/></w:lvl></w:abstractNum>)"
+                               R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)";
+
+std::string ListPara(const std::string& text) {
+  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + TextRun(text) + "</w:p>";
+}
+
+TEST(Extract, Kinds) {
+  const std::optional<ListInfo> none;
+  const ListInfo bullet{0, false}, ordered{0, true};
+  const std::vector<KindCase> cases = {
+      {"normal", Body("Normal", TextRun("A plain sentence.")), {"P", none, true}, {"P", none, true}},
+      {"unstyled command", Body("", TextRun("sudo make install")), {"CODE", none, false}, {"P", none, true}},
+      {"unstyled caption", Body("", TextRun("Figure 3.2: Architecture")), {"CAPTION", none, true}, {"P", none, true}},
+      {"unstyled picture", Body("", kDrawing + TextRun("A picture")), {"P", none, false}, {"P", none, true}},
+      {"unstyled monospace", Body("", TextRun("x", kMono) + TextRun(" ") + TextRun("y", kMono)), {"CODE", none, false},
+       {"P", none, true}},
+      // Shading is not copied to the planner: no callout by shading.
+      {"unstyled shaded note",
+       "<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"E2EFD9\"/></w:pPr>" + TextRun("NOTE: Back up first.") + "</w:p>",
+       {"P", none, true}, {"P", none, true}},
+      {"unstyled numbered", ListPara("Load the file."), {"P", ordered, true}, {"P", none, true},
+       {{"word/numbering.xml", kNumbering}}},
+      {"unstyled bulleted", ListPara("Load the file."), {"P", bullet, true}, {"P", none, true}},
+      {"house numbered id", Body("L-Numbers", TextRun("Step one.")), {"P", ordered, true}, {"P", ordered, true}},
+      {"alias of numbered", Body("L1-Numbered", TextRun("Step one.")), {"P", ordered, true}, {"P", ordered, true}},
+      {"alias of bullets", Body("ListParagraph", TextRun("An item.")), {"P", bullet, true}, {"P", bullet, true}},
+      {"heading 4", Body("Heading4", TextRun("Deep")), {"H4", none, true}, {"H4", none, true}},
+      // The catalogue folds Word's fifth level into its fourth.
+      {"heading 5", Body("Heading5", TextRun("Deeper")), {"H4", none, true}, {"H5", none, true}},
+      {"heading 7", Body("Heading7", TextRun("Deepest")), {"H2", none, true}, {"H2", none, true}},
+      {"title", Body("Title", TextRun("Book")), {"H1", none, true}, {"H1", none, true}},
+      {"caption style", Body("Caption", TextRun("Figure 1: A")), {"CAPTION", none, true}, {"CAPTION", none, true}},
+      {"figure style", Body("Figure", kDrawing), {"P", none, false}, {"P", none, false}},
+      {"table style", Body("TableContents", TextRun("cell")), {"P", none, false}, {"P", none, false}},
+      {"code style", Body("SourceCode", TextRun("x = 1")), {"CODE", none, false}, {"CODE", none, false}},
+      {"house code id", Body("P-Source", TextRun("x = 1")), {"CODE", none, false}, {"CODE", none, false}},
+      {"infobox by name", Body("Note", TextRun("Mind the gap.")), {"INFOBOX", none, true}, {"INFOBOX", none, true}},
+      {"callout alias", Body("callout", TextRun("Mind the gap.")), {"INFOBOX", none, true}, {"INFOBOX", none, true}},
+      // The planner's kind wins over what the style name reads as.
+      {"alias beats name", Body("TS-TableBullet", TextRun("An item.")), {"P", bullet, true}, {"P", none, false}},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Both b = ExtractBoth(c.body, c.extra);
+    ASSERT_EQ(b.classified.Paragraphs.size(), 1u);
+    ASSERT_EQ(b.raw.Paragraphs.size(), 1u);
+    const Paragraph& p = b.classified.Paragraphs[0];
+    const Paragraph& r = b.raw.Paragraphs[0];
+    EXPECT_EQ(p.Tag, c.classified.tag);
+    EXPECT_EQ(p.List, c.classified.list);
+    EXPECT_EQ(p.Editable, c.classified.editable);
+    EXPECT_EQ(r.Tag, c.raw.tag);
+    EXPECT_EQ(r.List, c.raw.list);
+    EXPECT_EQ(r.Editable, c.raw.editable);
+    // The style is the paragraph's own, whatever the planner says.
+    EXPECT_EQ(p.Style, r.Style);
+  }
+}
+
+TEST(Extract, CodeParagraphIsProtectedWhole) {
+  Both b = ExtractBoth(Body("", TextRun("sudo make install")) + Body("SourceCode", "") +
+                       Body("SourceCode", TextRun("run --all myFunc()")));
+  const Paragraph& cmd = b.classified.Paragraphs[0];
+  EXPECT_EQ(cmd.Style, "");
+  EXPECT_EQ(cmd.Protected, (Spans{{0, 17}}));
+  EXPECT_TRUE(cmd.CodeShaped.empty());
+  EXPECT_TRUE(b.raw.Paragraphs[0].Protected.empty());
+  EXPECT_EQ(b.classified.Paragraphs[1].Protected, (Spans{{0, 0}}));
+  EXPECT_EQ(b.classified.Paragraphs[2].Protected, (Spans{{0, 18}}));
+  EXPECT_TRUE(b.classified.Paragraphs[2].CodeShaped.empty());
+  ExpectRoundTrip(b.classified);
+}
+
+TEST(Extract, StyleSheetThatDoesNotParseMeansNoOverrides) {
+  const std::string body = Body("", TextRun("sudo make install")) + Body("Heading5", TextRun("Deeper"));
+  Both b = ExtractBoth(body, {{"word/styles.xml", "<w:styles"}});
+  EXPECT_EQ(b.classified, b.raw);
+  EXPECT_EQ(b.classified.Paragraphs[0].Tag, "P");
+  EXPECT_EQ(b.classified.Paragraphs[1].Tag, "H5");
+}
+
+TEST(Extract, StyleNameFromStyleSheet) {
+  // A document style id that is no alias, whose display name is one.
+  Both b = ExtractBoth(Body("MyList", TextRun("An item.")),
+                       {{"word/styles.xml", StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"MyList\">"
+                                                       "<w:name w:val=\"List Bullet\"/></w:style>")}});
+  EXPECT_EQ(b.classified.Paragraphs[0].List, (ListInfo{0, false}));
+  EXPECT_EQ(b.classified.Paragraphs[0].Style, "MyList");
+  EXPECT_FALSE(b.raw.Paragraphs[0].List);
+}
+
+struct SpanCase {
+  std::string text;
+  Spans protect;
+  Spans code;
+};
+
+TEST(Extract, GuardPatterns) {
+  const std::vector<SpanCase> cases = {
+      {"Call myFunc() with --verbose, then open /usr/local/bin first", {{5, 11}, {19, 28}, {40, 54}},
+       {{5, 11}, {19, 28}, {40, 54}}},
+      // A full stop after a path belongs to the path.
+      {"Open /usr/bin.", {{5, 14}}, {{5, 14}}},
+      {"Buy an iPhone on eBay today", {{7, 13}, {17, 21}}, {}},
+      {"The DevOps team", {{4, 10}}, {}},
+      {"A well-known rule and/or another", {}, {}},
+      {"Use `make all` now", {{4, 14}}, {{4, 14}}},
+      {"See https://example.org/a?b=1 today", {{4, 29}}, {{4, 29}}},
+      {"Set $HOME_DIR first", {{4, 13}}, {{4, 13}}},
+      {"Call os.path.join(a) once", {{5, 18}}, {{5, 18}}},
+      {"the max_value field", {{4, 13}}, {{4, 13}}},
+      {"try version2Beta now", {{4, 16}}, {{4, 16}}},
+      {"-v prints more", {{0, 2}}, {{0, 2}}},
+      {"set log:level here", {{4, 13}}, {{4, 13}}},
+      {"open C:\\Windows\\System32 now", {{7, 24}}, {{7, 24}}},
+      {"A plain sentence, nothing more.", {}, {}},
+      // Offsets are code points: "é" is two bytes.
+      {"Café uses myFunc here", {{10, 16}}, {{10, 16}}},
+      // Two tokens that touch join into one span.
+      {"`ls`--all now", {{0, 9}}, {{0, 9}}},
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Both b = ExtractBoth(Body("Normal", TextRun(c.text)));
+    const Paragraph& p = b.classified.Paragraphs[0];
+    EXPECT_EQ(p.Text, c.text);
+    EXPECT_EQ(p.Protected, c.protect);
+    EXPECT_EQ(p.CodeShaped, c.code);
+    EXPECT_EQ(b.raw.Paragraphs[0].Protected, c.protect);
+  }
+}
+
+TEST(Extract, CodeShapedLeavesOutDocumentSpans) {
+  const std::string url = "https://example.org/guide";
+  Both b = ExtractBoth(
+      // The URL as a hyperlink: the run protects it, so it is not code.
+      Body("Normal", TextRun("See ") + "<w:hyperlink><w:r><w:t>" + url + "</w:t></w:r></w:hyperlink>" + TextRun(" now")) +
+      // The same URL typed as plain text is both.
+      Body("Normal", TextRun("See " + url + " now")) +
+      // A code run touching a guard token: one protected span, but the
+      // token does not overlap the run, so it stays code-shaped.
+      Body("Normal", TextRun("go ", kMono) + TextRun("--x later")) +
+      // A code run in a character style inside prose: protected, not code.
+      Body("Normal", TextRun("Call ") + TextRun("make_test()", "<w:rStyle w:val=\"CodeChar\"/>") + TextRun(" now")));
+  const auto& ps = b.classified.Paragraphs;
+  EXPECT_EQ(ps[0].Protected, (Spans{{4, 29}}));
+  EXPECT_TRUE(ps[0].CodeShaped.empty());
+  EXPECT_EQ(ps[1].Protected, (Spans{{4, 29}}));
+  EXPECT_EQ(ps[1].CodeShaped, (Spans{{4, 29}}));
+  EXPECT_EQ(ps[2].Text, "go --x later");
+  EXPECT_EQ(ps[2].Protected, (Spans{{0, 6}}));
+  EXPECT_EQ(ps[2].CodeShaped, (Spans{{3, 6}}));
+  EXPECT_EQ(ps[3].Protected, (Spans{{5, 16}}));
+  EXPECT_TRUE(ps[3].CodeShaped.empty());
+  ExpectRoundTrip(b.classified);
+}
+
+TEST(Extract, TabsAndObjectsAreProtected) {
+  Both b = ExtractBoth(Body("Normal", TextRun("Hello") + "<w:r><w:tab/></w:r>" + TextRun("world")) +
+                       Body("Normal", kDrawing + TextRun(" Figure one")));
+  EXPECT_EQ(b.classified.Paragraphs[0].Text, "Hello world");
+  EXPECT_EQ(b.classified.Paragraphs[0].Protected, (Spans{{5, 6}}));
+  // An object with text beside it stays in the text.
+  EXPECT_EQ(b.classified.Paragraphs[1].Text, "\xEF\xBF\xBC Figure one");
+  EXPECT_EQ(b.classified.Paragraphs[1].Protected, (Spans{{0, 1}}));
+}
+
+TEST(Extract, PictureOnlyParagraph) {
+  // A picture and white space: no text to edit, so no spans either (they
+  // would lie outside the empty text, which a chapter JSON may not hold).
+  const std::string body =
+      Body("", kDrawing + TextRun("  ", "<w:b/>")) + Body("Normal", kDrawing + TextRun("  ", "<w:b/>") + kDrawing);
+  Both b = ExtractBoth(body);
+  for (const Chapter* ch : {&b.classified, &b.raw}) {
+    for (const Paragraph& p : ch->Paragraphs) {
+      EXPECT_EQ(p.Text, "");
+      EXPECT_TRUE(p.Protected.empty());
+      EXPECT_TRUE(p.CodeShaped.empty());
+      EXPECT_TRUE(p.Bold.empty());
+    }
+    ExpectRoundTrip(*ch);
+  }
+  // Unstyled, the planner reads it as a figure; by its own style it is prose.
+  EXPECT_FALSE(b.classified.Paragraphs[0].Editable);
+  EXPECT_TRUE(b.raw.Paragraphs[0].Editable);
+  EXPECT_TRUE(b.classified.Paragraphs[1].Editable);
+}
+
+TEST(Extract, Bold) {
+  Both b = ExtractBoth(Body("Normal", TextRun("Be ") + TextRun("bold", "<w:b/>") + TextRun(" and ") +
+                                          TextRun("not", "<w:b w:val=\"false\"/>") + TextRun(" but ") +
+                                          TextRun("strong", "<w:rStyle w:val=\"Strong\"/>") + TextRun("ly") +
+                                          TextRun(" so", "<w:b w:val=\"1\"/>")));
+  const Paragraph& p = b.classified.Paragraphs[0];
+  EXPECT_EQ(p.Text, "Be bold and not but strongly so");
+  EXPECT_EQ(p.Bold, (Spans{{3, 7}, {20, 26}, {28, 31}}));
+  ExpectRoundTrip(b.classified);
+}
+
+TEST(Extract, Cells) {
+  auto cell = [](const std::string& t) { return "<w:tc>" + Body("", TextRun(t)) + "</w:tc>"; };
+  Both b = ExtractBoth(Body("Normal", TextRun("Before the table.")) + "<w:tbl><w:tr>" + cell("Name") + cell("Value") +
+                       "</w:tr><w:tr>" + cell("alpha") + cell("1") + "</w:tr></w:tbl>");
+  const auto& ps = b.classified.Paragraphs;
+  ASSERT_EQ(ps.size(), 5u);
+  EXPECT_FALSE(ps[0].Cell);
+  EXPECT_EQ(ps[1].Cell, (Cell{1, 1, true}));
+  EXPECT_EQ(ps[2].Cell, (Cell{1, 2, true}));
+  EXPECT_EQ(ps[3].Cell, (Cell{2, 1, false}));
+  EXPECT_EQ(ps[4].Cell, (Cell{2, 2, false}));
+  EXPECT_EQ(ps[4].Text, "1");
+  EXPECT_EQ(b.classified.TextView(),
+            "[0|P] Before the table.\n[1|P r1c1 hdr] Name\n[2|P r1c2 hdr] Value\n[3|P r2c1] alpha\n[4|P r2c2] 1\n");
+}
+
+// ---------------------------------------------------------------------------
+// Real documents
+
+struct Expect {
+  int64_t pid;
+  std::string tag;
+  std::string style;
+  std::string textStart;
+  Spans protect;
+  Spans code;
+  Spans bold;
+  std::optional<ListInfo> list;
+  bool editable;
+};
+
+void CheckFixture(const std::string& path, const std::vector<Expect>& want, size_t paragraphs) {
+  SCOPED_TRACE(path);
+  auto d = docx::Open(path);
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  auto c = Extract(d->get());
+  ASSERT_TRUE(c.ok()) << c.error().message();
+  EXPECT_EQ(c->SourcePath, path);
+  EXPECT_EQ(c->SourceSHA256, (*d)->SHA256());
+  EXPECT_EQ(c->Paragraphs.size(), paragraphs);
+  for (const Expect& e : want) {
+    SCOPED_TRACE(e.pid);
+    const Paragraph* p = c->Para(e.pid);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Tag, e.tag);
+    EXPECT_EQ(p->Style, e.style);
+    EXPECT_EQ(p->Text.substr(0, e.textStart.size()), e.textStart);
+    EXPECT_EQ(p->Protected, e.protect);
+    EXPECT_EQ(p->CodeShaped, e.code);
+    EXPECT_EQ(p->Bold, e.bold);
+    EXPECT_EQ(p->List, e.list);
+    EXPECT_EQ(p->Editable, e.editable);
+  }
+  ExpectRoundTrip(*c);
+  auto raw = ExtractRaw(d->get());
+  ASSERT_TRUE(raw.ok());
+  ExpectRoundTrip(*raw);
+}
+
+TEST(ExtractRealDocuments, LibreOfficeRevisions) {
+  CheckFixture("../docx/testdata/lo-revisions.docx",
+               {
+                   {0, "H1", "Heading1", "Chapter One", {}, {}, {}, std::nullopt, true},
+                   // The view reads with the tracked changes accepted.
+                   {1, "P", "Normal", "This sentence has newly inserted words and deleted ones.", {}, {}, {},
+                    std::nullopt, true},
+                   // A hyperlink and a code character style; bold.
+                   {3, "P", "Normal", "Read the guide and run make test with bold care.", {{5, 14}, {23, 32}}, {},
+                    {{38, 47}}, std::nullopt, true},
+               },
+               12);
+}
+
+TEST(ExtractRealDocuments, Pandoc) {
+  CheckFixture("../docx/testdata/pandoc-chapter.docx",
+               {
+                   {0, "H1", "Heading1", "The Shape of Data", {}, {}, {}, std::nullopt, true},
+                   {2, "H2", "Heading2", "A first look", {}, {}, {}, std::nullopt, true},
+                   // Inline code, bold and a hyperlink.
+                   {3, "P", "FirstParagraph", "Consider the file records.csv,", {{18, 29}, {91, 94}, {110, 132}}, {},
+                    {{56, 64}}, std::nullopt, true},
+                   {4, "CODE", "SourceCode", "import csv with open(\"records.csv\") as f:", {{0, 68}}, {}, {},
+                    std::nullopt, false},
+               },
+               18);
+}
+
+TEST(ExtractRealDocuments, SampleChapter) {
+  CheckFixture("../examples/chapter.docx",
+               {
+                   {0, "H1", "Heading1", "Chapter 3: Cleaning Messy Data", {}, {}, {}, std::nullopt, true},
+                   {5, "P", "ListBullet", "missing values", {}, {}, {}, ListInfo{0, false}, true},
+                   {9, "P", "TableContents", "Customer", {}, {}, {{0, 8}}, std::nullopt, false},
+                   {20, "P", "ListNumber", "Load the file", {}, {}, {}, ListInfo{0, true}, true},
+                   {25, "CODE", "SourceCode", "orders = pd.read_csv(\"orders.csv\")", {{0, 34}}, {}, {}, std::nullopt,
+                    false},
+                   {28, "P", "Figure", "", {}, {}, {}, std::nullopt, false},
+                   {29, "CAPTION", "Caption", "Figure 3.1: Row counts", {}, {}, {}, std::nullopt, true},
+               },
+               31);
+}
+
+}  // namespace
+}  // namespace chapter

@@ -1,0 +1,83 @@
+// Test helpers for the commands: captured writers and scratch folders.
+// For tests only (it reports failures through GoogleTest).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/file.h"
+#include "cli/frame.h"
+
+namespace cli::clitest {
+
+// Captures outWriter and errWriter for the length of a test and gives it a
+// fresh scratch folder, removed afterwards. Fixture files are copied in
+// before a test writes anything, so the originals are never at risk.
+class Captured : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedOut_ = outWriter;
+    savedErr_ = errWriter;
+    outWriter = &out;
+    errWriter = &err;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("zoror-cli-") + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    outWriter = savedOut_;
+    errWriter = savedErr_;
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs the program with `args` after clearing what earlier runs printed.
+  int run(const Args& args) {
+    out.clear();
+    err.clear();
+    return Main(args);
+  }
+
+  // A path inside the scratch folder.
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Copies `fixture` into the scratch folder as `name` and returns its path.
+  std::string copy(const std::string& fixture, const std::string& name) {
+    std::string to = path(name);
+    std::filesystem::copy_file(fixture, to, std::filesystem::copy_options::overwrite_existing);
+    return to;
+  }
+
+  // Writes `bytes` into the scratch folder as `name` and returns its path.
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string to = path(name);
+    EXPECT_FALSE(base::WriteFile(to, bytes)) << to;
+    return to;
+  }
+
+  // The bytes of `p`, or "<missing>".
+  static std::string read(const std::string& p) {
+    auto bytes = base::ReadFile(p);
+    return bytes.ok() ? *bytes : "<missing>";
+  }
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  BufferWriter out, err;
+
+ private:
+  Writer* savedOut_ = nullptr;
+  Writer* savedErr_ = nullptr;
+  std::filesystem::path dir_;
+};
+
+// The real documents the tests read, relative to this folder (tests run in
+// it).
+inline const std::string kSample = "../examples/chapter.docx";
+inline const std::string kRevisions = "../docx/testdata/lo-revisions.docx";
+inline const std::string kPandoc = "../docx/testdata/pandoc-chapter.docx";
+
+}  // namespace cli::clitest

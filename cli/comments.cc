@@ -1,0 +1,64 @@
+// The comments command: the Word comments a document already carries and
+// the text each is anchored to.
+#include "cli/commands.h"
+#include "docx/comments.h"
+#include "docx/document.h"
+
+namespace cli {
+
+int runComments(const Args& args) {
+  auto fs = newFlagSet("comments");
+  std::string* in = fs->String("i", "", "input .docx file (required)");
+  std::string* out = fs->String("o", "-", "output file, or \"-\" for standard output");
+  bool* jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
+  if (fs->Parse(args)) return 2;
+
+  if (in->empty()) return usage("comments needs an input file: -i chapter_CE.docx");
+  if (int code = refuseOutputOverInput(*out, {*in})) return code;
+
+  auto doc = docx::Open(*in);
+  if (!doc.ok()) return fail("%v", doc.error());
+  auto list = docx::Comments(**doc);
+  if (!list.ok()) return fail("%v", list.error());
+  const std::vector<docx::WrittenComment>& comments = *list;
+
+  int64_t orphans = 0;
+  for (const auto& c : comments) {
+    if (c.Pid < 0) ++orphans;
+  }
+
+  BufferWriter buf;
+  if (*jsonOut) {
+    base::json::Value report = base::json::Value::Object();
+    report.Set("schema", "tovrel-zoror/comments@1");
+    report.Set("source", *in);
+    report.Set("count", static_cast<long long>(comments.size()));
+    report.SetIfNonZero("orphans", static_cast<long long>(orphans));
+    // null, not [], for a document without comments.
+    report.Set("comments", comments.empty() ? base::json::Value()
+                                            : base::json::Value::ArrayFrom(comments, [](const auto& c) {
+                                                return c.ToJSON();
+                                              }));
+    if (auto err = writeJSON(buf, report)) return fail("writing JSON: %v", err);
+  } else if (comments.empty()) {
+    buf.Write(base::Sprintf("%s carries no comments.\n", *in)).Ignore();
+  } else {
+    std::string b = base::Sprintf("%d comments in %s.\n\n", static_cast<long long>(comments.size()), *in);
+    for (const auto& c : comments) {
+      std::string where = c.Pid < 0 ? std::string("not anchored")
+                                    : base::Sprintf("paragraph %d", static_cast<long long>(c.Pid));
+      b += base::Sprintf("%s, by %s\n", where, c.Author);
+      if (!c.Anchor.empty()) b += base::Sprintf("  on: %q\n", c.Anchor);
+      b += base::Sprintf("  %s\n\n", c.Text);
+    }
+    if (orphans > 0) {
+      b += base::Sprintf("%d of them are anchored to nothing, so Word shows them against no text.\n",
+                         static_cast<long long>(orphans));
+    }
+    buf.Write(b).Ignore();
+  }
+  if (auto err = writeOutput(*out, buf.str())) return fail("writing %s: %v", *out, err);
+  return 0;
+}
+
+}  // namespace cli

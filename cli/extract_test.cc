@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chapter/extract.h"
+#include "cli/clitest.h"
+#include "docx/document.h"
+
+namespace cli {
+namespace {
+
+using clitest::kPandoc;
+using clitest::kSample;
+
+const char kNoteTail[] =
+    " already contains tracked changes. Lint and reporting work; `apply` refuses it unless you run "
+    "`tovrel-prose accept` first, pass `apply --layer` to write on top of the existing changes, or "
+    "resolve them selectively in Word.\n";
+
+// What extraction itself gives for `path`, in both renderings.
+struct Expected {
+  std::string json, text, rawJSON;
+};
+Expected expected(const std::string& path) {
+  auto doc = docx::Open(path);
+  EXPECT_TRUE(doc.ok());
+  if (!doc.ok()) return {};
+  auto ch = chapter::Extract(doc->get());
+  auto raw = chapter::ExtractRaw(doc->get());
+  EXPECT_TRUE(ch.ok() && raw.ok());
+  if (!ch.ok() || !raw.ok()) return {};
+  return {ch->Save().value(), ch->TextView(), raw->Save().value()};
+}
+
+using ExtractCommand = clitest::Captured;
+
+TEST_F(ExtractCommand, OutputsToStandardOutputAndFiles) {
+  const std::string in = copy(kSample, "sample.docx");
+  const std::string plain = copy(kPandoc, "plain.docx");
+  const Expected want = expected(in), wantPlain = expected(plain);
+  ASSERT_NE(want.text, "");
+  ASSERT_EQ(want.json.rfind("{\n  \"schema\": \"tovrel-zoror/chapter@1\",\n", 0), 0u);
+  const std::string note = "tovrel-prose: note: " + in + kNoteTail;
+
+  struct Case {
+    Args args;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"extract", "-i", in}, want.json, note},
+      {{"extract", "-i", in, "--json"}, want.json, note},
+      {{"extract", "-i", in, "--format", "json", "-o", "-"}, want.json, note},
+      {{"extract", "-i", in, "--format=text"}, want.text, note},
+      {{"extract", "-i", in, "--raw"}, want.rawJSON, note},
+      {{"extract", "-i", plain, "--format", "text"}, wantPlain.text, ""},  // no tracked changes, no note
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 3 ? c.args[3] : c.args[2]);
+    EXPECT_EQ(run(c.args), 0);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+  }
+
+  // Text view: no line for an empty paragraph.
+  for (size_t at = 0; (at = want.text.find('\n', at)) != std::string::npos; ++at) {
+    EXPECT_NE(want.text.substr(at + 1, 1), "\n");
+  }
+
+  const std::string file = path("out.json");
+  EXPECT_EQ(run({"extract", "-i", in, "-o", file}), 0);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(read(file), want.json);
+  // An existing file is replaced.
+  EXPECT_EQ(run({"extract", "-i", in, "-format", "text", "-o", file}), 0);
+  EXPECT_EQ(read(file), want.text);
+}
+
+TEST_F(ExtractCommand, UsageErrorsAndFailures) {
+  const std::string in = copy(kSample, "sample.docx");
+  const std::string json = write("chapter.json", R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": []})");
+  const std::string missing = path("missing.docx");
+  const std::string unwritable = path("no/such/dir/out.json");
+  struct Case {
+    Args args;
+    int code;
+    std::string errPrefix;
+  };
+  const Case cases[] = {
+      {{"extract"}, 2, "tovrel-prose: extract needs an input file: -i chapter.docx\n"},
+      {{"extract", "-o", path("x.json")}, 2, "tovrel-prose: extract needs an input file: -i chapter.docx\n"},
+      {{"extract", "-i", in, "--json", "--format", "text"}, 2,
+       "tovrel-prose: --json and --format text ask for different outputs; pick one\n"},
+      {{"extract", "-i", in, "--format", "JSON"}, 2, "tovrel-prose: --format must be json or text (got \"JSON\")\n"},
+      {{"extract", "-i", in, "--format", "md"}, 2, "tovrel-prose: --format must be json or text (got \"md\")\n"},
+      {{"extract", "-i", in, "--bogus"}, 2, "flag provided but not defined: -bogus\n"},
+      {{"extract", "-h"}, 2, "Usage of tovrel-prose extract:\n"},
+      {{"extract", "-i", missing}, 3,
+       "tovrel-prose: reading " + missing + ": open " + missing + ": no such file or directory\n"},
+      // extract never reads chapter JSON: it is no Word document.
+      {{"extract", "-i", json}, 3, "tovrel-prose: " + json + " is not a readable .docx (zip): "},
+      {{"extract", "-i", copy(kPandoc, "plain.docx"), "-o", unwritable}, 3,
+       "tovrel-prose: writing " + unwritable + ": open " + unwritable + ": no such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args.back() : "(none)");
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str().substr(0, c.errPrefix.size()), c.errPrefix) << err.str();
+  }
+}
+
+TEST_F(ExtractCommand, RefusesToWriteOverItsInput) {
+  const std::string original = read(kSample);
+  const std::string in = copy(kSample, "sample.docx");
+  std::filesystem::create_directories(dir() / "sub");
+  std::filesystem::create_symlink(in, path("link.docx"));
+  const std::string spellings[] = {
+      in,
+      (dir() / "." / "sample.docx").string(),
+      (dir() / "sub" / ".." / "sample.docx").string(),
+      path("link.docx"),
+  };
+  for (const auto& o : spellings) {
+    SCOPED_TRACE(o);
+    for (const char* format : {"json", "text"}) {
+      EXPECT_EQ(run({"extract", "-i", in, "--format", format, "-o", o}), 2);
+      EXPECT_EQ(err.str(),
+                "tovrel-prose: the output file must not be the input file; the original is never modified\n");
+      EXPECT_EQ(out.str(), "");
+      EXPECT_EQ(read(in), original);
+    }
+  }
+  // The same text refuses even when no such file exists: nothing is opened.
+  EXPECT_EQ(run({"extract", "-i", path("gone.docx"), "-o", path("gone.docx")}), 2);
+  EXPECT_FALSE(std::filesystem::exists(path("gone.docx")));
+}
+
+}  // namespace
+}  // namespace cli
