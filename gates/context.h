@@ -1,0 +1,112 @@
+// The per-edit working record every gate check reads, and the pieces the
+// check lists share. Internal to the gates.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+
+namespace gates {
+
+// One gate outcome: a fixed check name, passed or failed, and for a failed
+// check the sentence shown to the edit's author.
+struct CheckResult {
+  std::string Name;
+  bool Pass = true;
+  std::string Detail;
+  bool operator==(const CheckResult&) const = default;
+};
+
+// Whole-chapter facts that some checks need (defined acronyms, chapter
+// entities, what a deletion expands to): computed once per RunAll, since the
+// chapter does not change during a run. Defined with the checks that use it.
+struct runFacts;
+std::shared_ptr<const runFacts> newRunFacts(const chapter::Chapter& ch);
+
+// Built once per edit by newContext and never changed by a check.
+struct editContext {
+  std::shared_ptr<const runFacts> facts;  // shared by every edit of one run
+  const chapter::Chapter* ch = nullptr;
+  chapter::Edit edit;                       // exactly as the caller passed it
+  const chapter::Paragraph* para = nullptr;  // none when the chapter lacks the pid
+  std::string find;                          // NormalizeQuery of edit.Find
+  std::string replace;                       // NormalizeQuery of edit.Replace
+  chapter::Span span;                        // valid only when located
+  bool located = false;
+  base::Error locateErr;                     // none when placed or the paragraph is missing
+  std::vector<std::string> findWords;        // words(find)
+  std::vector<std::string> replaceWords;     // words(replace)
+};
+
+// The gates' word tokeniser: runs of letters, digits and $ ' - _ ’,
+// lower-cased.
+std::vector<std::string> words(const std::string& text);
+
+// Helpers for building results.
+inline CheckResult pass(std::string name) { return {std::move(name), true, ""}; }
+inline CheckResult failed(std::string name, std::string detail) {
+  return {std::move(name), false, std::move(detail)};
+}
+
+// `text` without Unicode white space at either end.
+std::string_view trimSpace(std::string_view text);
+
+// `text` cut to its first `n` code points followed by "…" when it is longer
+// than that; unchanged otherwise. For quoting user text in details.
+std::string cutRunes(std::string_view text, size_t n);
+
+// The text check lists chosen by the edit's intent. The plain list
+// (substitutions, intent empty) ends with "entity_drift".
+std::vector<CheckResult> plainChecks(const editContext& c);
+std::vector<CheckResult> rewriteChecks(const editContext& c);
+std::vector<CheckResult> deleteChecks(const editContext& c);
+std::vector<CheckResult> insertChecks(const editContext& c);
+
+// The shape checks of the plain list that the intent lists reuse as they
+// are; each returns one result under its fixed name.
+CheckResult checkNoop(const editContext& c);                // "noop_edit"
+CheckResult checkDegenerateFind(const editContext& c);      // "degenerate_find"
+CheckResult checkOversizeReplace(const editContext& c);     // "oversize_replace"
+CheckResult checkLargeInsertion(const editContext& c);      // "large_insertion"
+CheckResult checkCollapsedReplace(const editContext& c);    // "collapsed_replace"
+CheckResult checkUndeclaredDeletion(const editContext& c);  // "undeclared_deletion"
+CheckResult checkCaseMismatchStart(const editContext& c);   // "case_mismatch_start"
+CheckResult checkArtifactParens(const editContext& c);      // "artifact_parens"
+CheckResult checkArtifactDots(const editContext& c);        // "artifact_dots"
+CheckResult checkBulletArtifact(const editContext& c);      // "bullet_artifact"
+CheckResult checkReversedInsertion(const editContext& c);   // "reversed_insertion"
+CheckResult checkAndRemoved(const editContext& c);          // "and_removed"
+CheckResult checkMarkdownIntroduced(const editContext& c);  // "markdown_introduced"
+CheckResult checkControlChars(const editContext& c);        // "control_chars"
+CheckResult checkQuoteChurn(const editContext& c);          // "quote_churn"
+CheckResult checkCommentOnDeletion(const editContext& c);   // "comment_on_deletion"
+
+// `text` with curly and low double quotes folded to U+0022 and curly and
+// low single quotes to U+0027.
+std::string normalizeQuotes(std::string_view text);
+
+// True when `replacement` reads "expansion (ACRONYM)" and either the
+// quotation is the acronym and the expansion's initials spell it, or the
+// quotation (trimmed) is the expansion itself.
+bool isAcronymExpansion(std::string_view quotation, std::string_view replacement);
+
+// True when the words of `phrase` carry the acronym's letters as initials,
+// in order (other words may stand between). initialsMatch first drops a
+// plural "s" after an upper-case letter ("APIs").
+bool initialsMatch(std::string_view phrase, std::string_view acronym);
+bool initialsMatchExact(std::string_view phrase, std::string_view acronym);
+
+// The "entity_drift" check of the plain list.
+CheckResult checkEntityDrift(const editContext& c);
+
+// True when find -> replace is a sanctioned rename (an entity the house
+// style renames on purpose).
+bool sanctionedRename(const std::string& find, const std::string& replace);
+
+}  // namespace gates

@@ -1,0 +1,355 @@
+// Entity drift: a copyedit may rephrase but must keep every link, code
+// identifier, number and acronym it quotes, with three allowances (a number
+// spelled out or back, an acronym the chapter defines or the paragraph
+// already uses, a sanctioned product-name respelling). Also the entity
+// tables the intent lists share.
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "gates/context.h"
+#include "gates/facts.h"
+
+namespace gates {
+
+const std::vector<entityKind> entityKinds = {
+    {"link", base::Regex::MustCompile(R"(https?://\S+|www\.[\w.-]+)")},
+    {"identifier",
+     base::Regex::MustCompile("`[^`]+`"
+                              R"(|\$[A-Za-z_][\w.]*)"
+                              R"(|\b[\w$]+(?:\.[\w$]+)+\()"
+                              R"(|\b[a-z][a-z0-9]*[A-Z]\w*\b)"
+                              R"(|\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)")},
+    {"number", base::Regex::MustCompile(R"(\d+(?:[.,]\d+)*)")},
+    {"acronym", base::Regex::MustCompile(R"([A-Z][A-Z0-9/]{1,7}\b)")},
+};
+
+namespace {
+
+// The group is lazy so that a plural definition, "(APIs)", defines "API":
+// a greedy group would take the "s" and the plural would never register.
+const base::Regex kAcronymDefinition = base::Regex::MustCompile(R"(\(([A-Z][A-Za-z0-9]{1,9}?)s?\))");
+const base::Regex kLetterRun = base::Regex::MustCompile("[A-Za-z]+");
+
+const std::map<std::string, std::string, std::less<>> kSpelledNumbers = {
+    {"zero", "0"}, {"one", "1"},  {"two", "2"},    {"three", "3"},   {"four", "4"},
+    {"five", "5"}, {"six", "6"},  {"seven", "7"},  {"eight", "8"},   {"nine", "9"},
+    {"ten", "10"}, {"eleven", "11"}, {"twelve", "12"},
+};
+
+const std::set<std::string, std::less<>> kStopWords = {
+    "a", "an", "the", "of", "to", "in", "on", "for", "with", "as", "by", "at",
+    "from", "into", "onto", "over", "under", "about", "between", "through",
+    "and", "or", "but", "so", "nor", "yet", "that", "this", "these", "those",
+    "which", "who", "whom", "whose", "what", "when", "where", "why", "how",
+    "it", "its", "you", "your", "we", "our", "us", "they", "their", "them",
+    "he", "she", "him", "her", "his", "i", "me", "my", "is", "are", "was",
+    "were", "be", "been", "being", "am", "has", "have", "had", "having", "do",
+    "does", "did", "doing", "done", "will", "would", "can", "could", "should",
+    "shall", "may", "might", "must", "not", "no", "if", "then", "than",
+    "there", "here", "also", "just", "only", "very", "more", "most", "such",
+    "each", "any", "all", "some", "both", "either", "neither", "however",
+    "therefore", "thus",
+};
+
+// A product name respelled to its canonical form, matched as a whole word
+// and case-sensitively ("github" is not a respelling of anything).
+struct productRename {
+  std::string respelling;
+  std::string canonical;
+  base::Regex pattern;
+};
+
+std::vector<productRename> buildRenames() {
+  const std::pair<const char*, const char*> table[] = {
+      {"LakeFormation", "Lake Formation"}, {"EntraId", "Entra ID"},
+      {"EntraID", "Entra ID"},             {"AzureAD", "Azure AD"},
+      {"Javascript", "JavaScript"},        {"Typescript", "TypeScript"},
+      {"Github", "GitHub"},                {"Gitlab", "GitLab"},
+      {"Postgresql", "PostgreSQL"},        {"PostgreSql", "PostgreSQL"},
+      {"MySql", "MySQL"},                  {"MongoDb", "MongoDB"},
+      {"DynamoDb", "DynamoDB"},            {"ElasticSearch", "Elasticsearch"},
+      {"WiFi", "Wi-Fi"},                   {"Wifi", "Wi-Fi"},
+      {"VSCode", "VS Code"},               {"Powershell", "PowerShell"},
+      {"NodeJS", "Node.js"},               {"NextJS", "Next.js"},
+      {"Sharepoint", "SharePoint"},        {"Onedrive", "OneDrive"},
+      {"Sagemaker", "SageMaker"},          {"Cloudformation", "CloudFormation"},
+      {"Bigquery", "BigQuery"},            {"Devops", "DevOps"},
+      {"Pytorch", "PyTorch"},              {"Tensorflow", "TensorFlow"},
+      {"OpenAi", "OpenAI"},                {"ChatGpt", "ChatGPT"},
+      {"Kubernets", "Kubernetes"},         {"Kubenetes", "Kubernetes"},
+  };
+  std::vector<productRename> out;
+  for (const auto& [from, to] : table) {
+    out.push_back({from, to, base::Regex::MustCompile("\\b" + base::QuoteMeta(from) + "\\b")});
+  }
+  return out;
+}
+
+const std::vector<productRename> kProductRenames = buildRenames();
+
+bool isLinkTrailer(char b) {
+  switch (b) {
+    case '.': case ',': case ';': case ':': case '!': case '?': case '\'': case '"':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void trimLinkTrailers(std::string& s) {
+  while (!s.empty() && isLinkTrailer(s.back())) s.pop_back();
+}
+
+// `text` with every link replaced by one space.
+std::string blankLinks(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  for (const base::ByteSpan& m : entityKinds[kLinkKind].pattern.FindAll(text)) {
+    out.append(text.substr(at, m.start - at));
+    out.push_back(' ');
+    at = m.end;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+entityCounts countMatches(std::string_view text, const entityKind& kind) {
+  entityCounts out;
+  for (const base::ByteSpan& m : kind.pattern.FindAll(text)) {
+    std::string e = normalizeEntity(kind.name, text.substr(m.start, m.size()));
+    if (!e.empty()) ++out[e];
+  }
+  return out;
+}
+
+bool isLetterOrDigit(char32_t r) {
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r);
+}
+
+std::string driftDetail(const std::string& kind, const std::vector<std::string>& lost,
+                        const std::vector<std::string>& gained) {
+  if (!lost.empty() && !gained.empty()) {
+    return base::Sprintf(
+        "the replacement changes a %s: %s becomes %s. A copyedit preserves every %s; if this "
+        "one is wrong, raise it with the author",
+        kind, quoteList(lost), quoteList(gained), kind);
+  }
+  if (!lost.empty()) return base::Sprintf("the replacement drops a %s: %s", kind, quoteList(lost));
+  return base::Sprintf("the replacement introduces a %s that is not in the original: %s", kind,
+                       quoteList(gained));
+}
+
+// The number allowance. Numbers are compared as whole tokens (never digit
+// by digit), so only a spelling change of the same numbers is let through.
+void allowSpelledNumbers(std::string_view quotation, std::string_view replacement,
+                         std::vector<std::string>& lost, std::vector<std::string>& gained) {
+  if (lost.empty() && gained.empty()) return;
+  if (numberValues(quotation) == numberValues(replacement)) {
+    lost.clear();
+    gained.clear();
+  }
+}
+
+// The acronym allowance: an acronym the chapter defines, the paragraph
+// already uses, or the replacement itself defines may come and go.
+void allowDefinedAcronyms(const editContext& c, std::vector<std::string>& lost,
+                          std::vector<std::string>& gained) {
+  const std::shared_ptr<const runFacts> facts = factsFor(c);
+  static const std::set<std::string> kNone;
+  const std::set<std::string>& chapterWide = facts->definedAcronyms;
+  const runFacts::paragraphAcronyms* own = c.para ? facts->forPid(c.edit.Pid) : nullptr;
+  const std::set<std::string>& inParagraph = own ? own->uses : kNone;
+  const std::set<std::string> inReplacement = definedAcronymsIn(c.replace);
+  if (chapterWide.empty() && inParagraph.empty() && inReplacement.empty()) return;
+  auto allowed = [&](const std::string& a) {
+    const std::string up = base::unicode::ToUpper(a);
+    return chapterWide.count(up) || inParagraph.count(up) || inReplacement.count(up);
+  };
+  std::erase_if(lost, allowed);
+  std::erase_if(gained, allowed);
+}
+
+}  // namespace
+
+std::string normalizeEntity(std::string_view kind, std::string_view match) {
+  std::string s(match);
+  if (kind == "link") {
+    trimLinkTrailers(s);
+    while (!s.empty() && s.back() == ')' &&
+           std::count(s.begin(), s.end(), '(') < std::count(s.begin(), s.end(), ')')) {
+      s.pop_back();
+      trimLinkTrailers(s);
+    }
+    return s;
+  }
+  if (kind == "identifier") {
+    const size_t b = s.find_first_not_of('`');
+    if (b == std::string::npos) return "";
+    const size_t e = s.find_last_not_of('`');
+    return s.substr(b, e - b + 1);
+  }
+  if (kind == "number") {
+    std::erase(s, ',');
+    if (s.find('.') != std::string::npos) {
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      while (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+  }
+  if (kind == "acronym") {
+    std::erase(s, '/');
+    return base::unicode::ToUpper(s);
+  }
+  return s;
+}
+
+entityCounts extractEntities(std::string_view text, const entityKind& kind) {
+  if (kind.name == "link") return countMatches(text, kind);
+  return countMatches(blankLinks(text), kind);
+}
+
+void diffCounts(const entityCounts& before, const entityCounts& after,
+                std::vector<std::string>& lost, std::vector<std::string>& gained) {
+  lost.clear();
+  gained.clear();
+  // Both maps are sorted, so each list comes out in ascending byte order.
+  for (const auto& [e, n] : before) {
+    const auto it = after.find(e);
+    if ((it == after.end() ? 0 : it->second) < n) lost.push_back(e);
+  }
+  for (const auto& [e, n] : after) {
+    const auto it = before.find(e);
+    if ((it == before.end() ? 0 : it->second) < n) gained.push_back(e);
+  }
+}
+
+std::string quoteList(const std::vector<std::string>& entries) {
+  std::string out;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) out += ", ";
+    out += base::Quote(entries[i]);
+  }
+  return out;
+}
+
+std::set<std::string> definedAcronymsIn(std::string_view text) {
+  std::set<std::string> out;
+  const auto matches = kAcronymDefinition.FindAllSubmatch(text);
+  if (matches.empty()) return out;
+  const std::u32string runes = base::utf8::Decode(text);
+  const base::utf8::OffsetMap offsets(text);
+  auto separator = [](char32_t r) { return r == U'-' || r == U'/' || base::unicode::IsSpace(r); };
+  for (const auto& groups : matches) {
+    const std::string_view acronym = text.substr(groups[1].start, groups[1].size());
+    const std::u32string letters = base::utf8::Decode(acronym);
+    const size_t n = letters.size();
+    // Walk back from the opening parenthesis collecting the first code
+    // point of each of the last n words.
+    size_t i = offsets.RuneOf(groups[0].start);
+    std::vector<char32_t> initials;  // last word first
+    while (initials.size() < n) {
+      while (i > 0 && separator(runes[i - 1])) --i;
+      if (i == 0) break;
+      while (i > 0 && !separator(runes[i - 1])) --i;
+      initials.push_back(runes[i]);
+    }
+    if (initials.size() < n) continue;
+    bool defines = true;
+    for (size_t k = 0; k < n && defines; ++k) {
+      defines = base::unicode::ToLower(initials[n - 1 - k]) == base::unicode::ToLower(letters[k]);
+    }
+    if (defines) out.insert(base::unicode::ToUpper(acronym));
+  }
+  return out;
+}
+
+entityCounts numberValues(std::string_view text) {
+  // Links are left out as the number entities leave them out; a link that
+  // drifted is reported by the link kind before numbers are examined.
+  const std::string plain = blankLinks(text);
+  entityCounts out = countMatches(plain, entityKinds[kNumberKind]);
+  for (const base::ByteSpan& m : kLetterRun.FindAll(plain)) {
+    const std::string word = base::unicode::ToLower(std::string_view(plain).substr(m.start, m.size()));
+    const auto it = kSpelledNumbers.find(word);
+    if (it != kSpelledNumbers.end()) ++out[it->second];
+  }
+  return out;
+}
+
+std::string fullToken(std::string_view text, std::string_view entity) {
+  const std::u32string t = base::utf8::Decode(text);
+  const std::u32string e = base::utf8::Decode(entity);
+  if (e.empty()) return std::string(entity);
+  std::optional<std::string> first;
+  size_t from = 0;
+  while (from <= t.size()) {
+    const size_t at = t.find(e, from);
+    if (at == std::u32string::npos) break;
+    const size_t end = at + e.size();
+    const bool letterBefore = at > 0 && base::unicode::IsLetter(t[at - 1]);
+    const bool letterAfter = end < t.size() && base::unicode::IsLetter(t[end]);
+    if (!letterBefore && !letterAfter) return std::string(entity);
+    size_t s = at, f = end;
+    while (s > 0 && isLetterOrDigit(t[s - 1])) --s;
+    while (f < t.size() && isLetterOrDigit(t[f])) ++f;
+    if (!first) first = base::utf8::Encode(t.substr(s, f - s));
+    from = f;
+  }
+  return first ? *first : std::string(entity);
+}
+
+bool isStopWord(std::string_view word) { return kStopWords.count(word) > 0; }
+
+bool sanctionedRename(const std::string& find, const std::string& replace) {
+  if (find == replace) return false;
+  for (const productRename& r : kProductRenames) {
+    if (r.respelling == r.canonical) continue;
+    const std::vector<base::ByteSpan> matches = r.pattern.FindAll(find);
+    if (matches.empty()) continue;
+    // Replaced literally: a canonical form is text, not a template.
+    std::string renamed;
+    size_t at = 0;
+    for (const base::ByteSpan& m : matches) {
+      renamed.append(find, at, m.start - at);
+      renamed += r.canonical;
+      at = m.end;
+    }
+    renamed.append(find, at, std::string::npos);
+    if (renamed == replace) return true;
+  }
+  return false;
+}
+
+CheckResult checkEntityDrift(const editContext& c) {
+  static const std::string kName = "entity_drift";
+  if (c.replace.empty()) return pass(kName);
+  if (sanctionedRename(c.find, c.replace)) return pass(kName);
+  std::vector<std::string> lost, gained;
+  for (size_t k = 0; k < entityKinds.size(); ++k) {
+    const entityKind& kind = entityKinds[k];
+    diffCounts(extractEntities(c.find, kind), extractEntities(c.replace, kind), lost, gained);
+    if (k == kNumberKind) allowSpelledNumbers(c.find, c.replace, lost, gained);
+    if (k == kAcronymKind) allowDefinedAcronyms(c, lost, gained);
+    if (lost.empty() && gained.empty()) continue;
+    if (k == kNumberKind) {
+      for (std::string& e : lost) e = fullToken(c.find, e);
+      for (std::string& e : gained) e = fullToken(c.replace, e);
+    }
+    return failed(kName, driftDetail(kind.name, lost, gained));
+  }
+  return pass(kName);
+}
+
+}  // namespace gates

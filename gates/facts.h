@@ -1,0 +1,157 @@
+// Entities of a text (links, identifiers, numbers, acronyms), acronym
+// definitions, the whole-chapter facts built from them once per run, and the
+// checks of the intent lists. Internal to the gates: the entity-drift check
+// and the intent lists share these, and RunAll builds one runFacts for all
+// the edits of a batch.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/regex.h"
+#include "chapter/chapter.h"
+#include "gates/context.h"
+
+namespace gates {
+
+// One kind of entity that a copyedit must not change, with the pattern that
+// finds it.
+struct entityKind {
+  std::string name;  // "link", "identifier", "number" or "acronym"
+  base::Regex pattern;
+};
+
+// Positions of the kinds in entityKinds.
+inline constexpr size_t kLinkKind = 0;
+inline constexpr size_t kIdentifierKind = 1;
+inline constexpr size_t kNumberKind = 2;
+inline constexpr size_t kAcronymKind = 3;
+inline constexpr size_t kEntityKindCount = 4;
+
+// The four kinds in the fixed order every check walks them: link,
+// identifier, number, acronym. Built at start.
+extern const std::vector<entityKind> entityKinds;
+
+// For one text and one kind: normalised entity -> number of occurrences.
+// Keys are in ascending byte order.
+using entityCounts = std::map<std::string, int64_t>;
+
+// The entities of one kind in `text`. For every kind but "link" the links
+// are first blanked out, so no part of a URL counts as an identifier, number
+// or acronym. Matches that normalise to nothing are dropped.
+entityCounts extractEntities(std::string_view text, const entityKind& kind);
+
+// The normalised form of one match of `kind`'s pattern, possibly empty:
+// links lose trailing punctuation and unbalanced closing parentheses,
+// identifiers their backticks, numbers their thousands commas and trailing
+// decimal zeros ("2.50" -> "2.5", "3.0" -> "3"), acronyms their slashes
+// ("I/O" -> "IO").
+std::string normalizeEntity(std::string_view kind, std::string_view match);
+
+// The entities whose count falls from `before` to `after` (lost) and those
+// whose count rises (gained), each once, in ascending byte order.
+void diffCounts(const entityCounts& before, const entityCounts& after,
+                std::vector<std::string>& lost, std::vector<std::string>& gained);
+
+// The entries in %q form joined by ", ".
+std::string quoteList(const std::vector<std::string>& entries);
+
+// The acronyms `text` defines, upper-cased: an acronym in parentheses
+// preceded by words whose initials spell it ("application programming
+// interface (API)", "a user-interface (UI)").
+std::set<std::string> definedAcronymsIn(std::string_view text);
+
+// The numbers of a text as whole normalised tokens, with each spelled
+// number from zero to twelve counted as its digits ("three" as "3"): token
+// -> count. Two texts that write the same numbers, spelled or not, have
+// equal values; "1.5" and "5.1", or "12345678" and "12345679", never do.
+entityCounts numberValues(std::string_view text);
+
+// The token shown for a drifted number: the entity where it stands alone in
+// `text`, else the first whole letter-and-digit token around it ("IPv4" for
+// "4"), else the entity itself when `text` does not hold it.
+std::string fullToken(std::string_view text, std::string_view entity);
+
+// True for the 107 function words that content-word counts leave out.
+bool isStopWord(std::string_view word);
+
+// Whole-chapter facts, computed by newRunFacts from one chapter and shared
+// by every edit of one RunAll: the chapter does not change during a run, so
+// the scans some checks need are made once rather than per edit.
+struct runFacts {
+  // What one paragraph contributes to the acronym facts.
+  struct paragraphAcronyms {
+    std::set<std::string> defines;  // definedAcronymsIn of its text
+    std::set<std::string> uses;     // its "acronym" entities
+  };
+
+  // definedAcronymsIn over every paragraph, joined.
+  std::set<std::string> definedAcronyms;
+  // Per kind (indexed as entityKinds), the entity counts summed over every
+  // paragraph, whatever its tag or editability.
+  std::array<entityCounts, kEntityKindCount> chapterEntities;
+  // One record per paragraph, in the chapter's order.
+  std::vector<paragraphAcronyms> paragraphs;
+  // For each acronym: how many paragraphs define it, and how many use it.
+  std::map<std::string, int64_t> defineCount;
+  std::map<std::string, int64_t> useCount;
+  // Pid -> positions of the paragraphs carrying it, in order.
+  std::unordered_map<int64_t, std::vector<size_t>> byPid;
+
+  // The acronym record of the first paragraph with `pid`, or nullptr.
+  const paragraphAcronyms* forPid(int64_t pid) const;
+};
+
+// The run's facts for `c`: its shared facts, or, for a context built
+// without them, facts computed from its chapter now.
+std::shared_ptr<const runFacts> factsFor(const editContext& c);
+
+// Shared operations of the intent lists.
+
+// The distinct words of `ws` that are not stop words.
+std::set<std::string> contentWords(const std::vector<std::string>& ws);
+
+// `text` without code points [span.Start, span.End) when
+// 0 <= Start <= End <= its length; otherwise `text` unchanged.
+std::string spliceOut(std::string_view text, const chapter::Span& span);
+
+// The text an insertion adds beside its intact quotation, trimmed; none when
+// find or replace is empty, they are equal, or replace neither begins nor
+// ends with find (the beginning is tested first).
+std::optional<std::string> insertAddition(const editContext& c);
+
+// True when `span` starts `text` or follows a sentence end (trailing
+// U+0020 spaces before it ignored).
+bool startsSentence(std::string_view text, const chapter::Span& span);
+
+// True when `text`, trimmed and stripped of trailing closing quotes and
+// brackets, ends with "!", ".", ":", "?" or "…".
+bool endsWithTerminal(std::string_view text);
+
+// The intent lists' own checks, each one result under its fixed name.
+// Checks marked "placed only" pass when the quotation was not placed: the
+// location checks report that.
+CheckResult checkRewriteScope(const editContext& c);       // "rewrite_scope"
+CheckResult checkRewriteBounds(const editContext& c);      // "rewrite_bounds", placed only
+CheckResult checkRewriteRatio(const editContext& c);       // "rewrite_ratio"
+CheckResult checkRewriteRetention(const editContext& c);   // "rewrite_retention"
+CheckResult checkDeleteShape(const editContext& c);        // "delete_shape"
+CheckResult checkDeleteScope(const editContext& c);        // "delete_scope"
+CheckResult checkDeleteBounds(const editContext& c);       // "delete_bounds", placed only
+CheckResult checkDeleteLastEntity(const editContext& c);   // "delete_last_entity", placed only
+CheckResult checkDeleteExpansion(const editContext& c);    // "delete_expansion", placed only
+CheckResult checkDeleteOrderedItem(const editContext& c);  // "delete_ordered_item", placed only
+CheckResult checkInsertAnchor(const editContext& c);       // "insert_anchor"
+CheckResult checkInsertScope(const editContext& c);        // "insert_scope"
+CheckResult checkInsertEntities(const editContext& c);     // "insert_entities"
+
+}  // namespace gates

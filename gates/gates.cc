@@ -1,0 +1,284 @@
+// The gate driver: per-edit context, the paragraph, location and protected
+// text checks, the dispatch on intent, and the batch checks.
+
+#include "gates/gates.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "chapter/locate.h"
+
+namespace gates {
+
+namespace {
+
+// How much of a quotation or a piece of protected text a detail repeats.
+constexpr size_t kFindShown = 60;
+constexpr size_t kProtectedShown = 40;
+
+bool allPass(const std::vector<CheckResult>& checks) {
+  for (const CheckResult& r : checks) {
+    if (!r.Pass) return false;
+  }
+  return true;
+}
+
+void appendAll(std::vector<CheckResult>& out, std::vector<CheckResult> more) {
+  for (CheckResult& r : more) out.push_back(std::move(r));
+}
+
+// One edit's verdict and the context it was judged in, so the batch step
+// reads the same placement the single-edit checks did.
+struct Judged {
+  Verdict verdict;
+  editContext context;
+};
+
+Judged judge(const chapter::Chapter& ch, const chapter::Edit& edit,
+             std::shared_ptr<const runFacts> facts) {
+  Judged j{Verdict{}, newContext(ch, edit, std::move(facts))};
+  j.verdict.Edit = edit;
+  std::vector<CheckResult>& checks = j.verdict.Checks;
+  appendAll(checks, paragraphChecks(j.context));
+  appendAll(checks, locationChecks(j.context));
+  appendAll(checks, checksForIntent(j.context));
+  j.verdict.Pass = allPass(checks);
+  return j;
+}
+
+}  // namespace
+
+editContext newContext(const chapter::Chapter& ch, const chapter::Edit& edit,
+                       std::shared_ptr<const runFacts> facts) {
+  editContext c;
+  c.facts = std::move(facts);
+  c.ch = &ch;
+  c.edit = edit;
+  c.find = chapter::NormalizeQuery(edit.Find);
+  c.replace = chapter::NormalizeQuery(edit.Replace);
+  c.findWords = words(c.find);
+  c.replaceWords = words(c.replace);
+  c.para = ch.Para(edit.Pid);
+  if (c.para != nullptr) {
+    base::Result<chapter::Span> at = ch.Locate(edit);
+    if (at.ok()) {
+      c.span = *at;
+      c.located = true;
+    } else {
+      c.locateErr = at.error();
+    }
+  }
+  return c;
+}
+
+std::vector<CheckResult> paragraphChecks(const editContext& c) {
+  std::vector<CheckResult> out;
+  if (c.para == nullptr) {
+    out.push_back(failed("pid_range", base::Sprintf("this chapter has no paragraph %d", c.edit.Pid)));
+    return out;
+  }
+  const chapter::Paragraph& p = *c.para;
+  out.push_back(pass("pid_range"));
+  if (p.Editable) {
+    out.push_back(pass("code_paragraph"));
+  } else {
+    out.push_back(failed("code_paragraph",
+                         base::Sprintf("paragraph %d is not editable prose (style %q); code, tables and "
+                                       "figures are never edited",
+                                       p.Pid, p.Style)));
+  }
+  if (chapter::IsHeading(p.Tag)) {
+    if (c.replace.empty()) {
+      out.push_back(failed("heading_deletion",
+                           base::Sprintf("this would delete the whole of heading %d", p.Pid)));
+    } else {
+      out.push_back(pass("heading_deletion"));
+    }
+    const size_t from = c.findWords.size();
+    const size_t to = c.replaceWords.size();
+    if (from >= 3 && to <= 2) {
+      out.push_back(failed("heading_degraded",
+                           base::Sprintf("a %d-word heading would become %d words, which is usually a "
+                                         "misalignment rather than an edit",
+                                         from, to)));
+    } else {
+      out.push_back(pass("heading_degraded"));
+    }
+  }
+  return out;
+}
+
+std::vector<CheckResult> locationChecks(const editContext& c) {
+  std::vector<CheckResult> out;
+  if (c.para == nullptr) return out;
+  if (c.located) {
+    out.push_back(pass("find_missing"));
+    out.push_back(pass("find_ambiguous"));
+    out.push_back(checkProtected(*c.para, c.span, c.replace));
+    return out;
+  }
+  const base::Error& err = c.locateErr;
+  if (err.Is(chapter::ErrFindEmpty)) {
+    out.push_back(failed("find_missing", "the edit quotes no text"));
+  } else if (err.Is(chapter::ErrFindNotFound)) {
+    out.push_back(failed("find_missing",
+                         base::Sprintf("%q does not appear in paragraph %d; quote the paragraph exactly",
+                                       cutRunes(c.find, kFindShown), c.edit.Pid)));
+  } else if (err.Is(chapter::ErrFindAmbiguous)) {
+    out.push_back(pass("find_missing"));
+    out.push_back(failed("find_ambiguous",
+                         base::Sprintf("%v; set occurrence to say which match is meant", err)));
+  } else if (err.Is(chapter::ErrOccurrenceOutOfRange)) {
+    out.push_back(pass("find_missing"));
+    out.push_back(failed("find_ambiguous", base::Sprintf("%v", err)));
+  } else {
+    out.push_back(failed("find_missing", base::Sprintf("%v", err)));
+  }
+  return out;
+}
+
+CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& span,
+                           const std::string& replace) {
+  for (const chapter::Span& prot : p.Protected) {
+    if (!prot.Overlaps(span)) continue;
+    const std::string text = p.Slice(prot);
+    if (prot.Start < span.Start || prot.End > span.End) {
+      return failed("protected_span",
+                    base::Sprintf("the quotation cuts through protected text (%q); quote either all of it "
+                                  "or none of it",
+                                  cutRunes(text, kProtectedShown)));
+    }
+    if (trimSpace(text).empty() || preserves(replace, text)) continue;
+    // A product name respelled to its canonical form may pass through
+    // protected text (a link or identifier that carries the name).
+    if (sanctionedRename(p.Slice(span), replace)) continue;
+    return failed("protected_span",
+                  base::Sprintf("the replacement does not carry %q through unchanged; code, identifiers "
+                                "and links may be edited around but never altered",
+                                cutRunes(text, kProtectedShown)));
+  }
+  return pass("protected_span");
+}
+
+bool preserves(std::string_view replacement, std::string_view protectedText) {
+  const std::string_view want = trimSpace(protectedText);
+  if (want.empty()) return true;
+  if (replacement.find(want) != std::string_view::npos) return true;
+  return chapter::NormalizeQuery(replacement).find(chapter::NormalizeQuery(want)) != std::string::npos;
+}
+
+std::vector<CheckResult> checksForIntent(const editContext& c) {
+  const std::string& intent = c.edit.Intent;
+  if (intent.empty()) return plainChecks(c);
+  if (intent == "rewrite") return rewriteChecks(c);
+  if (intent == "delete") return deleteChecks(c);
+  if (intent == "insert") return insertChecks(c);
+  std::vector<CheckResult> out;
+  out.push_back(failed("intent_unknown",
+                       base::Sprintf("%q is not an intent; an edit may declare %q, %q or %q, or none for a "
+                                     "plain substitution",
+                                     intent, "rewrite", "delete", "insert")));
+  appendAll(out, plainChecks(c));
+  return out;
+}
+
+Verdict Run(const chapter::Chapter& ch, const chapter::Edit& edit) {
+  return judge(ch, edit, newRunFacts(ch)).verdict;
+}
+
+std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits,
+                            int64_t budget) {
+  std::vector<Verdict> out;
+  out.reserve(edits.size());
+  if (edits.empty()) return out;
+  const std::shared_ptr<const runFacts> facts = newRunFacts(ch);
+  std::map<int64_t, std::vector<chapter::Span>> taken;  // spans recorded so far, per pid
+  int64_t accepted = 0;
+  for (const chapter::Edit& edit : edits) {
+    Judged j = judge(ch, edit, facts);
+    Verdict& v = j.verdict;
+    // Only an edit that passed every check of its own is placed and takes
+    // part in the batch checks.
+    if (v.Pass && j.context.located) {
+      std::vector<chapter::Span>& spans = taken[edit.Pid];
+      bool overlaps = false;
+      for (const chapter::Span& s : spans) {
+        if (s.Overlaps(j.context.span)) {
+          overlaps = true;
+          break;
+        }
+      }
+      if (overlaps) {
+        v.Checks.push_back(failed(
+            "overlap",
+            base::Sprintf("this edit covers text an earlier edit in paragraph %d already changes", edit.Pid)));
+      } else {
+        v.Checks.push_back(pass("overlap"));
+        // Recorded before the budget step: a span the budget refuses still
+        // blocks later edits on the same text.
+        spans.push_back(j.context.span);
+      }
+      if (!overlaps && budget > 0) {
+        if (accepted < budget) {
+          v.Checks.push_back(pass("budget_exceeded"));
+          ++accepted;
+        } else {
+          v.Checks.push_back(failed(
+              "budget_exceeded",
+              base::Sprintf("this is applicable edit %d of a %d-edit budget", budget + 1, budget)));
+        }
+      }
+      v.Pass = allPass(v.Checks);
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+std::vector<CheckResult> Verdict::Failures() const {
+  std::vector<CheckResult> out;
+  for (const CheckResult& r : Checks) {
+    if (!r.Pass) out.push_back(r);
+  }
+  return out;
+}
+
+Report NewReport(std::vector<Verdict> verdicts) {
+  Report r;
+  r.Schema = std::string(kVerdictsSchema);
+  r.Pass = true;
+  for (const Verdict& v : verdicts) {
+    if (!v.Pass) r.Pass = false;
+  }
+  r.Verdicts = std::move(verdicts);
+  return r;
+}
+
+base::json::Value ToJSON(const CheckResult& r) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("name", r.Name);
+  v.Set("pass", r.Pass);
+  v.SetIfNotEmpty("detail", r.Detail);
+  return v;
+}
+
+base::json::Value ToJSON(const Verdict& verdict) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("edit", chapter::ToJSON(verdict.Edit));
+  v.Set("pass", verdict.Pass);
+  v.Set("checks", base::json::Value::ArrayFrom(verdict.Checks, [](const CheckResult& r) { return ToJSON(r); }));
+  return v;
+}
+
+base::json::Value ToJSON(const Report& r) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("schema", r.Schema);
+  v.Set("pass", r.Pass);
+  v.Set("verdicts", base::json::Value::ArrayFrom(r.Verdicts, [](const Verdict& x) { return ToJSON(x); }));
+  return v;
+}
+
+}  // namespace gates

@@ -1,0 +1,117 @@
+// The safety gates: a verdict for every proposed edit before anything is
+// written into a document.
+//
+//   std::vector<gates::Verdict> vs = gates::RunAll(ch, list.Edits, 0);
+//   for (const gates::Verdict& v : vs) {
+//     if (!v.Pass) refuse(v.Edit, v.Failures().front());  // reason = Name
+//   }
+//   gates::Report rep = gates::NewReport(vs);
+//   base::Result<std::string> json = base::json::Encode(gates::ToJSON(rep));
+//
+// A verdict is an ordered list of named checks, each passed or failed with a
+// sentence for the edit's author. The order is part of the contract (a
+// refused edit is reported by its first failed check) and is always:
+//   1. "pid_range"; when the paragraph exists, "code_paragraph", and for a
+//      heading (H1 to H6) "heading_deletion" and "heading_degraded";
+//   2. when the paragraph exists, "find_missing"; when the quotation was
+//      ambiguous, named a missing occurrence or was placed, "find_ambiguous";
+//      when placed, "protected_span";
+//   3. the list chosen by the edit's Intent: empty gives the plain list
+//      (noop_edit ... entity_drift), "rewrite", "delete" and "insert" their
+//      own lists; anything else "intent_unknown" followed by the plain list;
+//   4. in a batch, only when everything above passed, "overlap" and, with a
+//      positive budget, "budget_exceeded".
+// Nothing is skipped because an earlier check failed, except the batch
+// checks of step 4.
+//
+// The gates never change the chapter and never fail with an error: a
+// missing paragraph, an unplaceable quotation or an unknown intent is a
+// failed check with its reason code (the check's name) and detail sentence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "gates/context.h"  // CheckResult
+
+namespace gates {
+
+// The schema of the verdicts report.
+inline constexpr std::string_view kVerdictsSchema = "tovrel-zoror/verdicts@1";
+
+// The judgement of one edit.
+// JSON: "edit" (with the edit-list keys), "pass", "checks" (always a list).
+struct Verdict {
+  chapter::Edit Edit;               // exactly as the caller passed it
+  bool Pass = true;                 // every check in Checks passed
+  std::vector<CheckResult> Checks;  // every check run, in the order above
+
+  // The failed checks, in check order; empty when the verdict passed.
+  std::vector<CheckResult> Failures() const;
+
+  bool operator==(const Verdict&) const = default;
+};
+
+// The verdicts document. JSON: "schema", "pass", "verdicts" ([] when none).
+struct Report {
+  std::string Schema;             // always kVerdictsSchema
+  bool Pass = true;               // no verdict failed (true for none)
+  std::vector<Verdict> Verdicts;  // in edit order
+};
+
+// One verdict per edit, in the order of `edits`; none for no edits.
+// `budget` caps the number of edits that may pass (0 or less: no cap).
+// Besides each edit's own checks, an edit that passed them is tested
+// against the edits before it: "overlap" fails when its span overlaps
+// (touching is not overlapping) the span of an earlier such edit in the same
+// paragraph, otherwise its span is recorded; then, with a positive budget,
+// "budget_exceeded" fails once `budget` edits have been accepted, with
+// "this is applicable edit %d of a %d-edit budget" (budget + 1, budget) for
+// every edit past it. A span refused by the budget still counts against
+// later edits; an edit refused before these checks neither records a span
+// nor uses up the budget. Whole-chapter facts are computed once per call.
+std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits,
+                            int64_t budget);
+
+// The verdict of one edit on its own: steps 1 to 3 above, no batch checks.
+Verdict Run(const chapter::Chapter& ch, const chapter::Edit& edit);
+
+// The report of `verdicts`: kVerdictsSchema, Pass when none failed.
+Report NewReport(std::vector<Verdict> verdicts);
+
+// JSON forms. A CheckResult is "name", "pass" and "detail" (left out when
+// empty).
+base::json::Value ToJSON(const CheckResult& r);
+base::json::Value ToJSON(const Verdict& v);
+base::json::Value ToJSON(const Report& r);
+
+// ---------------------------------------------------------------------------
+// Internal pieces of the driver, exposed for the package's tests.
+
+// The context of one edit: normalised texts and their words, the paragraph
+// (none when the chapter lacks the pid) and, when it exists, where Locate
+// placed the quotation or why it could not.
+editContext newContext(const chapter::Chapter& ch, const chapter::Edit& edit,
+                       std::shared_ptr<const runFacts> facts);
+
+// Steps 1, 2 and 3 of the order above, each for one context.
+std::vector<CheckResult> paragraphChecks(const editContext& c);
+std::vector<CheckResult> locationChecks(const editContext& c);
+std::vector<CheckResult> checksForIntent(const editContext& c);
+
+// The "protected_span" result of replacing the code points `span` of
+// paragraph `p` by the normalised `replace`.
+CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& span,
+                           const std::string& replace);
+
+// True when `replacement` carries the protected text through: the text,
+// trimmed, is empty, or occurs in the replacement as it stands, or its
+// normal form occurs in the replacement's normal form.
+bool preserves(std::string_view replacement, std::string_view protectedText);
+
+}  // namespace gates

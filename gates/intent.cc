@@ -1,0 +1,416 @@
+// The check lists of edits that declare what they do: "rewrite" recasts
+// whole sentences, "delete" removes a passage, "insert" adds text beside an
+// intact quotation. Each list drops the size checks of the plain list that
+// would refuse such an edit and puts checks that fit the intent in their
+// place.
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/format.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "gates/context.h"
+#include "gates/facts.h"
+
+namespace gates {
+
+namespace {
+
+constexpr int64_t kMinIntentWords = 4;     // below this a plain edit says the same
+constexpr int64_t kMaxRewriteChars = 300;  // past this a rewrite is no copyedit
+constexpr int64_t kRatioSlack = 40;        // length changes this small are never judged
+constexpr int64_t kBoundedDeleteWords = 8; // longer deletions take whole sentences
+constexpr int64_t kMaxInsertWords = 60;    // past this an insertion is authorship
+
+int64_t wordCount(const std::vector<std::string>& ws) { return static_cast<int64_t>(ws.size()); }
+int64_t runeCount(std::string_view s) { return static_cast<int64_t>(base::utf8::Count(s)); }
+bool blank(std::string_view s) { return trimSpace(s).empty(); }
+
+// The entities of `text` of every kind, in kind order, paired with their
+// kind's index.
+struct kindEntities {
+  size_t kind;
+  entityCounts counts;
+};
+
+std::vector<kindEntities> entitiesByKind(std::string_view text) {
+  std::vector<kindEntities> out;
+  for (size_t k = 0; k < entityKinds.size(); ++k) {
+    out.push_back({k, extractEntities(text, entityKinds[k])});
+  }
+  return out;
+}
+
+int64_t countOf(const entityCounts& counts, const std::string& e) {
+  const auto it = counts.find(e);
+  return it == counts.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+// --- shared operations ---------------------------------------------------
+
+std::set<std::string> contentWords(const std::vector<std::string>& ws) {
+  std::set<std::string> out;
+  for (const std::string& w : ws) {
+    if (!isStopWord(w)) out.insert(w);
+  }
+  return out;
+}
+
+std::string spliceOut(std::string_view text, const chapter::Span& span) {
+  const base::utf8::OffsetMap offsets(text);
+  const int64_t n = static_cast<int64_t>(offsets.size());
+  if (span.Start < 0 || span.Start > span.End || span.End > n) return std::string(text);
+  std::string out(text.substr(0, offsets.ByteOf(span.Start)));
+  out.append(text.substr(offsets.ByteOf(span.End)));
+  return out;
+}
+
+std::optional<std::string> insertAddition(const editContext& c) {
+  const std::string& f = c.find;
+  const std::string& r = c.replace;
+  if (f.empty() || r.empty() || f == r) return std::nullopt;
+  if (r.starts_with(f)) return std::string(trimSpace(std::string_view(r).substr(f.size())));
+  if (r.ends_with(f)) return std::string(trimSpace(std::string_view(r).substr(0, r.size() - f.size())));
+  return std::nullopt;
+}
+
+bool endsWithTerminal(std::string_view text) {
+  std::u32string t = base::utf8::Decode(trimSpace(text));
+  auto closing = [](char32_t r) {
+    return r == U'"' || r == U'\'' || r == U'\u2019' || r == U'\u201D' || r == U')' || r == U']';
+  };
+  while (!t.empty() && closing(t.back())) t.pop_back();
+  if (t.empty()) return false;
+  switch (t.back()) {
+    case U'!': case U'.': case U':': case U'?': case U'\u2026':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool startsSentence(std::string_view text, const chapter::Span& span) {
+  if (span.Start == 0) return true;
+  const base::utf8::OffsetMap offsets(text);
+  std::string_view before = text.substr(0, offsets.ByteOf(static_cast<size_t>(std::max<int64_t>(span.Start, 0))));
+  while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+  return before.empty() || endsWithTerminal(before);
+}
+
+// --- rewrite -------------------------------------------------------------
+
+CheckResult checkRewriteScope(const editContext& c) {
+  static const std::string kName = "rewrite_scope";
+  if (blank(c.replace)) {
+    return failed(kName, base::Sprintf("a rewrite with an empty replacement is a deletion; declare "
+                                       "\"intent\": %q instead",
+                                       "delete"));
+  }
+  const int64_t w = wordCount(c.findWords);
+  if (w < kMinIntentWords) {
+    return failed(kName, base::Sprintf("the quotation is %d words; below %d, a plain edit expresses "
+                                       "the same change under tighter checks — drop the intent",
+                                       w, kMinIntentWords));
+  }
+  const int64_t chars = runeCount(c.replace);
+  if (chars > kMaxRewriteChars) {
+    return failed(kName, base::Sprintf("the replacement runs to %d characters; past %d a rewrite "
+                                       "stops being a copyedit — recast less at a time, or raise "
+                                       "the substance as a comment",
+                                       chars, kMaxRewriteChars));
+  }
+  return pass(kName);
+}
+
+CheckResult checkRewriteBounds(const editContext& c) {
+  static const std::string kName = "rewrite_bounds";
+  if (!c.located || !c.para) return pass(kName);
+  if (!startsSentence(c.para->Text, c.span)) {
+    return failed(kName, "the quotation starts mid-sentence; a rewrite takes whole sentences — "
+                         "quote from the start of the sentence");
+  }
+  if (!endsWithTerminal(c.find)) {
+    return failed(kName, "the quotation stops mid-sentence; a rewrite takes whole sentences — "
+                         "quote through the closing punctuation");
+  }
+  if (!endsWithTerminal(c.replace)) {
+    return failed(kName, "the replacement does not end a sentence; a recast sentence still has to "
+                         "close");
+  }
+  return pass(kName);
+}
+
+CheckResult checkRewriteRatio(const editContext& c) {
+  static const std::string kName = "rewrite_ratio";
+  const int64_t a = runeCount(c.find);
+  const int64_t b = runeCount(c.replace);
+  if (a <= 0 || b <= 0 || std::abs(a - b) <= kRatioSlack) return pass(kName);
+  // Exact fractions: b/a < 1/2 and b/a > 2, in integers.
+  if (2 * b < a) {
+    return failed(kName, base::Sprintf("the replacement is %d characters against %d quoted; a recast "
+                                       "that loses half its sentence is a deletion — declare %q for "
+                                       "the part that goes",
+                                       b, a, "delete"));
+  }
+  if (b > 2 * a) {
+    return failed(kName, base::Sprintf("the replacement is %d characters against %d quoted; a recast "
+                                       "that doubles its sentence is new writing — declare %q for "
+                                       "the part that arrives",
+                                       b, a, "insert"));
+  }
+  return pass(kName);
+}
+
+CheckResult checkRewriteRetention(const editContext& c) {
+  static const std::string kName = "rewrite_retention";
+  const std::set<std::string> f = contentWords(c.findWords);
+  const std::set<std::string> r = contentWords(c.replaceWords);
+  if (f.size() < 3 || r.size() < 3) return pass(kName);
+  const int64_t nf = static_cast<int64_t>(f.size());
+  const int64_t nr = static_cast<int64_t>(r.size());
+  int64_t kept = 0;
+  for (const std::string& w : f) kept += r.count(w);
+  // kept/|F| < 0.4, as exact fractions.
+  if (5 * kept < 2 * nf) {
+    return failed(kName, base::Sprintf("the replacement keeps %d of the quotation's %d content words; "
+                                       "that is a different sentence, not a recast of this one",
+                                       kept, nf));
+  }
+  int64_t fresh = 0;
+  for (const std::string& w : r) fresh += f.count(w) ? 0 : 1;
+  if (2 * fresh > nr) {
+    return failed(kName, base::Sprintf("%d of the replacement's %d content words are new; that is "
+                                       "mostly new writing — an insert declares that, a rewrite does "
+                                       "not do it",
+                                       fresh, nr));
+  }
+  return pass(kName);
+}
+
+std::vector<CheckResult> rewriteChecks(const editContext& c) {
+  return {
+      checkNoop(c),
+      checkDegenerateFind(c),
+      checkRewriteScope(c),
+      checkRewriteBounds(c),
+      checkRewriteRatio(c),
+      checkRewriteRetention(c),
+      checkCaseMismatchStart(c),
+      checkArtifactParens(c),
+      checkArtifactDots(c),
+      checkBulletArtifact(c),
+      checkMarkdownIntroduced(c),
+      checkControlChars(c),
+      checkQuoteChurn(c),
+      checkCommentOnDeletion(c),
+      checkEntityDrift(c),
+  };
+}
+
+// --- delete --------------------------------------------------------------
+
+CheckResult checkDeleteShape(const editContext& c) {
+  static const std::string kName = "delete_shape";
+  if (blank(c.replace)) return pass(kName);
+  return failed(kName, base::Sprintf("a delete replaces its quotation with nothing, but this one "
+                                     "carries replacement text; if the sentence is being recast, "
+                                     "declare %q",
+                                     "rewrite"));
+}
+
+CheckResult checkDeleteScope(const editContext& c) {
+  static const std::string kName = "delete_scope";
+  const int64_t w = wordCount(c.findWords);
+  if (w >= kMinIntentWords) return pass(kName);
+  return failed(kName, base::Sprintf("the quotation is %d words; below %d, a plain edit with an "
+                                     "empty replacement expresses the same deletion — drop the "
+                                     "intent",
+                                     w, kMinIntentWords));
+}
+
+CheckResult checkDeleteBounds(const editContext& c) {
+  static const std::string kName = "delete_bounds";
+  const int64_t w = wordCount(c.findWords);
+  if (!c.located || !c.para || w <= kBoundedDeleteWords) return pass(kName);
+  if (!startsSentence(c.para->Text, c.span)) {
+    return failed(kName, base::Sprintf("a %d-word deletion must take whole sentences, and this one "
+                                       "starts mid-sentence; quote from the start of the sentence, "
+                                       "or delete the clause in smaller pieces",
+                                       w));
+  }
+  if (!endsWithTerminal(c.find)) {
+    return failed(kName, base::Sprintf("a %d-word deletion must take whole sentences, and this one "
+                                       "stops mid-sentence; quote through the closing punctuation",
+                                       w));
+  }
+  return pass(kName);
+}
+
+CheckResult checkDeleteLastEntity(const editContext& c) {
+  static const std::string kName = "delete_last_entity";
+  if (!c.located) return pass(kName);
+  const std::shared_ptr<const runFacts> facts = factsFor(c);
+  std::vector<std::string> only;
+  for (const kindEntities& ke : entitiesByKind(c.find)) {
+    const entityCounts& chapterWide = facts->chapterEntities[ke.kind];
+    for (const auto& [e, n] : ke.counts) {
+      if (countOf(chapterWide, e) - n <= 0) only.push_back(e);
+    }
+  }
+  if (only.empty()) return pass(kName);
+  std::sort(only.begin(), only.end());
+  return failed(kName, base::Sprintf("this would delete the chapter's only copy of %s; if it should "
+                                     "go, that is the author's call — raise it as a comment",
+                                     quoteList(only)));
+}
+
+CheckResult checkDeleteExpansion(const editContext& c) {
+  static const std::string kName = "delete_expansion";
+  if (!c.located) return pass(kName);
+  const std::set<std::string> defined = definedAcronymsIn(c.find);
+  if (defined.empty()) return pass(kName);
+  const std::shared_ptr<const runFacts> facts = factsFor(c);
+
+  // The edit's own paragraph counts as it would read after the deletion:
+  // take its facts out of the chapter totals and put the spliced text's in.
+  struct ownParagraph {
+    const runFacts::paragraphAcronyms* before;
+    std::set<std::string> defines;
+    entityCounts uses;
+  };
+  std::vector<ownParagraph> own;
+  if (const auto it = facts->byPid.find(c.edit.Pid); it != facts->byPid.end() && c.ch) {
+    for (size_t idx : it->second) {
+      if (idx >= c.ch->Paragraphs.size() || idx >= facts->paragraphs.size()) continue;
+      const std::string after = spliceOut(c.ch->Paragraphs[idx].Text, c.span);
+      own.push_back({&facts->paragraphs[idx], definedAcronymsIn(after),
+                     extractEntities(after, entityKinds[kAcronymKind])});
+    }
+  }
+
+  std::vector<std::string> lost;
+  for (const std::string& a : defined) {
+    const auto d = facts->defineCount.find(a);
+    const auto u = facts->useCount.find(a);
+    int64_t defines = d == facts->defineCount.end() ? 0 : d->second;
+    int64_t uses = u == facts->useCount.end() ? 0 : u->second;
+    for (const ownParagraph& p : own) {
+      defines += static_cast<int64_t>(p.defines.count(a)) - static_cast<int64_t>(p.before->defines.count(a));
+      uses += static_cast<int64_t>(p.uses.count(a)) - static_cast<int64_t>(p.before->uses.count(a));
+    }
+    if (defines <= 0 && uses > 0) lost.push_back(a);
+  }
+  if (lost.empty()) return pass(kName);
+  std::sort(lost.begin(), lost.end());
+  return failed(kName, base::Sprintf("this deletes the only place the chapter defines %s, and the "
+                                     "chapter keeps using it; the definition has to survive "
+                                     "somewhere",
+                                     quoteList(lost)));
+}
+
+CheckResult checkDeleteOrderedItem(const editContext& c) {
+  static const std::string kName = "delete_ordered_item";
+  if (!c.located || !c.para) return pass(kName);
+  const chapter::Paragraph& p = *c.para;
+  const bool numbered = p.List.has_value() && p.List->Ordered;
+  if (numbered && c.span.Start == 0 && c.span.End == runeCount(p.Text)) {
+    return failed(kName, base::Sprintf("this deletes the whole of numbered step %d; the list renumbers "
+                                       "and nothing shows a step is gone — if the step should go, "
+                                       "raise it as a comment",
+                                       c.edit.Pid));
+  }
+  return pass(kName);
+}
+
+std::vector<CheckResult> deleteChecks(const editContext& c) {
+  return {
+      checkNoop(c),
+      checkDegenerateFind(c),
+      checkDeleteShape(c),
+      checkDeleteScope(c),
+      checkDeleteBounds(c),
+      checkDeleteLastEntity(c),
+      checkDeleteExpansion(c),
+      checkDeleteOrderedItem(c),
+      checkControlChars(c),
+      checkCommentOnDeletion(c),
+  };
+}
+
+// --- insert --------------------------------------------------------------
+
+CheckResult checkInsertAnchor(const editContext& c) {
+  static const std::string kName = "insert_anchor";
+  if (c.find.empty() || c.replace.empty() || c.find == c.replace || insertAddition(c)) {
+    return pass(kName);
+  }
+  return failed(kName, base::Sprintf("an insert keeps its quotation intact at the start or the end "
+                                     "of the replacement, and this one changes it; to change the "
+                                     "anchor text too, declare %q",
+                                     "rewrite"));
+}
+
+CheckResult checkInsertScope(const editContext& c) {
+  static const std::string kName = "insert_scope";
+  const std::optional<std::string> addition = insertAddition(c);
+  if (!addition) return pass(kName);
+  const int64_t n = wordCount(words(*addition));
+  if (n < kMinIntentWords) {
+    return failed(kName, base::Sprintf("the addition is %d words; below %d, a plain edit expresses "
+                                       "the same insertion under tighter checks — drop the intent",
+                                       n, kMinIntentWords));
+  }
+  if (n > kMaxInsertWords) {
+    return failed(kName, base::Sprintf("the addition is %d words; past %d it is authorship rather "
+                                       "than editing, and authorship belongs to the author",
+                                       n, kMaxInsertWords));
+  }
+  return pass(kName);
+}
+
+CheckResult checkInsertEntities(const editContext& c) {
+  static const std::string kName = "insert_entities";
+  const std::optional<std::string> addition = insertAddition(c);
+  if (!addition || addition->empty()) return pass(kName);
+  const std::shared_ptr<const runFacts> facts = factsFor(c);
+  std::vector<std::string> fresh;
+  for (const kindEntities& ke : entitiesByKind(*addition)) {
+    const entityCounts& chapterWide = facts->chapterEntities[ke.kind];
+    for (const auto& [e, n] : ke.counts) {
+      if (countOf(chapterWide, e) == 0) fresh.push_back(e);
+    }
+  }
+  if (fresh.empty()) return pass(kName);
+  std::sort(fresh.begin(), fresh.end());
+  return failed(kName, base::Sprintf("the addition introduces %s, which the chapter mentions "
+                                     "nowhere; an insertion cannot bring new facts — if the chapter "
+                                     "needs this, raise it as a comment for the author",
+                                     quoteList(fresh)));
+}
+
+std::vector<CheckResult> insertChecks(const editContext& c) {
+  return {
+      checkNoop(c),
+      checkDegenerateFind(c),
+      checkInsertAnchor(c),
+      checkInsertScope(c),
+      checkInsertEntities(c),
+      checkCaseMismatchStart(c),
+      checkArtifactParens(c),
+      checkArtifactDots(c),
+      checkBulletArtifact(c),
+      checkMarkdownIntroduced(c),
+      checkControlChars(c),
+      checkCommentOnDeletion(c),
+  };
+}
+
+}  // namespace gates

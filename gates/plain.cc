@@ -1,0 +1,351 @@
+// The shape checks of an edit: the plain list (an edit that declares no
+// intent) and the pieces of it that the intent lists reuse. A copyedit
+// changes a few words in place; these recognise, from the quotation and the
+// replacement alone, edits that are not copyedits or that are damaged.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/format.h"
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "gates/context.h"
+
+namespace gates {
+
+namespace {
+
+// Built once at start and only read afterwards.
+const base::Regex kEmptyParens = base::Regex::MustCompile(R"(\(\s*\))");
+const base::Regex kDotRun = base::Regex::MustCompile(R"([.]{2,}|…{2,}|…\s*\.|\.\s*…)");
+const base::Regex kListMarker = base::Regex::MustCompile(R"(^[-*•]\s)");
+const base::Regex kMarkdown = base::Regex::MustCompile(R"(```|^#{1,6} |\*\*|\[[^\]]+\]\([^)]+\))");
+const base::Regex kClauseEnd = base::Regex::MustCompile(R"([.!?:;"”’]$)");
+const base::Regex kAcronymExpansion = base::Regex::MustCompile(R"(^(.+?)\s*\(([A-Z][A-Za-z0-9]*)\)$)");
+
+// Replacement texts longer than this much more than the quotation, and more
+// than kOversizeFactor times as long, are rewrites.
+constexpr size_t kOversizeFactor = 4;
+constexpr size_t kOversizeExtra = 120;
+// An insertion of at least this many words, more than kNewWordsAllowed of
+// them new, is new writing.
+constexpr size_t kInsertionWords = 12;
+constexpr size_t kNewWordsAllowed = 8;
+// Quotations of this many words or more may neither collapse to
+// kCollapsedWords words nor vanish without a declared intent.
+constexpr size_t kSentenceWords = 4;
+constexpr size_t kCollapsedWords = 2;
+// How much of the text before a reversed pair a detail repeats.
+constexpr size_t kPrefixShown = 30;
+
+// The first code point of a non-empty text.
+char32_t firstRune(std::string_view s) { return base::utf8::DecodeAt(s, 0).rune; }
+
+// Simple case folding of two code points, the comparison EqualFold makes.
+bool foldEqual(char32_t a, char32_t b) {
+  return a == b || base::unicode::ToLower(a) == base::unicode::ToLower(b) ||
+         base::unicode::ToUpper(a) == base::unicode::ToUpper(b);
+}
+
+// The words of `a` that `b` does not account for, counted as multisets, in
+// `a`'s order.
+std::vector<std::string> wordsMissing(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::map<std::string, int> left;
+  for (const std::string& w : b) ++left[w];
+  std::vector<std::string> out;
+  for (const std::string& w : a) {
+    auto it = left.find(w);
+    if (it != left.end() && it->second > 0) {
+      --it->second;
+    } else {
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
+// The pattern matches the replacement but not the quotation: the edit brought it in.
+bool introduces(const base::Regex& re, const editContext& c) {
+  return re.Match(c.replace) && !re.Match(c.find);
+}
+
+}  // namespace
+
+CheckResult checkNoop(const editContext& c) {
+  if (c.find == c.replace) return failed("noop_edit", "the replacement is identical to the quotation");
+  return pass("noop_edit");
+}
+
+CheckResult checkDegenerateFind(const editContext& c) {
+  // An empty quotation is the location checks' to report.
+  if (c.find.empty()) return pass("degenerate_find");
+  if (base::utf8::Count(c.find) == 1) {
+    return failed("degenerate_find",
+                  base::Sprintf("the quotation is a single character (%q), which identifies nothing", c.find));
+  }
+  for (char32_t r : base::utf8::Decode(c.find)) {
+    if (base::unicode::IsLetter(r) || base::unicode::IsDigit(r)) return pass("degenerate_find");
+  }
+  return failed("degenerate_find",
+                base::Sprintf("the quotation is only punctuation (%q); quote the words around it so the place "
+                              "is identifiable",
+                              c.find));
+}
+
+CheckResult checkOversizeReplace(const editContext& c) {
+  const size_t a = base::utf8::Count(c.find);
+  const size_t b = base::utf8::Count(c.replace);
+  if (a > 0 && b > kOversizeFactor * a && b - a > kOversizeExtra) {
+    return failed("oversize_replace",
+                  base::Sprintf("the replacement is %d characters against %d quoted, which is a rewrite rather "
+                                "than a copyedit",
+                                b, a));
+  }
+  return pass("oversize_replace");
+}
+
+CheckResult checkLargeInsertion(const editContext& c) {
+  const size_t from = c.findWords.size();
+  const size_t to = c.replaceWords.size();
+  if (to >= from + kInsertionWords) {
+    // Every replacement word the quotation does not account for is new,
+    // short and common words included.
+    const size_t fresh = wordsMissing(c.replaceWords, c.findWords).size();
+    if (fresh > kNewWordsAllowed) {
+      return failed("large_insertion",
+                    base::Sprintf("the replacement adds %d words and %d new content words; that is new writing, "
+                                  "not an edit",
+                                  to - from, fresh));
+    }
+  }
+  return pass("large_insertion");
+}
+
+CheckResult checkCollapsedReplace(const editContext& c) {
+  const size_t from = c.findWords.size();
+  const size_t to = c.replaceWords.size();
+  if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords) {
+    return failed("collapsed_replace",
+                  base::Sprintf("%d words would become %d, which is usually a misalignment rather than an edit",
+                                from, to));
+  }
+  return pass("collapsed_replace");
+}
+
+CheckResult checkUndeclaredDeletion(const editContext& c) {
+  const size_t from = c.findWords.size();
+  if (c.replace.empty() && from >= kSentenceWords) {
+    return failed("undeclared_deletion",
+                  base::Sprintf("this deletes %d words as a plain edit; a deletion of this size must say so — "
+                                "set \"intent\": %q and it will be judged by the delete checks",
+                                from, "delete"));
+  }
+  return pass("undeclared_deletion");
+}
+
+CheckResult checkCaseMismatchStart(const editContext& c) {
+  if (c.find.empty() || c.replace.empty() || base::unicode::EqualFold(c.find, c.replace)) {
+    return pass("case_mismatch_start");
+  }
+  const char32_t a = firstRune(c.find);
+  const char32_t b = firstRune(c.replace);
+  if (base::unicode::IsUpper(a) && base::unicode::IsLower(b) && !isAcronymExpansion(c.find, c.replace)) {
+    return failed("case_mismatch_start",
+                  base::Sprintf("the quotation starts with %q but the replacement starts with %q, which reads as "
+                                "a fragment",
+                                base::utf8::EncodeRune(a), base::utf8::EncodeRune(b)));
+  }
+  return pass("case_mismatch_start");
+}
+
+CheckResult checkArtifactParens(const editContext& c) {
+  if (introduces(kEmptyParens, c)) return failed("artifact_parens", "the replacement introduces empty parentheses");
+  return pass("artifact_parens");
+}
+
+CheckResult checkArtifactDots(const editContext& c) {
+  if (introduces(kDotRun, c)) {
+    return failed("artifact_dots", "the replacement introduces a run of dots, which is a placeholder");
+  }
+  return pass("artifact_dots");
+}
+
+CheckResult checkBulletArtifact(const editContext& c) {
+  if (introduces(kListMarker, c)) {
+    return failed("bullet_artifact",
+                  "the replacement starts with a literal list marker; bullets are a paragraph style in Word");
+  }
+  return pass("bullet_artifact");
+}
+
+CheckResult checkReversedInsertion(const editContext& c) {
+  if (c.find.empty() || c.replace.empty()) return pass("reversed_insertion");
+  const size_t at = c.replace.find(c.find);
+  if (at == std::string::npos || at == 0) return pass("reversed_insertion");
+  if (!base::unicode::IsUpper(firstRune(c.find)) || isAcronymExpansion(c.find, c.replace)) {
+    return pass("reversed_insertion");
+  }
+  std::string_view prefix = std::string_view(c.replace).substr(0, at);
+  while (!prefix.empty() && prefix.back() == ' ') prefix.remove_suffix(1);
+  // Text that closes a clause before the quotation is a new sentence, not a
+  // pair turned around.
+  if (prefix.empty() || kClauseEnd.Match(prefix)) return pass("reversed_insertion");
+  return failed("reversed_insertion",
+                base::Sprintf("the replacement contains the whole quotation after %q, which is the shape of a "
+                              "reversed pair",
+                              cutRunes(prefix, kPrefixShown)));
+}
+
+CheckResult checkAndRemoved(const editContext& c) {
+  // Dropping an opening "and" is allowed; the house rule is about the
+  // serial one.
+  const std::string lower = base::unicode::ToLower(c.find);
+  std::optional<std::string_view> rest;
+  if (lower.starts_with("and, ")) {
+    rest = std::string_view(lower).substr(5);
+  } else if (lower.starts_with("and ")) {
+    rest = std::string_view(lower).substr(4);
+  }
+  if (rest && base::unicode::EqualFold(*rest, c.replace)) return pass("and_removed");
+  const std::vector<std::string> lost = wordsMissing(c.findWords, c.replaceWords);
+  const std::vector<std::string> gained = wordsMissing(c.replaceWords, c.findWords);
+  if (lost.size() == 1 && lost.front() == "and" && gained.empty()) {
+    return failed("and_removed",
+                  "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule");
+  }
+  return pass("and_removed");
+}
+
+CheckResult checkMarkdownIntroduced(const editContext& c) {
+  if (introduces(kMarkdown, c)) {
+    return failed("markdown_introduced", "the replacement introduces Markdown; Word carries formatting as styles");
+  }
+  return pass("markdown_introduced");
+}
+
+CheckResult checkControlChars(const editContext& c) {
+  // The raw replacement: normalising has already turned tabs and line
+  // breaks, and carriage returns with them, into spaces.
+  const std::string& raw = c.edit.Replace;
+  for (size_t i = 0; i < raw.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(raw, i);
+    i += d.size;
+    if (d.rune < 0x20 && d.rune != U'\t' && d.rune != U'\n') {
+      return failed("control_chars", base::Sprintf("the replacement contains a control character (%U)", d.rune));
+    }
+  }
+  return pass("control_chars");
+}
+
+CheckResult checkQuoteChurn(const editContext& c) {
+  if (c.find != c.replace && normalizeQuotes(c.find) == normalizeQuotes(c.replace)) {
+    return failed("quote_churn",
+                  "the edit only changes quotation marks or apostrophes, which production normalizes anyway");
+  }
+  return pass("quote_churn");
+}
+
+CheckResult checkCommentOnDeletion(const editContext& c) {
+  if (!c.edit.Comment.empty() && c.replace.empty()) {
+    return failed("comment_on_deletion",
+                  "this edit deletes the text it quotes and attaches a comment to it. To comment on text you are "
+                  "not changing, put it in the edit list's \"comments\" array instead: {\"pid\", \"find\", "
+                  "\"text\"}");
+  }
+  return pass("comment_on_deletion");
+}
+
+std::vector<CheckResult> plainChecks(const editContext& c) {
+  return {
+      checkNoop(c),
+      checkDegenerateFind(c),
+      checkOversizeReplace(c),
+      checkLargeInsertion(c),
+      checkCollapsedReplace(c),
+      checkUndeclaredDeletion(c),
+      checkCaseMismatchStart(c),
+      checkArtifactParens(c),
+      checkArtifactDots(c),
+      checkBulletArtifact(c),
+      checkReversedInsertion(c),
+      checkAndRemoved(c),
+      checkMarkdownIntroduced(c),
+      checkControlChars(c),
+      checkQuoteChurn(c),
+      checkCommentOnDeletion(c),
+      checkEntityDrift(c),
+  };
+}
+
+std::string normalizeQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    switch (d.valid ? d.rune : 0) {
+      case U'\u201C':
+      case U'\u201D':
+      case U'\u201E':
+      case U'\u201F':
+        out.push_back('"');
+        break;
+      case U'\u2018':
+      case U'\u2019':
+      case U'\u201A':
+      case U'\u201B':
+        out.push_back('\'');
+        break;
+      default:
+        out.append(text.substr(i, d.size));  // as it is, an ill-formed byte included
+    }
+    i += d.size;
+  }
+  return out;
+}
+
+bool isAcronymExpansion(std::string_view quotation, std::string_view replacement) {
+  const std::optional<std::vector<base::ByteSpan>> m = kAcronymExpansion.FindSubmatch(replacement);
+  if (!m) return false;
+  const base::ByteSpan& g1 = (*m)[1];
+  const base::ByteSpan& g2 = (*m)[2];
+  const std::string_view expansion = trimSpace(replacement.substr(g1.start, g1.size()));
+  const std::string_view acronym = replacement.substr(g2.start, g2.size());
+  if (quotation == acronym) return initialsMatch(expansion, acronym);
+  return trimSpace(quotation) == expansion;
+}
+
+bool initialsMatch(std::string_view phrase, std::string_view acronym) {
+  const std::u32string runes = base::utf8::Decode(acronym);
+  if (runes.size() > 1 && runes.back() == U's' && base::unicode::IsUpper(runes[runes.size() - 2])) {
+    acronym.remove_suffix(1);  // a plural: "APIs"
+  }
+  return initialsMatchExact(phrase, acronym);
+}
+
+bool initialsMatchExact(std::string_view phrase, std::string_view acronym) {
+  // The first code point of each word of the phrase.
+  std::vector<char32_t> initials;
+  bool inWord = false;
+  for (size_t i = 0; i < phrase.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(phrase, i);
+    i += d.size;
+    const bool space = d.valid && base::unicode::IsSpace(d.rune);
+    if (!space && !inWord) initials.push_back(d.rune);
+    inWord = !space;
+  }
+  if (initials.empty()) return false;
+  size_t next = 0;
+  for (char32_t letter : base::utf8::Decode(acronym)) {
+    if (!base::unicode::IsLetter(letter)) continue;
+    while (next < initials.size() && !foldEqual(initials[next], letter)) ++next;
+    if (next == initials.size()) return false;
+    ++next;  // that word is used up
+  }
+  return true;
+}
+
+}  // namespace gates

@@ -1,0 +1,296 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "chapter/locate.h"
+#include "gates/context.h"
+#include "gates/gates.h"
+
+namespace gates {
+namespace {
+
+using Check = CheckResult (*)(const editContext&);
+
+// The context of an edit of find -> replace with a comment; no paragraph is
+// needed by the shape checks.
+editContext contextOf(const std::string& find, const std::string& replace, const std::string& comment = "") {
+  static const chapter::Chapter empty;
+  chapter::Edit e;
+  e.Pid = 0;
+  e.Find = find;
+  e.Replace = replace;
+  e.Comment = comment;
+  return newContext(empty, e, nullptr);
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// n words "w0 w1 ..." from `prefix`.
+std::string wordList(const std::string& prefix, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) out += " ";
+    out += prefix + std::to_string(i);
+  }
+  return out;
+}
+
+struct Case {
+  Check check;
+  std::string name;  // the check's fixed name
+  std::string find, replace, comment;
+  std::string fail;  // the detail of the failure; empty: the check passes
+};
+
+TEST(PlainChecks, EachCheckFailsAndPasses) {
+  const std::string a31 = repeat("\u00e9", 31);  // code points, not bytes, are counted
+  const std::string ellipsis = "\u2026";
+  const Case cases[] = {
+      {checkNoop, "noop_edit", "", "", "", "the replacement is identical to the quotation"},
+      {checkNoop, "noop_edit", "a  b", "a\nb", "", "the replacement is identical to the quotation"},
+      {checkNoop, "noop_edit", "quick", "swift", "", ""},
+
+      {checkDegenerateFind, "degenerate_find", "", "x", "", ""},
+      {checkDegenerateFind, "degenerate_find", "x", "y", "",
+       "the quotation is a single character (\"x\"), which identifies nothing"},
+      {checkDegenerateFind, "degenerate_find", " \u00e9 ", "e", "",
+       "the quotation is a single character (\"\u00e9\"), which identifies nothing"},
+      {checkDegenerateFind, "degenerate_find", "--", "\u2014", "",
+       "the quotation is only punctuation (\"--\"); quote the words around it so the place is identifiable"},
+      {checkDegenerateFind, "degenerate_find", ", ;", ";", "",
+       "the quotation is only punctuation (\", ;\"); quote the words around it so the place is identifiable"},
+      {checkDegenerateFind, "degenerate_find", "x1", "x2", "", ""},
+      {checkDegenerateFind, "degenerate_find", "1.", "1,", "", ""},
+      {checkDegenerateFind, "degenerate_find", "\u0661\u0662", "x", "", ""},  // Arabic-Indic digits
+
+      {checkOversizeReplace, "oversize_replace", a31, repeat("\u00e9", 151), "", ""},  // 120 longer is allowed
+      {checkOversizeReplace, "oversize_replace", a31, repeat("\u00e9", 152), "",
+       "the replacement is 152 characters against 31 quoted, which is a rewrite rather than a copyedit"},
+      {checkOversizeReplace, "oversize_replace", repeat("a", 100), repeat("b", 350), "", ""},  // not 4x
+      {checkOversizeReplace, "oversize_replace", repeat("a", 100), repeat("b", 401), "",
+       "the replacement is 401 characters against 100 quoted, which is a rewrite rather than a copyedit"},
+      {checkOversizeReplace, "oversize_replace", "", repeat("b", 500), "", ""},
+
+      // Any replacement 12 words longer has at least 12 words its quotation
+      // cannot account for.
+      {checkLargeInsertion, "large_insertion", "old text", "old text " + wordList("w", 11), "", ""},
+      {checkLargeInsertion, "large_insertion", "old text", "old text " + wordList("w", 12), "",
+       "the replacement adds 12 words and 12 new content words; that is new writing, not an edit"},
+      {checkLargeInsertion, "large_insertion", "a b", "a a a b b b " + wordList("w", 8), "",
+       "the replacement adds 12 words and 12 new content words; that is new writing, not an edit"},
+
+      {checkCollapsedReplace, "collapsed_replace", "one two three four", "one two", "",
+       "4 words would become 2, which is usually a misalignment rather than an edit"},
+      {checkCollapsedReplace, "collapsed_replace", "one two three four", "", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "one two three four", "one two three", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "one two three", "one", "", ""},
+
+      {checkUndeclaredDeletion, "undeclared_deletion", "one two three four", "", "",
+       "this deletes 4 words as a plain edit; a deletion of this size must say so \u2014 set \"intent\": "
+       "\"delete\" and it will be judged by the delete checks"},
+      {checkUndeclaredDeletion, "undeclared_deletion", "one two three four", " \t ", "",
+       "this deletes 4 words as a plain edit; a deletion of this size must say so \u2014 set \"intent\": "
+       "\"delete\" and it will be judged by the delete checks"},
+      {checkUndeclaredDeletion, "undeclared_deletion", "one two three", "", "", ""},
+      {checkUndeclaredDeletion, "undeclared_deletion", "one two three four", "one", "", ""},
+
+      {checkCaseMismatchStart, "case_mismatch_start", "The results", "the results", "", ""},
+      {checkCaseMismatchStart, "case_mismatch_start", "The results", "results", "",
+       "the quotation starts with \"T\" but the replacement starts with \"r\", which reads as a fragment"},
+      {checkCaseMismatchStart, "case_mismatch_start", "\u00c4rger hier", "\u00e4rger", "",
+       "the quotation starts with \"\u00c4\" but the replacement starts with \"\u00e4\", which reads as a "
+       "fragment"},
+      {checkCaseMismatchStart, "case_mismatch_start", "API", "application programming interface (API)", "", ""},
+      {checkCaseMismatchStart, "case_mismatch_start", "the results", "The results", "", ""},
+      {checkCaseMismatchStart, "case_mismatch_start", "The results", "Results", "", ""},
+
+      {checkArtifactParens, "artifact_parens", "see it", "see it ( )", "",
+       "the replacement introduces empty parentheses"},
+      {checkArtifactParens, "artifact_parens", "call f", "call f()", "", "the replacement introduces empty parentheses"},
+      {checkArtifactParens, "artifact_parens", "f() here", "g() here", "", ""},  // already there
+      {checkArtifactParens, "artifact_parens", "f(x)", "g(x)", "", ""},
+
+      {checkArtifactDots, "artifact_dots", "the end", "the end...", "",
+       "the replacement introduces a run of dots, which is a placeholder"},
+      {checkArtifactDots, "artifact_dots", "wait", "wait" + ellipsis + " .", "",
+       "the replacement introduces a run of dots, which is a placeholder"},
+      {checkArtifactDots, "artifact_dots", "wait", "wait." + ellipsis, "",
+       "the replacement introduces a run of dots, which is a placeholder"},
+      {checkArtifactDots, "artifact_dots", "wait", "wait" + ellipsis + ellipsis, "",
+       "the replacement introduces a run of dots, which is a placeholder"},
+      {checkArtifactDots, "artifact_dots", "wait", "wait" + ellipsis, "", ""},  // one ellipsis is prose
+      {checkArtifactDots, "artifact_dots", "so... then", "so... now", "", ""},
+      {checkArtifactDots, "artifact_dots", "e.g. this", "i.e. this", "", ""},
+
+      {checkBulletArtifact, "bullet_artifact", "Item one", "- Item one", "",
+       "the replacement starts with a literal list marker; bullets are a paragraph style in Word"},
+      {checkBulletArtifact, "bullet_artifact", "Item one", "\u2022\tItem one", "",
+       "the replacement starts with a literal list marker; bullets are a paragraph style in Word"},
+      {checkBulletArtifact, "bullet_artifact", "- Item", "- Thing", "", ""},
+      {checkBulletArtifact, "bullet_artifact", "a b", "a - b", "", ""},
+      {checkBulletArtifact, "bullet_artifact", "x", "-x", "", ""},
+
+      {checkReversedInsertion, "reversed_insertion", "Figure 3", "as shown in Figure 3", "",
+       "the replacement contains the whole quotation after \"as shown in\", which is the shape of a reversed "
+       "pair"},
+      {checkReversedInsertion, "reversed_insertion", "Figure 3",
+       "this long sentence says a great deal before Figure 3", "",
+       "the replacement contains the whole quotation after \"this long sentence says a grea\u2026\", which is "
+       "the shape of a reversed pair"},
+      {checkReversedInsertion, "reversed_insertion", "Figure 3", "See below. Figure 3", "", ""},
+      {checkReversedInsertion, "reversed_insertion", "Figure 3", "He said \u201cno\u201d Figure 3", "", ""},
+      {checkReversedInsertion, "reversed_insertion", "Figure 3", "Figure 3 and more", "", ""},
+      {checkReversedInsertion, "reversed_insertion", "figure 3", "as shown in figure 3", "", ""},
+      {checkReversedInsertion, "reversed_insertion", "API", "the application programming interface (API)", "",
+       ""},
+
+      {checkAndRemoved, "and_removed", "apples, pears, and plums", "apples, pears, plums", "",
+       "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule"},
+      {checkAndRemoved, "and_removed", "tea, milk and sugar", "tea, milk, sugar", "",
+       "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule"},
+      {checkAndRemoved, "and_removed", "And so it goes", "So it goes", "", ""},
+      {checkAndRemoved, "and_removed", "and, finally", "finally", "", ""},
+      {checkAndRemoved, "and_removed", "cats and dogs", "cats or dogs", "", ""},
+      {checkAndRemoved, "and_removed", "and and", "and", "", ""},
+
+      {checkMarkdownIntroduced, "markdown_introduced", "code", "```code```", "",
+       "the replacement introduces Markdown; Word carries formatting as styles"},
+      {checkMarkdownIntroduced, "markdown_introduced", "Title", "## Title", "",
+       "the replacement introduces Markdown; Word carries formatting as styles"},
+      {checkMarkdownIntroduced, "markdown_introduced", "bold", "**bold**", "",
+       "the replacement introduces Markdown; Word carries formatting as styles"},
+      {checkMarkdownIntroduced, "markdown_introduced", "the docs", "the [docs](https://x.org)", "",
+       "the replacement introduces Markdown; Word carries formatting as styles"},
+      {checkMarkdownIntroduced, "markdown_introduced", "a ** b", "c ** b", "", ""},
+      {checkMarkdownIntroduced, "markdown_introduced", "Title", "####### Title", "", ""},
+      {checkMarkdownIntroduced, "markdown_introduced", "use C", "use C# here", "", ""},
+
+      {checkControlChars, "control_chars", "a b", "a\rb", "",
+       "the replacement contains a control character (U+000D)"},
+      {checkControlChars, "control_chars", "a b", std::string("a\x01") + "b\x02", "",
+       "the replacement contains a control character (U+0001)"},
+      {checkControlChars, "control_chars", "a b", "a\tb\nc", "", ""},
+      {checkControlChars, "control_chars", "a b", "a\x7f\u0085b", "", ""},
+
+      {checkQuoteChurn, "quote_churn", "\u201cquoted\u201d", "\"quoted\"", "",
+       "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
+      {checkQuoteChurn, "quote_churn", "don\u2019t", "don't", "",
+       "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
+      {checkQuoteChurn, "quote_churn", "\u201elow\u201f", "\u201clow\u201d", "",
+       "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
+      {checkQuoteChurn, "quote_churn", "don\u2019t", "do not", "", ""},
+      {checkQuoteChurn, "quote_churn", "same", "same", "", ""},
+
+      {checkCommentOnDeletion, "comment_on_deletion", "one two", " ", "why is this here",
+       "this edit deletes the text it quotes and attaches a comment to it. To comment on text you are not "
+       "changing, put it in the edit list's \"comments\" array instead: {\"pid\", \"find\", \"text\"}"},
+      {checkCommentOnDeletion, "comment_on_deletion", "one two", "", " ",
+       "this edit deletes the text it quotes and attaches a comment to it. To comment on text you are not "
+       "changing, put it in the edit list's \"comments\" array instead: {\"pid\", \"find\", \"text\"}"},
+      {checkCommentOnDeletion, "comment_on_deletion", "one two", "one", "why", ""},
+      {checkCommentOnDeletion, "comment_on_deletion", "one two", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const CheckResult got = c.check(contextOf(c.find, c.replace, c.comment));
+    const CheckResult want = c.fail.empty() ? pass(c.name) : failed(c.name, c.fail);
+    EXPECT_EQ(got, want) << c.name << ": " << c.find << " -> " << c.replace;
+  }
+}
+
+TEST(PlainChecks, ListOrderAndEveryCheckRuns) {
+  const chapter::Chapter empty;
+  // Fails several checks at once; each still reports.
+  chapter::Edit e;
+  e.Find = "x";
+  e.Replace = "x";
+  const editContext c = newContext(empty, e, newRunFacts(empty));
+  const std::vector<CheckResult> got = plainChecks(c);
+  std::vector<std::string> names;
+  for (const CheckResult& r : got) names.push_back(r.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "noop_edit", "degenerate_find", "oversize_replace", "large_insertion", "collapsed_replace",
+                       "undeclared_deletion", "case_mismatch_start", "artifact_parens", "artifact_dots",
+                       "bullet_artifact", "reversed_insertion", "and_removed", "markdown_introduced",
+                       "control_chars", "quote_churn", "comment_on_deletion", "entity_drift"}));
+  EXPECT_FALSE(got[0].Pass);
+  EXPECT_FALSE(got[1].Pass);
+  EXPECT_EQ(got[16], checkEntityDrift(c));
+}
+
+TEST(Words, Tokeniser) {
+  struct WCase {
+    std::string in;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"Don\u2019t re-run $PATH_2, now!", {"don\u2019t", "re-run", "$path_2", "now"}},
+      {"", {}},
+      {" ,.; ", {}},
+      {"\u00c9COLE \u00e9t\u00e9", {"\u00e9cole", "\u00e9t\u00e9"}},
+      {"a.b x\u2014y", {"a", "b", "x", "y"}},
+      {"3,000 and 3,000", {"3", "000", "and", "3", "000"}},
+      {"it's 'quoted'", {"it's", "'quoted'"}},
+      {"bad\xff" "byte", {"bad", "byte"}},
+  };
+  for (const WCase& c : cases) EXPECT_EQ(words(c.in), c.want) << c.in;
+}
+
+TEST(NormalizeQuotes, FoldsCurlyAndLowMarks) {
+  EXPECT_EQ(normalizeQuotes("\u201ca\u201d \u201eb\u201f \u2018c\u2019 \u201ad\u201b \u00abe\u00bb"),
+            "\"a\" \"b\" 'c' 'd' \u00abe\u00bb");
+  EXPECT_EQ(normalizeQuotes("plain \"x\" 'y'"), "plain \"x\" 'y'");
+}
+
+TEST(AcronymExpansion, Table) {
+  struct ACase {
+    std::string quotation, replacement;
+    bool want;
+  } cases[] = {
+      {"API", "application programming interface (API)", true},
+      {"API", "application programming interface(API)", true},
+      {"API", "application program (API)", false},                // initials do not spell it
+      {"application programming interface", "application programming interface (API)", true},
+      {" application programming interface ", "application programming interface (API)", true},
+      {"application interface", "application programming interface (API)", false},
+      {"APIs", "application programming interfaces (APIs)", true},  // plural s dropped
+      {"api", "application programming interface (API)", false},
+      {"API", "application programming interface (api)", false},   // acronym must start upper-case
+      {"API", "application programming interface (API) here", false},
+      {"API", "", false},
+  };
+  for (const ACase& c : cases) {
+    EXPECT_EQ(isAcronymExpansion(c.quotation, c.replacement), c.want) << c.quotation << " / " << c.replacement;
+  }
+}
+
+TEST(AcronymExpansion, Initials) {
+  struct ICase {
+    std::string phrase, acronym;
+    bool plural, want;  // plural: through initialsMatch, else initialsMatchExact
+  } cases[] = {
+      {"the Application of Programming Interfaces", "API", false, true},
+      {"programming application interface", "API", false, false},  // order matters
+      {"", "A", false, false},
+      {"   ", "A", false, false},
+      {"input/output", "I/O", false, false},  // one word
+      {"input output", "I/O", false, true},   // non-letters are skipped
+      {"\u00e9cole normale", "\u00c9N", false, true},
+      {"application programming interfaces", "APIs", true, true},
+      {"application programming interfaces", "APIs", false, false},  // exact needs the s
+      {"software", "s", true, true},                                 // one code point keeps its s
+      {"sample", "Ss", true, true},
+  };
+  for (const ICase& c : cases) {
+    const bool got = c.plural ? initialsMatch(c.phrase, c.acronym) : initialsMatchExact(c.phrase, c.acronym);
+    EXPECT_EQ(got, c.want) << c.phrase << " / " << c.acronym;
+  }
+}
+
+}  // namespace
+}  // namespace gates

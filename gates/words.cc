@@ -1,0 +1,74 @@
+// The gates' word tokeniser and the small text helpers the checks share.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "gates/context.h"
+
+namespace gates {
+
+namespace {
+
+// Letters and digits, plus the marks that hold identifiers, contractions and
+// compounds together ($PATH_2, don’t, re-run) so each counts as one word.
+bool isWordRune(char32_t r) {
+  switch (r) {
+    case U'$':
+    case U'\'':
+    case U'-':
+    case U'_':
+    case U'\u2019':
+      return true;
+    default:
+      return base::unicode::IsLetter(r) || base::unicode::IsDigit(r);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (size_t i = 0; i < text.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    i += d.size;
+    if (d.valid && isWordRune(d.rune)) {
+      base::utf8::Append(cur, base::unicode::ToLower(d.rune));
+    } else if (!cur.empty()) {
+      out.push_back(std::move(cur));
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) out.push_back(std::move(cur));
+  return out;
+}
+
+std::string_view trimSpace(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(text, start);
+    if (!d.valid || !base::unicode::IsSpace(d.rune)) break;
+    start += d.size;
+  }
+  // Scan forward to find the end of the last non-space code point: UTF-8 is
+  // not safely decoded backwards once ill-formed bytes are possible.
+  size_t end = start;
+  for (size_t i = start; i < text.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    i += d.size;
+    if (!d.valid || !base::unicode::IsSpace(d.rune)) end = i;
+  }
+  return text.substr(start, end - start);
+}
+
+std::string cutRunes(std::string_view text, size_t n) {
+  if (base::utf8::Count(text) <= n) return std::string(text);
+  std::string out(base::utf8::Slice(text, 0, n));
+  out += "\u2026";
+  return out;
+}
+
+}  // namespace gates
