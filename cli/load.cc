@@ -1,7 +1,14 @@
 #include "cli/load.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "chapter/doctype.h"
 #include "chapter/extract.h"
 #include "cli/frame.h"
+#include "rules/load.h"
 
 namespace cli {
 
@@ -57,6 +64,106 @@ int loadEditList(const std::string& path, chapter::EditList& list) {
   if (!loaded.ok()) return fail("%v", loaded.error());
   list = std::move(*loaded);
   return 0;
+}
+
+namespace {
+
+// `s` without the white space (Unicode White_Space) at either end.
+std::string_view trimSpace(std::string_view s) {
+  size_t start = 0;
+  while (start < s.size()) {
+    auto d = base::utf8::DecodeAt(s, start);
+    if (!base::unicode::IsSpace(d.rune)) break;
+    start += d.size;
+  }
+  size_t end = s.size();
+  while (end > start) {
+    // Step back to the first byte of the last code point.
+    size_t i = end - 1;
+    while (i > start && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    auto d = base::utf8::DecodeAt(s, i);
+    if (i + d.size != end || !base::unicode::IsSpace(d.rune)) break;
+    end = i;
+  }
+  return s.substr(start, end - start);
+}
+
+// The set of `out.profile`, printed and coded as loadRuleSet says.
+int buildSet(ruleSetBundle& out) {
+  auto set = rules::Load(out.profile);
+  if (!set.ok()) return fail("%v", set.error());
+  out.set = std::move(*set);
+  // The enabled sentence-analysis rules join the set here (Set::Add keeps
+  // it sorted) once that component is in the build.
+  return 0;
+}
+
+// The per-book decisions file beside `inputPath`.
+std::string bookFilePath(const std::string& inputPath) {
+  if (inputPath == "-") return "tovrel-book.yml";
+  std::filesystem::path dir = std::filesystem::path(inputPath).parent_path();
+  return (dir / "tovrel-book.yml").string();
+}
+
+}  // namespace
+
+std::vector<std::string> splitList(std::string_view value) {
+  std::vector<std::string> out;
+  while (true) {
+    size_t comma = value.find(',');
+    std::string_view piece = trimSpace(value.substr(0, comma));
+    if (!piece.empty()) out.emplace_back(piece);
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+int loadRuleSet(const std::string& profile, ruleSetBundle& out) {
+  auto p = rules::LoadProfile(profile);
+  if (!p.ok()) return usage("%v", p.error());
+  out.profile = std::move(*p);
+  out.docType = "chapter";
+  return buildSet(out);
+}
+
+int loadRuleSetForOff(const std::string& profile, const chapter::Chapter* ch,
+                      const std::string& inputPath, const std::string& off, ruleSetBundle& out) {
+  if (profile == "auto") {
+    chapter::DocType type = chapter::DetectDocType(ch, inputPath);
+    // Detection names a built-in profile: a file of that name in the working
+    // folder must not stand in for it.
+    auto p = rules::LoadBuiltinProfile(type.Profile());
+    if (!p.ok()) return usage("%v", p.error());
+    out.profile = std::move(*p);
+    out.docType = std::string(type.Name());
+    if (int code = buildSet(out)) return code;
+  } else {
+    if (int code = loadRuleSet(profile, out)) return code;
+  }
+
+  bool decisions = false;
+  if (!inputPath.empty()) {
+    std::string book = bookFilePath(inputPath);
+    std::error_code ec;
+    // Anything at that path counts, a folder too: its reading then fails
+    // rather than the file being silently skipped.
+    if (std::filesystem::exists(book, ec)) {
+      auto options = rules::LoadBookFile(book);
+      if (!options.ok()) return fail("%v", options.error());
+      for (const auto& [name, value] : *options) out.profile.Options[name] = value;
+      decisions = !options->empty();
+    }
+  }
+
+  if (off.empty() && !decisions) return 0;
+  for (const std::string& entry : splitList(off)) out.profile.Rules[entry] = false;
+  return buildSet(out);
+}
+
+int loadRuleSetFor(const std::string& profile, const chapter::Chapter* ch,
+                   const std::string& inputPath, ruleSetBundle& out) {
+  return loadRuleSetForOff(profile, ch, inputPath, "", out);
 }
 
 }  // namespace cli

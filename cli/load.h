@@ -1,4 +1,4 @@
-// Loading a command's chapter and edit list.
+// Loading a command's chapter, edit list and rule set.
 //
 //   chapter::Chapter ch;
 //   if (int code = loadChapterInput(path, ch)) return code;   // already reported
@@ -13,10 +13,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "docx/document.h"
+#include "rules/profile.h"
+#include "rules/set.h"
 
 namespace cli {
 
@@ -51,5 +54,53 @@ int loadChapterInput(const std::string& path, chapter::Chapter& ch);
 // (standard input cannot be read) or the reader's own error ("%v"); `list`
 // is left empty on failure.
 int loadEditList(const std::string& path, chapter::EditList& list);
+
+// The entries of a comma-separated flag value ("--off", "--id"): split at
+// every ",", white space trimmed from each, empty entries dropped, order
+// kept.
+std::vector<std::string> splitList(std::string_view value);
+
+// The rule set a command lints with, the profile that built it, and the
+// document type ("chapter", "preface", ...) under which that profile was
+// chosen.
+struct ruleSetBundle {
+  rules::Set set;
+  rules::Profile profile;
+  std::string docType = "chapter";
+};
+
+// The rule set of one profile, named as the user would name it: "" or
+// "default" the built-in default, a text that looks like a path a profile
+// file, anything else a built-in profile (rules::LoadProfile). Fills
+// `out.set` and `out.profile` (`out.docType` becomes "chapter") and returns
+// 0; a profile that cannot be loaded prints its error ("%v") and returns 2,
+// a set that cannot be built prints its error and returns 3.
+int loadRuleSet(const std::string& profile, ruleSetBundle& out);
+
+// The rule set of a command that lints `ch` (may be null) read from
+// `inputPath` (may be empty), under the "--profile" value `profile` and
+// with the "--off" value `off` switched off:
+//   - "auto" names the profile of the detected document type
+//     (chapter::DetectDocType), always read as a built-in profile, never as
+//     a file in the working folder; no chapter and no path is a plain
+//     chapter, so "default". Any other value is loadRuleSet's, and the
+//     document type reported is "chapter".
+//   - With an input path, a "tovrel-book.yml" in the input's folder (the
+//     working folder for "-" or a bare file name) is read when anything
+//     exists there (a folder of that name fails); its decisions replace
+//     the profile's options of the same names. A bad file prints its error
+//     ("%v") and returns 3.
+//   - `off` is split at ",", each entry trimmed; every non-empty entry (a
+//     rule id or a pattern) is set to off in the profile's rules. An entry
+//     silences a rule only when no longer profile key matches it.
+//   - When `off` is not empty or the file gave a decision, the set is built
+//     again from the changed profile.
+// Returns 0, 2 (profile) or 3 (rule set, decisions file) as loadRuleSet.
+int loadRuleSetForOff(const std::string& profile, const chapter::Chapter* ch,
+                      const std::string& inputPath, const std::string& off, ruleSetBundle& out);
+
+// loadRuleSetForOff with nothing switched off.
+int loadRuleSetFor(const std::string& profile, const chapter::Chapter* ch,
+                   const std::string& inputPath, ruleSetBundle& out);
 
 }  // namespace cli

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "chapter/extract.h"
 #include "cli/clitest.h"
+#include "styles/styles.h"
 
 namespace cli {
 namespace {
@@ -164,6 +167,224 @@ TEST_F(Loaders, EditLists) {
     EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
     EXPECT_EQ(list, chapter::EditList{});  // nothing half-read survives
   }
+}
+
+// Runs part of a test in its scratch folder, so files there sit in the
+// working folder.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InFolder() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+const std::string kContractions = "tovrel.voice.contractions";  // a coded rule, always built
+
+bool hasRule(const rules::Set& set, const std::string& id) {
+  for (const auto& r : set.Rules()) {
+    if (r->ID() == id) return true;
+  }
+  return false;
+}
+
+TEST(SplitList, TrimsAndDropsEmptyEntries) {
+  const struct {
+    const char* value;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {" , ,\t", {}},
+      {"a", {"a"}},
+      {" a.b.c ,tovrel.*,, a.b.c", {"a.b.c", "tovrel.*", "a.b.c"}},
+      {"\u00a0x\u2003,y\n", {"x", "y"}},  // Unicode white space too
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitList(c.value), c.want) << c.value;
+}
+
+TEST_F(Loaders, RuleSetOfAProfileByNameOrPath) {
+  ruleSetBundle rs;
+  ASSERT_EQ(loadRuleSet("default", rs), 0) << err.str();
+  EXPECT_EQ(rs.profile.Name, "default");
+  EXPECT_EQ(rs.docType, "chapter");
+  EXPECT_EQ(rs.set.profile().Name, "default");
+  ASSERT_FALSE(rs.set.Rules().empty());
+  EXPECT_TRUE(std::is_sorted(rs.set.Rules().begin(), rs.set.Rules().end(),
+                             [](const auto& a, const auto& b) { return a->ID() < b->ID(); }));
+  EXPECT_TRUE(hasRule(rs.set, kContractions));
+  for (const auto& r : rs.set.Rules()) EXPECT_TRUE(rs.profile.Enabled(r->ID())) << r->ID();
+
+  // A profile file that switches the coded rule off.
+  ruleSetBundle fromFile;
+  ASSERT_EQ(loadRuleSet(write("quiet.yml", "name: quiet\nrules:\n  \"tovrel.voice.contractions\": false\n"), fromFile), 0);
+  EXPECT_EQ(fromFile.profile.Name, "quiet");
+  EXPECT_FALSE(hasRule(fromFile.set, kContractions));
+  EXPECT_EQ(err.str(), "");
+
+  std::string names;
+  for (const auto& n : styles::ProfileNames()) names += (names.empty() ? "" : ", ") + n;
+  const std::string missing = path("missing.yml");
+  struct Case {
+    std::string name, profile, err;
+  };
+  const Case cases[] = {
+      {"unknown name", "nope",
+       "tovrel-prose: no built-in profile named \"nope\" (built-in profiles: " + names +
+           "); pass a file path to use your own\n"},
+      {"missing file", missing, "tovrel-prose: reading profile " + missing + ": "},
+      {"bad policy", write("loud.yml", "name: loud\noptions:\n  contractions: always\n"),
+       "tovrel-prose: profile loud: contractions must be neutral, expand, or house (got \"always\")\n"},
+      {"repeated key", write("twice.yml", "name: a\nname: b\n"), "tovrel-prose: parsing profile: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    err.clear();
+    ruleSetBundle bad;
+    EXPECT_EQ(loadRuleSet(c.profile, bad), 2);
+    EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+    EXPECT_EQ(err.str().find('\n'), err.str().size() - 1);  // one line
+  }
+}
+
+TEST_F(Loaders, AutoChoosesTheBuiltInProfileOfTheDocumentType) {
+  auto ch = chapter::Load(kChapterJSON);
+  ASSERT_TRUE(ch.ok());
+  struct Case {
+    std::string profile;
+    const chapter::Chapter* ch;
+    std::string path, docType, name;
+  };
+  const Case cases[] = {
+      {"auto", &*ch, "book/intro_preface.json", "preface", "preface"},
+      {"auto", &*ch, "book/ch_q3.docx", "questions", "questions"},
+      {"auto", nullptr, "", "chapter", "default"},
+      {"auto", &*ch, "book/ch01.json", "chapter", "default"},
+      {"default", &*ch, "book/intro_preface.json", "chapter", "default"},
+      {"preface", nullptr, "", "chapter", "preface"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile + " " + c.path);
+    ruleSetBundle rs;
+    ASSERT_EQ(loadRuleSetFor(c.profile, c.ch, c.path, rs), 0) << err.str();
+    EXPECT_EQ(rs.docType, c.docType);
+    EXPECT_EQ(rs.profile.Name, c.name);
+    EXPECT_EQ(rs.set.profile().Name, c.name);
+  }
+
+  // A file in the working folder named like the detected profile is not
+  // read; the same name typed by the user is read as that file.
+  InFolder in(dir());
+  write("preface", "name: impostor\nrules:\n  \"*\": false\n");
+  ruleSetBundle detected, typed;
+  ASSERT_EQ(loadRuleSetFor("auto", &*ch, "intro_preface.json", detected), 0) << err.str();
+  EXPECT_EQ(detected.profile.Name, "preface");
+  EXPECT_FALSE(detected.set.Rules().empty());
+  ASSERT_EQ(loadRuleSetFor("preface", &*ch, "intro_preface.json", typed), 0) << err.str();
+  EXPECT_EQ(typed.profile.Name, "impostor");
+  EXPECT_TRUE(typed.set.Rules().empty());
+}
+
+TEST_F(Loaders, OffSwitchesRulesOffUnlessALongerKeySaysOn) {
+  const std::string exactOn = write("on.yml", "name: on\nrules:\n  \"tovrel.voice.contractions\": true\n");
+  struct Case {
+    std::string profile, off;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"default", "", true},
+      {"default", " , ,", true},
+      {"default", kContractions, false},
+      {"default", "x.y.z, tovrel.voice.contractions ", false},
+      {"default", "tovrel.voice.*", false},
+      {"default", "tovrel.*", false},
+      {"default", "Tovrel.voice.contractions", true},  // ids are case-sensitive
+      {exactOn, "tovrel.voice.*", true},              // the profile's exact key is longer
+      {exactOn, kContractions, false},                // an exact off replaces it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile + " off=" + c.off);
+    ruleSetBundle rs;
+    ASSERT_EQ(loadRuleSetForOff(c.profile, nullptr, "", c.off, rs), 0) << err.str();
+    EXPECT_EQ(hasRule(rs.set, kContractions), c.kept);
+    for (const std::string& entry : splitList(c.off)) {
+      EXPECT_EQ(rs.profile.Rules.at(entry), false) << entry;
+      EXPECT_EQ(rs.set.profile().Rules.at(entry), false) << entry;  // the set was rebuilt
+    }
+  }
+}
+
+TEST_F(Loaders, PerBookDecisionsBesideTheInput) {
+  std::filesystem::create_directories(dir() / "book");
+  const std::string input = path("book/ch01.json");
+  const std::string book = path("book/tovrel-book.yml");
+  auto load = [&](const std::string& in, ruleSetBundle& rs) {
+    err.clear();
+    return loadRuleSetForOff("auto", nullptr, in, "", rs);
+  };
+
+  // No file: the profile's own options.
+  ruleSetBundle plain;
+  ASSERT_EQ(load(input, plain), 0);
+  EXPECT_EQ(plain.profile.Options.count("book-data-verb"), 0u);
+
+  write("book/tovrel-book.yml", "schema: tovrel-zoror/book@1\ndecisions:\n  data-verb: plural\n");
+  ruleSetBundle decided;
+  ASSERT_EQ(load(input, decided), 0) << err.str();
+  EXPECT_EQ(decided.profile.Option("book-data-verb"), "plural");
+  EXPECT_EQ(decided.set.profile().Option("book-data-verb"), "plural");  // rebuilt with it
+  EXPECT_EQ(decided.profile.Option("contractions"), plain.profile.Option("contractions"));
+
+  // A file without decisions changes nothing.
+  write("book/tovrel-book.yml", "schema: tovrel-zoror/book@1\n");
+  ruleSetBundle empty;
+  ASSERT_EQ(load(input, empty), 0) << err.str();
+  EXPECT_EQ(empty.profile.Options, plain.profile.Options);
+
+  struct Case {
+    std::string name, yaml, err;
+  };
+  const Case cases[] = {
+      {"schema", "schema: tovrel-zoror/book@2\n",
+       "tovrel-prose: " + book + ": schema is \"tovrel-zoror/book@2\", want \"tovrel-zoror/book@1\"\n"},
+      {"unknown decision", "schema: tovrel-zoror/book@1\ndecisions:\n  oxford-comma: yes\n",
+       "tovrel-prose: " + book +
+           ": unknown decision \"oxford-comma\" (known: caption-separator, data-verb, methodology-casing)\n"},
+      {"bad value", "schema: tovrel-zoror/book@1\ndecisions:\n  data-verb: Plural\n",
+       "tovrel-prose: " + book + ": decision \"data-verb\" must be one of singular, plural, not \"Plural\"\n"},
+      {"bad YAML", "schema: [\n", "tovrel-prose: " + book + ": yaml: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("book/tovrel-book.yml", c.yaml);
+    ruleSetBundle rs;
+    EXPECT_EQ(load(input, rs), 3);
+    EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+    // With no input path no decisions file is looked for.
+    ruleSetBundle none;
+    EXPECT_EQ(load("", none), 0);
+  }
+
+  // A folder of that name counts as present, and reading it fails.
+  std::filesystem::remove(book);
+  std::filesystem::create_directories(book);
+  ruleSetBundle folder;
+  EXPECT_EQ(load(input, folder), 3);
+  EXPECT_EQ(err.str().rfind("tovrel-prose: ", 0), 0u);
+  std::filesystem::remove(book);
+
+  // "-" and a bare file name look in the working folder.
+  InFolder in(dir());
+  write("tovrel-book.yml", "schema: nope\n");
+  for (const std::string& in : {std::string("-"), std::string("ch01.json")}) {
+    ruleSetBundle rs;
+    EXPECT_EQ(load(in, rs), 3) << in;
+    EXPECT_EQ(err.str(), "tovrel-prose: tovrel-book.yml: schema is \"nope\", want \"tovrel-zoror/book@1\"\n");
+  }
+  ruleSetBundle elsewhere;
+  EXPECT_EQ(load(input, elsewhere), 0);  // book/ has no decisions file now
 }
 
 }  // namespace

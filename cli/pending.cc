@@ -14,8 +14,6 @@ int runAutofix(const Args&) { return notAvailable("autofix"); }
 int runCheckEdit(const Args&) { return notAvailable("check-edit"); }
 int runApply(const Args&) { return notAvailable("apply"); }
 int runVoice(const Args&) { return notAvailable("voice"); }
-int runRules(const Args&) { return notAvailable("rules"); }
 int runCorpus(const Args&) { return notAvailable("corpus"); }
-int runDoctor(const Args&) { return notAvailable("doctor"); }
 
 }  // namespace cli

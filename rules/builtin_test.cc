@@ -1,0 +1,107 @@
+// The built-in rule files through the real loader: every file loads as the
+// house style defines it, and every autofix rule changes the text it should
+// and leaves ordinary prose alone.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "base/utf8.h"
+#include "rules/load.h"
+#include "rules/registry.h"
+#include "styles/styles.h"
+
+namespace rules {
+namespace {
+
+#include "rules/builtin_table_test.inc"
+
+// One rule compiled straight from its built-in file.
+std::unique_ptr<Rule> builtinRule(const std::string& id) {
+  std::string folder = id.substr(0, id.find('.'));
+  std::optional<std::string_view> bytes = styles::FS().Read(folder + "/" + fileNameFor(id));
+  if (!bytes) return nullptr;
+  base::Result<ruleFile> f = parseRuleFile(*bytes);
+  if (!f.ok()) return nullptr;
+  base::Result<std::unique_ptr<Rule>> r = compileRule(*f);
+  if (!r.ok()) return nullptr;
+  return std::move(r).value();
+}
+
+TEST(BuiltinTest, EveryFileLoadsAsDefined) {
+  Profile all;  // no keys: every rule on
+  base::Result<Set> s = Load(all);
+  ASSERT_TRUE(s.ok()) << s.error().message();
+  std::set<std::string> coded;
+  for (const codedRow& row : codedRows()) coded.insert(std::string(row.id));
+  std::map<std::string, Meta> files;
+  for (const auto& r : s->Rules()) {
+    if (!coded.count(r->ID())) files.emplace(r->ID(), r->Meta());
+  }
+  EXPECT_EQ(files.size(), std::size(kBuiltinRules));
+  for (const BuiltinRuleRow& row : kBuiltinRules) {
+    auto it = files.find(row.id);
+    ASSERT_NE(it, files.end()) << row.id;
+    const Meta& m = it->second;
+    EXPECT_EQ(m.Type, row.type) << row.id;
+    EXPECT_EQ(m.Severity, row.severity) << row.id;
+    EXPECT_EQ(m.Scope, row.scope) << row.id;
+    EXPECT_EQ(m.Autofix, row.autofix) << row.id;
+    EXPECT_FALSE(m.Message.empty()) << row.id;
+    EXPECT_FALSE(m.Docs.empty()) << row.id;
+  }
+}
+
+// Applies every fix of `ds` to `text`, right to left; each fix's Find must
+// be the text under its span.
+std::string applyFixes(const std::string& text, const std::vector<Diagnostic>& ds) {
+  std::u32string runes = base::utf8::Decode(text);
+  std::vector<const Diagnostic*> fixes;
+  for (const Diagnostic& d : ds) {
+    if (d.Fix) fixes.push_back(&d);
+  }
+  std::sort(fixes.begin(), fixes.end(),
+            [](const Diagnostic* a, const Diagnostic* b) { return a->Span.Start > b->Span.Start; });
+  int64_t limit = static_cast<int64_t>(runes.size());
+  for (const Diagnostic* d : fixes) {
+    EXPECT_LE(d->Span.End, limit) << "overlapping fixes in: " << text;
+    std::u32string under = runes.substr(static_cast<size_t>(d->Span.Start), static_cast<size_t>(d->Span.Len()));
+    EXPECT_EQ(base::utf8::Encode(under), d->Fix->Find) << d->RuleID;
+    runes.replace(static_cast<size_t>(d->Span.Start), static_cast<size_t>(d->Span.Len()),
+                  base::utf8::Decode(d->Fix->Replace));
+    limit = d->Span.Start;
+  }
+  return base::utf8::Encode(runes);
+}
+
+TEST(BuiltinTest, AutofixRulesChangeWhatTheyShould) {
+  std::map<std::string, std::pair<int, int>> seen;  // id -> (changing, unchanged) cases
+  for (const AutofixCase& c : kAutofixCases) {
+    std::unique_ptr<Rule> r = builtinRule(c.id);
+    ASSERT_NE(r, nullptr) << c.id;
+    EXPECT_TRUE(r->Meta().Autofix) << c.id;
+    std::vector<std::unique_ptr<Rule>> one;
+    one.push_back(std::move(r));
+    Set s(std::move(one), DefaultProfile());
+    chapter::Chapter ch;
+    chapter::Paragraph p;
+    p.Pid = 0;
+    p.Tag = "P";
+    p.Text = c.text;
+    p.Editable = true;
+    ch.Paragraphs.push_back(p);
+    std::string got = applyFixes(c.text, s.Run(ch));
+    std::string want = c.want ? c.want : c.text;
+    EXPECT_EQ(got, want) << c.id << " on: " << c.text;
+    auto& counts = seen[c.id];
+    (c.want ? counts.first : counts.second)++;
+  }
+  for (const BuiltinRuleRow& row : kBuiltinRules) {
+    if (!row.autofix) continue;
+    EXPECT_GT(seen[row.id].first, 0) << row.id << " has no case it changes";
+    EXPECT_GT(seen[row.id].second, 0) << row.id << " has no case it leaves alone";
+  }
+}
+
+}  // namespace
+}  // namespace rules

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "rules/registry.h"
+#include "rules/set.h"
+
+namespace rules {
+namespace {
+
+std::unique_ptr<Rule> contractions(std::string policy) {
+  codedOptions o;
+  o.contractions = std::move(policy);
+  for (const codedRow& row : codedRows()) {
+    if (row.id == "tovrel.voice.contractions") return row.make(o);
+  }
+  return nullptr;
+}
+
+chapter::Chapter chapterOf(std::vector<std::pair<std::string, std::string>> paras) {
+  chapter::Chapter ch;
+  int64_t pid = 0;
+  for (auto& [tag, text] : paras) {
+    chapter::Paragraph p;
+    p.Pid = pid++;
+    p.Tag = tag;
+    p.Text = text;
+    p.Editable = tag != "CODE";
+    ch.Paragraphs.push_back(std::move(p));
+  }
+  return ch;
+}
+
+std::vector<Diagnostic> run(const std::string& policy, const chapter::Chapter& ch) {
+  std::unique_ptr<Rule> r = contractions(policy);
+  EXPECT_NE(r, nullptr);
+  std::vector<std::unique_ptr<Rule>> rs;
+  rs.push_back(std::move(r));
+  return Set(std::move(rs), DefaultProfile()).Run(ch);
+}
+
+TEST(ContractionsTest, ExpandSuggestsFullForms) {
+  struct row {
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> want;  // found, suggested
+  };
+  const row rows[] = {
+      {"Don't do this.", {{"Don't", "Do not"}}},
+      {"I don\u2019t know.", {{"don\u2019t", "do not"}}},
+      {"DON'T shout.", {{"DON'T", "Do not"}}},
+      {"It's been a while.", {{"It's", "It has"}}},
+      {"Now it's already done.", {{"it's", "it has"}}},
+      {"Here it's a test.", {{"it's", "it is"}}},
+      {"The dog wags it's own tail.", {}},
+      {"That's, been there.", {{"That's", "That has"}}},
+      {"We can't go; I'm late and i'm sorry.", {{"can't", "cannot"}, {"I'm", "I am"}, {"i'm", "I am"}}},
+      {"We cannot, but let's try.", {}},
+      {"They'll see what's done and who's gone.", {{"They'll", "They will"}, {"what's", "what has"}, {"who's", "who has"}}},
+  };
+  for (const row& r : rows) {
+    std::vector<Diagnostic> got = run("expand", chapterOf({{"P", r.text}}));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const Diagnostic& d : got) {
+      ASSERT_TRUE(d.Suggest) << r.text;
+      EXPECT_FALSE(d.Fix);
+      EXPECT_EQ(d.Severity, "warning");
+      EXPECT_EQ(d.Message, "Expand \"" + d.Suggest->Find + "\" to \"" + d.Suggest->Replace + "\".");
+      pairs.emplace_back(d.Suggest->Find, d.Suggest->Replace);
+    }
+    EXPECT_EQ(pairs, r.want) << r.text;
+  }
+}
+
+TEST(ContractionsTest, ExpandSpansCountCodePoints) {
+  std::vector<Diagnostic> got = run("expand", chapterOf({{"P", "Café? Don\u2019t."}}));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Span, (chapter::Span{6, 11}));
+  EXPECT_EQ(got[0].Why,
+            "The default policy is expand, with a reader's test rather than a sweep: expand each contraction "
+            "unless the full form sounds awkward or unnatural read aloud.");
+}
+
+TEST(ContractionsTest, HouseAdvisesContracting) {
+  struct row {
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"You are right.", {"House voice uses contractions: \"You are\" could be \"You're\"."}},
+      {"It is not here.", {"House voice uses contractions: \"It is not\" could be \"It isn't\"."}},
+      {"They are here and we do not care.", {"House voice uses contractions: \"do not\" could be \"don't\"."}},
+      {"We have seen; we will go.",
+       {"House voice uses contractions: \"We have\" could be \"We've\".",
+        "House voice uses contractions: \"we will\" could be \"we'll\"."}},
+      {"Don't stop.", {}},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> got;
+    for (const Diagnostic& d : run("house", chapterOf({{"P", r.text}}))) {
+      EXPECT_EQ(d.Severity, "advice");
+      EXPECT_FALSE(d.Fix);
+      EXPECT_FALSE(d.Suggest);
+      got.push_back(d.Message);
+    }
+    EXPECT_EQ(got, r.want) << r.text;
+  }
+}
+
+TEST(ContractionsTest, OtherPoliciesReportNothing) {
+  chapter::Chapter ch = chapterOf({{"P", "Don't do not."}});
+  for (std::string policy : {"neutral", "", "Expand", "sometimes"}) {
+    std::unique_ptr<Rule> r = contractions(policy);
+    EXPECT_TRUE(r->Check(ch).empty()) << policy;
+    Meta m = r->Meta();
+    EXPECT_EQ(m.Severity, "warning");
+    EXPECT_EQ(m.Message, "Expand this contraction.");
+  }
+  Meta house = contractions("house")->Meta();
+  EXPECT_EQ(house.Severity, "advice");
+  EXPECT_EQ(house.Message, "House voice uses contractions; consider contracting this.");
+  EXPECT_EQ(house.Type, "policy");
+  EXPECT_EQ(house.Scope, "zoror");
+  EXPECT_FALSE(house.Autofix);
+  EXPECT_EQ(house.StyleRef, "Writers' Guide §1.2; house ruling 2026-08-19; CMOS 17 §5.103");
+}
+
+TEST(ContractionsTest, DocumentScopedAndProseOnly) {
+  std::unique_ptr<Rule> r = contractions("expand");
+  EXPECT_TRUE(IsDocumentScoped(*r));
+  EXPECT_FALSE(IsProtectedAware(*r));
+  chapter::Chapter ch = chapterOf({{"H2", "Don't panic"}, {"CODE", "don't()"}, {"P", "Don't."}});
+  std::vector<Diagnostic> got = run("expand", ch);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Pid, 2);
+  std::vector<std::unique_ptr<Rule>> rs;
+  rs.push_back(contractions("expand"));
+  EXPECT_TRUE(Set(std::move(rs), DefaultProfile()).RunPid(ch, 2).empty());
+}
+
+}  // namespace
+}  // namespace rules

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "chapter/chapter.h"
+#include "rules/rule.h"
+#include "rules/set.h"
+
+namespace {
+
+// The acronym patterns of the house first-use and re-expansion rules: a
+// definition is "Long Form (LF)" or "LF (Long form"; a use is the bare
+// capitals.
+const std::string kFirstUse =
+    "first: '(?:\\(|\\b)([A-Z]{2,8})s?(?:\\)|\\s*\\([A-Z][a-z])'\n"
+    "then: '(?:^|[^\\w./-])([A-Z]{2,8})s?(?:[^\\w./-]|$)'\n";
+const std::string kReExpansion =
+    "first: '\\(([A-Z]{2,8})s?\\)'\n"
+    "then: '\\b([A-Z]{2,8})s?\\b'\n"
+    "mode: redefinition\n";
+
+base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
+  std::string yaml =
+      "id: tovrel.test.conditional\ntype: conditional\nmessage: Expand it.\n"
+      "styleRef: House\ndocs: Test rule.\n" +
+      body;
+  base::Result<rules::ruleFile> f = rules::parseRuleFile(yaml);
+  if (!f.ok()) return f.error();
+  return rules::compileRule(*f);
+}
+
+chapter::Paragraph para(int64_t pid, std::string text, std::string tag = "P") {
+  chapter::Paragraph p;
+  p.Pid = pid;
+  p.Tag = std::move(tag);
+  p.Text = std::move(text);
+  p.Editable = true;
+  return p;
+}
+
+chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
+  chapter::Chapter ch;
+  for (size_t i = 0; i < texts.size(); ++i) ch.Paragraphs.push_back(para(static_cast<int64_t>(i), texts[i]));
+  return ch;
+}
+
+std::string describe(const rules::Diagnostic& d) {
+  std::string s = base::Sprintf("%d [%d,%d) %s", d.Pid, d.Span.Start, d.Span.End, d.Message);
+  if (d.Fix) s += " fix";
+  return s;
+}
+
+std::vector<std::string> describeAll(const std::vector<rules::Diagnostic>& ds) {
+  std::vector<std::string> out;
+  for (const rules::Diagnostic& d : ds) out.push_back(describe(d));
+  return out;
+}
+
+std::vector<std::string> run(const std::string& body, const chapter::Chapter& ch) {
+  base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+  EXPECT_TRUE(r.ok()) << r.error().message();
+  if (!r.ok()) return {"build failed"};
+  return describeAll((*r)->Check(ch));
+}
+
+struct condCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> texts;
+  std::vector<std::string> want;
+};
+
+TEST(Conditional, UseBeforeDefinition) {
+  const std::vector<condCase> cases = {
+      {"reported once, at the first use no definition covers",
+       kFirstUse,
+       {"Intro.", "More.", "Then.", "The XYZ grows.", "The XYZ again.",
+        "Xtra Yield Zone (XYZ) is defined.", "Later XYZ."},
+       {"3 [4,7) Expand it. (XYZ)"}},
+      {"a definition first makes every use silent",
+       kFirstUse,
+       {"Xtra Yield Zone (XYZ) first.", "The XYZ is fine."},
+       {}},
+      {"the token is group 1: a plural use counts as the singular",
+       kFirstUse,
+       {"Two VMs here.", "Virtual machine (VM) later.", "One VM."},
+       {"0 [4,6) Expand it. (VM)"}},
+      {"a use inside a placeholder is ignored; a later bare use is reported",
+       kFirstUse,
+       {"Type <ABC> here.", "Then ABC matters."},
+       {"1 [5,8) Expand it. (ABC)"}},
+      {"a definition inside a placeholder does not define",
+       kFirstUse,
+       {"Write <Long Form (LF)> here.", "Then LF matters."},
+       {"1 [5,7) Expand it. (LF)"}},
+      {"the exempt list is compared with case",
+       kFirstUse + "exempt: ['ABC', 'Def']\n",
+       {"ABC and DEF here."},
+       {"0 [8,11) Expand it. (DEF)"}},
+      {"empty paragraphs are passed over; no fix, ever",
+       kFirstUse,
+       {"", "QRS here."},
+       {"1 [0,3) Expand it. (QRS)"}},
+      {"ignorecase puts (?i) before both patterns",
+       "first: 'def (\\w+)'\nthen: 'use (\\w+)'\nignorecase: true\n",
+       {"USE alpha. DEF beta. use Beta. Use beta."},
+       {"0 [4,9) Expand it. (alpha)", "0 [25,29) Expand it. (Beta)"}},
+  };
+  for (const condCase& c : cases) {
+    EXPECT_EQ(run(c.body, chapterOf(c.texts)), c.want) << c.name;
+  }
+}
+
+TEST(Conditional, DefinitionAndUseAtOnePlaceTakeTheDefinitionFirst) {
+  // The use pattern matches the acronym inside its own definition, at the
+  // same code point: the definition counts first, so no finding.
+  const std::string body = "first: '\\b([A-Z]{2,8}) \\([a-z ]+\\)'\nthen: '\\b([A-Z]{2,8})\\b'\n";
+  EXPECT_EQ(run(body, chapterOf({"ABC (a b c) is here.", "ABC again."})), std::vector<std::string>{});
+}
+
+TEST(Conditional, Redefinition) {
+  const std::vector<condCase> cases = {
+      {"the first definition is silent; every repeat is reported on the whole match",
+       kReExpansion,
+       {"Long form (LF) here.", "Uses of LF never count.", "Again long form (LF).",
+        "And (LFs) once more."},
+       {"2 [16,20) Expand it. (LF was already expanded)",
+        "3 [4,9) Expand it. (LF was already expanded)"}},
+      {"exempt tokens are never reported",
+       kReExpansion + "exempt: ['LF']\n",
+       {"(LF) and (LF)."},
+       {}},
+      {"uses before a definition are not this mode's business",
+       kReExpansion,
+       {"ZZ first.", "(ZZ) then."},
+       {}},
+  };
+  for (const condCase& c : cases) {
+    EXPECT_EQ(run(c.body, chapterOf(c.texts)), c.want) << c.name;
+  }
+}
+
+TEST(Conditional, AFirstUseInAHeadingUsesUpTheReport) {
+  // The use in the heading is this token's one report; the run then drops
+  // it (the rule reports on prose), and the later body uses stay silent.
+  base::Result<std::unique_ptr<rules::Rule>> r = build(kFirstUse);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_TRUE(rules::IsDocumentScoped(**r));
+  chapter::Chapter ch;
+  ch.Paragraphs = {para(0, "Working with XYZ", "H2"), para(1, "The XYZ grows."),
+                   para(2, "And QQ too.")};
+  std::vector<std::unique_ptr<rules::Rule>> rs;
+  rs.push_back(std::move(r).value());
+  rules::Set set(std::move(rs), rules::Profile{});
+  std::vector<rules::Diagnostic> ds = set.Run(ch);
+  ASSERT_EQ(ds.size(), 1u);
+  EXPECT_EQ(ds[0].Pid, 2);
+  EXPECT_EQ(ds[0].Message, "Expand it. (QQ)");
+}
+
+TEST(Conditional, ConstructionErrors) {
+  const std::string id = "rule tovrel.test.conditional: ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"then: 'x'\n", id + "conditional needs first and then patterns"},
+      {"first: 'x'\n", id + "conditional needs first and then patterns"},
+      {"first: '(x'\nthen: '(y'\n", id + "bad pattern \"(x\": error parsing regexp: missing ): \"(x\""},
+      {"first: 'x'\nthen: '(y'\n", id + "bad pattern \"(y\": error parsing regexp: missing ): \"(y\""},
+      {"first: 'x'\nthen: 'y'\nmode: Redefinition\n",
+       id + "conditional mode must be use-before-definition or redefinition"},
+      {"first: 'x'\nthen: 'y'\nmode: use-before-definition\n", ""},
+  };
+  for (const auto& [body, want] : cases) {
+    base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+    EXPECT_EQ(r.ok() ? std::string() : r.error().message(), want) << body;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Existence: every listed word, phrase or pattern is reported where it
+// occurs. No fix, ever.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "rules/kinds_internal.h"
+
+namespace rules {
+
+base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
+  if (f.Tokens.empty()) return base::Errorf("rule %s: existence needs a tokens list", f.ID);
+  std::vector<base::Regex> tokens;
+  tokens.reserve(f.Tokens.size());
+  for (const std::string& t : f.Tokens) {
+    base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(t)));
+    if (!re.ok()) return re.error();
+    if (base::Error err = checkGroupRefs(f.ID, *re, f.Group, "")) return err;
+    tokens.push_back(std::move(re).value());
+  }
+  base::Result<excluder> ex = compileExcludes(f);
+  if (!ex.ok()) return ex.error();
+
+  anyPattern any(tokens);
+  int64_t group = f.Group;
+  std::string message = f.Message;
+  auto check = [tokens = std::move(tokens), any = std::move(any), group,
+                ex = std::move(ex).value(), message](const chapter::Paragraph& p) {
+    std::vector<Diagnostic> out;
+    if (!any.mayMatch(p.Text)) return out;
+    for (const base::Regex& re : tokens) {
+      forEachGroup(p.Text, re, group, [&](const groupHit& h) {
+        // The exclusions see only the reported group's text.
+        if (ex.excluded(h.text)) return;
+        Diagnostic d;
+        d.Span = h.span;
+        d.Message = foundMessage(message, h.text);
+        out.push_back(std::move(d));
+      });
+    }
+    return out;
+  };
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+}
+
+}  // namespace rules

@@ -1,0 +1,97 @@
+// Regex and rewrite: one pattern with an optional replacement template, or
+// a list of pattern and template pairs that always propose a fix. Both
+// report one group of each match and test their exclusions on the whole
+// match.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "rules/kinds_internal.h"
+
+namespace rules {
+
+namespace {
+
+// One compiled pattern of a regex or rewrite rule.
+struct regexEntry {
+  base::Regex re;
+  std::string tmpl;  // the replacement template; empty: no fix
+  int64_t group = 0;
+};
+
+// The findings of one entry over one text, appended to `out`.
+void checkEntry(const regexEntry& e, const excluder& ex, const std::string& message,
+                std::string_view text, std::vector<Diagnostic>& out) {
+  forEachGroup(text, e.re, e.group, [&](const groupHit& h) {
+    const base::ByteSpan& whole = h.groups[0];
+    if (ex.excluded(text.substr(whole.start, whole.size()))) return;
+    Diagnostic d;
+    d.Span = h.span;
+    d.Message = foundMessage(message, h.text);
+    // The template sees every group of the match; the fix replaces only the
+    // reported group's text.
+    if (!e.tmpl.empty()) d.Fix = Fix{std::string(h.text), e.re.Expand(e.tmpl, text, h.groups)};
+    out.push_back(std::move(d));
+  }, /*allGroups=*/e.tmpl.find('$') != std::string::npos);
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
+  if (f.Pattern.empty()) return base::Errorf("rule %s: regex needs a pattern", f.ID);
+  base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, f.Pattern));
+  if (!re.ok()) return re.error();
+  if (f.Autofix && f.Replacement.empty()) {
+    return base::Errorf("rule %s: autofix needs a replacement", f.ID);
+  }
+  if (base::Error err = checkGroupRefs(f.ID, *re, f.Group, f.Replacement)) return err;
+  base::Result<excluder> ex = compileExcludes(f);
+  if (!ex.ok()) return ex.error();
+
+  regexEntry e{std::move(re).value(), f.Replacement, f.Group};
+  std::string message = f.Message;
+  auto check = [e = std::move(e), ex = std::move(ex).value(), message](const chapter::Paragraph& p) {
+    std::vector<Diagnostic> out;
+    checkEntry(e, ex, message, p.Text, out);
+    return out;
+  };
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+}
+
+base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
+  if (f.Rewrites.empty()) return base::Errorf("rule %s: rewrite needs a rewrites list", f.ID);
+  std::vector<regexEntry> entries;
+  std::vector<base::Regex> all;
+  entries.reserve(f.Rewrites.size());
+  int n = 0;
+  for (const rewriteFile& rw : f.Rewrites) {
+    ++n;
+    if (rw.Pattern.empty()) return base::Errorf("rule %s: rewrite %d has no pattern", f.ID, n);
+    if (rw.Replacement.empty()) {
+      return base::Errorf("rule %s: rewrite %d has no replacement", f.ID, n);
+    }
+    base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, rw.Pattern));
+    if (!re.ok()) return re.error();
+    int64_t group = rw.Group != 0 ? rw.Group : f.Group;
+    if (base::Error err = checkGroupRefs(f.ID, *re, group, rw.Replacement)) return err;
+    all.push_back(*re);
+    entries.push_back({std::move(re).value(), rw.Replacement, group});
+  }
+  base::Result<excluder> ex = compileExcludes(f);
+  if (!ex.ok()) return ex.error();
+
+  anyPattern any(all);
+  std::string message = f.Message;
+  auto check = [entries = std::move(entries), any = std::move(any), ex = std::move(ex).value(),
+                message](const chapter::Paragraph& p) {
+    std::vector<Diagnostic> out;
+    if (!any.mayMatch(p.Text)) return out;
+    for (const regexEntry& e : entries) checkEntry(e, ex, message, p.Text, out);
+    return out;
+  };
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+}
+
+}  // namespace rules

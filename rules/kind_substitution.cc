@@ -1,0 +1,58 @@
+// Substitution: every listed word is reported with its preferred
+// replacement, which becomes the fix when the rule is autofix.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "rules/kinds_internal.h"
+
+namespace rules {
+
+namespace {
+
+struct swapPair {
+  base::Regex re;
+  std::string preferred;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
+  if (f.Swap.empty()) return base::Errorf("rule %s: substitution needs a swap map", f.ID);
+  // The map keeps its keys in ascending byte order: the order of the check.
+  std::vector<swapPair> pairs;
+  std::vector<base::Regex> all;
+  pairs.reserve(f.Swap.size());
+  for (const auto& [key, preferred] : f.Swap) {
+    base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(key)));
+    if (!re.ok()) return re.error();
+    all.push_back(*re);
+    pairs.push_back({std::move(re).value(), preferred});
+  }
+
+  anyPattern any(all);
+  std::string message = f.Message;
+  bool autofix = f.Autofix;
+  auto check = [pairs = std::move(pairs), any = std::move(any), message,
+                autofix](const chapter::Paragraph& p) {
+    std::vector<Diagnostic> out;
+    if (!any.mayMatch(p.Text)) return out;
+    for (const swapPair& sp : pairs) {
+      forEachGroup(p.Text, sp.re, 0, [&](const groupHit& h) {
+        Diagnostic d;
+        d.Span = h.span;
+        d.Message = foundMessage(message, h.text);
+        // Without autofix the finding carries no fix, and so reaches the
+        // editor without a suggestion: the message names the problem only.
+        if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, sp.preferred)};
+        out.push_back(std::move(d));
+      });
+    }
+    return out;
+  };
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+}
+
+}  // namespace rules

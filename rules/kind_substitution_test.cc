@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "chapter/chapter.h"
+#include "rules/rule.h"
+
+namespace {
+
+// The rule of one rule file, given the YAML of its own keys, read through the
+// loader's own parser and compileRule.
+base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
+  std::string yaml =
+      "id: tovrel.test.substitution\ntype: substitution\nmessage: Prefer plain words.\n"
+      "styleRef: House\ndocs: Test rule.\n" +
+      body;
+  base::Result<rules::ruleFile> f = rules::parseRuleFile(yaml);
+  if (!f.ok()) return f.error();
+  return rules::compileRule(*f);
+}
+
+chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
+  chapter::Chapter ch;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    chapter::Paragraph p;
+    p.Pid = static_cast<int64_t>(i);
+    p.Tag = "P";
+    p.Text = texts[i];
+    p.Editable = true;
+    ch.Paragraphs.push_back(p);
+  }
+  return ch;
+}
+
+// "pid [start,end) message", and " fix find=>replace" when there is a fix.
+std::string describe(const rules::Diagnostic& d) {
+  std::string s = base::Sprintf("%d [%d,%d) %s", d.Pid, d.Span.Start, d.Span.End, d.Message);
+  if (d.Fix) s += " fix " + d.Fix->Find + "=>" + d.Fix->Replace;
+  return s;
+}
+
+std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) {
+  base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+  EXPECT_TRUE(r.ok()) << r.error().message();
+  if (!r.ok()) return {"build failed"};
+  std::vector<std::string> out;
+  for (const rules::Diagnostic& d : (*r)->Check(chapterOf(texts))) out.push_back(describe(d));
+  return out;
+}
+
+struct subCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> texts;
+  std::vector<std::string> want;
+};
+
+TEST(Substitution, ReportsKeysWithTheirPreferredText) {
+  const std::vector<subCase> cases = {
+      {"autofix gives the preferred text as the fix",
+       "autofix: true\nswap: {utilize: use}\n",
+       {"We utilize it; reutilize not."},
+       {R"(0 [3,10) Prefer plain words. (found "utilize") fix utilize=>use)"}},
+      {"a capital first letter carries over to the fix",
+       "autofix: true\nignorecase: true\nswap: {utilize: use}\n",
+       {"Utilize it. UTILIZE it."},
+       {R"(0 [0,7) Prefer plain words. (found "Utilize") fix Utilize=>Use)",
+        R"(0 [12,19) Prefer plain words. (found "UTILIZE") fix UTILIZE=>Use)"}},
+      {"without autofix: the message alone, no fix",
+       "swap: {utilize: use}\n",
+       {"We utilize it."},
+       {R"(0 [3,10) Prefer plain words. (found "utilize"))"}},
+      {"keys are checked in ascending byte order, not file order",
+       "autofix: true\nswap: {zeta: z, Alpha: a, alpha: b}\n",
+       {"zeta alpha Alpha"},
+       {R"(0 [11,16) Prefer plain words. (found "Alpha") fix Alpha=>A)",
+        R"(0 [5,10) Prefer plain words. (found "alpha") fix alpha=>b)",
+        R"(0 [0,4) Prefer plain words. (found "zeta") fix zeta=>z)"}},
+      {"a key that is a pattern is used as written",
+       "autofix: true\nswap: {'e\\.g\\.,?': 'for example,'}\n",
+       {"Tools, e.g., grep"},
+       {R"(0 [7,12) Prefer plain words. (found "e.g.,") fix e.g.,=>for example,)"}},
+      {"spans count code points",
+       "swap: {'na\u00efve': simple}\n",
+       {"\u00c0 la na\u00efve"},
+       {"0 [5,10) Prefer plain words. (found \"na\u00efve\")"}},
+  };
+  for (const subCase& c : cases) {
+    EXPECT_EQ(run(c.body, c.texts), c.want) << c.name;
+  }
+}
+
+TEST(Substitution, ConstructionErrors) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "rule tovrel.test.substitution: substitution needs a swap map"},
+      {"swap: {}\n", "rule tovrel.test.substitution: substitution needs a swap map"},
+      {"swap: {'(x': y}\n",
+       "rule tovrel.test.substitution: bad pattern \"(x\": error parsing regexp: missing ): \"(x\""},
+      // Neither "exclude" nor "group" is read by this kind.
+      {"swap: {x: y}\nexclude: ['[bad']\ngroup: 7\n", ""},
+  };
+  for (const auto& [body, want] : cases) {
+    base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+    EXPECT_EQ(r.ok() ? std::string() : r.error().message(), want) << body;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "rules/load.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/format.h"
+#include "rules/registry.h"
+#include "styles/styles.h"
+
+namespace rules {
+
+base::Result<std::unique_ptr<Rule>> compileRule(const ruleFile& f) {
+  if (base::Error e = validate(f)) return e;
+  static constexpr std::pair<std::string_view, kindBuilder> kinds[] = {
+      {"regex", &newRegexRule},           {"rewrite", &newRewriteRule},
+      {"existence", &newExistence},       {"conditional", &newConditional},
+      {"consistency", &newConsistency},   {"substitution", &newSubstitution},
+      {"capitalization", &newCapitalization},
+  };
+  for (const auto& [type, build] : kinds) {
+    if (f.Type == type) return build(f);
+  }
+  return base::Errorf("rule %s: unknown type %q", f.ID, f.Type);
+}
+
+std::string fileNameFor(std::string_view id) {
+  size_t dot = id.find('.');
+  std::string name(dot == std::string_view::npos ? id : id.substr(dot + 1));
+  for (char& c : name) {
+    if (c == '.') c = '-';
+  }
+  return name + ".yml";
+}
+
+namespace {
+
+bool hasYmlExtension(std::string_view name) {
+  size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && name.substr(dot) == ".yml";
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+base::Result<Set> LoadFS(const base::EmbeddedFS& fs, const Profile* profile) {
+  Profile fallback;
+  if (!profile) {
+    fallback = DefaultProfile();
+    profile = &fallback;
+  }
+  std::map<std::string, std::string> seen;  // id -> "folder/name"
+  std::vector<std::unique_ptr<Rule>> rules;
+  for (std::string_view folder : {std::string_view("tovrel"), std::string_view("cmos")}) {
+    std::optional<std::vector<base::EmbeddedEntry>> entries = fs.List(folder);
+    if (!entries) {
+      base::Error cause = base::Error::Wrap(base::Sprintf("open %s: %s", folder, styles::ErrNotExist.message()),
+                                            styles::ErrNotExist);
+      return base::Errorf("reading %s style rules: %w", folder, cause);
+    }
+    std::vector<std::string_view> names;
+    for (const base::EmbeddedEntry& e : *entries) {
+      if (!e.is_dir && hasYmlExtension(e.name)) names.push_back(e.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (std::string_view name : names) {
+      std::string path = std::string(folder) + "/" + std::string(name);
+      std::optional<std::string_view> bytes = fs.Read(path);
+      if (!bytes) {
+        base::Error cause = base::Error::Wrap(base::Sprintf("open %s: %s", path, styles::ErrNotExist.message()),
+                                              styles::ErrNotExist);
+        return base::Errorf("reading style rule %s: %w", name, cause);
+      }
+      base::Result<ruleFile> f = parseRuleFile(*bytes);
+      if (!f.ok()) return base::Errorf("parsing style rule %s: %w", name, f.error());
+      const std::string& id = f->ID;
+      if (auto it = seen.find(id); it != seen.end()) {
+        return base::Errorf("style rule %s repeats id %s (already in %s)", name, id, it->second);
+      }
+      seen.emplace(id, path);
+      if (!startsWith(id, std::string(folder) + ".")) {
+        return base::Errorf("style rule %s/%s declares id %s, which belongs to a different package", folder,
+                            name, id);
+      }
+      if (std::string want = fileNameFor(id); name != want) {
+        return base::Errorf("style rule %s declares id %s, so it must be named %s", name, id, want);
+      }
+      base::Result<std::unique_ptr<Rule>> rule = compileRule(*f);
+      if (!rule.ok()) return base::Errorf("style rule %s: %w", name, rule.error());
+      // A disabled file is still read, validated and compiled above, so a
+      // broken file never hides behind a profile.
+      if (profile->Enabled(id)) rules.push_back(std::move(rule).value());
+    }
+  }
+  for (std::unique_ptr<Rule>& r : documentRules(profile)) {
+    if (profile->Enabled(r->ID())) rules.push_back(std::move(r));
+  }
+  return Set(std::move(rules), *profile);
+}
+
+base::Result<Set> Load(const Profile* profile) { return LoadFS(styles::FS(), profile); }
+base::Result<Set> Load(const Profile& profile) { return LoadFS(styles::FS(), &profile); }
+
+}  // namespace rules

@@ -1,0 +1,76 @@
+#include "rules/rule.h"
+
+namespace rules {
+
+int rank(std::string_view severity) {
+  if (severity == kError) return 3;
+  if (severity == kWarning) return 2;
+  if (severity == kAdvice) return 1;
+  return 0;
+}
+
+bool AtLeast(std::string_view severity, std::string_view minimum) {
+  return rank(severity) >= rank(minimum);
+}
+
+base::json::Value ToJSON(const Fix& f) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("find", f.Find).Set("replace", f.Replace);
+  return v;
+}
+
+base::json::Value ToJSON(const AnchorRef& a) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("find", a.Find).SetIfNonZero("occurrence", a.Occurrence);
+  return v;
+}
+
+base::json::Value ToJSON(const Diagnostic& d) {
+  base::json::Value span = base::json::Value::Array();
+  span.Append(static_cast<long long>(d.Span.Start)).Append(static_cast<long long>(d.Span.End));
+  base::json::Value v = base::json::Value::Object();
+  v.Set("pid", static_cast<long long>(d.Pid))
+      .Set("span", std::move(span))
+      .Set("ruleId", d.RuleID)
+      .Set("severity", d.Severity)
+      .Set("message", d.Message)
+      .Set("styleRef", d.StyleRef);
+  if (d.Fix) v.Set("fix", ToJSON(*d.Fix));
+  if (d.Suggest) v.Set("suggest", ToJSON(*d.Suggest));
+  v.SetIfNotEmpty("context", d.Context).SetIfNotEmpty("why", d.Why);
+  if (d.Anchor) v.Set("anchor", ToJSON(*d.Anchor));
+  return v;
+}
+
+base::json::Value ToJSON(const Meta& m) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("id", m.ID)
+      .Set("type", m.Type)
+      .Set("severity", m.Severity)
+      .Set("scope", m.Scope)
+      .Set("autofix", m.Autofix)
+      .Set("message", m.Message)
+      .Set("styleRef", m.StyleRef)
+      .Set("docs", m.Docs)
+      .SetIfNotEmpty("why", m.Why);
+  if (!m.ExemptTags.empty()) v.Set("exemptTags", base::json::Value::ArrayFrom(m.ExemptTags));
+  v.SetIfTrue("exemptCells", m.ExemptCells);
+  return v;
+}
+
+bool IsDocumentScoped(const Rule& r) { return dynamic_cast<const DocumentScoped*>(&r) != nullptr; }
+bool IsProtectedAware(const Rule& r) { return dynamic_cast<const ProtectedAware*>(&r) != nullptr; }
+
+std::vector<Diagnostic> paragraphRule::Check(const chapter::Chapter& ch) const {
+  std::vector<Diagnostic> out;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    std::vector<Diagnostic> found = check_(p);
+    for (Diagnostic& d : found) {
+      d.Pid = p.Pid;
+      out.push_back(std::move(d));
+    }
+  }
+  return out;
+}
+
+}  // namespace rules

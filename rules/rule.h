@@ -1,0 +1,298 @@
+// The rule contract and the records every lint rule deals in.
+//
+//   class myRule : public rules::Rule {
+//    public:
+//     std::vector<rules::Diagnostic> Check(const chapter::Chapter& ch) const override;
+//     std::string ID() const override { return "tovrel.words.such-as"; }
+//     rules::Meta Meta() const override;
+//   };
+//
+// A rule's Check returns raw findings: each has Pid and Span, and may carry
+// a Message, Severity, StyleRef and a Fix whose Find is exactly the text
+// under the span. The set's run (set.h) completes them from the rule's Meta,
+// drops what is out of scope or on protected text, turns the fixes of rules
+// that are not autofix into suggestions, sorts and de-duplicates. A Fix that
+// leaves the engine is safe to apply without judgement; a Suggest needs a
+// person.
+//
+// Rules hold only their configuration and never change the chapter. Check
+// is const: a rule that caches something about the last chapter it saw
+// keeps that cache in mutable or static state of its own.
+//
+// The second half of this header is the internal interface between the
+// loader and the seven rule-file kinds: the parsed rule file (ruleFile), the
+// per-paragraph rule record most kinds produce (paragraphRule), the compiled
+// exclusions (excluder) and one constructor per kind.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json.h"
+#include "base/regex.h"
+#include "chapter/chapter.h"
+
+namespace rules {
+
+// ---------------------------------------------------------------------------
+// Severity and scope
+
+// A finding's weight: "error", "warning" or "advice". Any other text is a
+// severity of rank 0.
+using Severity = std::string;
+
+inline constexpr std::string_view kError = "error";
+inline constexpr std::string_view kWarning = "warning";
+inline constexpr std::string_view kAdvice = "advice";
+
+// "error" 3, "warning" 2, "advice" 1, anything else 0.
+int rank(std::string_view severity);
+
+// True when `severity` ranks at least as high as `minimum`. The command
+// line's "--fail-on" test.
+bool AtLeast(std::string_view severity, std::string_view minimum);
+
+// Which paragraphs a rule may report on: "all" (every tag), "heading" ("H1"
+// to "H6") or "zoror" ("P", "CAPTION", "INFOBOX"); an empty or any other
+// value counts as "zoror". Only editable, non-empty paragraphs are ever in
+// scope.
+using Scope = std::string;
+
+inline constexpr std::string_view kScopeAll = "all";
+inline constexpr std::string_view kScopeHeading = "heading";
+inline constexpr std::string_view kScopeZoror = "zoror";
+
+// ---------------------------------------------------------------------------
+// Findings
+
+// A replacement for the text under a finding's span. JSON "find", "replace".
+struct Fix {
+  std::string Find;     // the text under the span
+  std::string Replace;  // the new text; empty deletes
+  bool operator==(const Fix&) const = default;
+};
+
+// A finding's place as an edit-list quotation: the span widened to whole
+// words, and which occurrence of that text in the paragraph is meant
+// (1-based; 0 when it occurs once). Occurrences are counted without overlap,
+// the way locating a quotation counts them, so the anchor copied into an
+// edit list finds its own text. JSON "find", "occurrence" (left out when 0).
+struct AnchorRef {
+  std::string Find;
+  int64_t Occurrence = 0;
+  bool operator==(const AnchorRef&) const = default;
+};
+
+// One finding. JSON keys in field order; "fix", "suggest", "context", "why"
+// and "anchor" are left out when empty or absent.
+struct Diagnostic {
+  int64_t Pid = 0;             // "pid"
+  chapter::Span Span;          // "span": code points of the paragraph's Text
+  std::string RuleID;          // "ruleId"
+  rules::Severity Severity;    // "severity"
+  std::string Message;         // "message"
+  std::string StyleRef;        // "styleRef"
+  std::optional<rules::Fix> Fix;      // "fix": safe without judgement
+  std::optional<rules::Fix> Suggest;  // "suggest": needs a person
+  std::string Context;         // "context": neighbouring text, span in « »
+  std::string Why;             // "why": one sentence of reason
+  std::optional<AnchorRef> Anchor;    // "anchor"
+  bool operator==(const Diagnostic&) const = default;
+};
+
+base::json::Value ToJSON(const Fix& f);
+base::json::Value ToJSON(const AnchorRef& a);
+base::json::Value ToJSON(const Diagnostic& d);
+
+// ---------------------------------------------------------------------------
+// Metadata
+
+// A rule's metadata. JSON keys in field order; "why", "exemptTags" and
+// "exemptCells" are left out when empty or false.
+struct Meta {
+  std::string ID;              // "id"
+  std::string Type;            // "type": "paragraph", "document", "policy",
+                               // "advisory", or the rule file's kind
+  rules::Severity Severity;    // "severity": default for the findings
+  rules::Scope Scope;          // "scope"
+  bool Autofix = false;        // "autofix": fixes apply mechanically
+  std::string Message;         // "message": default message
+  std::string StyleRef;        // "styleRef"
+  std::string Docs;            // "docs"
+  std::string Why;             // "why"; empty: the first sentence of Docs
+  std::vector<chapter::Tag> ExemptTags;  // "exemptTags": never reported on
+  bool ExemptCells = false;    // "exemptCells": never inside table cells
+  bool operator==(const Meta&) const = default;
+};
+
+base::json::Value ToJSON(const Meta& m);
+
+// ---------------------------------------------------------------------------
+// The contract
+
+class Rule {
+ public:
+  virtual ~Rule() = default;
+
+  // The rule's raw findings over the whole chapter, each with Pid and Span
+  // set. Never fails; never changes the chapter.
+  virtual std::vector<Diagnostic> Check(const chapter::Chapter& ch) const = 0;
+
+  // The rule id, three dot-separated parts ("tovrel.words.such-as"). Sorts
+  // the set and is tested against the profile.
+  virtual std::string ID() const = 0;
+
+  // The rule's metadata; read once per rule per run, before Check.
+  virtual rules::Meta Meta() const = 0;
+};
+
+// Marker: the rule needs the whole chapter and is skipped entirely when one
+// paragraph is linted (RunPid). A rule carries it by also deriving from it.
+// (The marker has no operation of its own: a member cannot share its
+// class's name, and the marker's presence is all that is ever asked.)
+class DocumentScoped {
+ public:
+  virtual ~DocumentScoped() = default;
+};
+
+// Marker: the rule may report on protected text; the run then clears the
+// fix and suggestion of each of its findings.
+class ProtectedAware {
+ public:
+  virtual ~ProtectedAware() = default;
+  virtual void InspectsProtected() const {}
+};
+
+// Whether `r` carries each marker.
+bool IsDocumentScoped(const Rule& r);
+bool IsProtectedAware(const Rule& r);
+
+// ---------------------------------------------------------------------------
+// Rule files (internal: the loader and the kinds)
+
+// One entry of a rewrite rule's "rewrites".
+struct rewriteFile {
+  std::string Pattern;      // "pattern"
+  std::string Replacement;  // "replacement"
+  int64_t Group = 0;        // "group"; 0 means the rule's own "group"
+};
+
+// One rule file as read, every key optional to the reader. Defaults are the
+// reader's: empty texts and lists, false, 0. (Severity and Scope stay empty
+// here; meta() supplies "warning" and "zoror".)
+struct ruleFile {
+  std::string ID;                 // "id"
+  std::string Type;               // "type": the kind, compared exactly
+  rules::Severity Severity;       // "severity"
+  rules::Scope Scope;             // "scope"
+  bool Autofix = false;           // "autofix"
+  std::string Message;            // "message"
+  std::string StyleRef;           // "styleRef"
+  std::string Docs;               // "docs"
+  std::string Why;                // "why"
+  std::vector<chapter::Tag> ExemptTags;  // "exemptTags"
+  bool ExemptCells = false;       // "exemptCells"
+  bool IgnoreCase = false;        // "ignorecase": "(?i)" before every pattern
+  std::map<std::string, std::string> Swap;  // "swap": keys in byte order
+  std::vector<std::string> Tokens;          // "tokens"
+  std::string Pattern;            // "pattern"
+  std::string Replacement;        // "replacement"
+  std::vector<rewriteFile> Rewrites;        // "rewrites"
+  int64_t Group = 0;              // "group": 0 is the whole match
+  std::vector<std::string> Exclude;         // "exclude"
+  std::vector<std::vector<std::string>> Either;  // "either"
+  std::string First;              // "first"
+  std::string Then;               // "then"
+  std::vector<std::string> Exempt;          // "exempt"
+  std::vector<std::string> Vocab;           // "vocab"
+  std::string Mode;               // "mode"
+};
+
+// Decodes one rule file. Keys without a field are ignored; a repeated key,
+// a value of the wrong shape (a word where a boolean belongs, a mapping
+// where a list belongs) and every YAML error fail with the YAML reader's
+// message ("yaml: line N: ..."). The loader wraps it as
+// "parsing style rule %s: %w".
+base::Result<ruleFile> parseRuleFile(std::string_view bytes);
+
+// The Meta of a rule file: Severity "warning" when empty, Scope "zoror"
+// when empty, Docs and Why trimmed of white space, Type the file's "type",
+// the rest copied.
+rules::Meta meta(const ruleFile& f);
+
+// The kind-independent checks, first failure wins:
+//   "missing id"
+//   "rule %s: id must start with a package name (tovrel, cmos)"
+//   "rule %s: missing message (editors read this)"
+//   "rule %s: missing styleRef (every rule cites the house style)"
+//   "rule %s: missing docs (the rules reference is generated from it)"
+//   "rule %s: unknown severity %q"
+//   "rule %s: unknown scope %q"
+//   "rule %s: group must be 0 or more (got %d)"  (the rule's or a rewrite's)
+base::Error validate(const ruleFile& f);
+
+// The compiled "exclude" patterns of one rule.
+struct excluder {
+  std::vector<base::Regex> patterns;
+  // True when any pattern matches anywhere in `text`.
+  bool excluded(std::string_view text) const;
+};
+
+// Each "exclude" entry as written (no wordPattern), "(?i)" in front under
+// ignorecase, compiled with compile() (match.h), whose error is returned
+// unchanged.
+base::Result<excluder> compileExcludes(const ruleFile& f);
+
+// The generic per-paragraph rule: Check calls `check` on every paragraph of
+// the chapter in order (whatever its tag, editability or text: scope is the
+// run's business), sets each returned finding's Pid to that paragraph's Pid,
+// and returns them all in that order. Neither document-scoped nor
+// protected-aware.
+class paragraphRule : public Rule {
+ public:
+  using checkFunc = std::function<std::vector<Diagnostic>(const chapter::Paragraph&)>;
+
+  paragraphRule(rules::Meta m, checkFunc check) : m_(std::move(m)), check_(std::move(check)) {}
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
+  std::string ID() const override { return m_.ID; }
+  rules::Meta Meta() const override { return m_; }
+
+ private:
+  rules::Meta m_;
+  checkFunc check_;
+};
+
+// One constructor per rule-file kind. compileRule hands each a validated
+// file (validate() has passed) whose "type" names that kind; each returns
+// its rule or an error that begins "rule " and the id, and never throws.
+//
+// Every pattern is compiled with compile() (match.h), "(?i)" in front under
+// ignorecase. A kind that reports a "group" of a match, or expands a
+// "replacement" template, checks both against its compiled pattern with
+// checkGroupRefs() (match.h), so that a file naming a group its pattern
+// lacks is refused when the set is loaded.
+using kindBuilder = base::Result<std::unique_ptr<Rule>> (*)(const ruleFile&);
+
+base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newConditional(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newCapitalization(const ruleFile& f);
+
+// validate(), then the kind's constructor by the exact text of "type"
+// ("regex", "rewrite", "existence", "conditional", "consistency",
+// "substitution", "capitalization"); any other type, the empty one
+// included: "rule %s: unknown type %q".
+base::Result<std::unique_ptr<Rule>> compileRule(const ruleFile& f);
+
+}  // namespace rules

@@ -1,0 +1,432 @@
+#include "rules/set.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/match.h"
+
+namespace rules {
+
+namespace {
+
+bool isSentenceEnd(char32_t r) { return r == U'.' || r == U'!' || r == U'?'; }
+
+bool validSpan(const chapter::Span& s, size_t n) {
+  return s.Start >= 0 && s.Start < s.End && static_cast<uint64_t>(s.End) <= n;
+}
+
+std::string encode(std::u32string_view runes) { return base::utf8::Encode(runes); }
+
+// Whether a's length (End - Start) is strictly greater than b's, without
+// the overflow a plain subtraction risks on spans of hand-made findings.
+bool longer(const chapter::Span& a, const chapter::Span& b) {
+  const bool ar = a.End < a.Start, br = b.End < b.Start;
+  if (ar != br) return br;  // a reversed span is the shorter
+  auto mag = [](int64_t hi, int64_t lo) { return static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo); };
+  if (!ar) return mag(a.End, a.Start) > mag(b.End, b.Start);
+  return mag(a.Start, a.End) < mag(b.Start, b.End);
+}
+
+bool anchorWordRune(char32_t r) {
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || r == U'\'' || r == U'-' || r == U'_' ||
+         r == U'\u2019';
+}
+
+// The paragraph of each pid: the first with that pid, in chapter order.
+class paragraphIndex {
+ public:
+  explicit paragraphIndex(const chapter::Chapter& ch) : ch_(ch) {
+    for (size_t i = 0; i < ch.Paragraphs.size(); ++i) {
+      if (ch.Paragraphs[i].Pid != static_cast<int64_t>(i)) dense_ = false;
+    }
+    if (!dense_) {
+      for (const chapter::Paragraph& p : ch.Paragraphs) byPid_.emplace(p.Pid, &p);
+    }
+  }
+
+  const chapter::Paragraph* find(int64_t pid) const {
+    if (dense_) {
+      if (pid < 0 || static_cast<uint64_t>(pid) >= ch_.Paragraphs.size()) return nullptr;
+      return &ch_.Paragraphs[static_cast<size_t>(pid)];
+    }
+    auto it = byPid_.find(pid);
+    return it == byPid_.end() ? nullptr : it->second;
+  }
+
+ private:
+  const chapter::Chapter& ch_;
+  bool dense_ = true;
+  std::unordered_map<int64_t, const chapter::Paragraph*> byPid_;
+};
+
+// The run's order: Pid, Span.Start, RuleID (byte-wise), Span.End.
+bool diagnosticLess(const Diagnostic& a, const Diagnostic& b) {
+  if (a.Pid != b.Pid) return a.Pid < b.Pid;
+  if (a.Span.Start != b.Span.Start) return a.Span.Start < b.Span.Start;
+  if (int c = a.RuleID.compare(b.RuleID); c != 0) return c < 0;
+  return a.Span.End < b.Span.End;
+}
+
+// Sorts pointers stably by the run's order (moving findings themselves
+// would copy their texts around at every step).
+void sortPointers(std::vector<Diagnostic*>& order) {
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Diagnostic* a, const Diagnostic* b) { return diagnosticLess(*a, *b); });
+}
+
+// De-duplication over findings in the run's order: for each, the first
+// kept finding of the same rule and pid whose span strictly overlaps it is
+// replaced when the new span is strictly longer; otherwise the new one is
+// dropped; with no such finding it is kept. Findings come sorted by pid,
+// so only the current pid's kept findings are searched, by rule.
+std::vector<Diagnostic*> dedupeOrder(const std::vector<Diagnostic*>& order) {
+  std::vector<Diagnostic*> kept;
+  kept.reserve(order.size());
+  // Keys view the RuleID of findings that stay in place until the caller
+  // moves the kept ones out.
+  std::unordered_map<std::string_view, std::vector<size_t>> group;
+  int64_t pid = 0;
+  bool first = true;
+  for (Diagnostic* d : order) {
+    if (first || d->Pid != pid) {
+      group.clear();
+      pid = d->Pid;
+      first = false;
+    }
+    std::vector<size_t>& mine = group[d->RuleID];
+    bool merged = false;
+    for (size_t idx : mine) {
+      const Diagnostic& k = *kept[idx];
+      if (k.Span.Start < d->Span.End && d->Span.Start < k.Span.End) {
+        if (longer(d->Span, k.Span)) kept[idx] = d;
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) {
+      mine.push_back(kept.size());
+      kept.push_back(d);
+    }
+  }
+  return kept;
+}
+
+// Each paragraph's code points, decoded at most once per run and only for
+// paragraphs that have findings.
+class runeCache {
+ public:
+  std::u32string_view of(const chapter::Paragraph& p) {
+    auto [it, added] = runes_.try_emplace(&p);
+    if (added) it->second = decodeRunes(p.Text);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const chapter::Paragraph*, std::u32string> runes_;
+};
+
+bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d);
+std::string contextForRunes(std::u32string_view runes, const chapter::Span& s);
+std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s);
+
+}  // namespace
+
+Set::Set(std::vector<std::unique_ptr<Rule>> rules, Profile profile)
+    : rules_(std::move(rules)), profile_(std::move(profile)) {
+  sortRules(rules_);
+}
+
+void sortRules(std::vector<std::unique_ptr<Rule>>& rs) {
+  std::vector<std::pair<std::string, std::unique_ptr<Rule>>> keyed;
+  keyed.reserve(rs.size());
+  for (std::unique_ptr<Rule>& r : rs) {
+    std::string id = r->ID();
+    keyed.emplace_back(std::move(id), std::move(r));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < rs.size(); ++i) rs[i] = std::move(keyed[i].second);
+}
+
+void Set::Add(std::unique_ptr<Rule> r) {
+  rules_.push_back(std::move(r));
+  sortRules(rules_);
+}
+
+std::vector<Diagnostic> Set::Run(const chapter::Chapter& ch) const { return run(ch, -1); }
+
+std::vector<Diagnostic> Set::RunPid(const chapter::Chapter& ch, int64_t pid) const {
+  return run(ch, pid);
+}
+
+std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const {
+  paragraphIndex index(ch);
+  runeCache runes;
+  // Each rule's findings stay in their own vector, completed and compacted
+  // in place; sorting and de-duplication then order pointers, and each
+  // finding is moved once, into the result.
+  std::vector<std::vector<Diagnostic>> batches;
+  batches.reserve(rules_.size());
+  size_t total = 0;
+  for (const std::unique_ptr<Rule>& rule : rules_) {
+    if (pid >= 0 && IsDocumentScoped(*rule)) continue;
+    const rules::Meta m = rule->Meta();
+    const bool aware = IsProtectedAware(*rule);
+    std::string why = !m.Why.empty() ? m.Why : firstSentence(m.Docs);
+    std::vector<Diagnostic> found = rule->Check(ch);
+    size_t kept = 0;
+    for (Diagnostic& d : found) {
+      if (pid >= 0 && d.Pid != pid) continue;
+      const chapter::Paragraph* p = index.find(d.Pid);
+      if (!p || !inScope(*p, m)) continue;
+      bool overlaps = false;
+      for (const chapter::Span& s : p->Protected) overlaps = overlaps || s.Overlaps(d.Span);
+      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, runes.of(*p), d)) continue;
+      if (d.Severity.empty()) d.Severity = m.Severity;
+      if (d.Message.empty()) d.Message = m.Message;
+      if (d.StyleRef.empty()) d.StyleRef = m.StyleRef;
+      if (d.RuleID.empty()) d.RuleID = m.ID;
+      if (d.Context.empty()) d.Context = contextForRunes(runes.of(*p), d.Span);
+      if (!d.Anchor) d.Anchor = anchorForRunes(runes.of(*p), d.Span);
+      if (d.Why.empty()) d.Why = why;
+      if (aware) {
+        d.Fix.reset();
+        d.Suggest.reset();
+      }
+      if (!m.Autofix && d.Fix) {
+        d.Suggest = std::move(d.Fix);
+        d.Fix.reset();
+      }
+      if (&found[kept] != &d) found[kept] = std::move(d);
+      ++kept;
+    }
+    found.resize(kept);
+    total += kept;
+    if (kept) batches.push_back(std::move(found));
+  }
+  std::vector<Diagnostic*> order;
+  order.reserve(total);
+  for (std::vector<Diagnostic>& b : batches) {
+    for (Diagnostic& d : b) order.push_back(&d);
+  }
+  sortPointers(order);
+  std::vector<Diagnostic*> kept = dedupeOrder(order);
+  std::vector<Diagnostic> out;
+  out.reserve(kept.size());
+  for (Diagnostic* d : kept) out.push_back(std::move(*d));
+  return out;
+}
+
+void sortDiagnostics(std::vector<Diagnostic>& ds) {
+  std::vector<Diagnostic*> order;
+  order.reserve(ds.size());
+  for (Diagnostic& d : ds) order.push_back(&d);
+  sortPointers(order);
+  std::vector<Diagnostic> sorted;
+  sorted.reserve(ds.size());
+  for (Diagnostic* d : order) sorted.push_back(std::move(*d));
+  ds = std::move(sorted);
+}
+
+bool inScope(const chapter::Paragraph& p, const Meta& m) {
+  if (!p.Editable || p.Text.empty()) return false;
+  for (const chapter::Tag& t : m.ExemptTags) {
+    if (p.Tag == t) return false;
+  }
+  if (m.ExemptCells && p.InTable()) return false;
+  if (m.Scope == kScopeAll) return true;
+  if (m.Scope == kScopeHeading) return chapter::IsHeading(p.Tag);
+  return p.Tag == "P" || p.Tag == "CAPTION" || p.Tag == "INFOBOX";
+}
+
+bool fixPreservesProtected(const chapter::Paragraph& p, const Diagnostic& d) {
+  return fixPreservesProtectedRunes(p, base::utf8::Decode(p.Text), d);
+}
+
+namespace {
+
+bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d) {
+  if (!d.Fix) return false;
+  const int64_t n = static_cast<int64_t>(runes.size());
+  if (d.Span.Start < 0 || d.Span.End > n) return false;
+  for (const chapter::Span& s : p.Protected) {
+    if (!s.Overlaps(d.Span)) continue;
+    // Clamped to the text: a hand-made chapter may carry a span past it.
+    int64_t from = std::clamp<int64_t>(std::max(s.Start, d.Span.Start), 0, n);
+    int64_t to = std::clamp<int64_t>(std::min(s.End, d.Span.End), from, n);
+    std::string piece = encode(runes.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    if (d.Fix->Replace.find(piece) == std::string::npos) return false;
+  }
+  return true;
+}
+
+std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
+  const size_t n = runes.size();
+  if (!validSpan(s, n)) return {};
+  const size_t start = static_cast<size_t>(s.Start), end = static_cast<size_t>(s.End);
+  size_t from = start;
+  while (start - from < 90 && from > 0 && !isSentenceEnd(runes[from - 1])) --from;
+  size_t to = end;
+  while (to - end < 90 && to < n) {
+    ++to;
+    if (isSentenceEnd(runes[to - 1])) break;
+  }
+  // before + " «" + span + "» " + after with every run of white space
+  // collapsed to one blank and both ends trimmed; trimming the two parts
+  // first, as the blanks around the marks are collapsed anyway, changes
+  // nothing, so it is one pass.
+  std::string out;
+  out.reserve((to - from) + 8);
+  bool pending = false;
+  auto put = [&](char32_t r) {
+    if (r < 0x80 ? (r == ' ' || (r >= '\t' && r <= '\r')) : base::unicode::IsSpace(r)) {
+      pending = !out.empty();
+      return;
+    }
+    if (pending) out.push_back(' ');
+    pending = false;
+    if (r < 0x80) {
+      out.push_back(static_cast<char>(r));
+    } else {
+      base::utf8::Append(out, r);
+    }
+  };
+  for (size_t i = from; i < start; ++i) put(runes[i]);
+  put(U' ');
+  put(U'\u00AB');
+  for (size_t i = start; i < end; ++i) put(runes[i]);
+  put(U'\u00BB');
+  put(U' ');
+  for (size_t i = end; i < to; ++i) put(runes[i]);
+  return out;
+}
+
+}  // namespace
+
+std::string contextFor(std::string_view text, const chapter::Span& s) {
+  return contextForRunes(decodeRunes(text), s);
+}
+
+std::string firstSentence(std::string_view text) {
+  std::string t = trimSpace(text);
+  if (t.empty()) return t;
+  if (size_t at = t.find(". ", 1); at != std::string::npos) return t.substr(0, at + 1);
+  if (size_t at = t.find('\n', 1); at != std::string::npos) return trimSpace(std::string_view(t).substr(0, at));
+  return t;
+}
+
+namespace {
+
+std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s) {
+  const size_t n = runes.size();
+  if (!validSpan(s, n)) return std::nullopt;
+  size_t a = static_cast<size_t>(s.Start), b = static_cast<size_t>(s.End);
+  while (a > 0 && anchorWordRune(runes[a - 1]) && anchorWordRune(runes[a])) --a;
+  while (b < n && anchorWordRune(runes[b - 1]) && anchorWordRune(runes[b])) ++b;
+  auto hasAlnum = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (base::unicode::IsLetter(runes[i]) || base::unicode::IsDigit(runes[i])) return true;
+    }
+    return false;
+  };
+  while (!hasAlnum(a, b) && a > 0) {
+    --a;
+    while (a > 0 && anchorWordRune(runes[a - 1])) --a;
+  }
+  std::u32string_view all = runes;
+  std::u32string_view anchor = all.substr(a, b - a);
+  bool blank = true;
+  for (char32_t r : anchor) blank = blank && base::unicode::IsSpace(r);
+  if (blank) return std::nullopt;
+  // Occurrences are counted without overlap, left to right, as locating a
+  // quotation counts them; an anchor whose own place is not one of those
+  // occurrences could not be located back to it, so there is none.
+  int64_t count = 0, mine = 0;
+  for (size_t at = all.find(anchor); at != std::u32string_view::npos; at = all.find(anchor, at + anchor.size())) {
+    ++count;
+    if (at == a) mine = count;
+  }
+  if (mine == 0) return std::nullopt;
+  return AnchorRef{encode(anchor), count == 1 ? 0 : mine};
+}
+
+}  // namespace
+
+std::optional<AnchorRef> anchorFor(std::string_view text, const chapter::Span& s) {
+  return anchorForRunes(decodeRunes(text), s);
+}
+
+std::vector<Diagnostic> dedupe(std::vector<Diagnostic> ds) {
+  std::vector<Diagnostic*> order;
+  order.reserve(ds.size());
+  for (Diagnostic& d : ds) order.push_back(&d);
+  std::vector<Diagnostic> out;
+  for (Diagnostic* d : dedupeOrder(order)) out.push_back(std::move(*d));
+  return out;
+}
+
+bool insidePlaceholder(std::string_view text, const chapter::Span& s) {
+  std::u32string runes = base::utf8::Decode(text);
+  const size_t n = runes.size();
+  if (!validSpan(s, n)) return false;
+  size_t p = 0;
+  bool open = false;
+  for (size_t i = static_cast<size_t>(s.Start); i > 0; --i) {
+    char32_t r = runes[i - 1];
+    if (r == U'>') return false;
+    if (r == U'<') {
+      p = i - 1;
+      open = true;
+      break;
+    }
+  }
+  if (!open) return false;
+  for (size_t i = static_cast<size_t>(s.End); i < n && i - p <= 60; ++i) {
+    if (runes[i] == U'<') return false;
+    if (runes[i] == U'>') return true;
+  }
+  return false;
+}
+
+Counts Count(const std::vector<Diagnostic>& ds) {
+  Counts c;
+  for (const Diagnostic& d : ds) {
+    if (d.Severity == kError) {
+      ++c.Error;
+    } else if (d.Severity == kWarning) {
+      ++c.Warning;
+    } else {
+      ++c.Advice;
+    }
+  }
+  return c;
+}
+
+Report NewReport(std::string_view profile, std::vector<Diagnostic> ds) {
+  Report r;
+  r.Schema = std::string(kDiagnosticsSchema);
+  r.Profile = std::string(profile);
+  r.Counts = Count(ds);
+  r.Diagnostics = std::move(ds);
+  return r;
+}
+
+base::json::Value ToJSON(const Counts& c) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("error", static_cast<long long>(c.Error))
+      .Set("warning", static_cast<long long>(c.Warning))
+      .Set("advice", static_cast<long long>(c.Advice));
+  return v;
+}
+
+base::json::Value ToJSON(const Report& r) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("schema", r.Schema)
+      .Set("profile", r.Profile)
+      .Set("counts", ToJSON(r.Counts))
+      .Set("diagnostics", base::json::Value::ArrayFrom(r.Diagnostics, [](const Diagnostic& d) { return ToJSON(d); }));
+  return v;
+}
+
+}  // namespace rules

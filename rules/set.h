@@ -1,0 +1,141 @@
+// Rule sets, the run, and the lint report.
+//
+//   base::Result<rules::Set> set = rules::Load(profile);   // load.h
+//   for (auto& r : analysis::Rules()) set->Add(std::move(r));
+//   std::vector<rules::Diagnostic> ds = set->Run(ch);
+//   rules::Report rep = rules::NewReport(profile.Name, ds);
+//
+// The run applies every rule, in ascending id order, to the chapter and
+// turns raw findings into what every caller sees:
+//   - findings on a paragraph the chapter lacks, out of the rule's scope
+//     (Meta Scope, ExemptTags, ExemptCells; never a non-editable or empty
+//     paragraph), or overlapping protected text are dropped; protected text
+//     may be touched only by a protected-aware rule (whose findings then
+//     carry neither fix nor suggestion) or by a Fix whose replacement keeps
+//     every overlapped protected piece;
+//   - empty Severity, Message, StyleRef and RuleID come from the Meta;
+//     Context, Anchor and Why are added;
+//   - the Fix of a rule whose Meta is not autofix becomes its Suggest;
+//   - findings are sorted stably by pid, span start, rule id, span end,
+//     and of overlapping findings of one rule in one paragraph only the
+//     longest survives (the earlier on a tie).
+// The run never fails and never changes the chapter or the set.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "chapter/chapter.h"
+#include "rules/profile.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+class Set {
+ public:
+  Set() = default;
+  // A set of `rules` (sorted here by id) built for `profile`.
+  Set(std::vector<std::unique_ptr<Rule>> rules, Profile profile);
+
+  // Sets own their rules: movable, not copyable.
+  Set(Set&&) noexcept = default;
+  Set& operator=(Set&&) noexcept = default;
+  Set(const Set&) = delete;
+  Set& operator=(const Set&) = delete;
+
+  // Every rule over the whole chapter.
+  std::vector<Diagnostic> Run(const chapter::Chapter& ch) const;
+
+  // The run for one paragraph: document-scoped rules are skipped (neither
+  // Meta nor Check is called) and only findings on `pid` remain. The
+  // caller checks that the chapter has that paragraph.
+  std::vector<Diagnostic> RunPid(const chapter::Chapter& ch, int64_t pid) const;
+
+  // The rules in ascending id order.
+  const std::vector<std::unique_ptr<Rule>>& Rules() const { return rules_; }
+
+  // Appends `r` and re-sorts stably by id.
+  void Add(std::unique_ptr<Rule> r);
+
+  // The profile the set was built for; the run never reads it.
+  const Profile& profile() const { return profile_; }
+
+ private:
+  std::vector<Diagnostic> run(const chapter::Chapter& ch, int64_t pid) const;
+
+  std::vector<std::unique_ptr<Rule>> rules_;
+  Profile profile_;
+};
+
+// Finding counts by severity. JSON "error", "warning", "advice".
+struct Counts {
+  int64_t Error = 0;
+  int64_t Warning = 0;
+  int64_t Advice = 0;  // every severity but "error" and "warning"
+  bool operator==(const Counts&) const = default;
+};
+
+// The lint report. JSON "schema", "profile", "counts", "diagnostics" (an
+// empty array when there are none).
+struct Report {
+  std::string Schema;  // always kDiagnosticsSchema
+  std::string Profile;
+  rules::Counts Counts;
+  std::vector<Diagnostic> Diagnostics;
+};
+
+inline constexpr std::string_view kDiagnosticsSchema = "tovrel-zoror/diagnostics@1";
+
+Report NewReport(std::string_view profile, std::vector<Diagnostic> ds);
+Counts Count(const std::vector<Diagnostic>& ds);
+
+base::json::Value ToJSON(const Counts& c);
+base::json::Value ToJSON(const Report& r);
+
+// ---------------------------------------------------------------------------
+// Internal pieces of the run, shared with some rules and their tests.
+
+// Sorts stably by Pid, Span.Start, RuleID (byte-wise), Span.End.
+void sortDiagnostics(std::vector<Diagnostic>& ds);
+
+// Sorts rules stably by ID, byte-wise.
+void sortRules(std::vector<std::unique_ptr<Rule>>& rs);
+
+// True when the code-point span lies inside an angle-bracket placeholder:
+// after a "<" with no ">" between, and before a ">" (no "<" between) that
+// stands at most 60 code points after the "<". False for an invalid span.
+bool insidePlaceholder(std::string_view text, const chapter::Span& s);
+
+// Whether a finding may be reported on paragraph `p` under `m`.
+bool inScope(const chapter::Paragraph& p, const Meta& m);
+
+// True when `d` has a Fix, a valid span, and every piece of protected text
+// that the span overlaps occurs in the fix's Replace.
+bool fixPreservesProtected(const chapter::Paragraph& p, const Diagnostic& d);
+
+// The sentence around the span, at most 90 code points each side, with
+// the span between " «" and "» ", white space collapsed; empty for an
+// invalid span.
+std::string contextFor(std::string_view text, const chapter::Span& s);
+
+// The first sentence of `text` (through the first ". " after the first
+// character), else its first line, else all of it; trimmed.
+std::string firstSentence(std::string_view text);
+
+// The span widened to whole words, with its occurrence among the
+// non-overlapping occurrences of that text in the paragraph; none for an
+// invalid span or one that widens to white space only.
+std::optional<AnchorRef> anchorFor(std::string_view text, const chapter::Span& s);
+
+// Of overlapping findings of one rule in one paragraph, keeps the longest
+// (the earliest on a tie), in place of the first it overlaps. `ds` must be
+// in the run's order (sortDiagnostics): only neighbours of one pid are
+// compared.
+std::vector<Diagnostic> dedupe(std::vector<Diagnostic> ds);
+
+}  // namespace rules

@@ -1,0 +1,192 @@
+#include "rules/shared.h"
+
+#include <unordered_map>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace rules {
+
+namespace {
+
+const base::Regex& citedTitleLeadPattern() {
+  static const base::Regex re = base::Regex::MustCompile(
+      "(?i)(chapter|section|appendix|part|book|article|paper|titled|called|named)\\s+\\d*,?\\s*[\"\u201C']?$");
+  return re;
+}
+
+const base::Regex& etAlPattern() {
+  static const base::Regex re = base::Regex::MustCompile(R"(\bet al\.?,?)");
+  return re;
+}
+
+const base::Regex& twoAuthorsPattern() {
+  static const base::Regex re = base::Regex::MustCompile(R"([A-Z][a-z]+ & [A-Z][a-z]+,)");
+  return re;
+}
+
+// Built before main, so a pattern that does not compile stops the program
+// at start rather than on first use.
+[[maybe_unused]] const bool patternsBuilt = (properWordPattern(), citedTitleLeadPattern(),
+                                             etAlPattern(), twoAuthorsPattern(), true);
+
+bool isBulletMark(char32_t r) {
+  switch (r) {
+    case U'*': case U'+': case U'-': case U'\u00B7': case U'\u2013': case U'\u2014':
+    case U'\u2022': case U'\u2023': case U'\u25AA': case U'\u25AB': case U'\u25E6':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool setsSentenceFlag(char32_t r) {
+  switch (r) {
+    case U'\n': case U'!': case U'"': case U'.': case U':': case U'?':
+    case U'\u201C': case U'\u2018': case U'(': case U'[':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const base::Regex& properWordPattern() {
+  static const base::Regex re = base::Regex::MustCompile(R"(\p{L}[\p{L}\p{Nd}]{2,})");
+  return re;
+}
+
+offsetSet sentenceStarts(std::string_view text) {
+  offsetSet out;
+  bool flag = true;
+  for (size_t i = 0; i < text.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    char32_t r = d.rune;
+    size_t at = i;
+    i += static_cast<size_t>(d.size);
+    if (at == 0 && isBulletMark(r)) continue;
+    if (setsSentenceFlag(r)) {
+      flag = true;
+      continue;
+    }
+    if (base::unicode::IsSpace(r) || r == U'\'' || r == U'\u2019') continue;
+    if (flag) out.insert(static_cast<int64_t>(at));
+    flag = false;
+  }
+  return out;
+}
+
+offsetSet quotedOffsets(std::string_view text) {
+  offsetSet out;
+  bool open = false;
+  size_t at = 0;
+  char32_t close = 0;
+  for (size_t i = 0; i < text.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    char32_t r = d.rune;
+    if (!open) {
+      if (r == U'\u201C' || r == U'"') {
+        open = true;
+        at = i;
+        close = r == U'"' ? U'"' : U'\u201D';
+      }
+    } else if (r == close) {
+      for (size_t b = at; b < i; ++b) out.insert(static_cast<int64_t>(b));
+      open = false;
+    }
+    i += static_cast<size_t>(d.size);
+  }
+  return out;
+}
+
+bool hasInnerUpper(std::u32string_view runes) {
+  for (size_t i = 1; i < runes.size(); ++i) {
+    if (base::unicode::IsUpper(runes[i])) return true;
+  }
+  return false;
+}
+
+bool isCitedTitle(std::string_view text, const chapter::Span& s) {
+  if (s.Start < 0 || s.End < 0) return false;
+  // Byte offsets of code points Start and End, with the text's length in
+  // code points checked on the way.
+  size_t start_byte = std::string_view::npos, end_byte = std::string_view::npos;
+  int64_t rune = 0;
+  size_t i = 0;
+  for (;; ++rune) {
+    if (rune == s.Start) start_byte = i;
+    if (rune == s.End) end_byte = i;
+    if (i >= text.size()) break;
+    i += static_cast<size_t>(base::utf8::DecodeAt(text, i).size);
+  }
+  if (start_byte == std::string_view::npos || end_byte == std::string_view::npos) return false;
+  std::string_view before = text.substr(0, start_byte);
+  if (citedTitleLeadPattern().Match(before)) return true;
+  if (text.find("://") != std::string_view::npos) return true;
+  if (etAlPattern().Match(before) || twoAuthorsPattern().Match(before)) return true;
+  if (before.find("Journal of") != std::string_view::npos) return true;
+
+  int64_t opening = 0, closing = 0, straight = 0;
+  for (size_t k = 0; k < before.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(before, k);
+    if (d.rune == U'\u201C') ++opening;
+    if (d.rune == U'\u201D') ++closing;
+    if (d.rune == U'"') ++straight;
+    k += static_cast<size_t>(d.size);
+  }
+  if (opening > closing || straight % 2 == 1) return true;
+
+  // The last code point of `before` that is not white space.
+  size_t k = 0;
+  char32_t last = 0;
+  while (k < before.size()) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(before, k);
+    if (!base::unicode::IsSpace(d.rune)) last = d.rune;
+    k += static_cast<size_t>(d.size);
+  }
+  if (last == U'\u2018') return true;
+
+  std::string_view after = text.substr(end_byte);
+  for (size_t a = 0; a < after.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(after, a);
+    if (base::unicode::IsSpace(d.rune)) {
+      a += static_cast<size_t>(d.size);
+      continue;
+    }
+    return d.rune == U'"' || d.rune == U'\u201D';
+  }
+  return false;
+}
+
+std::unordered_set<std::string> properNouns(const chapter::Chapter& ch) {
+  struct uses {
+    int64_t capitalized = 0;
+    int64_t lower = 0;
+  };
+  std::unordered_map<std::string, uses> counts;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (!p.Editable || p.Text.empty() || chapter::IsHeading(p.Tag)) continue;
+    offsetSet starts = sentenceStarts(p.Text);
+    offsetSet quoted = quotedOffsets(p.Text);
+    for (const base::ByteSpan& m : properWordPattern().FindAll(p.Text)) {
+      int64_t at = static_cast<int64_t>(m.start);
+      if (starts.count(at) || quoted.count(at)) continue;
+      std::string_view word = std::string_view(p.Text).substr(m.start, m.size());
+      std::u32string runes = base::utf8::Decode(word);
+      if (runes.empty()) continue;
+      if (base::unicode::IsUpper(runes[0]) && !hasInnerUpper(runes)) {
+        ++counts[base::unicode::ToLower(word)].capitalized;
+      } else if (base::unicode::IsLower(runes[0])) {
+        ++counts[base::unicode::ToLower(word)].lower;
+      }
+    }
+  }
+  std::unordered_set<std::string> out;
+  for (const auto& [word, n] : counts) {
+    if (n.capitalized >= 2 && n.lower < n.capitalized) out.insert(word);
+  }
+  return out;
+}
+
+}  // namespace rules

@@ -1,0 +1,111 @@
+#include "rules/shared.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace rules {
+namespace {
+
+std::vector<int64_t> sorted(const offsetSet& s) {
+  std::vector<int64_t> v(s.begin(), s.end());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(SentenceStartsTest, Table) {
+  struct row {
+    std::string text;
+    std::vector<int64_t> want;
+  };
+  const row rows[] = {
+      // Install(2) Then(16) run(22) this(28)
+      {"- Install it. Then (run) \"this\"", {2, 14, 20, 26}},
+      {"one two", {0}},
+      {"a: b? c! 'd' \u201Ce\u201D", {0, 3, 6, 10, 16}},
+      {"x.\ny", {0, 3}},
+      {"\u2022 Item", {4}},
+      {"Mid - dash", {0}},  // a hyphen away from byte 0 is an ordinary character
+  };
+  for (const row& r : rows) EXPECT_EQ(sorted(sentenceStarts(r.text)), r.want) << r.text;
+}
+
+TEST(QuotedOffsetsTest, Table) {
+  struct row {
+    std::string text;
+    std::vector<int64_t> want;
+  };
+  const row rows[] = {
+      {"a \"bc\" d", {2, 3, 4}},
+      {"\u201Cab\u201D", {0, 1, 2, 3, 4}},
+      {"\u201Cab\" c", {}},                 // a curly opening is closed only by a curly closing
+      {"\u201Ca\" b\u201D", {0, 1, 2, 3, 4, 5, 6}},
+      {"\"never closed", {}},
+      {"\"a\" \"b\"", {0, 1, 4, 5}},
+  };
+  for (const row& r : rows) EXPECT_EQ(sorted(quotedOffsets(r.text)), r.want) << r.text;
+}
+
+TEST(IsCitedTitleTest, Table) {
+  struct row {
+    const char* name;
+    std::string text;
+    chapter::Span span;
+    bool want;
+  };
+  const row rows[] = {
+      {"plain prose", "we deploy Virtual Machines here", {10, 26}, false},
+      {"chapter titled", "see the chapter titled Virtual Machines", {23, 39}, true},
+      {"chapter number", "see Chapter 4, Virtual Machines", {15, 31}, true},
+      {"url anywhere", "we deploy Virtual Machines at https://x", {10, 26}, true},
+      {"et al.", "Smith et al. Virtual Machines", {13, 29}, true},
+      {"two authors", "as Smith & Jones, Virtual Machines", {18, 34}, true},
+      {"journal", "in the Journal of Virtual Machines", {18, 34}, true},
+      {"unbalanced curly quote", "read \u201CVirtual Machines", {6, 22}, true},
+      {"odd straight quotes", "read \"Virtual Machines", {6, 22}, true},
+      {"after single opening quote", "read \u2018 Virtual Machines", {7, 23}, true},
+      {"closing quote after", "read Virtual Machines \" now", {5, 21}, true},
+      {"closing curly quote after", "Virtual Machines\u201D", {0, 16}, true},
+      {"span beyond the text", "short", {2, 40}, false},
+  };
+  for (const row& r : rows) EXPECT_EQ(isCitedTitle(r.text, r.span), r.want) << r.name;
+}
+
+chapter::Paragraph para(int64_t pid, std::string tag, std::string text, bool editable = true) {
+  chapter::Paragraph p;
+  p.Pid = pid;
+  p.Tag = std::move(tag);
+  p.Text = std::move(text);
+  p.Editable = editable;
+  return p;
+}
+
+TEST(ProperNounsTest, CountsMidSentenceCapitals) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {
+      para(0, "P", "We met Alice and later Alice again. Sentence starts with Start."),
+      para(1, "P", "Then alice left. Bob came, and Bob and Bob stayed; bob too."),
+      para(2, "P", "Start here. Start again. We say \"Quoted\" and \"Quoted\" twice."),
+      para(3, "H2", "About Carol and Carol"),
+      para(4, "P", "Only Dave and Dave here", false),
+      para(5, "P", "We use GraphQL and GraphQL daily, and Erin, Erin, erin, erin."),
+  };
+  std::unordered_set<std::string> got = properNouns(ch);
+  EXPECT_TRUE(got.count("alice"));   // twice capitalized, once lower
+  EXPECT_TRUE(got.count("bob"));     // three to one
+  EXPECT_FALSE(got.count("start"));  // only at sentence starts (and once mid-sentence)
+  EXPECT_FALSE(got.count("quoted"));
+  EXPECT_FALSE(got.count("carol"));  // headings do not count
+  EXPECT_FALSE(got.count("dave"));   // not editable
+  EXPECT_FALSE(got.count("graphql"));
+  EXPECT_FALSE(got.count("erin"));   // two and two
+}
+
+TEST(HasInnerUpperTest, Table) {
+  EXPECT_TRUE(hasInnerUpper(U"GraphQL"));
+  EXPECT_FALSE(hasInnerUpper(U"Graph"));
+  EXPECT_FALSE(hasInnerUpper(U""));
+}
+
+}  // namespace
+}  // namespace rules
