@@ -1,5 +1,5 @@
 # The two set-up commands:
-#   make demo   install what is missing, build, extract the sample chapter
+#   make demo   install what is missing, build, review the sample chapter
 #   make test   install what is missing, build, run the whole test suite
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
@@ -17,9 +17,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# review exits 1 on the sample (it carries comments and tracked changes);
+# only a usage or I/O failure (2, 3) fails the demo.
 demo: build
 	@$(BIN) version
-	@$(BIN) extract -i examples/chapter.docx --format text
+	@$(BIN) review -i examples/chapter.docx --chapter $(BUILD)/chapter.json --mech $(BUILD)/mech.json || [ $$? -eq 1 ]
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

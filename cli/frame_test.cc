@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "base/file.h"
@@ -172,7 +174,7 @@ class FailingWriter : public Writer {
 using Output = Captured;
 
 TEST_F(Output, WithOutputWritesTheReportWhateverTheCode) {
-  auto dir = std::filesystem::temp_directory_path() / "zoror-frame-test";
+  auto dir = std::filesystem::temp_directory_path() / ("zoror-frame-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "report.txt").string();
 

@@ -7,9 +7,6 @@ namespace cli {
 int notAvailable(std::string_view name) { return fail("%s is not available in this build", name); }
 
 int runStyles(const Args&) { return notAvailable("styles"); }
-int runReview(const Args&) { return notAvailable("review"); }
-int runShow(const Args&) { return notAvailable("show"); }
-int runLint(const Args&) { return notAvailable("lint"); }
 int runAutofix(const Args&) { return notAvailable("autofix"); }
 int runCheckEdit(const Args&) { return notAvailable("check-edit"); }
 int runApply(const Args&) { return notAvailable("apply"); }

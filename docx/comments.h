@@ -12,6 +12,7 @@
 // holds its range start.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -23,6 +24,9 @@
 
 #include "base/error.h"
 #include "base/json.h"
+#include "docx/edit_types.h"
+#include "docx/paragraph.h"
+#include "docx/redline.h"
 #include "docx/xml.h"
 
 namespace docx {
@@ -61,7 +65,81 @@ struct WrittenComment {
 // "word/comments.xml has no root element".
 base::Result<std::vector<WrittenComment>> Comments(Document& d);
 
+// ---- Writing comments ----
+
+// Who signs the comments of one ApplyComments call, and when.
+struct CommentOptions {
+  std::string Author;    // empty means kDefaultAuthor
+  std::string Initials;  // empty means initialsFor(Author), after that default
+  std::chrono::system_clock::time_point Date{};  // the zero time means now
+};
+
+// Writes `comments` into `d` in list order. Each is anchored on its span:
+// a commentRangeStart right before the run holding the span's first
+// character, a commentRangeEnd right after the run holding its last, and
+// right after that a run holding only a commentReference (a run that holds
+// more than the span is first cut at the span's edges when it holds only
+// text, tabs and breaks; otherwise the range covers it whole). The comment
+// itself is appended to "word/comments.xml", which is created, and
+// declared in "[Content_Types].xml" and "word/_rels/document.xml.rels",
+// when the package lacks it. Ids come from the shared revision/comment
+// counter, raised past every id of an existing comments part. Spans are of
+// each paragraph's text view when the comment is written; markers add no
+// characters, so spans measured before the batch stay valid.
+// An empty list does nothing and creates nothing. Errors: the
+// structural-revisions refusal (kStructuralRevisionsMessage; nothing
+// written), the comments part's parse errors, "%s has no %s, so a comments
+// part cannot be declared", "comment names paragraph %d, which this
+// document does not have", "paragraph %d: a comment with no text says
+// nothing", "paragraph %d: %w" around "span [%d %d] does not fall inside
+// this paragraph's text" or "span [%d %d] runs past the end of this
+// paragraph". No rollback: comments written before a failure stay, and
+// the caller should not save.
+base::Error ApplyComments(Document& d, const std::vector<LocatedComment>& comments, CommentOptions o);
+
+// `o` with an empty Author replaced by kDefaultAuthor, empty Initials by
+// initialsFor of the author, and a zero Date by the current time.
+CommentOptions withDefaults(CommentOptions o);
+
+// The first code point of each white-space separated word of `author`,
+// taken until the initials reach 3 bytes of UTF-8, upper-cased; "?" when
+// there are no words ("Tovrel CE" gives "TC").
+std::string initialsFor(std::string_view author);
+
 // ---- Internal to the Word layer ----
+
+// The comments part fetched for writing: its root and the prefix its root
+// binds to the main namespace ("w" when none).
+struct commentsPart {
+  pugi::xml_node root;
+  std::string prefix;
+};
+
+// Fetches (or creates) "word/comments.xml", makes sure it is declared in
+// the package, and raises the id counter to its largest comment id.
+// Repeating it changes nothing.
+base::Result<commentsPart> commentsRoot(Document& d);
+base::Error ensureContentTypeOverride(Document& d);
+base::Error ensureCommentsRelationship(Document& d);
+
+// Puts the range markers and reference run of comment `id` around `span`
+// of `p`.
+base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span span);
+
+// Appends a prefix:comment element to `root`.
+void writeComment(pugi::xml_node root, std::string_view prefix, const std::string& id, std::string_view text,
+                  std::string_view author, std::string_view initials, std::string_view date);
+
+// A new, unplaced element w:`name` of the main document with w:id `id`.
+pugi::xml_node markerElement(Document& d, std::string_view name, const std::string& id);
+
+// Cuts the run holding raw[a] in two between raw[a-1] and raw[a] when both
+// come from one run and that run is runSplittable; true when it did. `m` is
+// the paragraph's current map (stale afterwards when true).
+bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m);
+
+// True when every child element of `run` is w:rPr, w:t, w:tab, w:br or w:cr.
+bool runSplittable(const ParagraphXML& p, pugi::xml_node run);
 
 // Where one comment id is anchored in the body.
 struct commentAnchor {

@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "base/sha256.h"
+#include "docx/testing.h"
 
 namespace docx {
 namespace {
@@ -80,7 +81,7 @@ struct Saved {
 };
 
 Saved save(const Document& d) {
-  std::string path = testing::TempDir() + "/docx_document_test_out.docx";
+  std::string path = testdoc::TempPath("docx_document_test_out.docx");
   base::Error err = d.Save(path);
   EXPECT_TRUE(err.ok()) << err.message();
   Saved s;

@@ -2,6 +2,8 @@
 // untouched must lose nothing that another reader sees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,7 +37,7 @@ std::string pandocText(const std::string& path) {
 TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
   ASSERT_EQ(std::system("pandoc --version >/dev/null 2>&1"), 0)
       << "pandoc is needed: run scripts/install-deps";
-  fs::path dir = fs::temp_directory_path() / "zoror-realdocs";
+  fs::path dir = fs::temp_directory_path() / ("zoror-realdocs-" + std::to_string(getpid()));
   fs::create_directories(dir);
   for (const char* fixture : kFixtures) {
     SCOPED_TRACE(fixture);

@@ -35,7 +35,7 @@ std::vector<ParagraphFacts> facts(Document& d) {
 
 // The bytes Save writes for one part.
 std::string savedPart(const Document& d, const std::string& name) {
-  const std::string path = ::testing::TempDir() + "/docx_styles_test_out.docx";
+  const std::string path = testdoc::TempPath("docx_styles_test_out.docx");
   base::Error err = d.Save(path);
   EXPECT_TRUE(err.ok()) << err.message();
   std::string bytes = base::ReadFile(path).value();

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +35,14 @@ struct Part {
   std::string name;
   std::string data;
 };
+
+// A path in the test temp folder that no other test process uses: CTest
+// runs the tests of one executable as parallel processes.
+inline std::string TempPath(std::string_view name) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string tag = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+  return ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + tag + "-" + std::string(name);
+}
 
 inline const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 

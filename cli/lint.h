@@ -1,0 +1,49 @@
+// The lint command's shared pieces: the per-rule summary and the exit
+// decision, used by lint and by review.
+//
+//   std::vector<chapter::Edit> plan = autofix::Plan(ch, findings);
+//   std::vector<cli::ruleSummary> rows = cli::summarize(ch, findings, plan);
+//   return cli::exitForDiagnostics(findings, failOn);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "rules/rule.h"
+
+namespace cli {
+
+// One row of the per-rule summary. JSON keys in field order: "ruleId",
+// "severity", "count", "fixable", "example", "pid".
+struct ruleSummary {
+  std::string ruleId;
+  std::string severity;  // of the rule's first reported finding
+  int64_t count = 0;     // the rule's reported findings
+  int64_t fixable = 0;   // planned mechanical edits that carry this rule id
+  std::string example;   // the text under the first finding's span, at most 80 code points and "…"
+  int64_t pid = 0;       // the first finding's paragraph
+  bool operator==(const ruleSummary&) const = default;
+};
+
+base::json::Value ToJSON(const ruleSummary& r);
+
+// The summary of `findings` (in report order) per rule: the first finding
+// of a rule gives its severity, pid and example (empty when the chapter
+// lacks the paragraph or the span does not lie within its text); each
+// planned edit whose Rule names a summarised rule adds one to `fixable`.
+// Sorted by count descending, then rule id ascending. Never fails.
+std::vector<ruleSummary> summarize(const chapter::Chapter& ch,
+                                   const std::vector<rules::Diagnostic>& findings,
+                                   const std::vector<chapter::Edit>& planned);
+
+// The exit code for the reported findings under a "--fail-on" value:
+// "never" gives 0; otherwise 1 when any finding ranks at least "warning"
+// (for "warning") or "error" (for anything else), else 0.
+int exitForDiagnostics(const std::vector<rules::Diagnostic>& findings, std::string_view failOn);
+
+}  // namespace cli

@@ -1,0 +1,333 @@
+// The review command: the pre-flight of a copyedit. It reads a chapter and
+// reports what the edit needs to know before anything is written, and on
+// request writes the chapter JSON and the mechanical fixes that the later
+// steps (check-edit, apply) take. It never changes the document.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autofix/autofix.h"
+#include "base/file.h"
+#include "base/json.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "cli/commands.h"
+#include "cli/lint.h"
+#include "cli/load.h"
+#include "docx/comments.h"
+#include "docx/document.h"
+#include "docx/styles.h"
+#include "rules/set.h"
+#include "wordstyle/wordstyle.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kReviewSchema = "tovrel-zoror/review@1";
+
+// How many rule rows the text report shows before "… and more".
+constexpr size_t kShownRules = 20;
+
+// The style state of a .docx input.
+struct reviewStyles {
+  int64_t Unstyled = 0;      // no paragraph style, and some text
+  int64_t ToRestyle = 0;     // the planner would re-style with confidence
+  int64_t NeedsAPerson = 0;  // the planner has a decision a person must take
+};
+
+// The bundle. JSON keys in field order (see bundleJSON).
+struct review {
+  std::string Input;
+  std::string SourceSHA;
+  std::string DocType;
+  bool Detected = false;
+  std::string Profile;
+  int64_t ZororWords = 0;
+  int64_t SuggestedBudget = 0;
+  int64_t Comments = 0;
+  std::vector<std::string> Blocking;
+  rules::Counts Findings;
+  std::vector<ruleSummary> ByRule;
+  std::optional<reviewStyles> Styles;
+  std::vector<chapter::Edit> Mechanic;
+};
+
+base::json::Value bundleJSON(const review& r) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("schema", std::string(kReviewSchema));
+  v.Set("input", r.Input);
+  v.Set("sourceSha256", r.SourceSHA);
+  v.Set("docType", r.DocType);
+  v.Set("detected", r.Detected);
+  v.Set("profile", r.Profile);
+  v.Set("zororWords", r.ZororWords);
+  v.Set("suggestedBudget", r.SuggestedBudget);
+  v.SetIfNonZero("existingComments", r.Comments);
+  if (!r.Blocking.empty()) v.Set("blocking", base::json::Value::ArrayFrom(r.Blocking));
+  v.Set("findings", rules::ToJSON(r.Findings));
+  v.Set("byRule", base::json::Value::ArrayFrom(r.ByRule, [](const ruleSummary& s) { return ToJSON(s); }));
+  if (r.Styles) {
+    base::json::Value s = base::json::Value::Object();
+    s.Set("unstyled", r.Styles->Unstyled);
+    s.Set("toRestyle", r.Styles->ToRestyle);
+    s.Set("needsAPerson", r.Styles->NeedsAPerson);
+    v.Set("styles", std::move(s));
+  }
+  // null, not [], when nothing is mechanical.
+  v.Set("mechanical", r.Mechanic.empty() ? base::json::Value()
+                                         : base::json::Value::ArrayFrom(r.Mechanic, [](const chapter::Edit& e) {
+                                             return chapter::ToJSON(e);
+                                           }));
+  return v;
+}
+
+// Words of prose: runs of non-white-space in editable, non-code paragraphs.
+int64_t zororWords(const chapter::Chapter& ch) {
+  int64_t n = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (!p.Editable || p.Tag == "CODE") continue;
+    bool inWord = false;
+    for (char32_t r : base::utf8::Decode(p.Text)) {
+      bool space = base::unicode::IsSpace(r);
+      if (!space && !inWord) ++n;
+      inWord = !space;
+    }
+  }
+  return n;
+}
+
+// The number of comments in `doc` and their distinct non-empty authors in
+// the order of their first comment. A comments part that cannot be read
+// counts as none: the note is advice, not a precondition of the run.
+int64_t reviewCommentState(docx::Document& doc, std::vector<std::string>& authors) {
+  authors.clear();
+  auto list = docx::Comments(doc);
+  if (!list.ok() || list->empty()) return 0;
+  for (const docx::WrittenComment& c : *list) {
+    if (c.Author.empty()) continue;
+    bool seen = false;
+    for (const std::string& a : authors) seen = seen || a == c.Author;
+    if (!seen) authors.push_back(c.Author);
+  }
+  return static_cast<int64_t>(list->size());
+}
+
+bool blankText(std::string_view text) {
+  for (char32_t r : base::utf8::Decode(text)) {
+    if (!base::unicode::IsSpace(r)) return false;
+  }
+  return true;
+}
+
+// The style state of `doc`, or none when the catalogue or the paragraph
+// facts cannot be read.
+std::optional<reviewStyles> reviewStyleState(docx::Document& doc) {
+  auto cat = wordstyle::Load();
+  if (!cat.ok()) return std::nullopt;
+  auto facts = docx::Facts(doc);
+  if (!facts.ok()) return std::nullopt;
+  reviewStyles s;
+  std::vector<wordstyle::Paragraph> paras;
+  paras.reserve(facts->size());
+  for (const docx::ParagraphFacts& f : *facts) {
+    wordstyle::Paragraph p;
+    p.Pid = f.Pid;
+    p.Style = f.Style;
+    p.StyleName = f.StyleName;
+    p.Text = f.Text;
+    p.Numbered = f.Numbered;
+    p.Bulleted = f.Bulleted;
+    p.Monospaced = f.Monospaced;
+    p.HasDrawing = f.HasDrawing;
+    p.Shaded = f.Shaded;
+    if (p.Style.empty() && !blankText(p.Text)) ++s.Unstyled;
+    paras.push_back(std::move(p));
+  }
+  for (const wordstyle::Decision& d : cat->Plan(paras)) {
+    if (d.Confident && !d.To.empty()) {
+      ++s.ToRestyle;
+    } else {
+      ++s.NeedsAPerson;
+    }
+  }
+  return s;
+}
+
+// Blocking notes come first: they hold whatever the findings say.
+int reviewExit(const std::vector<rules::Diagnostic>& findings, const std::string& failOn, const review& r) {
+  if (!r.Blocking.empty()) return 1;
+  return exitForDiagnostics(findings, failOn);
+}
+
+void printReview(const std::string& chapterPath, const std::string& mechPath, const review& r) {
+  std::string b = base::Sprintf("%s\n", r.Input);
+  if (r.Detected) {
+    b += base::Sprintf("  reads as       %s, so the %s profile is in use\n", r.DocType, r.Profile);
+  } else {
+    b += base::Sprintf("  profile        %s, as asked for\n", r.Profile);
+  }
+  b += base::Sprintf("  prose words    %d\n", r.ZororWords);
+  b += base::Sprintf(
+      "  suggested      %d edits — professionals land 20-35 per 1,000 words; far below this usually "
+      "means findings went unfixed\n",
+      r.SuggestedBudget);
+  b += base::Sprintf("  findings       %d error, %d warning, %d advice\n", r.Findings.Error, r.Findings.Warning,
+                     r.Findings.Advice);
+  b += base::Sprintf("  mechanical     %d fixes needing no judgement\n", static_cast<int64_t>(r.Mechanic.size()));
+  if (r.Comments > 0) {
+    b += base::Sprintf("  comments       %d already in the document, from an earlier reviewer\n", r.Comments);
+  }
+  if (r.Styles) {
+    b += base::Sprintf("  styles         %d unstyled, %d to re-style, %d need a person\n", r.Styles->Unstyled,
+                       r.Styles->ToRestyle, r.Styles->NeedsAPerson);
+  }
+  for (const std::string& note : r.Blocking) b += base::Sprintf("\n  ! %s\n", note);
+  b += base::Sprintf("\n%-42s %8s %5s %5s  %s\n", "rule", "severity", "n", "fix", "first example");
+  for (size_t i = 0; i < r.ByRule.size() && i < kShownRules; ++i) {
+    const ruleSummary& s = r.ByRule[i];
+    b += base::Sprintf("%-42s %8s %5d %5d  %q (p%d)\n", s.ruleId, s.severity, s.count, s.fixable, s.example, s.pid);
+  }
+  if (r.ByRule.size() > kShownRules) {
+    b += base::Sprintf("%-42s %8s %5d\n", "\u2026 and more", "", static_cast<int64_t>(r.ByRule.size() - kShownRules));
+  }
+  b += "\nnext:\n";
+  if (!chapterPath.empty() && !mechPath.empty()) {
+    b += base::Sprintf("  the chapter is at %s and the mechanical fixes at %s;\n", chapterPath, mechPath);
+    b += "  add your judged edits to that list and apply it once.\n";
+  } else {
+    b += "  re-run with --chapter chapter.json --mech mech.json to get\n";
+    b += "  the artefacts the rest of the workflow needs.\n";
+  }
+  outWriter->Write(b).Ignore();
+}
+
+}  // namespace
+
+int runReview(const Args& args) {
+  auto fs = newFlagSet("review");
+  std::string* in = fs->String("i", "", "input .docx or chapter JSON file (required)");
+  bool* raw = fs->Bool("raw", false,
+                       "tag paragraphs from their own styles, without classifying mis-styled ones (docx input only)");
+  std::string* out = fs->String("o", "", "write the bundle to this file (default: stdout)");
+  std::string* chapterPath =
+      fs->String("chapter", "", "also write the extracted chapter JSON here, for the commands that follow");
+  std::string* mechPath = fs->String("mech", "", "also write the mechanical fixes here, as an edit list to build on");
+  commonFlags common;
+  common.register_(*fs);
+  if (fs->Parse(args)) return 2;
+
+  if (in->empty()) return usage("review needs an input file: -i chapter.docx");
+  if (auto err = common.validate()) return usage("%v", err);
+
+  // Every side file is a file, "-" included; none may replace the input.
+  for (const std::string* side : {out, chapterPath, mechPath}) {
+    if (side->empty()) continue;
+    const std::string asFile = *side == "-" ? "./-" : *side;
+    if (int code = refuseOutputOverInput(asFile, {*in})) return code;
+  }
+
+  review r;
+  r.Input = *in;
+  r.Detected = !fs->IsSet("profile");
+
+  // A Word document is opened once, for its checks and its chapter. The
+  // loaders' own test of the name decides what is a document, so review
+  // reads a file the same way every other command does.
+  chapter::Chapter ch;
+  if (isDocxPath(*in)) {
+    std::unique_ptr<docx::Document> doc;
+    if (int code = loadChapterMaybeRaw(*in, *raw, ch, doc)) return code;
+    r.SourceSHA = doc->SHA256();
+
+    std::vector<std::string> authors;
+    r.Comments = reviewCommentState(*doc, authors);
+    if (r.Comments > 0) {
+      std::string by;
+      for (const std::string& a : authors) by += (by.empty() ? ", by " : ", ") + a;
+      r.Blocking.push_back(base::Sprintf(
+          "this document already carries %d comments%s. Read them before you write anything — "
+          "`tovrel-prose comments -i %s`. They are a review already in progress, and a copyedit that has "
+          "not read them will repeat their asks or contradict them.",
+          r.Comments, by, *in));
+    }
+    if (doc->HasRevisions()) {
+      r.Blocking.push_back(
+          "this document already carries tracked changes, so nothing can be written into it. Resolve them "
+          "in Word, or run `tovrel-prose accept` — but note that accept takes every revision, including any "
+          "style pass you meant to keep.");
+    }
+    r.Styles = reviewStyleState(*doc);
+    if (r.Styles && r.Styles->ToRestyle > 0) {
+      r.Blocking.push_back(base::Sprintf(
+          "%d paragraphs are not in a house style. The findings below already judge each paragraph by what "
+          "it is — the same classification the style pass will write — so they will not change when the "
+          "styles are fixed. Pass `--styles` to `apply` and the style pass rides the same write as the "
+          "edits. Only run `tovrel-prose styles apply` separately if you want the styles and nothing else: "
+          "it writes the document, and the copyedit gets one write.",
+          r.Styles->ToRestyle));
+    }
+  } else {
+    if (int code = loadChapterInputMaybeRaw(*in, *raw, ch)) return code;
+  }
+  if (r.SourceSHA.empty()) r.SourceSHA = ch.SourceSHA256;
+
+  ruleSetBundle rs;
+  if (int code = loadRuleSetFor(common.profile, &ch, *in, rs)) return code;
+  r.DocType = rs.docType;
+  r.Profile = rs.profile.Name;
+
+  r.ZororWords = zororWords(ch);
+  r.SuggestedBudget = r.ZororWords * 25 / 1000;
+  if (ch.Paragraphs.empty()) {
+    r.Blocking.push_back(
+        "this document has no paragraphs at all — its body is empty, so every count below is zero because "
+        "there is nothing to count, not because anything failed. A non-trivial file with an empty body is "
+        "usually a damaged or placeholder copy (the size is style definitions, not text): compare against "
+        "the production source and ask for a resend rather than proceeding.");
+  } else if (r.ZororWords == 0) {
+    r.Blocking.push_back(base::Sprintf(
+        "this document has %d paragraphs but no prose in them: it is all code, tables or figures. There is "
+        "nothing here for a copyedit to change.",
+        static_cast<int64_t>(ch.Paragraphs.size())));
+  }
+
+  const std::vector<rules::Diagnostic> findings = rs.set.Run(ch);
+  r.Findings = rules::Count(findings);
+  r.Mechanic = autofix::Plan(ch, findings);
+  r.ByRule = summarize(ch, findings, r.Mechanic);
+
+  // Side files, in this order; a failure leaves the earlier ones in place.
+  const base::json::EncodeOptions escaped{.escape_html = true};
+  if (!chapterPath->empty()) {
+    auto bytes = ch.Save();
+    if (!bytes.ok()) return fail("%v", bytes.error());
+    if (auto err = base::WriteFile(*chapterPath, *bytes, 0666)) return fail("%v", err);
+  }
+  if (!mechPath->empty()) {
+    chapter::EditList list;
+    list.Schema = std::string(chapter::kEditListSchema);
+    list.Edits = r.Mechanic;
+    auto bytes = base::json::Encode(chapter::ToJSON(list), escaped);
+    if (!bytes.ok()) return fail("%v", bytes.error());
+    if (auto err = base::WriteFile(*mechPath, *bytes, 0644)) return fail("%v", err);
+  }
+
+  if (!common.jsonOut && out->empty()) {
+    printReview(*chapterPath, *mechPath, r);
+    return reviewExit(findings, common.failOn, r);
+  }
+  auto bytes = base::json::Encode(bundleJSON(r), escaped);
+  if (!bytes.ok()) return fail("%v", bytes.error());
+  if (out->empty()) {
+    outWriter->Write(*bytes).Ignore();
+  } else {
+    if (auto err = base::WriteFile(*out, *bytes, 0644)) return fail("%v", err);
+    outWriter->Write(base::Sprintf("Review of %s written to %s.\n", *in, *out)).Ignore();
+  }
+  return reviewExit(findings, common.failOn, r);
+}
+
+}  // namespace cli

@@ -1,0 +1,231 @@
+// Writing comments: the comments part, its declarations and the anchors.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "docx/comments.h"
+#include "docx/document.h"
+
+namespace docx {
+
+namespace {
+
+constexpr std::string_view kCommentsPart = "word/comments.xml";
+constexpr std::string_view kContentTypes = "[Content_Types].xml";
+constexpr std::string_view kDocumentRels = "word/_rels/document.xml.rels";
+constexpr std::string_view kCommentsContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
+constexpr std::string_view kCommentsRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+constexpr std::string_view kRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+std::string_view localOf(pugi::xml_node n) { return xml::SplitName(n.name()).local; }
+
+// The value of the first attribute of `n` whose local name is `key`.
+std::string_view anyAttr(pugi::xml_node n, std::string_view key) {
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    if (xml::SplitName(a.name()).local == key) return a.value();
+  }
+  return {};
+}
+
+std::string spanText(Span s) { return base::Sprintf("[%d %d]", s.Start, s.End); }
+
+bool blank(std::string_view s) {
+  for (char32_t r : base::utf8::Decode(s)) {
+    if (!base::unicode::IsSpace(r)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommentOptions withDefaults(CommentOptions o) {
+  if (o.Author.empty()) o.Author = std::string(kDefaultAuthor);
+  if (o.Initials.empty()) o.Initials = initialsFor(o.Author);
+  if (o.Date == std::chrono::system_clock::time_point{}) {
+    o.Date = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  }
+  return o;
+}
+
+std::string initialsFor(std::string_view author) {
+  std::string out;
+  bool inWord = false;
+  for (char32_t r : base::utf8::Decode(author)) {
+    if (base::unicode::IsSpace(r)) {
+      inWord = false;
+      continue;
+    }
+    if (inWord) continue;
+    inWord = true;
+    base::utf8::Append(out, r);
+    if (out.size() >= 3) break;
+  }
+  if (out.empty()) return "?";
+  return base::unicode::ToUpper(out);
+}
+
+base::Error ensureContentTypeOverride(Document& d) {
+  auto tree = d.editPart(kContentTypes);
+  if (!tree.ok()) return tree.error();
+  if (!*tree) {
+    return base::Errorf("%s has no %s, so a comments part cannot be declared", d.SourcePath(), kContentTypes);
+  }
+  pugi::xml_node root = (*tree)->Root();
+  const std::string partName = "/" + std::string(kCommentsPart);
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && localOf(c) == "Override" && anyAttr(c, "PartName") == partName) {
+      return base::Error();
+    }
+  }
+  pugi::xml_node o = root.append_child("Override");
+  o.append_attribute("PartName") = partName.c_str();
+  o.append_attribute("ContentType") = std::string(kCommentsContentType).c_str();
+  return base::Error();
+}
+
+base::Error ensureCommentsRelationship(Document& d) {
+  auto got = d.editPart(kDocumentRels);
+  if (!got.ok()) return got.error();
+  xml::Tree* tree = *got;
+  if (!tree) {
+    xml::Tree t = xml::NewPart("Relationships");
+    t.Root().append_attribute("xmlns") = std::string(kRelationshipsNamespace).c_str();
+    tree = &d.addPart(std::string(kDocumentRels), std::move(t));
+  }
+  pugi::xml_node root = tree->Root();
+  int64_t largest = 0;
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || localOf(c) != "Relationship") continue;
+    if (anyAttr(c, "Type") == kCommentsRelType) return base::Error();
+    std::string_view id = anyAttr(c, "Id");
+    if (id.size() > 2 && id.substr(0, 3) == "rId") id.remove_prefix(3);
+    int64_t n = 0;
+    if (parseDecimalID(id, n) && n > largest) largest = n;
+  }
+  pugi::xml_node r = root.append_child("Relationship");
+  r.append_attribute("Id") = ("rId" + std::to_string(largest + 1)).c_str();
+  r.append_attribute("Type") = std::string(kCommentsRelType).c_str();
+  r.append_attribute("Target") = "comments.xml";
+  return base::Error();
+}
+
+base::Result<commentsPart> commentsRoot(Document& d) {
+  auto got = d.editPart(kCommentsPart);
+  if (!got.ok()) return got.error();
+  xml::Tree* tree = *got;
+  if (!tree) tree = &d.newPart(std::string(kCommentsPart), "comments");
+  if (base::Error err = ensureContentTypeOverride(d)) return err;
+  if (base::Error err = ensureCommentsRelationship(d)) return err;
+  commentsPart out;
+  out.root = tree->Root();
+  out.prefix = xml::MainPrefix(out.root);
+  for (pugi::xml_node c = out.root.first_child(); c; c = c.next_sibling()) {
+    if (!xml::Is(c, out.prefix, "comment")) continue;
+    const std::string idName = out.prefix + ":id";
+    for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+      int64_t n = 0;
+      if (idName == a.name() && parseDecimalID(a.value(), n)) d.raiseRevSeq(n);
+    }
+  }
+  return out;
+}
+
+void writeComment(pugi::xml_node root, std::string_view prefix, const std::string& id, std::string_view text,
+                  std::string_view author, std::string_view initials, std::string_view date) {
+  const std::string p = std::string(prefix) + ":";
+  pugi::xml_node c = root.append_child((p + "comment").c_str());
+  c.append_attribute((p + "id").c_str()) = id.c_str();
+  c.append_attribute((p + "author").c_str()) = std::string(author).c_str();
+  c.append_attribute((p + "date").c_str()) = std::string(date).c_str();
+  c.append_attribute((p + "initials").c_str()) = std::string(initials).c_str();
+  size_t start = 0;
+  while (true) {
+    const size_t nl = text.find('\n', start);
+    const std::string line(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    pugi::xml_node t = c.append_child((p + "p").c_str()).append_child((p + "r").c_str()).append_child((p + "t").c_str());
+    t.append_attribute("xml:space") = "preserve";
+    t.append_child(pugi::node_pcdata).set_value(line.c_str());
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+}
+
+pugi::xml_node markerElement(Document& d, std::string_view name, const std::string& id) {
+  pugi::xml_node n = newElement(d.doc(), d.w().name(name));
+  n.append_attribute(d.w().name("id").c_str()) = id.c_str();
+  return n;
+}
+
+bool runSplittable(const ParagraphXML& p, pugi::xml_node run) {
+  const xml::Prefixed& w = p.doc->w();
+  if (!w.is(run, "r")) return false;
+  for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (!(w.is(c, "rPr") || w.is(c, "t") || w.is(c, "tab") || w.is(c, "br") || w.is(c, "cr"))) return false;
+  }
+  return true;
+}
+
+bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m) {
+  const int64_t n = int64_t(m.raw.size());
+  if (a <= 0 || a >= n) return false;
+  pugi::xml_node run = m.raw[a].run;
+  if (run != m.raw[a - 1].run || !runSplittable(p, run) || !run.parent()) return false;
+  Document& d = *p.doc;
+  std::vector<runeRef> head(m.raw.begin(), m.raw.begin() + a), tail(m.raw.begin() + a, m.raw.end());
+  pugi::xml_node first = buildRun(d, run, piecesFor(head, run), false);
+  pugi::xml_node second = buildRun(d, run, piecesFor(tail, run), false);
+  pugi::xml_node parent = run.parent();
+  parent.insert_move_before(first, run);
+  parent.insert_move_before(second, run);
+  d.doc().Remove(run);
+  return true;
+}
+
+base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span span) {
+  Document& d = *p.doc;
+  textMap m = p.buildTextMap();
+  std::optional<Span> r = m.rawRange(span);
+  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", spanText(span));
+  const int64_t a = r->Start, b = r->End;
+  if (b > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", spanText(span));
+  if (splitRunBefore(p, a, m)) m = p.buildTextMap();
+  if (splitRunBefore(p, b, m)) m = p.buildTextMap();
+  runeRef first = m.raw[a];
+  runeRef last = m.raw[b - 1];
+  first.container.insert_move_before(markerElement(d, "commentRangeStart", id), first.run);
+  pugi::xml_node end = last.container.insert_move_after(markerElement(d, "commentRangeEnd", id), last.run);
+  pugi::xml_node ref = newElement(d.doc(), d.w().name("r"));
+  ref.append_move(markerElement(d, "commentReference", id));
+  last.container.insert_move_after(ref, end);
+  return base::Error();
+}
+
+base::Error ApplyComments(Document& d, const std::vector<LocatedComment>& comments, CommentOptions o) {
+  if (comments.empty()) return base::Error();
+  if (d.HasStructuralRevisions()) return base::Error::New(std::string(kStructuralRevisionsMessage));
+  o = withDefaults(std::move(o));
+  auto part = commentsRoot(d);
+  if (!part.ok()) return part.error();
+  const std::string date = formatRevisionDate(o.Date);
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  for (const LocatedComment& c : comments) {
+    if (c.ParaIndex < 0 || c.ParaIndex >= int64_t(paras.size())) {
+      return base::Errorf("comment names paragraph %d, which this document does not have", c.ParaIndex);
+    }
+    if (blank(c.Text)) return base::Errorf("paragraph %d: a comment with no text says nothing", c.ParaIndex);
+    const std::string id = d.nextCommentID();
+    if (base::Error err = anchorComment(paras[c.ParaIndex], id, c.Span)) {
+      return base::Errorf("paragraph %d: %w", c.ParaIndex, err);
+    }
+    writeComment(part->root, part->prefix, id, c.Text, o.Author, o.Initials, date);
+  }
+  return base::Error();
+}
+
+}  // namespace docx

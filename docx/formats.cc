@@ -1,0 +1,144 @@
+#include "docx/formats.h"
+
+#include "docx/proporder.h"
+
+#include "base/format.h"
+#include "docx/comments.h"
+#include "docx/document.h"
+#include "docx/paragraph.h"
+
+namespace docx {
+namespace {
+
+std::string spanText(Span s) { return base::Sprintf("[%d %d]", s.Start, s.End); }
+
+// A switch element that is present and not switched off.
+bool isOn(const xml::Prefixed& w, pugi::xml_node e) { return e && !isOff(w.attr(e, "val")); }
+
+// The runs of raw[a, b) in order, each once.
+std::vector<pugi::xml_node> distinctRuns(const std::vector<runeRef>& raw, int64_t a, int64_t b) {
+  std::vector<pugi::xml_node> out;
+  for (int64_t i = a; i < b; ++i) {
+    if (out.empty() || out.back() != raw[size_t(i)].run) out.push_back(raw[size_t(i)].run);
+  }
+  return out;
+}
+
+// Records a change of `rPr`: a stamped w:rPrChange holding a copy of the
+// properties as they stand (without any earlier record, which goes), to be
+// appended once the caller has changed them. Returns the record unplaced.
+pugi::xml_node beginChange(Document& d, pugi::xml_node rPr, const RedlineOptions& o) {
+  const xml::Prefixed& w = d.w();
+  pugi::xml_node change = revisionElement(d, "rPrChange", o);
+  pugi::xml_node before = change.append_child(w.name("rPr").c_str());
+  for (pugi::xml_node c = rPr.first_child(); c; c = c.next_sibling()) {
+    if (!w.is(c, "rPrChange")) before.append_copy(c);
+  }
+  if (pugi::xml_node old = w.child(rPr, "rPrChange")) d.doc().Remove(old);
+  return change;
+}
+
+// Alters one run as `c` asks; returns whether it changed.
+bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const FormatChange& c) {
+  const xml::Prefixed& w = d.w();
+  pugi::xml_node rPr = w.child(run, "rPr");
+  const bool adds = !c.CodeStyle.empty() || c.AddItalic;
+  if (!rPr) {
+    if (!adds) return false;
+    rPr = run.prepend_child(w.name("rPr").c_str());
+  }
+  if (!c.CodeStyle.empty()) {
+    pugi::xml_node rStyle = w.child(rPr, "rStyle");
+    if (rStyle && w.attr(rStyle, "val") == c.CodeStyle) return false;
+    pugi::xml_node change = beginChange(d, rPr, o);
+    if (!rStyle) rStyle = rPr.prepend_child(w.name("rStyle").c_str());
+    pugi::xml_attribute val = xml::FindAttr(rStyle, w.prefix(), "val");
+    if (!val) val = rStyle.append_attribute(w.name("val").c_str());
+    val.set_value(c.CodeStyle.c_str());
+    rPr.append_move(change);
+    return true;
+  }
+  if (c.AddItalic) {
+    if (isOn(w, w.child(rPr, "i"))) return false;
+    pugi::xml_node change = beginChange(d, rPr, o);
+    for (const char* local : {"i", "iCs"}) {
+      if (pugi::xml_node e = w.child(rPr, local)) {
+        e.remove_attribute(w.name("val").c_str());
+      } else {
+        insertRunProperty(w, rPr, local);
+      }
+    }
+    rPr.append_move(change);
+    return true;
+  }
+  std::vector<pugi::xml_node> drop;
+  for (pugi::xml_node e = rPr.first_child(); e; e = e.next_sibling()) {
+    const bool boldish = w.is(e, "b") || w.is(e, "bCs");
+    const bool italish = w.is(e, "i") || w.is(e, "iCs");
+    if (((c.RemoveBold && boldish) || (c.RemoveItalic && italish)) && isOn(w, e)) drop.push_back(e);
+  }
+  if (drop.empty()) return false;
+  pugi::xml_node change = beginChange(d, rPr, o);
+  for (pugi::xml_node e : drop) d.doc().Remove(e);
+  rPr.append_move(change);
+  return true;
+}
+
+}  // namespace
+
+bool isOff(std::string_view val) { return val == "0" || val == "off" || val == "false"; }
+
+base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptions& o, const FormatChange& c) {
+  textMap m = p.buildTextMap();
+  auto range = m.rawRange(c.Span);
+  if (!range) return base::Errorf("format change: span %v is outside paragraph %d", spanText(c.Span), p.Index);
+  const int64_t from = range->Start, to = range->End;
+  if (splitRunBefore(p, to, m)) m = p.buildTextMap();
+  if (splitRunBefore(p, from, m)) m = p.buildTextMap();
+  Document& d = *p.doc;
+  int64_t count = 0;
+  for (pugi::xml_node run : distinctRuns(m.raw, from, to)) {
+    // An equation stands for itself, not for a run: it has no run
+    // properties to change.
+    if (!d.w().is(run, "r")) continue;
+    if (formatRun(d, run, o, c)) ++count;
+  }
+  return count;
+}
+
+base::Error ApplyFormatChanges(Document& d, const std::vector<FormatChange>& changes, RedlineOptions o,
+                               std::vector<int64_t>& counts) {
+  counts.clear();
+  o = withDefaults(std::move(o));
+  const auto& paras = d.BodyParagraphs();
+  for (const FormatChange& c : changes) {
+    if (c.Pid < 0 || c.Pid >= int64_t(paras.size()))
+      return base::Errorf("format change: no paragraph %d in this document", c.Pid);
+  }
+  counts.assign(changes.size(), 0);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    auto n = removeFormatting(paras[size_t(changes[i].Pid)], o, changes[i]);
+    if (!n.ok()) return n.error();
+    counts[i] = *n;
+  }
+  return {};
+}
+
+base::Result<bool> HasRunFormatting(Document& d, int64_t pid, bool bold, bool italic, Span span) {
+  const auto& paras = d.BodyParagraphs();
+  if (pid < 0 || pid >= int64_t(paras.size())) return base::Errorf("no paragraph %d in this document", pid);
+  const ParagraphXML& p = paras[size_t(pid)];
+  textMap m = p.buildTextMap();
+  auto range = m.rawRange(span);
+  if (!range) return base::Errorf("span %v is outside paragraph %d", spanText(span), pid);
+  const xml::Prefixed& w = d.w();
+  for (pugi::xml_node run : distinctRuns(m.raw, range->Start, range->End)) {
+    pugi::xml_node rPr = w.child(run, "rPr");
+    if (!rPr) continue;
+    if (bold && (isOn(w, w.child(rPr, "b")) || isOn(w, w.child(rPr, "bCs")))) return true;
+    if (italic && (isOn(w, w.child(rPr, "i")) || isOn(w, w.child(rPr, "iCs")))) return true;
+  }
+  return false;
+}
+
+}  // namespace docx

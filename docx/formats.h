@@ -1,0 +1,56 @@
+// Run-format changes on quoted text, written as tracked run-property
+// changes: remove bold, remove italic, set a code character style, add
+// italic.
+//
+//   std::vector<int64_t> counts;
+//   if (auto err = docx::ApplyFormatChanges(doc, {{.Pid = 3, .Span = {4, 9}, .RemoveBold = true}},
+//                                           {.Author = "Copyedit"}, counts)) ...
+//   if (counts[0] == 0) ...nothing under the span carried direct bold...
+//
+// The runs under the span are cut at its ends where they can be (runs
+// holding only properties, text, tabs and breaks) and every altered run
+// gets a w:rPrChange, appended as the last child of its w:rPr, holding its
+// properties as they stood; an earlier w:rPrChange of the run is folded
+// into the new one. Changes alter no text view, so spans stay valid from
+// one change to the next. Only a run's own properties count: bold or
+// italic that a paragraph or character style gives cannot be removed here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/error.h"
+#include "docx/edit_types.h"
+#include "docx/redline.h"
+
+namespace docx {
+
+class Document;
+class ParagraphXML;
+
+// Writes `changes` in order. `counts` receives one number per change: the
+// runs it altered (0 is no failure: the runs were already as asked).
+// Every pid is checked first: "format change: no paragraph %d in this
+// document" leaves `counts` empty and nothing written. A bad span
+// ("format change: span [%d %d] is outside paragraph %d") stops the call
+// there: `counts` holds the counts of the changes before it and 0 for the
+// rest, what was written stays, and the caller should not save.
+base::Error ApplyFormatChanges(Document& d, const std::vector<FormatChange>& changes, RedlineOptions o,
+                               std::vector<int64_t>& counts);
+
+// Whether some run under `span` of paragraph `pid` carries direct bold
+// (w:b or w:bCs on, when `bold`) or direct italic (w:i or w:iCs on, when
+// `italic`). Changes nothing. Errors: "no paragraph %d in this document",
+// "span [%d %d] is outside paragraph %d".
+base::Result<bool> HasRunFormatting(Document& d, int64_t pid, bool bold, bool italic, Span span);
+
+// ---- Internal to the Word layer ----
+
+// Writes one change into paragraph `p`, stamped with `o` as given; returns
+// the number of runs altered. Error: the bad-span message above.
+base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptions& o, const FormatChange& c);
+
+// A switch element (w:b, w:i, ...) with w:val "0", "off" or "false".
+bool isOff(std::string_view val);
+
+}  // namespace docx

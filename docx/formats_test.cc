@@ -1,0 +1,236 @@
+#include "docx/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "docx/document.h"
+#include "docx/testing.h"
+
+namespace docx {
+namespace {
+
+using namespace std::chrono;
+
+const RedlineOptions kStamp{"Ed", sys_days{2024y / 3 / 5} + 14h + 7min + 9s};
+// The stamp's attributes after w:id.
+const std::string kMark = "w:author=\"Ed\" w:date=\"2024-03-05T14:07:09Z\"";
+
+std::string change(int id, const std::string& before) {
+  return "<w:rPrChange w:id=\"" + std::to_string(id) + "\" " + kMark + ">" +
+         (before.empty() ? "<w:rPr/>" : "<w:rPr>" + before + "</w:rPr>") + "</w:rPrChange>";
+}
+
+// The serialised children of the main document's body.
+std::string bodyXML(Document& d, const std::string& p = "w") {
+  auto s = xml::Serialize(d.doc());
+  EXPECT_TRUE(s.ok());
+  const std::string open = "<" + p + ":body>", close = "</" + p + ":body>";
+  const size_t a = s->find(open), b = s->rfind(close);
+  return a == std::string::npos || b == std::string::npos ? *s : s->substr(a + open.size(), b - a - open.size());
+}
+
+std::vector<int64_t> apply(Document& d, const std::vector<FormatChange>& changes) {
+  std::vector<int64_t> counts;
+  base::Error err = ApplyFormatChanges(d, changes, kStamp, counts);
+  EXPECT_TRUE(err.ok()) << err.message();
+  return counts;
+}
+
+TEST(ApplyFormatChanges, RemovingBoldAcrossRunsCutsAtTheSpanAndRecordsEachRun) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r w:rsidR=\"00A1\"><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Hello </w:t></w:r>"
+      "<w:r><w:rPr><w:b/><w:i/></w:rPr><w:t>bold world</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  // "llo bold"
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {2, 10}, .RemoveBold = true}}), std::vector<int64_t>{2});
+  EXPECT_EQ(bodyXML(*d),
+            "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">He</w:t></w:r>"
+            "<w:r><w:rPr>" + change(2, "<w:b/>") + "</w:rPr><w:t xml:space=\"preserve\">llo </w:t></w:r>"
+            "<w:r><w:rPr><w:i/>" + change(3, "<w:b/><w:i/>") + "</w:rPr><w:t xml:space=\"preserve\">bold</w:t></w:r>"
+            "<w:r><w:rPr><w:b/><w:i/></w:rPr><w:t xml:space=\"preserve\"> world</w:t></w:r></w:p>");
+  EXPECT_EQ(d->BodyParagraphs()[0].Text(), "Hello bold world");
+}
+
+TEST(ApplyFormatChanges, OneRunChanges) {
+  struct Case {
+    std::string name;
+    std::string rPr;  // the run's properties; empty for none
+    FormatChange change;
+    int64_t count;
+    std::string want;  // the run's properties afterwards
+  };
+  FormatChange bold{.RemoveBold = true}, italic{.RemoveItalic = true}, both{.RemoveBold = true, .RemoveItalic = true};
+  FormatChange add{.AddItalic = true}, code{.CodeStyle = "Code"};
+  FormatChange codeWins{.RemoveBold = true, .CodeStyle = "Code", .AddItalic = true};
+  FormatChange addWins{.RemoveBold = true, .AddItalic = true};
+  const std::vector<Case> cases = {
+      {"bold and its complex-script twin go", "<w:b w:val=\"true\"/><w:bCs/><w:sz w:val=\"20\"/>", bold, 1,
+       "<w:rPr><w:sz w:val=\"20\"/>" + change(2, "<w:b w:val=\"true\"/><w:bCs/><w:sz w:val=\"20\"/>") + "</w:rPr>"},
+      {"bold switched off stays", "<w:b w:val=\"0\"/>", bold, 0, "<w:rPr><w:b w:val=\"0\"/></w:rPr>"},
+      {"no properties: nothing to remove", "", both, 0, ""},
+      {"italic removed, bold kept", "<w:b/><w:i w:val=\"on\"/><w:iCs/>", italic, 1,
+       "<w:rPr><w:b/>" + change(2, "<w:b/><w:i w:val=\"on\"/><w:iCs/>") + "</w:rPr>"},
+      {"add italic to a bare run", "", add, 1, "<w:rPr><w:i/><w:iCs/>" + change(2, "") + "</w:rPr>"},
+      {"add italic switches an off w:i on", "<w:i w:val=\"false\"/>", add, 1,
+       "<w:rPr><w:i/><w:iCs/>" + change(2, "<w:i w:val=\"false\"/>") + "</w:rPr>"},
+      {"already italic", "<w:i/>", add, 0, "<w:rPr><w:i/></w:rPr>"},
+      {"code style set first", "<w:b/>", code, 1,
+       "<w:rPr><w:rStyle w:val=\"Code\"/><w:b/>" + change(2, "<w:b/>") + "</w:rPr>"},
+      {"code style replaces another", "<w:rStyle w:val=\"Emphasis\"/>", code, 1,
+       "<w:rPr><w:rStyle w:val=\"Code\"/>" + change(2, "<w:rStyle w:val=\"Emphasis\"/>") + "</w:rPr>"},
+      {"already formatted in the code style", "<w:rStyle w:val=\"Code\"/>", code, 0,
+       "<w:rPr><w:rStyle w:val=\"Code\"/></w:rPr>"},
+      {"code style wins over the rest", "<w:b/>", codeWins, 1,
+       "<w:rPr><w:rStyle w:val=\"Code\"/><w:b/>" + change(2, "<w:b/>") + "</w:rPr>"},
+      {"add italic wins over removals", "<w:b/>", addWins, 1,
+       "<w:rPr><w:b/><w:i/><w:iCs/>" + change(2, "<w:b/>") + "</w:rPr>"},
+      // Word refuses run properties out of their schema order.
+      {"add italic keeps the property order", "<w:rStyle w:val=\"Em\"/><w:rFonts w:ascii=\"A\"/><w:sz w:val=\"20\"/>",
+       add, 1,
+       "<w:rPr><w:rStyle w:val=\"Em\"/><w:rFonts w:ascii=\"A\"/><w:i/><w:iCs/><w:sz w:val=\"20\"/>" +
+           change(2, "<w:rStyle w:val=\"Em\"/><w:rFonts w:ascii=\"A\"/><w:sz w:val=\"20\"/>") + "</w:rPr>"},
+      {"an earlier record is folded in",
+       "<w:b/><w:rPrChange w:id=\"1\" w:author=\"X\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange>", bold, 1,
+       "<w:rPr>" + change(3, "<w:b/>") + "</w:rPr>"},
+  };
+  for (const Case& c : cases) {
+    const std::string props = c.rPr.empty() ? "" : "<w:rPr>" + c.rPr + "</w:rPr>";
+    auto d = testdoc::OpenBody("<w:p><w:r>" + props + "<w:t>word</w:t></w:r></w:p>");
+    ASSERT_TRUE(d) << c.name;
+    FormatChange fc = c.change;
+    fc.Span = {0, 4};
+    EXPECT_EQ(apply(*d, {fc}), std::vector<int64_t>{c.count}) << c.name;
+    EXPECT_EQ(bodyXML(*d), "<w:p><w:r>" + c.want + "<w:t>word</w:t></w:r></w:p>") << c.name;
+  }
+}
+
+TEST(ApplyFormatChanges, SpanLandsOnItsCharactersPastCollapsedWhiteSpace) {
+  // The view reads "a b c": the doubled and leading spaces collapse.
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t xml:space=\"preserve\">  a  b c</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->BodyParagraphs()[0].Text(), "a b c");
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {2, 3}, .AddItalic = true}}), std::vector<int64_t>{1});
+  EXPECT_EQ(bodyXML(*d),
+            "<w:p><w:r><w:t xml:space=\"preserve\">  a  </w:t></w:r><w:r><w:rPr><w:i/><w:iCs/>" + change(2, "") +
+                "</w:rPr><w:t xml:space=\"preserve\">b</w:t></w:r><w:r><w:t xml:space=\"preserve\"> c</w:t></w:r></w:p>");
+}
+
+TEST(ApplyFormatChanges, RunThatCannotBeCutIsChangedWhole) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t><w:drawing/></w:r></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 1}, .RemoveBold = true}}), std::vector<int64_t>{1});
+  EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(2, "<w:b/>") + "</w:rPr><w:t>ab</w:t><w:drawing/></w:r></w:p>");
+}
+
+TEST(ApplyFormatChanges, TwoChangesOnOneParagraphTakeFreshIds) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/><w:i/></w:rPr><w:t>word</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 4}, .RemoveBold = true}, {.Pid = 0, .Span = {0, 4}, .RemoveItalic = true}}),
+            (std::vector<int64_t>{1, 1}));
+  EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(3, "<w:i/>") + "</w:rPr><w:t>word</w:t></w:r></w:p>");
+}
+
+TEST(ApplyFormatChanges, AnotherPrefixIsReadAndWritten) {
+  auto d = testdoc::OpenBody("<x:p><x:r><x:rPr><x:b/></x:rPr><x:t>word</x:t></x:r></x:p>", {}, "x");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 4}, .RemoveBold = true}}), std::vector<int64_t>{1});
+  EXPECT_EQ(bodyXML(*d, "x"), "<x:p><x:r><x:rPr><x:rPrChange x:id=\"2\" x:author=\"Ed\" "
+                              "x:date=\"2024-03-05T14:07:09Z\"><x:rPr><x:b/></x:rPr></x:rPrChange></x:rPr>"
+                              "<x:t>word</x:t></x:r></x:p>");
+}
+
+TEST(ApplyFormatChanges, BadPidsAndSpans) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>word</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  const std::string before = bodyXML(*d);
+  std::vector<int64_t> counts{9};
+  base::Error err = ApplyFormatChanges(*d, {{.Pid = 0, .Span = {0, 4}, .RemoveBold = true}, {.Pid = 1}}, kStamp, counts);
+  EXPECT_EQ(err.message(), "format change: no paragraph 1 in this document");
+  EXPECT_TRUE(counts.empty());
+  EXPECT_EQ(bodyXML(*d), before);
+
+  // A bad span stops there; what came before stays written.
+  err = ApplyFormatChanges(*d,
+                           {{.Pid = 0, .Span = {0, 4}, .RemoveBold = true}, {.Pid = 0, .Span = {3, 3}, .AddItalic = true},
+                            {.Pid = 0, .Span = {0, 1}, .AddItalic = true}},
+                           kStamp, counts);
+  EXPECT_EQ(err.message(), "format change: span [3 3] is outside paragraph 0");
+  EXPECT_EQ(counts, (std::vector<int64_t>{1, 0, 0}));
+  EXPECT_NE(bodyXML(*d), before);
+}
+
+TEST(HasRunFormatting, OnlyTheRunsOwnPropertiesCount) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:pPr><w:pStyle w:val=\"Strong\"/></w:pPr><w:r><w:t xml:space=\"preserve\">plain </w:t></w:r>"
+      "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:b w:val=\"off\"/></w:rPr><w:t xml:space=\"preserve\">styled </w:t>"
+      "</w:r><w:r><w:rPr><w:bCs/></w:rPr><w:t xml:space=\"preserve\">cs </w:t></w:r>"
+      "<w:r><w:rPr><w:i/></w:rPr><w:t>it</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  struct Case {
+    Span span;
+    bool bold, italic, want;
+  };
+  // plain [0,5) styled [6,12) cs [13,15) it [16,18)
+  const std::vector<Case> cases = {
+      {{0, 12}, true, true, false}, {{13, 15}, true, false, true}, {{13, 15}, false, true, false},
+      {{16, 18}, false, true, true}, {{16, 18}, true, false, false}, {{0, 18}, true, false, true},
+  };
+  for (const Case& c : cases) {
+    auto got = HasRunFormatting(*d, 0, c.bold, c.italic, c.span);
+    ASSERT_TRUE(got.ok()) << got.error().message();
+    EXPECT_EQ(*got, c.want) << c.span.Start << ".." << c.span.End << " bold " << c.bold;
+  }
+  EXPECT_EQ(HasRunFormatting(*d, 3, true, false, {0, 1}).error().message(), "no paragraph 3 in this document");
+  EXPECT_EQ(HasRunFormatting(*d, 0, true, false, {5, 99}).error().message(), "span [5 99] is outside paragraph 0");
+}
+
+bool haveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Real clients read what we write. Skipped, visibly, where a tool is missing.
+TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold start </w:t></w:r>"
+      "<w:r><w:t>and plain end</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>Run the tool now</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 10}, .RemoveBold = true},
+                       {.Pid = 0, .Span = {15, 20}, .AddItalic = true},
+                       {.Pid = 1, .Span = {4, 8}, .CodeStyle = "Code"}}),
+            (std::vector<int64_t>{1, 1, 1}));
+  const std::string dir = testdoc::TempPath("docx_formats_real");
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  const std::string path = dir + "/formatted.docx";
+  ASSERT_TRUE(d->Save(path).ok());
+  bool ran = false;
+  if (haveTool("pandoc")) {
+    ran = true;
+    const std::string out = dir + "/formatted.txt";
+    ASSERT_EQ(std::system(("pandoc -t plain -o " + out + " " + path).c_str()), 0);
+    auto text = base::ReadFile(out);
+    ASSERT_TRUE(text.ok());
+    EXPECT_NE(text->find("Bold start and plain end"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Run the tool now"), std::string::npos) << *text;
+  }
+  if (haveTool("soffice")) {
+    ran = true;
+    const std::string cmd = "cd " + dir + " && soffice --headless -env:UserInstallation=file://" + dir +
+                            "/profile --convert-to txt --outdir " + dir + "/lo " + path + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto text = base::ReadFile(dir + "/lo/formatted.txt");
+    ASSERT_TRUE(text.ok()) << "LibreOffice wrote no text";
+    EXPECT_NE(text->find("Run the tool now"), std::string::npos) << *text;
+  }
+  if (!ran) GTEST_SKIP() << "neither pandoc nor soffice is installed: real-client check not run";
+  if (!haveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: only LibreOffice was checked";
+  if (!haveTool("soffice")) GTEST_SKIP() << "soffice is not installed: only pandoc was checked";
+}
+
+}  // namespace
+}  // namespace docx

@@ -1,0 +1,391 @@
+#include "docx/numbering.h"
+
+#include "docx/proporder.h"
+
+#include <charconv>
+#include <set>
+
+#include "base/format.h"
+#include "docx/document.h"
+#include "docx/paragraph.h"
+#include "docx/styles.h"
+
+namespace docx {
+namespace {
+
+constexpr const char* kContentTypesPart = "[Content_Types].xml";
+constexpr const char* kDocumentRelsPart = "word/_rels/document.xml.rels";
+constexpr const char* kNumberingContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
+constexpr const char* kNumberingRelType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
+
+std::optional<int64_t> parseInt(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  int64_t v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::string qname(const std::string& prefix, std::string_view local) {
+  return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
+}
+
+// Appends prefix:local with the attribute prefix:val = `val`.
+pugi::xml_node appendVal(pugi::xml_node parent, const std::string& n, std::string_view local, std::string_view val) {
+  pugi::xml_node e = parent.append_child(qname(n, local).c_str());
+  e.append_attribute(qname(n, "val").c_str()) = std::string(val).c_str();
+  return e;
+}
+
+std::string_view nattr(pugi::xml_node e, const std::string& n, std::string_view key) {
+  return xml::FindAttr(e, n, key).value();
+}
+
+// The local name of an element in the package parts that carry no
+// WordprocessingML prefix (content types, relationships).
+std::string_view localName(pugi::xml_node e) { return xml::SplitName(e.name()).local; }
+
+// The element name `local` with the prefix `root` itself is written with.
+std::string likeRoot(pugi::xml_node root, std::string_view local) {
+  return qname(std::string(xml::SplitName(root.name()).prefix), local);
+}
+
+// Inserts a new definition in front of the first instance, as Word keeps
+// definitions before instances.
+pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) { return xml::Child(root, n, "num"); }
+
+}  // namespace
+
+base::Error ensureNumberingDeclared(Document& d) {
+  auto types = d.editPart(kContentTypesPart);
+  if (!types.ok()) return types.error();
+  if (*types) {
+    pugi::xml_node root = (*types)->Root();
+    bool found = false;
+    for (pugi::xml_node c = root.first_child(); c && !found; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || localName(c) != "Override") continue;
+      for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+        if (xml::SplitName(a.name()).local == "PartName" && std::string_view(a.value()) == "/word/numbering.xml")
+          found = true;
+      }
+    }
+    if (!found) {
+      pugi::xml_node o = root.append_child(likeRoot(root, "Override").c_str());
+      o.append_attribute("PartName") = "/word/numbering.xml";
+      o.append_attribute("ContentType") = kNumberingContentType;
+    }
+  }
+  auto rels = d.editPart(kDocumentRelsPart);
+  if (!rels.ok()) return rels.error();
+  if (!*rels) return {};
+  pugi::xml_node root = (*rels)->Root();
+  int64_t largest = 0;
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || localName(c) != "Relationship") continue;
+    if (std::string_view(c.attribute("Type").value()) == kNumberingRelType) return {};
+    std::string_view id = c.attribute("Id").value();
+    if (id.size() > 3) {
+      if (auto v = parseInt(id.substr(3)); v && *v > largest) largest = *v;
+    }
+  }
+  pugi::xml_node r = root.append_child(likeRoot(root, "Relationship").c_str());
+  r.append_attribute("Id") = ("rId" + std::to_string(largest + 1)).c_str();
+  r.append_attribute("Type") = kNumberingRelType;
+  r.append_attribute("Target") = "numbering.xml";
+  return {};
+}
+
+base::Result<numberingPart> numberingRoot(Document& d, bool create) {
+  auto tree = d.editPart(kNumberingPartName);
+  if (!tree.ok()) return tree.error();
+  xml::Tree* t = *tree;
+  if (!t) {
+    if (!create) return numberingPart{};
+    t = &d.newPart(std::string(kNumberingPartName), "numbering");
+  }
+  if (create) {
+    if (auto err = ensureNumberingDeclared(d)) return err;
+  }
+  numberingPart np;
+  np.root = t->Root();
+  np.prefix = xml::MainPrefix(np.root);
+  return np;
+}
+
+pugi::xml_node buildListAbstract(pugi::xml_node root, pugi::xml_node before, const std::string& n,
+                                 const ListKind& kind, const std::string& id, const std::string& style) {
+  const std::string name = qname(n, "abstractNum");
+  pugi::xml_node a = before ? root.insert_child_before(name.c_str(), before) : root.append_child(name.c_str());
+  a.append_attribute(qname(n, "abstractNumId").c_str()) = id.c_str();
+  appendVal(a, n, "multiLevelType", "hybridMultilevel");
+  const bool bullet = kind == "bullet";
+  static const char* const kBulletText[3] = {"\xEF\x82\xB7", "o", "\xEF\x82\xA7"};  // U+F0B7, o, U+F0A7
+  static const char* const kBulletFont[3] = {"Symbol", "Courier New", "Wingdings"};
+  static const char* const kNumFmt[3] = {"decimal", "lowerLetter", "lowerRoman"};
+  for (int i = 0; i < 9; ++i) {
+    const int k = i % 3;
+    pugi::xml_node lvl = a.append_child(qname(n, "lvl").c_str());
+    lvl.append_attribute(qname(n, "ilvl").c_str()) = std::to_string(i).c_str();
+    appendVal(lvl, n, "start", "1");
+    appendVal(lvl, n, "numFmt", bullet ? "bullet" : kNumFmt[k]);
+    appendVal(lvl, n, "lvlText", bullet ? std::string(kBulletText[k]) : "%" + std::to_string(i + 1) + ".");
+    if (i == 0 && !style.empty()) appendVal(lvl, n, "pStyle", style);
+    appendVal(lvl, n, "lvlJc", !bullet && k == 2 ? "right" : "left");
+    pugi::xml_node ind = lvl.append_child(qname(n, "pPr").c_str()).append_child(qname(n, "ind").c_str());
+    ind.append_attribute(qname(n, "left").c_str()) = std::to_string(i == 0 ? 717 : 720 * (i + 1)).c_str();
+    ind.append_attribute(qname(n, "hanging").c_str()) = !bullet && k == 2 ? "180" : "360";
+    if (bullet) {
+      pugi::xml_node f = lvl.append_child(qname(n, "rPr").c_str()).append_child(qname(n, "rFonts").c_str());
+      f.append_attribute(qname(n, "ascii").c_str()) = kBulletFont[k];
+      f.append_attribute(qname(n, "hAnsi").c_str()) = kBulletFont[k];
+      f.append_attribute(qname(n, "hint").c_str()) = "default";
+    }
+  }
+  return a;
+}
+
+int64_t maxNumberingID(pugi::xml_node root, const std::string& n, std::string_view local, std::string_view attr) {
+  int64_t best = 0;
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (!xml::Is(c, n, local)) continue;
+    if (auto v = parseInt(nattr(c, n, attr)); v && *v > best) best = *v;
+  }
+  return best;
+}
+
+pugi::xml_node numInstanceIn(pugi::xml_node root, const std::string& n, std::string_view numID) {
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (xml::Is(c, n, "num") && nattr(c, n, "numId") == numID) return c;
+  }
+  return {};
+}
+
+pugi::xml_node styleElement(const xml::Prefixed& w, pugi::xml_node styles, std::string_view id) {
+  for (pugi::xml_node c = styles.first_child(); c; c = c.next_sibling()) {
+    if (w.is(c, "style") && w.attr(c, "styleId") == id) return c;
+  }
+  return {};
+}
+
+std::optional<listReference> numPrReference(const xml::Prefixed& w, pugi::xml_node pPr) {
+  pugi::xml_node numPr = w.child(pPr, "numPr");
+  if (!numPr) return std::nullopt;
+  listReference r;
+  r.ilvl = std::string(w.attr(w.child(numPr, "ilvl"), "val"));
+  if (r.ilvl.empty()) r.ilvl = "0";
+  r.numID = std::string(w.attr(w.child(numPr, "numId"), "val"));
+  if (r.numID.empty() || r.numID == "0") return std::nullopt;
+  return r;
+}
+
+std::optional<listReference> styleListReference(Document& d, const std::string& style) {
+  auto tree = stylesDoc(d);
+  if (!tree.ok() || !*tree) return std::nullopt;
+  pugi::xml_node styles = (*tree)->Root();
+  if (!styles) return std::nullopt;
+  std::set<std::string> seen;
+  std::string id = style;
+  while (!id.empty() && seen.insert(id).second) {
+    pugi::xml_node s = styleElement(d.w(), styles, id);
+    if (!s) break;
+    if (auto r = numPrReference(d.w(), d.w().child(s, "pPr"))) return r;
+    pugi::xml_node based = d.w().child(s, "basedOn");
+    if (!based) break;
+    id = std::string(d.w().attr(based, "val"));
+  }
+  return std::nullopt;
+}
+
+std::optional<listReference> listReferenceOf(Document& d, const ParagraphXML& p) {
+  if (auto r = numPrReference(d.w(), d.w().child(p.el, "pPr"))) return r;
+  return styleListReference(d, p.Style);
+}
+
+bool listingSuppressed(const ParagraphXML& p) {
+  const xml::Prefixed& w = p.doc->w();
+  pugi::xml_node numId = w.child(w.child(w.child(p.el, "pPr"), "numPr"), "numId");
+  return numId && w.attr(numId, "val") == "0";
+}
+
+std::string numAbstract(Document& d, const std::string& numID) {
+  auto np = numberingRoot(d, false);
+  if (!np.ok() || !np->root) return {};
+  pugi::xml_node num = numInstanceIn(np->root, np->prefix, numID);
+  return std::string(nattr(xml::Child(num, np->prefix, "abstractNumId"), np->prefix, "val"));
+}
+
+std::string abstractStart(Document& d, const std::string& abstractID) {
+  auto np = numberingRoot(d, false);
+  if (!np.ok() || !np->root) return "1";
+  const std::string& n = np->prefix;
+  for (pugi::xml_node a = np->root.first_child(); a; a = a.next_sibling()) {
+    if (!xml::Is(a, n, "abstractNum") || nattr(a, n, "abstractNumId") != abstractID) continue;
+    for (pugi::xml_node lvl = a.first_child(); lvl; lvl = lvl.next_sibling()) {
+      if (!xml::Is(lvl, n, "lvl") || nattr(lvl, n, "ilvl") != "0") continue;
+      std::string_view start = nattr(xml::Child(lvl, n, "start"), n, "val");
+      if (!start.empty()) return std::string(start);
+    }
+  }
+  return "1";
+}
+
+std::vector<levelOverride> numOverrides(Document& d, const std::string& numID) {
+  std::vector<levelOverride> out;
+  auto np = numberingRoot(d, false);
+  if (!np.ok() || !np->root) return out;
+  const std::string& n = np->prefix;
+  pugi::xml_node num = numInstanceIn(np->root, n, numID);
+  for (pugi::xml_node o = num.first_child(); o; o = o.next_sibling()) {
+    if (!xml::Is(o, n, "lvlOverride")) continue;
+    std::string ilvl(nattr(o, n, "ilvl"));
+    if (ilvl.empty()) ilvl = "0";
+    for (pugi::xml_node s = o.first_child(); s; s = s.next_sibling()) {
+      if (!xml::Is(s, n, "startOverride")) continue;
+      std::string start(nattr(s, n, "val"));
+      out.push_back({ilvl, start.empty() ? "1" : start});
+    }
+  }
+  return out;
+}
+
+base::Result<std::string> allocateNumInstance(Document& d, const std::string& abstractID,
+                                              const std::vector<levelOverride>& overrides) {
+  auto np = numberingRoot(d, true);
+  if (!np.ok()) return np.error();
+  const std::string& n = np->prefix;
+  const std::string id = std::to_string(maxNumberingID(np->root, n, "num", "numId") + 1);
+  pugi::xml_node num = np->root.append_child(qname(n, "num").c_str());
+  num.append_attribute(qname(n, "numId").c_str()) = id.c_str();
+  appendVal(num, n, "abstractNumId", abstractID);
+  for (const levelOverride& o : overrides) {
+    pugi::xml_node lo = num.append_child(qname(n, "lvlOverride").c_str());
+    lo.append_attribute(qname(n, "ilvl").c_str()) = o.ilvl.c_str();
+    appendVal(lo, n, "startOverride", o.start);
+  }
+  return id;
+}
+
+base::Result<std::string> cloneListAbstract(Document& d, const ListKind& kind, const std::string& style,
+                                            const std::string& from) {
+  // Read the old start before the part changes under us.
+  const std::string start = abstractStart(d, from);
+  auto np = numberingRoot(d, true);
+  if (!np.ok()) return np.error();
+  const std::string& n = np->prefix;
+  const std::string id = std::to_string(maxNumberingID(np->root, n, "abstractNum", "abstractNumId") + 1);
+  pugi::xml_node a = buildListAbstract(np->root, firstNum(np->root, n), n, kind, id, style);
+  if (start != "1") {
+    pugi::xml_node startEl = xml::Child(xml::Child(a, n, "lvl"), n, "start");
+    xml::FindAttr(startEl, n, "val").set_value(start.c_str());
+  }
+  return id;
+}
+
+base::Error attachStyleNumbering(Document& d, const std::string& style, const std::string& numID) {
+  auto tree = stylesDoc(d);
+  if (!tree.ok()) return tree.error();
+  if (!*tree) return {};
+  const xml::Prefixed& w = d.w();
+  pugi::xml_node s = styleElement(w, (*tree)->Root(), style);
+  if (!s) return {};
+  pugi::xml_node pPr = w.child(s, "pPr");
+  if (!pPr) {
+    pugi::xml_node rPr = w.child(s, "rPr");
+    pPr = rPr ? s.insert_child_before(w.name("pPr").c_str(), rPr) : s.append_child(w.name("pPr").c_str());
+  }
+  if (w.child(pPr, "numPr")) return {};
+  pugi::xml_node numPr = insertParagraphProperty(w, pPr, "numPr");
+  numPr.append_child(w.name("numId").c_str()).append_attribute(w.name("val").c_str()) = numID.c_str();
+  return {};
+}
+
+base::Result<std::string> ensureListAbstract(Document& d, const ListKind& kind, const std::string& style) {
+  if (auto ref = styleListReference(d, style)) {
+    auto np = numberingRoot(d, false);
+    if (!np.ok()) return np.error();
+    if (np->root) {
+      const std::string& n = np->prefix;
+      if (pugi::xml_node num = numInstanceIn(np->root, n, ref->numID)) {
+        for (pugi::xml_node c = num.first_child(); c; c = c.next_sibling()) {
+          if (!xml::Is(c, n, "abstractNumId")) continue;
+          std::string_view v = nattr(c, n, "val");
+          if (!v.empty()) return std::string(v);
+        }
+      }
+    }
+  }
+  auto np = numberingRoot(d, true);
+  if (!np.ok()) return np.error();
+  const std::string& n = np->prefix;
+  const std::string id = std::to_string(maxNumberingID(np->root, n, "abstractNum", "abstractNumId") + 1);
+  buildListAbstract(np->root, firstNum(np->root, n), n, kind, id, style);
+  auto inst = allocateNumInstance(d, id, {});
+  if (!inst.ok()) return inst.error();
+  if (auto err = attachStyleNumbering(d, style, *inst)) return err;
+  return id;
+}
+
+std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector<StyleChange>& changes) {
+  std::set<int64_t> pids;
+  for (const StyleChange& c : changes) pids.insert(c.Pid);
+  std::map<std::string, bool> covered;
+  for (const ParagraphXML& p : d.BodyParagraphs()) {
+    if (listingSuppressed(p)) continue;
+    auto ref = listReferenceOf(d, p);
+    if (!ref) continue;
+    const std::string def = numAbstract(d, ref->numID);
+    if (def.empty()) continue;
+    auto [it, inserted] = covered.emplace(def, true);
+    if (!pids.count(p.Index)) it->second = false;
+  }
+  return covered;
+}
+
+base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const std::vector<StyleChange>& changes) {
+  std::map<int64_t, listPlan> plans;
+  std::map<std::string, std::string> cloned;     // kind "|" old definition -> new definition
+  std::map<std::string, std::string> allocated;  // kind "|" old instance -> new instance
+  std::set<std::string> kindsEnsured;
+  const std::map<std::string, bool> covered = abstractsFullyCovered(d, changes);
+  const xml::Prefixed& w = d.w();
+  for (const StyleChange& c : changes) {
+    const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
+    if (c.List.empty()) {
+      if (w.child(w.child(p.el, "pPr"), "numPr")) plans[c.Pid] = listPlan{std::nullopt, true};
+      continue;
+    }
+    if (kindsEnsured.insert(c.List).second) {
+      auto def = ensureListAbstract(d, c.List, c.StyleID);
+      if (!def.ok()) return def.error();
+    }
+    if (listingSuppressed(p)) continue;
+    auto ref = listReferenceOf(d, p);
+    if (!ref) continue;
+    const std::string def = numAbstract(d, ref->numID);
+    auto cov = covered.find(def);
+    if (!def.empty() && (cov == covered.end() || !cov->second)) {
+      plans[c.Pid] = listPlan{ref, false};
+      continue;
+    }
+    const std::string defKey = c.List + "|" + def;
+    auto dit = cloned.find(defKey);
+    if (dit == cloned.end()) {
+      auto nd = cloneListAbstract(d, c.List, c.StyleID, def);
+      if (!nd.ok()) return nd.error();
+      dit = cloned.emplace(defKey, *nd).first;
+    }
+    const std::string instKey = c.List + "|" + ref->numID;
+    auto iit = allocated.find(instKey);
+    if (iit == allocated.end()) {
+      auto ni = allocateNumInstance(d, dit->second, numOverrides(d, ref->numID));
+      if (!ni.ok()) return ni.error();
+      iit = allocated.emplace(instKey, *ni).first;
+    }
+    plans[c.Pid] = listPlan{listReference{iit->second, ref->ilvl}, false};
+  }
+  return plans;
+}
+
+}  // namespace docx

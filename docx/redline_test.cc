@@ -1,0 +1,286 @@
+#include "docx/redline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "base/utf8.h"
+
+#include "docx/document.h"
+#include "docx/testing.h"
+#include "docx/xml.h"
+
+namespace docx {
+namespace {
+
+using std::chrono::sys_days;
+using namespace std::chrono_literals;
+
+// 2024-03-05T14:07:09Z.
+const std::chrono::system_clock::time_point kWhen =
+    sys_days{std::chrono::year{2024} / 3 / 5} + 14h + 7min + 9s;
+const RedlineOptions kStamp{"Ed", kWhen};
+
+// The serialised children of the body.
+std::string bodyXML(Document& d, std::string_view prefix = "w") {
+  auto s = xml::Serialize(d.doc());
+  EXPECT_TRUE(s.ok());
+  const std::string open = "<" + std::string(prefix) + ":body>";
+  const std::string close = "</" + std::string(prefix) + ":body>";
+  size_t a = s->find(open), b = s->rfind(close);
+  if (a == std::string::npos || b == std::string::npos) return *s;
+  return s->substr(a + open.size(), b - a - open.size());
+}
+
+TEST(RevisionStamp, DefaultsAndElement) {
+  RedlineOptions o = withDefaults({});
+  EXPECT_EQ(o.Author, "Tovrel CE");
+  auto now = std::chrono::system_clock::now();
+  EXPECT_LE(std::chrono::abs(now - o.Date), std::chrono::seconds(5));
+  // A zone-qualified instant is written as UTC: 16:07:09+02:00 is 14:07:09Z.
+  EXPECT_EQ(formatRevisionDate(kWhen + 999ms), "2024-03-05T14:07:09Z");
+  EXPECT_EQ(formatRevisionDate(sys_days{std::chrono::year{1999} / 12 / 31} + 23h + 59min + 59s),
+            "1999-12-31T23:59:59Z");
+
+  auto d = testdoc::OpenBody("<x:p><x:r><x:t>Hi</x:t></x:r></x:p>", {}, "x");
+  ASSERT_TRUE(d);
+  const int64_t before = d->revSeq();
+  pugi::xml_node ins = revisionElement(*d, "ins", kStamp);
+  EXPECT_EQ(d->revSeq(), before + 1);
+  EXPECT_STREQ(ins.name(), "x:ins");
+  std::vector<std::pair<std::string, std::string>> attrs;
+  for (pugi::xml_attribute a = ins.first_attribute(); a; a = a.next_attribute()) attrs.emplace_back(a.name(), a.value());
+  EXPECT_EQ(attrs, (std::vector<std::pair<std::string, std::string>>{
+                       {"x:id", std::to_string(before + 1)}, {"x:author", "Ed"}, {"x:date", "2024-03-05T14:07:09Z"}}));
+  // Unplaced elements are never saved.
+  EXPECT_EQ(bodyXML(*d, "x"), "<x:p><x:r><x:t>Hi</x:t></x:r></x:p>");
+}
+
+struct EditCase {
+  const char* name;
+  std::string body;
+  std::vector<LocatedEdit> edits;
+  std::string want;
+};
+
+std::vector<EditCase> editCases() {
+  return {
+      {"one word in a run",
+       "<w:p><w:r><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:t>The cat sat.</w:t></w:r></w:p>",
+       {{0, {4, 7}, "dog"}},
+       R"(<w:p><w:r><w:rPr><w:sz w:val="24"/></w:rPr><w:t xml:space="preserve">The </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:sz w:val="24"/></w:rPr><w:t xml:space="preserve">dog</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:sz w:val="24"/></w:rPr><w:delText xml:space="preserve">cat</w:delText></w:r></w:del><w:r><w:rPr><w:sz w:val="24"/></w:rPr><w:t xml:space="preserve"> sat.</w:t></w:r></w:p>)"},
+      {"phrase across runs keeps an italic word",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Figure</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> 2 now.</w:t></w:r></w:p>",
+       {{0, {0, 12}, "compare Figure 3"}},
+       R"(<w:p><w:ins w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">compare</w:t></w:r></w:ins><w:del w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">See</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Figure</w:t></w:r><w:r><w:t xml:space="preserve"> </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">3</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">2</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> now.</w:t></w:r></w:p>)"},
+      {"across a hyperlink boundary",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Go to </w:t></w:r><w:hyperlink w:anchor=\"x\"><w:r><w:t>the site</w:t>"
+       "</w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> today.</w:t></w:r></w:p>",
+       {{0, {3, 9}, "into a"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">Go </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">into a</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">to </w:delText></w:r></w:del><w:hyperlink w:anchor="x"><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">the</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> site</w:t></w:r></w:hyperlink><w:r><w:t xml:space="preserve"> today.</w:t></w:r></w:p>)"},
+      {"inside another author's insertion",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Old </w:t></w:r><w:ins w:id=\"1\" w:author=\"Ann\" "
+       "w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t>added words here</w:t></w:r></w:ins></w:p>",
+       {{0, {10, 15}, "text"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">Old </w:t></w:r><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="5"><w:r><w:t xml:space="preserve">added </w:t></w:r></w:ins><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">text</w:t></w:r></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="6"><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">words</w:delText></w:r></w:del></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="7"><w:r><w:t xml:space="preserve"> here</w:t></w:r></w:ins></w:p>)"},
+      {"footnote reference in the edited run is kept",
+       "<w:p><w:r><w:t>Claim</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> is true.</w:t></w:r>"
+       "</w:p>",
+       {{0, {0, 5}, "Statement"}},
+       R"(<w:p><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">Statement</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">Claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> is true.</w:t></w:r></w:p>)"},
+      {"footnote reference inside a wholly replaced run is kept",
+       "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:t>claim</w:t><w:footnoteReference w:id=\"1\"/></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> holds.</w:t></w:r></w:p>",
+       {{0, {2, 7}, "point"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">A </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:t xml:space="preserve"> holds.</w:t></w:r></w:p>)"},
+      {"field character in the edited run is kept",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+       "xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3"
+       "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       {{0, {0, 4}, "Sheet"}},
+       R"(<w:p><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">Sheet</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">Page</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> </w:t><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>3</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)"},
+      {"pure deletion",
+       "<w:p><w:r><w:t>The very big cat</w:t></w:r></w:p>",
+       {{0, {4, 9}, ""}},
+       R"(<w:p><w:r><w:t xml:space="preserve">The </w:t></w:r><w:del w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">very </w:delText></w:r></w:del><w:r><w:t xml:space="preserve">big cat</w:t></w:r></w:p>)"},
+      {"pure insertion",
+       "<w:p><w:r><w:t>The big cat</w:t></w:r></w:p>",
+       {{0, {0, 11}, "The big red cat"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">The big</w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve"> red </w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve"> </w:delText></w:r></w:del><w:r><w:t xml:space="preserve">cat</w:t></w:r></w:p>)"},
+      {"several hunks and two edits in one paragraph",
+       "<w:p><w:r><w:t>The cat sat on the mat. It was warm.</w:t></w:r></w:p>",
+       {{0, {28, 35}, "is warm"}, {0, {0, 23}, "The dog sat on the rug."}},
+       R"(<w:p><w:r><w:t xml:space="preserve">The </w:t></w:r><w:ins w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">dog</w:t></w:r></w:ins><w:del w:id="7" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">cat</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> sat on the </w:t></w:r><w:ins w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">rug.</w:t></w:r></w:ins><w:del w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">mat.</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> It w</w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">is</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">as</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> warm.</w:t></w:r></w:p>)"},
+  };
+}
+
+TEST(ApplyEdits, WritesTrackedChanges) {
+  for (const EditCase& c : editCases()) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d);
+    base::Error err = ApplyEdits(*d, c.edits, kStamp);
+    ASSERT_TRUE(err.ok()) << err.message();
+    EXPECT_EQ(bodyXML(*d), c.want);
+  }
+}
+
+TEST(ApplyEdits, OtherPrefix) {
+  auto d = testdoc::OpenBody("<x:p><x:r><x:t>The cat sat.</x:t></x:r></x:p>", {}, "x");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyEdits(*d, {{0, {4, 7}, "dog"}}, {"", kWhen}).ok());
+  EXPECT_EQ(bodyXML(*d, "x"),
+            R"(<x:p><x:r><x:t xml:space="preserve">The </x:t></x:r><x:ins x:id="2" x:author="Tovrel CE" )"
+            R"(x:date="2024-03-05T14:07:09Z"><x:r><x:t xml:space="preserve">dog</x:t></x:r></x:ins><x:del x:id="3" )"
+            R"(x:author="Tovrel CE" x:date="2024-03-05T14:07:09Z"><x:r><x:delText xml:space="preserve">cat</x:delText>)"
+            R"(</x:r></x:del><x:r><x:t xml:space="preserve"> sat.</x:t></x:r></x:p>)");
+}
+
+// A stretch written whole keeps the formatting of an old word it repeats.
+TEST(Splice, InsertionKeepsRepeatedFormattedWord) {
+  const std::string body =
+      "<w:p><w:r><w:t xml:space=\"preserve\">see </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Figure</w:t></w:r></w:p>";
+  struct Case {
+    std::string repl, wantIns;
+  } cases[] = {
+      {"compare Figure 2",
+       R"(<w:r><w:t xml:space="preserve">compare </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">)"
+       R"(Figure</w:t></w:r><w:r><w:t xml:space="preserve"> 2</w:t></w:r>)"},
+      {"compare Table 2", R"(<w:r><w:t xml:space="preserve">compare Table 2</w:t></w:r>)"},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody(body);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(splice(d->BodyParagraphs()[0], kStamp, {0, {0, 10}, c.repl}).ok());
+    const std::string got = bodyXML(*d);
+    const size_t a = got.find("Z\">") + 3, b = got.find("</w:ins>");
+    EXPECT_EQ(got.substr(a, b - a), c.wantIns) << got;
+  }
+}
+
+TEST(ApplyEdits, Refusals) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t>Hello there</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  const std::string before = bodyXML(*d);
+  EXPECT_TRUE(ApplyEdits(*d, {}, kStamp).ok());
+  EXPECT_EQ(ApplyEdits(*d, {{0, {0, 5}, "Hi"}, {3, {0, 1}, "x"}}, kStamp).message(),
+            "edit names paragraph 3, which this document does not have");
+  EXPECT_EQ(bodyXML(*d), before);
+  EXPECT_EQ(ApplyEdits(*d, {{0, {3, 3}, "x"}}, kStamp).message(),
+            "paragraph 0: span [3 3] does not fall inside this paragraph's text");
+  EXPECT_EQ(ApplyEdits(*d, {{0, {6, 40}, "x"}}, kStamp).message(),
+            "paragraph 0: span [6 40] does not fall inside this paragraph's text");
+  EXPECT_EQ(bodyXML(*d), before);
+
+  auto s = testdoc::OpenBody(
+      "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\" w:author=\"A\" w:date=\"2020-01-01T00:00:00Z\"/></w:rPr></w:pPr>"
+      "<w:r><w:t>One</w:t></w:r></w:p><w:p><w:r><w:t>Two</w:t></w:r></w:p>");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->HasStructuralRevisions());
+  EXPECT_EQ(ApplyEdits(*s, {{1, {0, 3}, "2"}}, kStamp).message(), std::string(kStructuralRevisionsMessage));
+  EXPECT_TRUE(ApplyEdits(*s, {}, kStamp).ok());
+}
+
+// ---- Real clients: the written documents read right in other programs ----
+
+bool haveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs `cmd` through the shell; its standard output, and false on a
+// non-zero exit.
+bool runTool(const std::string& cmd, std::string& out) {
+  out.clear();
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return false;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  return pclose(f) == 0;
+}
+
+std::string squeeze(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The view text after `edits` (spans of `text`, not overlapping).
+std::string editedText(std::string text, std::vector<LocatedEdit> edits) {
+  std::u32string r = base::utf8::Decode(text);
+  std::sort(edits.begin(), edits.end(), [](auto& a, auto& b) { return a.Span.Start > b.Span.Start; });
+  for (const LocatedEdit& e : edits) r.replace(e.Span.Start, e.Span.Len(), base::utf8::Decode(e.Replace));
+  return base::utf8::Encode(r);
+}
+
+TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
+  if (!haveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: tracked edits not checked in a real reader";
+  const bool office = haveTool("soffice");
+  const std::string dir = "/tmp/tovrel-redline-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  int i = 0;
+  std::vector<std::string> saved;
+  for (const EditCase& c : editCases()) {
+    SCOPED_TRACE(c.name);
+    // A note reference needs a notes part for the readers to load the
+    // package; the XML cases above cover keeping it.
+    if (c.body.find("footnoteReference") != std::string::npos) continue;
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d);
+    std::string oldText = d->BodyParagraphs()[0].Text();
+    const std::string newText = editedText(oldText, c.edits);
+    ASSERT_TRUE(ApplyEdits(*d, c.edits, kStamp).ok());
+    const std::string path = dir + "/case" + std::to_string(i++) + ".docx";
+    ASSERT_TRUE(d->Save(path).ok());
+    std::string out;
+    // pandoc drops the text of a run that also holds a field character, in
+    // the unedited document too; compare without white space there.
+    auto norm = [&](const std::string& t) {
+      std::string q = squeeze(t);
+      if (c.body.find("fldChar") != std::string::npos) std::erase(q, ' ');
+      return q;
+    };
+    ASSERT_TRUE(runTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
+    EXPECT_EQ(norm(out), norm(newText));
+    // Rejecting everything also rejects the other author's insertion.
+    if (c.body.find("w:author=\"Ann\"") != std::string::npos) oldText = "Old";
+    ASSERT_TRUE(runTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
+    EXPECT_EQ(norm(out), norm(oldText));
+    saved.push_back(path);
+  }
+  // One LibreOffice start converts every case: starting it costs seconds.
+  if (office && !saved.empty()) {
+    std::string out, files;
+    for (const std::string& p : saved) files += " " + p;
+    ASSERT_TRUE(runTool("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to txt --outdir " +
+                            dir + files + " 2>&1",
+                        out))
+        << out;
+    for (const std::string& p : saved) {
+      std::string txt = p.substr(0, p.size() - 5) + ".txt";
+      EXPECT_TRUE(std::filesystem::exists(txt)) << p << ": " << out;
+    }
+  }
+  std::filesystem::remove_all(dir);
+  if (!office) GTEST_SKIP() << "soffice is not installed: LibreOffice conversion not checked";
+}
+
+}  // namespace
+}  // namespace docx
