@@ -5,12 +5,19 @@
 // measured together with the paragraph index and every paragraph's text
 // view, since that is what extraction asks of it; Save rewrites the main
 // part and copies the rest. Throughput is reported per byte of
-// document.xml.
+// document.xml. Extract is measured the same way, Open included, so its
+// figure against Open with text views shows what extraction adds: the goal
+// is at most half again.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "chapter/extract.h"
 #include "docx/document.h"
 #include "docx/zip.h"
 
@@ -63,12 +70,14 @@ std::string documentXML(int paragraphs) {
 struct Fixture {
   std::string xml;
   std::string package;
+  size_t unpacked = 0;  // the bytes of all entries, uncompressed
   Fixture() {
     xml = documentXML(20000);
     docx::zip::Writer w;
     auto add = [&](const std::string& name, const std::string& data) {
       docx::zip::Header h = docx::zip::NewHeader(name);
       w.Add(h, data).Ignore();
+      unpacked += data.size();
     };
     add("[Content_Types].xml",
         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
@@ -86,6 +95,24 @@ const Fixture& fixture() {
   return f;
 }
 
+// A field of /proc/self/status ("VmRSS:", "VmHWM:") in bytes; -1 when it
+// cannot be read (not Linux).
+double statusBytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) * 1024;
+  }
+  return -1;
+}
+
+// Resets the peak resident size (VmHWM) to the current one.
+bool resetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.close();
+  return bool(out);
+}
+
 void BM_OpenWithTextViews(benchmark::State& state) {
   const Fixture& f = fixture();
   size_t runes = 0;
@@ -99,9 +126,49 @@ void BM_OpenWithTextViews(benchmark::State& state) {
     benchmark::DoNotOptimize(runes);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.xml.size()));
-  state.counters["paragraphs"] = double(docx::openBytes(f.package, "x").value()->BodyParagraphs().size());
+
+  // Peak memory of one more Open with its text views: how far the resident
+  // size rises above what the process held before, in MB and as a multiple
+  // of the unpacked package. Freed heap goes back first so that the Open
+  // cannot reuse it unseen.
+  malloc_trim(0);
+  const double before = statusBytes("VmRSS:");
+  const bool measured = before >= 0 && resetPeak();
+  size_t paragraphs = 0;
+  bool opened = false;
+  if (auto d = docx::openBytes(f.package, "bench.docx"); d.ok()) {
+    for (const auto& p : (*d)->BodyParagraphs()) runes += p.Text().size();
+    paragraphs = (*d)->BodyParagraphs().size();
+    benchmark::DoNotOptimize(runes);
+    opened = true;
+  }
+  state.counters["paragraphs"] = double(paragraphs);
+  if (measured && opened) {
+    const double peak = statusBytes("VmHWM:") - before;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_x_unpacked"] = peak / double(f.unpacked);
+  }
 }
 BENCHMARK(BM_OpenWithTextViews)->Unit(benchmark::kMillisecond);
+
+void BM_Extract(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    auto d = docx::openBytes(f.package, "bench.docx");
+    if (!d.ok()) {
+      state.SkipWithError(d.error().message().c_str());
+      return;
+    }
+    auto ch = chapter::Extract(d->get());
+    if (!ch.ok()) {
+      state.SkipWithError(ch.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(ch->Paragraphs.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.xml.size()));
+}
+BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
   const Fixture& f = fixture();

@@ -15,15 +15,29 @@ namespace {
 constexpr const char* kMainPart = "word/document.xml";
 constexpr int64_t kMaxID = std::numeric_limits<int64_t>::max();
 
-// The local name of an element name written with `prefix`, or a null view.
-// The whole-tree walks below test every element, so this compares in place
-// rather than through xml::Is.
-inline std::string_view localUnder(const char* name, std::string_view prefix) {
+// A name's local part in place, null when the name is not written with
+// the prefix asked for. The whole-tree walks below test every element and
+// attribute, so names are compared byte by byte where they lie, never
+// measured or copied.
+struct Local {
+  const char* s = nullptr;
+
+  template <size_t N>
+  bool operator==(const char (&lit)[N]) const {
+    if (!s) return false;
+    for (size_t i = 0; i < N; ++i) {  // the literal's NUL included: a longer name differs there
+      if (s[i] != lit[i]) return false;
+    }
+    return true;
+  }
+};
+
+inline Local localUnder(const char* name, std::string_view prefix) {
   for (char c : prefix) {
     if (*name++ != c) return {};  // a shorter name stops at its NUL
   }
   if (*name != ':') return {};
-  return std::string_view(name + 1);
+  return {name + 1};
 }
 
 }  // namespace
@@ -157,17 +171,23 @@ void indexBody(Document* d, pugi::xml_node body, std::vector<ParagraphXML>& out,
   const xml::Prefixed& w = d->w();
   const std::string_view prefix = w.prefix();
   // One frame per element whose children are being walked: the cell
-  // context its children inherit and the rows and cells met so far among
-  // them (a row's number is 1 + its earlier w:tr siblings).
+  // context its children inherit (a CellRef when `inCell`) and the rows
+  // and cells met so far among them (a row's number is 1 + its earlier
+  // w:tr siblings). The context is kept as plain fields and frames are
+  // filled in place: building each frame from a std::optional temporary
+  // stalled the walk on every element.
   struct Frame {
     pugi::xml_node next;
-    std::optional<CellRef> ctx;
+    int64_t row = 0;
+    int64_t col = 0;
+    bool header = false;
+    bool inCell = false;
     int64_t rows = 0;
     int64_t cells = 0;
   };
   std::vector<Frame> stack;
   stack.reserve(16);
-  stack.push_back({body.first_child(), std::nullopt});
+  stack.emplace_back().next = body.first_child();
   while (!stack.empty()) {
     Frame& f = stack.back();
     const pugi::xml_node n = f.next;
@@ -178,27 +198,38 @@ void indexBody(Document* d, pugi::xml_node body, std::vector<ParagraphXML>& out,
     f.next = n.next_sibling();
     if (n.type() != pugi::node_element) continue;
     each(n);
-    std::optional<CellRef> inner = f.ctx;
-    const std::string_view local = localUnder(n.name(), prefix);
+    int64_t row = f.row, col = f.col;
+    bool header = f.header, inCell = f.inCell;
+    const Local local = localUnder(n.name(), prefix);
     if (local == "tbl") {
-      inner.reset();
+      inCell = false;
     } else if (local == "tr") {
-      inner = CellRef{f.rows + 1, 0, f.rows == 0};
+      inCell = true;
+      row = f.rows + 1;
+      col = 0;
+      header = f.rows == 0;
       ++f.rows;
     } else if (local == "tc") {
-      if (f.ctx) inner = CellRef{f.ctx->Row, f.cells + 1, f.ctx->Header};
+      if (f.inCell) col = f.cells + 1;
       ++f.cells;
     } else if (local == "p") {
       ParagraphXML& p = out.emplace_back();
       p.Index = int64_t(out.size() - 1);
       p.Style = w.attr(w.child(w.child(n, "pPr"), "pStyle"), "val");
-      if (f.ctx && f.ctx->Col > 0) p.Cell = f.ctx;
+      if (f.inCell && f.col > 0) p.Cell = CellRef{f.row, f.col, f.header};
       p.el = n;
       p.doc = d;
     }
     // Only elements with children need a frame. `f` may move when the
     // stack grows.
-    if (pugi::xml_node first = n.first_child()) stack.push_back({first, inner});
+    if (pugi::xml_node first = n.first_child()) {
+      Frame& c = stack.emplace_back();
+      c.next = first;
+      c.row = row;
+      c.col = col;
+      c.header = header;
+      c.inCell = inCell;
+    }
   }
 }
 
@@ -213,6 +244,10 @@ void indexBody(Document* d, pugi::xml_node body, std::vector<ParagraphXML>& out,
 void Document::afterParse() {
   collectCodeStyles();
   paras_.clear();
+  // Room for the index up front: growing it by doubling copies it over
+  // and over into fresh memory. A paragraph takes a few hundred bytes of
+  // markup at the least, and capacity that is never written costs nothing.
+  if (docIndex_ >= 0) paras_.reserve(parts_[size_t(docIndex_)].data.size() / 256 + 16);
   const std::string_view prefix = w_.prefix();
   int64_t top = 0;
   indexBody(this, body_, paras_, [&](pugi::xml_node n) { noteIDs(n, prefix, top); });
@@ -298,7 +333,7 @@ bool Document::HasStructuralRevisions() const {
   const std::string_view prefix = w_.prefix();
   for (pugi::xml_node n = root; n; n = xml::Next(n, root)) {
     if (n.type() != pugi::node_element) continue;
-    const std::string_view local = localUnder(n.name(), prefix);
+    const Local local = localUnder(n.name(), prefix);
     if (local != "trPr" && local != "tcPr") continue;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (w_.is(c, "ins") || w_.is(c, "del") || w_.is(c, "cellIns") || w_.is(c, "cellDel")) return true;

@@ -18,20 +18,44 @@ constexpr uint8_t kIns = 1;
 constexpr uint8_t kDel = 2;
 constexpr uint8_t kProt = 4;
 
-// The local name of `name` when it is written with `prefix`; a null view
-// otherwise. Comparing bytes in place keeps the walk free of allocations.
-inline std::string_view localUnder(const char* name, std::string_view prefix) {
+// A local name in place, in the tree's own NUL-terminated storage; null
+// when the element is not under the prefix asked for. Compared with a
+// literal byte by byte, so the walks never measure names first.
+struct Local {
+  const char* s = nullptr;
+
+  bool null() const { return s == nullptr; }
+  template <size_t N>
+  bool operator==(const char (&lit)[N]) const {
+    if (!s) return false;
+    for (size_t i = 0; i < N; ++i) {  // the literal's NUL included: a longer name differs there
+      if (s[i] != lit[i]) return false;
+    }
+    return true;
+  }
+  bool operator==(std::string_view lit) const {
+    if (!s) return false;
+    for (size_t i = 0; i < lit.size(); ++i) {
+      if (s[i] != lit[i]) return false;  // a shorter name stops at its NUL
+    }
+    return s[lit.size()] == '\0';
+  }
+};
+
+// The local name of `name` when it is written with `prefix`; a null
+// Local otherwise.
+inline Local localUnder(const char* name, std::string_view prefix) {
   for (char c : prefix) {
     if (*name++ != c) return {};  // a shorter name stops at its NUL
   }
   if (*name != ':') return {};
-  return std::string_view(name + 1);
+  return {name + 1};
 }
 
 // The local name whatever the prefix: everything after the first colon.
-inline std::string_view anyLocal(const char* name) {
+inline Local anyLocal(const char* name) {
   const char* colon = std::strchr(name, ':');
-  return colon ? std::string_view(colon + 1) : std::string_view(name);
+  return {colon ? colon + 1 : name};
 }
 
 // The first child element prefix:local of `node`, or null.
@@ -141,8 +165,29 @@ bool runIsBold(pugi::xml_node rPr, const WalkContext& ctx) {
   return false;
 }
 
+// Each code point of `s` to `sink.add`, `off` counting them within their
+// w:t or w:delText.
+template <class Sink>
+void addEach(Sink& sink, std::string_view s, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child,
+             int64_t& off, uint8_t flags, bool prot, bool bold) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    char32_t r;
+    if (b < 0x80) {
+      r = b;
+      ++i;
+    } else {
+      auto dec = base::utf8::DecodeAt(s, i);
+      r = dec.rune;
+      i += size_t(dec.size);
+    }
+    sink.add(r, run, container, child, off++, flags, prot, bold);
+  }
+}
+
 // The entries of one run. `sink.add(ch, run, container, child, off, flags,
-// protected, bold)` receives each.
+// protected, bold)` receives each; `sink.text(s, ..., off, ...)` receives
+// the character data of a w:t or w:delText whole (addEach splits it).
 template <class Sink>
 void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
   const std::string_view prefix = ctx.w.prefix();
@@ -151,28 +196,15 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkC
   const bool bold = runIsBold(rPr, ctx);
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    std::string_view local = localUnder(c.name(), prefix);
-    if (local.data() == nullptr) continue;
+    const Local local = localUnder(c.name(), prefix);
+    if (local.null()) continue;
     if (local == "t" || local == "delText") {
       int64_t off = 0;
       for (pugi::xml_node d = c.first_child(); d; d = d.next_sibling()) {
         const pugi::xml_node_type type = d.type();
         if (type == pugi::node_comment) continue;
         if (type != pugi::node_pcdata && type != pugi::node_cdata) break;
-        const std::string_view s = d.value();
-        for (size_t i = 0; i < s.size();) {
-          const unsigned char b = static_cast<unsigned char>(s[i]);
-          char32_t r;
-          if (b < 0x80) {
-            r = b;
-            ++i;
-          } else {
-            auto dec = base::utf8::DecodeAt(s, i);
-            r = dec.rune;
-            i += size_t(dec.size);
-          }
-          sink.add(r, run, container, c, off++, flags, prot, bold);
-        }
+        sink.text(d.value(), run, container, c, off, flags, prot, bold);
       }
     } else if (local == "drawing" || local == "object" || local == "pict") {
       sink.add(kObject, run, container, c, 0, flags, true, false);
@@ -209,8 +241,8 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
     const uint8_t flags = f.flags;
     const pugi::xml_node parent = f.parent;
     const char* name = n.name();
-    std::string_view local = localUnder(name, prefix);
-    if (local.data() != nullptr) {
+    const Local local = localUnder(name, prefix);
+    if (!local.null()) {
       if (local == "p") continue;
       if (local == "r") {
         runRunes(n, parent, flags, ctx, sink);
@@ -229,7 +261,7 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
         continue;
       }
     }
-    const std::string_view any = anyLocal(name);
+    const Local any = anyLocal(name);
     if (any == "oMath" || any == "oMathPara") {
       sink.add(kObject, n, parent, n, 0, flags, true, false);
       continue;
@@ -279,6 +311,43 @@ class Collapser {
     any_ = true;
   }
 
+  // Feeds the characters of `s`, for an Emit that writes UTF-8 to `out`
+  // and an Entry that carries nothing. Where the collapser would only pass
+  // characters through, they go to `out` in one piece: once a character
+  // that is neither white space nor a clause mark is fed, nothing waits,
+  // so the characters after it that are not white space, and a single
+  // space before one that is neither white space nor a clause mark, come
+  // out exactly as they are.
+  void feedText(std::string_view s, std::string& out) {
+    auto plain = [](unsigned char b) { return b > 0x20 && b < 0x80; };
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b >= 0x80) {
+        auto dec = base::utf8::DecodeAt(s, i);
+        feed(Entry{}, dec.rune);
+        i += size_t(dec.size);
+        continue;
+      }
+      feed(Entry{}, char32_t(b));
+      ++i;
+      if (!plain(b) || isClauseMark(char32_t(b))) continue;
+      size_t j = i;
+      for (;;) {
+        if (j < n && plain(static_cast<unsigned char>(s[j]))) {
+          ++j;
+        } else if (j + 1 < n && s[j] == ' ' && plain(static_cast<unsigned char>(s[j + 1])) &&
+                   !isClauseMark(char32_t(s[j + 1]))) {
+          j += 2;
+        } else {
+          break;
+        }
+      }
+      out.append(s.data() + i, j - i);
+      i = j;
+    }
+  }
+
   // The end of the text: a waiting mark closes up; a waiting space goes.
   void finish() {
     if (markWaits_) emit_(mark_, markCh_);
@@ -314,6 +383,10 @@ struct CollapseSink {
   void add(char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off, uint8_t flags,
            bool prot, bool bold) {
     if (!(flags & kDel)) c.feed(entry(ch, run, container, child, off, flags, prot, bold), ch);
+  }
+  void text(std::string_view s, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t& off,
+            uint8_t flags, bool prot, bool bold) {
+    addEach(*this, s, run, container, child, off, flags, prot, bold);
   }
 };
 
@@ -402,9 +475,25 @@ std::string ParagraphXML::Text() const {
       base::utf8::Append(out, ch);
     }
   });
-  feedParagraph(*this, c, [](char32_t, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t, uint8_t, bool, bool) {
-    return None{};
-  });
+  // The view alone needs no entries, so text goes to the collapser whole.
+  using C = decltype(c);
+  struct Sink {
+    C& col;
+    std::string& out;
+    void add(char32_t ch, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t, uint8_t flags, bool, bool) {
+      if (!(flags & kDel)) col.feed(None{}, ch);
+    }
+    void text(std::string_view s, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t&, uint8_t flags, bool,
+              bool) {
+      if (!(flags & kDel)) col.feedText(s, out);
+    }
+  };
+  if (el) {
+    WalkContext ctx = contextOf(*this);
+    Sink sink{c, out};
+    walkRunes(el, ctx, sink);
+  }
+  c.finish();
   return out;
 }
 
@@ -419,7 +508,7 @@ bool ParagraphXML::HasRevisions() const {
   const std::string_view prefix = doc ? std::string_view(doc->wPrefix()) : std::string_view("w");
   for (pugi::xml_node n = xml::Next(el, el); n;) {
     if (n.type() == pugi::node_element) {
-      std::string_view local = localUnder(n.name(), prefix);
+      const Local local = localUnder(n.name(), prefix);
       if (local == "p") {
         n = xml::Next(n, el, false);  // its own revisions are its own
         continue;

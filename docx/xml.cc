@@ -1,7 +1,13 @@
 #include "docx/xml.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -18,6 +24,167 @@ constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_pi | pugi::pars
 bool isXMLChar(char32_t r) {
   return r == 0x9 || r == 0xA || r == 0xD || (r >= 0x20 && r <= 0xD7FF) || (r >= 0xE000 && r <= 0xFFFD) ||
          (r >= 0x10000 && r <= 0x10FFFF);
+}
+
+// Memory for pugixml's trees.
+//
+// The tree of a book-sized part is some 40 MB of pugixml's 32 KiB pages
+// (every element is a 64-byte node, every attribute 40 bytes), and a fresh
+// process spent most of its Open faulting those pages in 4 KiB at a time.
+// Here the pages come from large mappings that ask for transparent huge
+// pages; a page freed by one tree goes to the next, and the memory goes
+// back to the system once every page is free (see recycle). A very large
+// block (the text a big part is parsed from) gets a mapping of its own.
+// All other requests go to malloc.
+//
+// pugixml takes these functions process-wide. They are installed before
+// the first Tree is made (useTreeMemory) and never replaced; a block that
+// pugixml took from malloc before then still goes back to free.
+class TreeMemory {
+ public:
+  static void* Allocate(size_t n) {
+    if (n > kSlot / 2 && n <= kSlot) return get().slot();
+    if (n >= kBig) {
+      if (void* p = get().big(n)) return p;
+    }
+    return std::malloc(n);
+  }
+
+  static void Deallocate(void* p) {
+    if (p && !get().release(p)) std::free(p);
+  }
+
+ private:
+  static constexpr size_t kSlot = 32768;               // pugixml's page, its header included
+  static constexpr size_t kHuge = size_t(2) << 20;     // a transparent huge page
+  static constexpr size_t kChunk = size_t(32) << 20;   // one mapping of slots
+  static constexpr size_t kBig = size_t(4) << 20;      // blocks this large get a mapping
+
+  struct Chunk {
+    char* base;
+    size_t used;  // slots are carved in order; freed ones go to free_
+  };
+
+  // Never destroyed: a tree with static storage may be freed after
+  // everything else at exit.
+  static TreeMemory& get() {
+    static TreeMemory* m = new TreeMemory;
+    return *m;
+  }
+
+  // `len` bytes (a multiple of kHuge) at a kHuge boundary, so that the
+  // kernel can back them with huge pages; null when mapping fails.
+  static char* mapAligned(size_t len) {
+    const size_t span = len + kHuge;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m);
+    const uintptr_t start = (at + kHuge - 1) & ~(kHuge - 1);
+    if (start > at) munmap(m, start - at);
+    if (at + span > start + len) munmap(reinterpret_cast<void*>(start + len), at + span - (start + len));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(start), len, MADV_HUGEPAGE);  // advice only: no error matters
+#endif
+    return reinterpret_cast<char*>(start);
+  }
+
+  void* slot() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (free_) {
+      void* p = free_;
+      free_ = *static_cast<void**>(p);
+      ++live_;
+      return p;
+    }
+    if (chunks_.empty() || chunks_.back().used == kChunk) {
+      if (chunks_.size() == chunks_.capacity()) {
+        try {
+          chunks_.reserve(chunks_.size() + 4);
+        } catch (...) {
+          return std::malloc(kSlot);
+        }
+      }
+      char* base = mapAligned(kChunk);
+      if (!base) return std::malloc(kSlot);
+      chunks_.push_back({base, 0});
+    }
+    Chunk& c = chunks_.back();
+    void* p = c.base + c.used;
+    c.used += kSlot;
+    ++live_;
+    return p;
+  }
+
+  void* big(size_t n) {
+    const size_t len = (n + kHuge - 1) & ~(kHuge - 1);
+    std::lock_guard<std::mutex> lock(mu_);
+    try {
+      big_.reserve(big_.size() + 1);
+    } catch (...) {
+      return nullptr;
+    }
+    char* p = mapAligned(len);
+    if (p) big_.emplace_back(p, len);
+    return p;
+  }
+
+  // Takes back `p` when it came from here; false when it came from malloc.
+  bool release(void* p) {
+    std::lock_guard<std::mutex> lock(mu_);
+    const char* c = static_cast<const char*>(p);
+    for (const Chunk& k : chunks_) {
+      if (c >= k.base && c < k.base + kChunk) {
+        *static_cast<void**>(p) = free_;
+        free_ = p;
+        if (--live_ == 0) recycle();
+        return true;
+      }
+    }
+    for (size_t i = 0; i < big_.size(); ++i) {
+      if (big_[i].first == c) {
+        munmap(big_[i].first, big_[i].second);
+        big_[i] = big_.back();
+        big_.pop_back();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Every slot is free: the mappings go back to the system but for the
+  // first, which starts over, keeping its first huge page resident so that
+  // a run of small trees, made and dropped in turn, costs no system calls.
+  void recycle() {
+    for (size_t i = 1; i < chunks_.size(); ++i) munmap(chunks_[i].base, kChunk);
+    chunks_.resize(1);
+    Chunk& first = chunks_[0];
+#ifdef MADV_DONTNEED
+    if (first.used > kHuge) madvise(first.base + kHuge, kChunk - kHuge, MADV_DONTNEED);
+#endif
+    first.used = 0;
+    free_ = nullptr;
+  }
+
+  std::mutex mu_;
+  std::vector<Chunk> chunks_;
+  void* free_ = nullptr;  // freed slots, linked through their first word
+  size_t live_ = 0;       // slots handed out and not yet freed
+  std::vector<std::pair<char*, size_t>> big_;
+};
+
+void useTreeMemory() {
+  static const bool installed = [] {
+    pugi::set_memory_management_functions(TreeMemory::Allocate, TreeMemory::Deallocate);
+    return true;
+  }();
+  (void)installed;
+}
+
+// True when all eight bytes of `x` are printable ASCII (0x20 to 0x7F): a
+// byte below 0x20 borrows into its own top bit, a byte from 0x80 up has it
+// set already. A borrow can only flag a word that has such a byte anyway.
+inline bool plainWord(uint64_t x) {
+  return (((x - 0x2020202020202020ULL) | x) & 0x8080808080808080ULL) == 0;
 }
 
 bool isCont(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -89,6 +256,14 @@ class Source {
     size_t o = 0;
     lines_.push_back(0);
     for (size_t i = 0; i < n;) {
+      // Most of a part is printable ASCII: copy it eight bytes at a time.
+      uint64_t word;
+      while (i + 8 <= n && (std::memcpy(&word, p + i, 8), plainWord(word))) {
+        std::memcpy(buf_ + o, &word, 8);
+        i += 8;
+        o += 8;
+      }
+      if (i == n) break;
       unsigned char c = p[i];
       if (c >= 0x20 && c < 0x80) {
         buf_[o++] = char(c);
@@ -116,8 +291,22 @@ class Source {
     }
     size_ = o;
     buf_[o] = '\0';
+    // Whole-text answers that let the strict pass skip its per-node
+    // searches: no "&" means nothing to decode, no "]]>" nothing to refuse.
+    amp_ = std::memchr(buf_, '&', o) != nullptr;
+    cdataEnd_ = false;
+    for (const char* q = buf_; (q = static_cast<const char*>(std::memchr(q, ']', size_t(buf_ + o - q))));) {
+      if (q[1] == ']' && q[2] == '>') {  // the NUL at buf_[o] stops a match running past the end
+        cdataEnd_ = true;
+        break;
+      }
+      ++q;
+    }
     return {};
   }
+
+  bool HasAmpersand() const { return amp_; }
+  bool HasCDATAEnd() const { return cdataEnd_; }
 
   // Hands the buffer to `doc`, which frees it.
   pugi::xml_parse_result ParseInto(pugi::xml_document& doc) {
@@ -151,6 +340,8 @@ class Source {
   const char* start_ = nullptr;  // the parsed buffer, owned by the document
   size_t size_ = 0;
   std::vector<size_t> lines_;  // byte offset where each line starts
+  bool amp_ = true;
+  bool cdataEnd_ = true;
 };
 
 bool isNameByte(unsigned char c) {
@@ -247,7 +438,7 @@ bool asciiEqualFold(std::string_view a, std::string_view b) {
 // The checks and decoding pugixml leaves undone.
 class Strict {
  public:
-  explicit Strict(const Source& src) : src_(src) {}
+  explicit Strict(const Source& src) : src_(src), amp_(src.HasAmpersand()), cdataEnd_(src.HasCDATAEnd()) {}
 
   base::Error Run(pugi::xml_node top) {
     int roots = 0;
@@ -337,7 +528,7 @@ class Strict {
         return atLine(src_.LineOf(raw, src_.LineOf(n)),
                       base::Sprintf("\"<\" in the value of attribute %s", a.name()));
       }
-      if (std::strchr(raw, '&')) {
+      if (amp_ && std::strchr(raw, '&')) {
         std::string why;
         size_t bad = decodeRefs(raw, scratch_, why);
         if (bad != std::string_view::npos) return atLine(src_.LineOf(raw + bad, src_.LineOf(n)), why);
@@ -368,10 +559,10 @@ class Strict {
 
   base::Error text(pugi::xml_node n) {
     const char* raw = n.value();
-    if (const char* end = std::strstr(raw, "]]>")) {
+    if (const char* end = cdataEnd_ ? std::strstr(raw, "]]>") : nullptr) {
       return atLine(src_.LineOf(end, src_.LineOf(n)), "\"]]>\" in text");
     }
-    if (std::strchr(raw, '&')) {
+    if (amp_ && std::strchr(raw, '&')) {
       std::string why;
       size_t bad = decodeRefs(raw, scratch_, why);
       if (bad != std::string_view::npos) return atLine(src_.LineOf(raw + bad, src_.LineOf(n)), why);
@@ -425,6 +616,8 @@ class Strict {
   }
 
   const Source& src_;
+  const bool amp_;       // the text holds an "&" somewhere
+  const bool cdataEnd_;  // the text holds a "]]>" somewhere
   std::string scratch_;
 };
 
@@ -598,7 +791,7 @@ bool nameIs(const char* name, std::string_view prefix, std::string_view local) {
 
 }  // namespace
 
-Tree::Tree() : doc_(std::make_unique<pugi::xml_document>()) {}
+Tree::Tree() : doc_((useTreeMemory(), std::make_unique<pugi::xml_document>())) {}
 Tree::~Tree() = default;
 Tree::Tree(Tree&&) noexcept = default;
 Tree& Tree::operator=(Tree&&) noexcept = default;
@@ -621,6 +814,7 @@ bool Tree::Remove(pugi::xml_node node) {
 }
 
 base::Result<Tree> Parse(std::string_view bytes) {
+  useTreeMemory();
   Source src;
   if (auto err = src.Load(bytes)) return err;
   Tree tree;

@@ -26,6 +26,11 @@
 // Values in the tree are decoded text; Serialize escapes them again. Trees
 // are walked without recursion here, and code walking them elsewhere
 // should do the same (Next helps), since a tree may be kMaxDepth deep.
+//
+// Trees take their memory through pugixml's process-wide allocation
+// functions, which this component sets before it makes its first tree (so
+// that a big part's pages come in large, huge-page backed blocks). Nothing
+// else in the program may set them.
 #pragma once
 
 #include <pugixml.hpp>

@@ -1,6 +1,7 @@
 #include "docx/zip.h"
 
 #include <libdeflate.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -147,6 +148,21 @@ base::Result<EndRecord> readEnd(std::string_view b) {
   return r;
 }
 
+// Room for `n` bytes in `s`, asking the kernel to back a large buffer with
+// transparent huge pages: faulting in a part of many megabytes 4 KiB at a
+// time costs more than inflating it. Only advice; nothing depends on it.
+void reserveLarge(std::string& s, size_t n) {
+  s.reserve(n);
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kHuge = size_t(2) << 20;
+  if (n < 2 * kHuge) return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(s.data());
+  const uintptr_t start = (at + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (at + n) & ~(kHuge - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 bool Header::IsDirectory() const {
@@ -273,9 +289,11 @@ base::Result<std::string> Extract(std::string_view archive, const Entry& e) {
       if (e.size != e.compressed_size) {
         return base::Errorf("stored entry declares %d bytes but holds %d", e.size, e.compressed_size);
       }
+      reserveLarge(data, raw.size());
       data.assign(raw);
       break;
     case kDeflate: {
+      reserveLarge(data, size_t(e.size));
       data.resize(size_t(e.size));
       std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
           libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
