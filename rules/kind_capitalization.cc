@@ -510,7 +510,41 @@ struct chapterFacts {
   std::optional<std::unordered_set<std::string>> properNouns;
   std::optional<std::string> phrases;  // lowercasePhrasesOf
   std::unordered_map<std::string, bool> inPhrases;  // memo of phrase lookups
+  // Every run of k blank-separated pieces of every lower-case phrase, by k:
+  // a phrase of k pieces is in the phrase text exactly when it is one of
+  // these, and a set lookup keeps a book-length chapter from rescanning the
+  // whole text for each candidate.
+  std::unordered_map<size_t, std::unordered_set<std::string>> grams;
 };
+
+// The runs of `k` pieces of the lower-case phrases, joined by one blank as
+// in the text.
+std::unordered_set<std::string> gramsOf(const std::string& phrases, size_t k) {
+  std::unordered_set<std::string> out;
+  std::vector<std::string_view> pieces;
+  size_t pos = 0;
+  // The text is " phrase \n" repeated.
+  while (pos < phrases.size()) {
+    size_t end = phrases.find(" \n", pos + 1);
+    if (end == std::string::npos) break;
+    std::string_view phrase(phrases.data() + pos + 1, end - pos - 1);
+    pieces.clear();
+    size_t a = 0;
+    for (size_t b = 0; b <= phrase.size(); ++b) {
+      if (b == phrase.size() || phrase[b] == ' ') {
+        pieces.push_back(phrase.substr(a, b - a));
+        a = b + 1;
+      }
+    }
+    for (size_t i = 0; i + k <= pieces.size(); ++i) {
+      const char* first = pieces[i].data();
+      const char* last = pieces[i + k - 1].data() + pieces[i + k - 1].size();
+      out.emplace(first, size_t(last - first));
+    }
+    pos = end + 2;
+  }
+  return out;
+}
 
 chapterFacts& midproseCache() {
   static chapterFacts facts;
@@ -597,7 +631,15 @@ base::Result<std::unique_ptr<Rule>> newMidZororCasing(const ruleFile& f) {
       auto memo = facts.inPhrases.find(phrase);
       if (memo == facts.inPhrases.end()) {
         if (!facts.phrases) facts.phrases = lowercasePhrasesOf(ch);
-        bool found = facts.phrases->find(" " + phrase + " ") != std::string::npos;
+        bool found;
+        if (phrase.find('\n') != std::string::npos) {
+          found = facts.phrases->find(" " + phrase + " ") != std::string::npos;
+        } else {
+          const size_t k = size_t(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+          auto g = facts.grams.find(k);
+          if (g == facts.grams.end()) g = facts.grams.emplace(k, gramsOf(*facts.phrases, k)).first;
+          found = g->second.count(phrase) != 0;
+        }
         memo = facts.inPhrases.emplace(phrase, found).first;
       }
       if (!memo->second) return;
