@@ -128,4 +128,23 @@ bool EqualFold(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+std::string_view TrimSpace(std::string_view s) {
+  size_t start = 0;
+  while (start < s.size()) {
+    utf8::Decoded d = utf8::DecodeAt(s, start);
+    if (!d.valid || !IsSpace(d.rune)) break;
+    start += size_t(d.size);
+  }
+  size_t end = s.size();
+  while (end > start) {
+    // The last code point starts at most three continuation bytes back.
+    size_t b = end - 1;
+    while (b > start && end - b < 4 && (static_cast<unsigned char>(s[b]) & 0xC0) == 0x80) --b;
+    utf8::Decoded d = utf8::DecodeAt(s, b);
+    if (!d.valid || b + size_t(d.size) != end || !IsSpace(d.rune)) break;
+    end = b;
+  }
+  return s.substr(start, end - start);
+}
+
 }  // namespace base::unicode

@@ -57,4 +57,8 @@ std::string ToUpper(std::string_view s);
 // "S". An ill-formed byte matches only the same ill-formed byte.
 bool EqualFold(std::string_view a, std::string_view b);
 
+// `s` without the white space (IsSpace) at either end; an ill-formed byte
+// counts as text. Only the ends are decoded.
+std::string_view TrimSpace(std::string_view s);
+
 }  // namespace base::unicode

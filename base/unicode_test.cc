@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/format.h"
+
 namespace base::unicode {
 namespace {
 
@@ -140,6 +142,29 @@ TEST(UnicodeTest, EqualFold) {
     EXPECT_EQ(EqualFold(c.a, c.b), c.want);
     EXPECT_EQ(EqualFold(c.b, c.a), c.want);
   }
+}
+
+}  // namespace
+}  // namespace base::unicode
+
+namespace base::unicode {
+namespace {
+
+TEST(TrimSpace, EndsOnly) {
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\u00a0", ""},
+      {"  a b  ", "a b"},
+      {"\u3000word\u2029", "word"},
+      {"x\xC3\xA9\x80 ", "x\xC3\xA9\x80"},   // a stray byte is text
+      {"a \xE2\x80 ", "a \xE2\x80"},          // so is a truncated sequence
+      {"\x80\x80\x80\x80", "\x80\x80\x80\x80"},
+      {"\u00e9 ", "\u00e9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimSpace(c.in), c.want) << base::Quote(c.in);
 }
 
 }  // namespace

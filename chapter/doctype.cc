@@ -45,17 +45,7 @@ bool isSpaceAt(std::string_view s, size_t i, int* size) {
   return d.valid && base::unicode::IsSpace(d.rune);
 }
 
-// `s` without Unicode white space at either end.
-std::string_view trimSpace(std::string_view s) {
-  size_t start = 0;
-  int n = 0;
-  while (start < s.size() && isSpaceAt(s, start, &n)) start += n;
-  size_t end = start;
-  for (size_t i = start; i < s.size(); i += n) {
-    if (!isSpaceAt(s, i, &n)) end = i + n;
-  }
-  return s.substr(start, end - start);
-}
+std::string_view trimSpace(std::string_view s) { return base::unicode::TrimSpace(s); }
 
 // The number of white-space-separated fields of `s`.
 int64_t countWords(std::string_view s) {

@@ -68,25 +68,7 @@ int loadEditList(const std::string& path, chapter::EditList& list) {
 
 namespace {
 
-// `s` without the white space (Unicode White_Space) at either end.
-std::string_view trimSpace(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    auto d = base::utf8::DecodeAt(s, start);
-    if (!base::unicode::IsSpace(d.rune)) break;
-    start += d.size;
-  }
-  size_t end = s.size();
-  while (end > start) {
-    // Step back to the first byte of the last code point.
-    size_t i = end - 1;
-    while (i > start && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    auto d = base::utf8::DecodeAt(s, i);
-    if (i + d.size != end || !base::unicode::IsSpace(d.rune)) break;
-    end = i;
-  }
-  return s.substr(start, end - start);
-}
+std::string_view trimSpace(std::string_view s) { return base::unicode::TrimSpace(s); }
 
 // The set of `out.profile`, printed and coded as loadRuleSet says.
 int buildSet(ruleSetBundle& out) {

@@ -20,23 +20,7 @@ namespace cli {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    auto d = base::utf8::DecodeAt(s, start);
-    if (!base::unicode::IsSpace(d.rune)) break;
-    start += d.size;
-  }
-  size_t end = s.size();
-  while (end > start) {
-    size_t i = end - 1;
-    while (i > start && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    auto d = base::utf8::DecodeAt(s, i);
-    if (i + d.size != end || !base::unicode::IsSpace(d.rune)) break;
-    end = i;
-  }
-  return std::string(s.substr(start, end - start));
-}
+std::string trimmed(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
 
 // A decimal integer with an optional sign, the whole of `s`.
 bool readInt(const std::string& s, int64_t& out) {

@@ -28,20 +28,7 @@ void appendDirectText(std::string& out, pugi::xml_node el) {
   }
 }
 
-// `s` without the white space (the Unicode White_Space set) at both ends.
-std::string trimSpace(std::string_view s) {
-  size_t first = std::string_view::npos, last = 0;
-  for (size_t i = 0; i < s.size();) {
-    auto d = base::utf8::DecodeAt(s, i);
-    if (!d.valid || !base::unicode::IsSpace(d.rune)) {
-      if (first == std::string_view::npos) first = i;
-      last = i + size_t(d.size);
-    }
-    i += size_t(d.size);
-  }
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, last - first));
-}
+std::string trimSpace(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
 
 // The comment id carried by a range marker, read through the main
 // document's prefix.

@@ -189,10 +189,6 @@ TEST(HasRunFormatting, OnlyTheRunsOwnPropertiesCount) {
   EXPECT_EQ(HasRunFormatting(*d, 0, true, false, {5, 99}).error().message(), "span [5 99] is outside paragraph 0");
 }
 
-bool haveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Real clients read what we write. Skipped, visibly, where a tool is missing.
 TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
   auto d = testdoc::OpenBody(
@@ -205,31 +201,18 @@ TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
                        {.Pid = 1, .Span = {4, 8}, .CodeStyle = "Code"}}),
             (std::vector<int64_t>{1, 1, 1}));
   const std::string dir = testdoc::TempPath("docx_formats_real");
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  std::filesystem::create_directories(dir);
   const std::string path = dir + "/formatted.docx";
   ASSERT_TRUE(d->Save(path).ok());
-  bool ran = false;
-  if (haveTool("pandoc")) {
-    ran = true;
-    const std::string out = dir + "/formatted.txt";
-    ASSERT_EQ(std::system(("pandoc -t plain -o " + out + " " + path).c_str()), 0);
-    auto text = base::ReadFile(out);
-    ASSERT_TRUE(text.ok());
-    EXPECT_NE(text->find("Bold start and plain end"), std::string::npos) << *text;
-    EXPECT_NE(text->find("Run the tool now"), std::string::npos) << *text;
+  const testdoc::ClientTexts t = testdoc::ReadWithClients(path, dir);
+  if (t.pandoc) {
+    EXPECT_NE(t.pandoc->find("Bold start and plain end"), std::string::npos) << *t.pandoc;
+    EXPECT_NE(t.pandoc->find("Run the tool now"), std::string::npos) << *t.pandoc;
   }
-  if (haveTool("soffice")) {
-    ran = true;
-    const std::string cmd = "cd " + dir + " && soffice --headless -env:UserInstallation=file://" + dir +
-                            "/profile --convert-to txt --outdir " + dir + "/lo " + path + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    auto text = base::ReadFile(dir + "/lo/formatted.txt");
-    ASSERT_TRUE(text.ok()) << "LibreOffice wrote no text";
-    EXPECT_NE(text->find("Run the tool now"), std::string::npos) << *text;
-  }
-  if (!ran) GTEST_SKIP() << "neither pandoc nor soffice is installed: real-client check not run";
-  if (!haveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: only LibreOffice was checked";
-  if (!haveTool("soffice")) GTEST_SKIP() << "soffice is not installed: only pandoc was checked";
+  if (t.office) EXPECT_NE(t.office->find("Run the tool now"), std::string::npos) << *t.office;
+  std::filesystem::remove_all(dir);
+  if (!t.pandoc) GTEST_SKIP() << "pandoc is not installed: not checked in pandoc";
+  if (!t.office) GTEST_SKIP() << "soffice is not installed: not checked in LibreOffice";
 }
 
 }  // namespace

@@ -193,21 +193,8 @@ TEST(ApplyEdits, Refusals) {
 
 // ---- Real clients: the written documents read right in other programs ----
 
-bool haveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs `cmd` through the shell; its standard output, and false on a
-// non-zero exit.
-bool runTool(const std::string& cmd, std::string& out) {
-  out.clear();
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  return pclose(f) == 0;
-}
+using testdoc::HaveTool;
+using testdoc::RunTool;
 
 std::string squeeze(const std::string& s) {
   std::string out;
@@ -231,8 +218,8 @@ std::string editedText(std::string text, std::vector<LocatedEdit> edits) {
 }
 
 TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
-  if (!haveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: tracked edits not checked in a real reader";
-  const bool office = haveTool("soffice");
+  if (!HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: tracked edits not checked in a real reader";
+  const bool office = HaveTool("soffice");
   const std::string dir = "/tmp/tovrel-redline-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   int i = 0;
@@ -257,11 +244,11 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
       if (c.body.find("fldChar") != std::string::npos) std::erase(q, ' ');
       return q;
     };
-    ASSERT_TRUE(runTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
+    ASSERT_TRUE(RunTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
     EXPECT_EQ(norm(out), norm(newText));
     // Rejecting everything also rejects the other author's insertion.
     if (c.body.find("w:author=\"Ann\"") != std::string::npos) oldText = "Old";
-    ASSERT_TRUE(runTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
+    ASSERT_TRUE(RunTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
     EXPECT_EQ(norm(out), norm(oldText));
     saved.push_back(path);
   }
@@ -269,7 +256,7 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
   if (office && !saved.empty()) {
     std::string out, files;
     for (const std::string& p : saved) files += " " + p;
-    ASSERT_TRUE(runTool("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to txt --outdir " +
+    ASSERT_TRUE(RunTool("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to txt --outdir " +
                             dir + files + " 2>&1",
                         out))
         << out;

@@ -254,10 +254,6 @@ TEST(ApplyStyleChanges, AnotherPrefixIsReadAndWritten) {
 }
 
 // Real clients read what we write. Skipped, visibly, where a tool is missing.
-bool haveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(ApplyStyleChanges, RealClientsReadARestyledDocument) {
   auto d = openWith("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:t>Restyled heading</w:t></w:r></w:p>"
                     "<w:p><w:r><w:t>First item</w:t></w:r></w:p><w:p><w:r><w:t>Second item</w:t></w:r></w:p>");
@@ -265,31 +261,18 @@ TEST(ApplyStyleChanges, RealClientsReadARestyledDocument) {
   EXPECT_EQ(apply(*d, {{0, "Heading1", ""}, {1, "ListBullet", "bullet"}, {2, "ListBullet", "bullet"}}),
             std::vector<int64_t>{});
   const std::string dir = testdoc::TempPath("docx_restyle_real");
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  std::filesystem::create_directories(dir);
   const std::string path = dir + "/restyled.docx";
   ASSERT_TRUE(d->Save(path).ok());
-  bool ran = false;
-  if (haveTool("pandoc")) {
-    ran = true;
-    const std::string out = dir + "/restyled.txt";
-    ASSERT_EQ(std::system(("pandoc -t plain -o " + out + " " + path).c_str()), 0);
-    auto text = base::ReadFile(out);
-    ASSERT_TRUE(text.ok());
-    EXPECT_NE(text->find("Restyled heading"), std::string::npos) << *text;
-    EXPECT_NE(text->find("Second item"), std::string::npos) << *text;
+  const testdoc::ClientTexts t = testdoc::ReadWithClients(path, dir);
+  if (t.pandoc) {
+    EXPECT_NE(t.pandoc->find("Restyled heading"), std::string::npos) << *t.pandoc;
+    EXPECT_NE(t.pandoc->find("Second item"), std::string::npos) << *t.pandoc;
   }
-  if (haveTool("soffice")) {
-    ran = true;
-    const std::string cmd = "cd " + dir + " && soffice --headless -env:UserInstallation=file://" + dir +
-                            "/profile --convert-to txt --outdir " + dir + "/lo " + path + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    auto text = base::ReadFile(dir + "/lo/restyled.txt");
-    ASSERT_TRUE(text.ok()) << "LibreOffice wrote no text";
-    EXPECT_NE(text->find("First item"), std::string::npos) << *text;
-  }
-  if (!ran) GTEST_SKIP() << "neither pandoc nor soffice is installed: real-client check not run";
-  if (!haveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: only LibreOffice was checked";
-  if (!haveTool("soffice")) GTEST_SKIP() << "soffice is not installed: only pandoc was checked";
+  if (t.office) EXPECT_NE(t.office->find("First item"), std::string::npos) << *t.office;
+  std::filesystem::remove_all(dir);
+  if (!t.pandoc) GTEST_SKIP() << "pandoc is not installed: not checked in pandoc";
+  if (!t.office) GTEST_SKIP() << "soffice is not installed: not checked in LibreOffice";
 }
 
 }  // namespace

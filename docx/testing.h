@@ -18,6 +18,12 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +122,52 @@ inline std::unique_ptr<Document> Open(const std::string& documentXml, const std:
 inline std::unique_ptr<Document> OpenBody(std::string_view body, const std::vector<Part>& extra = {},
                                           std::string_view prefix = "w") {
   return Open(MainPart(body, prefix), extra);
+}
+
+// ---- Real clients: other programs reading what we wrote ----
+
+// True when `name` is a command on the PATH.
+inline bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs `cmd` through the shell (the tests' own fixed commands and temp
+// paths); its standard output, and false on a non-zero exit.
+inline bool RunTool(const std::string& cmd, std::string& out) {
+  out.clear();
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return false;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  return pclose(f) == 0;
+}
+
+// What pandoc and LibreOffice read as plain text from the document at
+// `path` (nullopt for a reader that is not installed); a reader that fails
+// is a test failure. LibreOffice runs with a private profile under `dir`.
+struct ClientTexts {
+  std::optional<std::string> pandoc;
+  std::optional<std::string> office;
+};
+inline ClientTexts ReadWithClients(const std::string& path, const std::string& dir) {
+  ClientTexts t;
+  std::string out;
+  if (HaveTool("pandoc")) {
+    EXPECT_TRUE(RunTool("pandoc -t plain " + path + " 2>&1", out)) << out;
+    t.pandoc = out;
+  }
+  if (HaveTool("soffice")) {
+    const std::string base = std::filesystem::path(path).stem().string();
+    EXPECT_TRUE(RunTool("cd " + dir + " && soffice --headless -env:UserInstallation=file://" + dir +
+                            "/profile --convert-to txt --outdir " + dir + "/lo " + path + " 2>&1",
+                        out))
+        << out;
+    std::ifstream in(dir + "/lo/" + base + ".txt", std::ios::binary);
+    EXPECT_TRUE(bool(in)) << "LibreOffice wrote no text: " << out;
+    t.office = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return t;
 }
 
 }  // namespace docx::testdoc

@@ -13,6 +13,7 @@
 #include "chapter/locate.h"
 #include "gates/context.h"
 #include "gates/facts.h"
+#include "gates/gates.h"
 
 // The cases name only the fields that matter; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -39,25 +40,7 @@ chapter::Chapter chapterOf(std::initializer_list<std::string> texts) {
 // unless others are given.
 editContext contextFor(const chapter::Chapter& ch, const chapter::Edit& e,
                        std::shared_ptr<const runFacts> facts = nullptr) {
-  editContext c;
-  c.facts = facts ? facts : newRunFacts(ch);
-  c.ch = &ch;
-  c.edit = e;
-  c.para = ch.Para(e.Pid);
-  c.find = chapter::NormalizeQuery(e.Find);
-  c.replace = chapter::NormalizeQuery(e.Replace);
-  c.findWords = words(c.find);
-  c.replaceWords = words(c.replace);
-  if (c.para) {
-    base::Result<chapter::Span> at = ch.Locate(e);
-    if (at.ok()) {
-      c.span = *at;
-      c.located = true;
-    } else {
-      c.locateErr = at.error();
-    }
-  }
-  return c;
+  return newContext(ch, e, facts ? facts : newRunFacts(ch));
 }
 
 using checkFn = CheckResult (*)(const editContext&);

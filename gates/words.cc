@@ -46,23 +46,7 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-std::string_view trimSpace(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    const base::utf8::Decoded d = base::utf8::DecodeAt(text, start);
-    if (!d.valid || !base::unicode::IsSpace(d.rune)) break;
-    start += d.size;
-  }
-  // Scan forward to find the end of the last non-space code point: UTF-8 is
-  // not safely decoded backwards once ill-formed bytes are possible.
-  size_t end = start;
-  for (size_t i = start; i < text.size();) {
-    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
-    i += d.size;
-    if (!d.valid || !base::unicode::IsSpace(d.rune)) end = i;
-  }
-  return text.substr(start, end - start);
-}
+std::string_view trimSpace(std::string_view text) { return base::unicode::TrimSpace(text); }
 
 std::string cutRunes(std::string_view text, size_t n) {
   if (base::utf8::Count(text) <= n) return std::string(text);

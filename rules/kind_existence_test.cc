@@ -6,49 +6,23 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
+#include "rules/kindtest.h"
 #include "rules/rule.h"
 
 namespace {
 
-// The rule of one rule file, given the YAML of its own keys, read through the
-// loader's own parser and compileRule.
+// The keys every test rule of this file shares.
+const std::string kHead =
+    "id: tovrel.test.existence\ntype: existence\nmessage: Avoid this.\n"
+    "styleRef: House\ndocs: Test rule.\n";
+
 base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
-  std::string yaml =
-      "id: tovrel.test.existence\ntype: existence\nmessage: Avoid this.\n"
-      "styleRef: House\ndocs: Test rule.\n" +
-      body;
-  base::Result<rules::ruleFile> f = rules::parseRuleFile(yaml);
-  if (!f.ok()) return f.error();
-  return rules::compileRule(*f);
+  return kindtest::build(kHead, body);
 }
-
-chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
-  chapter::Chapter ch;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    chapter::Paragraph p;
-    p.Pid = static_cast<int64_t>(i);
-    p.Tag = "P";
-    p.Text = texts[i];
-    p.Editable = true;
-    ch.Paragraphs.push_back(p);
-  }
-  return ch;
-}
-
-// "pid [start,end) message", and " fix find=>replace" when there is a fix.
-std::string describe(const rules::Diagnostic& d) {
-  std::string s = base::Sprintf("%d [%d,%d) %s", d.Pid, d.Span.Start, d.Span.End, d.Message);
-  if (d.Fix) s += " fix " + d.Fix->Find + "=>" + d.Fix->Replace;
-  return s;
-}
-
+using kindtest::chapterOf;
+using kindtest::describe;
 std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) {
-  base::Result<std::unique_ptr<rules::Rule>> r = build(body);
-  EXPECT_TRUE(r.ok()) << r.error().message();
-  if (!r.ok()) return {"build failed"};
-  std::vector<std::string> out;
-  for (const rules::Diagnostic& d : (*r)->Check(chapterOf(texts))) out.push_back(describe(d));
-  return out;
+  return kindtest::run(kHead, body, texts);
 }
 
 struct existenceCase {

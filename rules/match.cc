@@ -209,20 +209,7 @@ base::Error checkGroupRefs(std::string_view id, const base::Regex& re, int64_t g
   return {};
 }
 
-std::string trimSpace(std::string_view s) {
-  size_t b = std::string_view::npos, e = 0;
-  for (size_t i = 0; i < s.size();) {
-    base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
-    size_t next = i + static_cast<size_t>(d.size);
-    if (!(d.valid && base::unicode::IsSpace(d.rune))) {
-      if (b == std::string_view::npos) b = i;
-      e = next;
-    }
-    i = next;
-  }
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, e - b));
-}
+std::string trimSpace(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
 
 std::u32string decodeRunes(std::string_view text) {
   std::u32string out;

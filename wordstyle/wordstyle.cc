@@ -46,26 +46,7 @@ std::string squash(std::string_view s) {
 }
 
 // `s` without Unicode white space at either end.
-// Trims from both ends only, so a long paragraph costs no more than its
-// leading and trailing white space.
-std::string_view trimSpace(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    base::utf8::Decoded d = base::utf8::DecodeAt(s, start);
-    if (!d.valid || !base::unicode::IsSpace(d.rune)) break;
-    start += size_t(d.size);
-  }
-  size_t end = s.size();
-  while (end > start) {
-    // The last code point starts at most three continuation bytes back.
-    size_t b = end - 1;
-    while (b > start && end - b < 4 && (static_cast<unsigned char>(s[b]) & 0xC0) == 0x80) --b;
-    base::utf8::Decoded d = base::utf8::DecodeAt(s, b);
-    if (!d.valid || b + size_t(d.size) != end || !base::unicode::IsSpace(d.rune)) break;
-    end = b;
-  }
-  return s.substr(start, end - start);
-}
+std::string_view trimSpace(std::string_view s) { return base::unicode::TrimSpace(s); }
 
 size_t countBlanks(std::string_view s) { return std::count(s.begin(), s.end(), ' '); }
 

@@ -1,0 +1,217 @@
+// The batch writer: one edit batch written into an open Word document, with
+// a refusal record for everything it does not write, and the dry-run checks
+// that forecast those refusals without a document.
+//
+//   edit::WriteOptions opt{.Formats = list.Formats, .Splits = list.Splits, .Author = "Copyedit"};
+//   edit::WriteResult res;
+//   if (auto err = edit::WriteEverything(*doc, ch, list.Edits, list.Comments, opt, res)) {
+//     ...report err; do not save...
+//   }
+//   for (const edit::Rejection& r : res.Rejected) ...r.Reason, r.Detail...
+//
+// Order of writing: comments, tracked text edits, run formats, list splits.
+// Positions are code-point spans of a paragraph's text view: comment anchors
+// and edits in the text before the batch, format spans in the text after
+// the batch's edits; a split is only written on a paragraph nothing else of
+// the batch touches, so its positions are those before the batch.
+//
+// Every refused item is listed exactly once, with a reason code from the
+// one vocabulary of check names and a detail sentence. The writer never
+// saves; the dry-run checks read only the chapter and their arguments.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "docx/document.h"
+#include "docx/edit_types.h"
+#include "docx/splits.h"
+#include "gates/gates.h"
+
+namespace edit {
+
+// A refused edit. JSON: "edit", "reason", "detail" (left out when empty).
+struct Rejection {
+  chapter::Edit Edit;  // unchanged
+  std::string Reason;
+  std::string Detail;
+  bool operator==(const Rejection&) const = default;
+};
+
+// A refused standalone comment. JSON: "comment", "reason", "detail" (left
+// out when empty).
+struct CommentRejection {
+  chapter::Comment Comment;  // unchanged
+  std::string Reason;
+  std::string Detail;
+  bool operator==(const CommentRejection&) const = default;
+};
+
+// A refused run-format request. JSON: "format", "reason", "detail" (always
+// written, also when empty).
+struct FormatRejection {
+  chapter::Format Format;  // unchanged
+  std::string Reason;
+  std::string Detail;
+  bool operator==(const FormatRejection&) const = default;
+};
+
+// A refused list split. JSON: "split", "reason", "detail" (left out when
+// empty).
+struct SplitRejection {
+  chapter::Split Split;  // unchanged
+  std::string Reason;
+  std::string Detail;
+  bool operator==(const SplitRejection&) const = default;
+};
+
+base::json::Value ToJSON(const Rejection& r);
+base::json::Value ToJSON(const CommentRejection& r);
+base::json::Value ToJSON(const FormatRejection& r);
+base::json::Value ToJSON(const SplitRejection& r);
+
+// The settings of one batch.
+struct WriteOptions {
+  std::vector<chapter::Format> Formats;  // run-format requests
+  std::vector<chapter::Split> Splits;    // list splits
+  std::string Author;                    // empty: the Word layer's default author
+  std::chrono::system_clock::time_point Date{};  // zero: now
+  int64_t Budget = 0;                    // for gates::RunAll; 0 or less: no limit
+  // Style name to (style id, found). None: every split reaching the style
+  // step is refused "unknown_style". A split without a style asks for
+  // "L - Bullets".
+  std::function<std::pair<std::string, bool>(const std::string&)> StyleFor;
+  // Style id to its list kind. None: every split is a "bullet" list.
+  std::function<docx::ListKind(const std::string&)> ListKindFor;
+};
+
+// What one batch did.
+struct WriteResult {
+  int64_t Applied = 0;                            // tracked text edits written
+  std::vector<Rejection> Rejected;                // in edit order
+  std::vector<gates::Verdict> Verdicts;           // one per edit, in edit order
+  int64_t CommentsApplied = 0;                    // edit-carried and standalone
+  std::vector<CommentRejection> CommentsRejected;  // standalone ones, in order
+  int64_t FormatsApplied = 0;                     // requests that changed a run
+  int64_t FormatRunsChanged = 0;                  // runs changed in all
+  std::vector<FormatRejection> FormatsRejected;
+  int64_t SplitsApplied = 0;
+  std::vector<SplitRejection> SplitsRejected;
+};
+
+// Writes the batch into `doc`, whose extraction is `ch`: gates over
+// `edits` (verdicts into result.Verdicts), then comments (edit-carried ones
+// first), tracked edits, format requests, splits. The error is set only
+// when a writer of the Word layer fails; `result` then holds what was
+// settled up to that point (a count only once its writer succeeded) and no
+// later step runs. Whatever a writer put in before failing stays: do not
+// save after an error.
+//
+// Beyond the plain rules: a format request whose moved span would be empty
+// (it quotes exactly the text a deletion removes) is refused
+// "edited_underneath"; empty separators of a placed split (two items that
+// touch) are not handed to the Word layer, which refuses empty spans.
+base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
+                            const std::vector<chapter::Edit>& edits,
+                            const std::vector<chapter::Comment>& comments, const WriteOptions& opt,
+                            WriteResult& result);
+
+// ---- Dry-run checks (the writer uses the same ones) ----
+
+// One standalone comment: "comment_empty" for a blank text, else
+// LocateComment's failure as "pid_range", "find_ambiguous" (several
+// matches without an occurrence, or an occurrence out of range) or
+// "find_missing", with the error's text as detail. On success the anchor
+// span is stored in `anchor` (when given) and nothing is returned.
+std::optional<CommentRejection> CheckComment(const chapter::Chapter& ch, const chapter::Comment& c,
+                                             chapter::Span* anchor = nullptr);
+
+// CheckComment of each comment, in order (an empty entry: it anchors).
+std::vector<std::optional<CommentRejection>> CheckComments(const chapter::Chapter& ch,
+                                                          const std::vector<chapter::Comment>& comments);
+
+// Each format request in order: "unknown_format", "find_missing" (any
+// locate failure) or "splits_word", the first that applies; empty when
+// acceptable.
+std::vector<std::optional<FormatRejection>> CheckFormats(const chapter::Chapter& ch,
+                                                        const std::vector<chapter::Format>& formats);
+
+// One entry per comment: a "comment_echo" refusal when it repeats an
+// earlier (not itself echoed) comment almost word for word: both word sets
+// hold at least 5 words and 10 x shared >= 8 x the smaller set's size.
+std::vector<std::optional<CommentRejection>> CheckCommentEcho(const std::vector<chapter::Comment>& comments);
+
+// The refusals a batch gets as a whole.
+struct Collisions {
+  std::vector<CommentRejection> Comments;  // "comment_under_edit", in input order
+  std::vector<FormatRejection> Formats;    // "edited_underneath", in input order
+};
+
+// The writer's anchor-under-edit and edited-underneath tests without a
+// document: the passing edits of `verdicts` (from gates::RunAll over the
+// batch's edits) are placed again, then each comment CheckComment accepts
+// is tested against them, and each format request that CheckFormats accepts
+// and Locate places (an empty moved span counts as edited underneath).
+Collisions CheckCollisions(const chapter::Chapter& ch, const std::vector<gates::Verdict>& verdicts,
+                           const std::vector<chapter::Comment>& comments,
+                           const std::vector<chapter::Format>& formats);
+
+// ---- List splits ----
+
+// Answers, for a whole split request, the style id of its list items and
+// whether the style was found.
+using SplitResolver = std::function<std::pair<std::string, bool>(const chapter::Split&)>;
+
+// What LocateSplits made of the requests, each list in request order.
+struct SplitPlacement {
+  std::vector<docx::LocatedSplit> Located;  // List and ItemStyles left empty
+  std::vector<SplitRejection> Rejected;
+};
+
+// Checks each split request against the chapter and places it: item
+// starts, and the separators to delete (the spaces before the first item,
+// then one span per neighbouring pair, empty where two items touch).
+// Refusals, in test order: "pid_range", "code_paragraph", "already_list",
+// "split_scope", "find_missing", "split_lead", "split_residue",
+// "protected_span", "unknown_style". A request on the paragraph of an
+// earlier placed request is refused "split_collision" first, since a
+// paragraph can be reshaped only once per batch. Every request ends in
+// exactly one list.
+SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapter::Split>& splits,
+                            const SplitResolver& resolve);
+
+// ---- Internal, exposed for the package's tests ----
+
+// `span` (measured before the batch) moved past `placed` edits of `pid`;
+// none when a position lies strictly inside an edit.
+std::optional<chapter::Span> shiftSpan(const std::vector<docx::LocatedEdit>& placed, int64_t pid,
+                                       chapter::Span span);
+
+// True when `e` contains the anchor and its replacement does not keep the
+// comment's quotation.
+bool commentDestroyedBy(const std::string& find, chapter::Span anchor, const docx::LocatedEdit& e);
+
+// The passing edits of `verdicts`, located again, as LocatedEdit (those
+// that cannot be located are left out).
+std::vector<docx::LocatedEdit> locatePassing(const chapter::Chapter& ch, const std::vector<gates::Verdict>& verdicts);
+
+// The split-collision detail, shared by the writer and the locator.
+inline constexpr std::string_view kSplitCollisionDetail =
+    "another change in this batch touches the same paragraph; a split reshapes the paragraph, so it must have it "
+    "to itself";
+
+// The edited-underneath detail, shared by the writer and CheckCollisions.
+inline constexpr std::string_view kEditedUnderneathDetail =
+    "an edit in this batch changes the text this formatting quotes, so where it ends up cannot be known; format it "
+    "in a separate pass, or quote text no edit touches";
+
+}  // namespace edit

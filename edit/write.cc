@@ -1,0 +1,279 @@
+// WriteEverything: comments, tracked text edits, run formats and list
+// splits of one batch, in that order, with a refusal for everything else.
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/format.h"
+#include "docx/classify.h"
+#include "docx/comments.h"
+#include "docx/formats.h"
+#include "docx/redline.h"
+#include "docx/styles.h"
+#include "chapter/locate.h"
+#include "edit/edit.h"
+
+namespace edit {
+namespace {
+
+std::string_view localName(std::string_view qualified) {
+  size_t colon = qualified.find(':');
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// The attribute of `el` whose local name is `name` (any prefix).
+std::string attr(pugi::xml_node el, std::string_view name) {
+  for (pugi::xml_attribute a : el.attributes()) {
+    if (localName(a.name()) == name) return a.value();
+  }
+  return "";
+}
+
+pugi::xml_node child(pugi::xml_node el, std::string_view name) {
+  for (pugi::xml_node c : el.children()) {
+    if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
+  }
+  return {};
+}
+
+// The id of the document's code character style: the first character
+// style whose id reads as code or whose fonts are monospaced, or a new
+// "CodeChar" (Consolas) added to the style sheet.
+base::Result<std::string> ensureCodeCharacterStyle(docx::Document& doc) {
+  base::Result<docx::xml::Tree*> tree = docx::stylesDoc(doc);
+  if (!tree.ok()) return tree.error();
+  pugi::xml_node root = *tree ? (*tree)->Root() : pugi::xml_node();
+  if (!root) {
+    return base::Errorf("this document has no %s, so a character style cannot be installed", "word/styles.xml");
+  }
+  for (pugi::xml_node st : root.children()) {
+    if (st.type() != pugi::node_element || localName(st.name()) != "style" || attr(st, "type") != "character") {
+      continue;
+    }
+    const std::string id = attr(st, "styleId");
+    if (id.empty()) continue;
+    if (docx::IsCodeStyleName(id)) return id;
+    pugi::xml_node fonts = child(child(st, "rPr"), "rFonts");
+    if (fonts) {
+      std::string faces = attr(fonts, "ascii") + " " + attr(fonts, "hAnsi");
+      if (docx::isMonospaceFont(faces)) return id;
+    }
+  }
+  std::string_view rootName = root.name();
+  size_t colon = rootName.find(':');
+  const std::string p = colon == std::string_view::npos ? "" : std::string(rootName.substr(0, colon + 1));
+  pugi::xml_node st = root.append_child((p + "style").c_str());
+  st.append_attribute((p + "type").c_str()) = "character";
+  st.append_attribute((p + "styleId").c_str()) = "CodeChar";
+  st.append_child((p + "name").c_str()).append_attribute((p + "val").c_str()) = "Code Char";
+  pugi::xml_node f = st.append_child((p + "rPr").c_str()).append_child((p + "rFonts").c_str());
+  for (const char* a : {"ascii", "hAnsi", "cs"}) f.append_attribute((p + a).c_str()) = "Consolas";
+  return std::string("CodeChar");
+}
+
+chapter::Edit asEdit(const chapter::Format& f) {
+  chapter::Edit e;
+  e.Pid = f.Pid;
+  e.Find = f.Find;
+  e.Occurrence = f.Occurrence;
+  return e;
+}
+
+bool blank(std::string_view s) { return chapter::NormalizeQuery(s).empty(); }
+
+// The first kept split with `pid`, or one carrying only that pid.
+chapter::Split splitByPid(const std::vector<chapter::Split>& kept, int64_t pid) {
+  for (const chapter::Split& s : kept) {
+    if (s.Pid == pid) return s;
+  }
+  chapter::Split s;
+  s.Pid = pid;
+  return s;
+}
+
+}  // namespace
+
+base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
+                            const std::vector<chapter::Edit>& edits,
+                            const std::vector<chapter::Comment>& comments, const WriteOptions& opt,
+                            WriteResult& result) {
+  result = WriteResult{};
+  const docx::RedlineOptions stamp{.Author = opt.Author, .Date = opt.Date};
+
+  // 1. Gates.
+  result.Verdicts = gates::RunAll(ch, edits, opt.Budget);
+
+  // 2. Edits and the comments they carry.
+  std::vector<docx::LocatedEdit> placed;
+  std::vector<docx::LocatedComment> batchComments;
+  for (const gates::Verdict& v : result.Verdicts) {
+    if (!v.Pass) {
+      const std::vector<gates::CheckResult> failed = v.Failures();
+      result.Rejected.push_back(Rejection{v.Edit, failed.front().Name, failed.front().Detail});
+      continue;
+    }
+    base::Result<chapter::Span> at = ch.Locate(v.Edit);
+    if (!at.ok()) {
+      result.Rejected.push_back(Rejection{v.Edit, "find_missing", at.error().message()});
+      continue;
+    }
+    const docx::Span span{at->Start, at->End};
+    placed.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Replace = v.Edit.Replace});
+    if (!blank(v.Edit.Comment)) batchComments.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Text = v.Edit.Comment});
+  }
+
+  // 3. Standalone comments.
+  const auto echoes = CheckCommentEcho(comments);
+  for (size_t i = 0; i < comments.size(); ++i) {
+    const chapter::Comment& c = comments[i];
+    if (echoes[i]) {
+      result.CommentsRejected.push_back(*echoes[i]);
+      continue;
+    }
+    chapter::Span anchor;
+    if (auto r = CheckComment(ch, c, &anchor)) {
+      result.CommentsRejected.push_back(*r);
+      continue;
+    }
+    bool destroyed = false;
+    for (const docx::LocatedEdit& e : placed) {
+      if (e.ParaIndex == c.Pid && commentDestroyedBy(c.Find, anchor, e)) {
+        destroyed = true;
+        break;
+      }
+    }
+    if (destroyed) {
+      result.CommentsRejected.push_back(CommentRejection{
+          c, "comment_under_edit",
+          "an edit in this batch removes the text this comment is anchored to, which would leave a margin note "
+          "pointing at nothing. Anchor it on text that survives, or attach it to the edit itself via the edit's "
+          "comment field"});
+      continue;
+    }
+    batchComments.push_back({.ParaIndex = c.Pid, .Span = {anchor.Start, anchor.End}, .Text = c.Text});
+  }
+
+  // 4. Comments written, before the edits so that an edit's comment spans
+  // the text its edit replaces.
+  if (base::Error err =
+          docx::ApplyComments(doc, batchComments, docx::CommentOptions{.Author = opt.Author, .Date = opt.Date})) {
+    return err;
+  }
+  result.CommentsApplied = static_cast<int64_t>(batchComments.size());
+
+  // 5. Edits written.
+  if (base::Error err = docx::ApplyEdits(doc, placed, stamp)) return err;
+  result.Applied = static_cast<int64_t>(placed.size());
+
+  // 6. Format requests.
+  const auto checked = CheckFormats(ch, opt.Formats);
+  std::vector<docx::FormatChange> changes;
+  std::vector<const chapter::Format*> changeOf;  // the request of each change
+  std::string codeStyle;
+  for (size_t i = 0; i < opt.Formats.size(); ++i) {
+    const chapter::Format& f = opt.Formats[i];
+    if (checked[i]) {
+      result.FormatsRejected.push_back(*checked[i]);
+      continue;
+    }
+    base::Result<chapter::Span> at = ch.Locate(asEdit(f));
+    if (!at.ok()) {
+      result.FormatsRejected.push_back(FormatRejection{f, "find_missing", at.error().message()});
+      continue;
+    }
+    auto moved = shiftSpan(placed, f.Pid, *at);
+    // An empty moved span means a deletion took all of the quoted text.
+    if (!moved || moved->Start >= moved->End) {
+      result.FormatsRejected.push_back(FormatRejection{f, "edited_underneath", std::string(kEditedUnderneathDetail)});
+      continue;
+    }
+    docx::FormatChange c{.Pid = f.Pid,
+                         .Span = {moved->Start, moved->End},
+                         .RemoveBold = f.Remove == "bold",
+                         .RemoveItalic = f.Remove == "italic",
+                         .AddItalic = f.Add == "italic"};
+    if (f.Add == "code") {
+      if (codeStyle.empty()) {
+        base::Result<std::string> id = ensureCodeCharacterStyle(doc);
+        if (!id.ok()) {
+          result.FormatsRejected.push_back(FormatRejection{f, "no_styles_part", id.error().message()});
+          continue;
+        }
+        codeStyle = *id;
+      }
+      c.CodeStyle = codeStyle;
+    }
+    changes.push_back(std::move(c));
+    changeOf.push_back(&f);
+  }
+
+  // 7. Formats written.
+  if (!changes.empty()) {
+    std::vector<int64_t> counts;
+    if (base::Error err = docx::ApplyFormatChanges(doc, changes, stamp, counts)) return err;
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const chapter::Format& f = *changeOf[i];
+      const int64_t n = i < counts.size() ? counts[i] : 0;
+      if (n > 0) {
+        result.FormatsApplied += 1;
+        result.FormatRunsChanged += n;
+      } else if (f.Add == "code") {
+        result.FormatsRejected.push_back(
+            FormatRejection{f, "already_formatted", "every run in this span already carries the code character style"});
+      } else if (f.Add == "italic") {
+        result.FormatsRejected.push_back(
+            FormatRejection{f, "already_formatted", "every run in this span is already italic"});
+      } else {
+        result.FormatsRejected.push_back(FormatRejection{
+            f, "not_run_formatting",
+            "this text is formatted by its paragraph style, not by the run, so there is nothing here to remove. A "
+            "heading is bold because it is a heading; change the paragraph's style instead"});
+      }
+    }
+  }
+
+  // 8. Splits.
+  if (!opt.Splits.empty()) {
+    std::set<int64_t> touched;
+    for (const docx::LocatedEdit& e : placed) touched.insert(e.ParaIndex);
+    for (const docx::LocatedComment& c : batchComments) touched.insert(c.ParaIndex);
+    for (const docx::FormatChange& c : changes) touched.insert(c.Pid);
+    std::vector<chapter::Split> kept;
+    for (const chapter::Split& s : opt.Splits) {
+      if (touched.count(s.Pid) > 0) {
+        result.SplitsRejected.push_back(SplitRejection{s, "split_collision", std::string(kSplitCollisionDetail)});
+      } else {
+        kept.push_back(s);
+      }
+    }
+    SplitResolver resolve = [&](const chapter::Split& s) -> std::pair<std::string, bool> {
+      if (!opt.StyleFor) return {"", false};
+      return opt.StyleFor(s.Style.empty() ? std::string("L - Bullets") : s.Style);
+    };
+    SplitPlacement placement = LocateSplits(ch, kept, resolve);
+    for (SplitRejection& r : placement.Rejected) result.SplitsRejected.push_back(std::move(r));
+    std::vector<docx::LocatedSplit> ready;
+    const auto& paras = doc.BodyParagraphs();
+    for (docx::LocatedSplit& s : placement.Located) {
+      if (s.ParaIndex >= 0 && s.ParaIndex < static_cast<int64_t>(paras.size()) && paras[s.ParaIndex].HasRevisions()) {
+        result.SplitsRejected.push_back(SplitRejection{
+            splitByPid(kept, s.ParaIndex), "split_on_revised_paragraph",
+            "the paragraph already carries tracked changes; a split cannot reshape it without disturbing them \u2014 "
+            "resolve them first"});
+        continue;
+      }
+      s.List = opt.ListKindFor ? opt.ListKindFor(s.StyleID) : docx::ListKind("bullet");
+      // Two items that touch leave an empty separator: nothing to delete,
+      // and the Word layer refuses empty spans.
+      std::erase_if(s.Separators, [](const docx::Span& sp) { return sp.Start >= sp.End; });
+      ready.push_back(std::move(s));
+    }
+    if (!ready.empty()) {
+      if (base::Error err = docx::ApplySplits(doc, ready, stamp)) return err;
+      result.SplitsApplied = static_cast<int64_t>(ready.size());
+    }
+  }
+  return base::Error();
+}
+
+}  // namespace edit

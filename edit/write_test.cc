@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "chapter/extract.h"
+#include "docx/comments.h"
+#include "docx/testing.h"
+#include "edit/edit.h"
+
+namespace edit {
+namespace {
+
+std::string para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string run(const std::string& t, const std::string& rpr = "") {
+  return "<w:r>" + (rpr.empty() ? "" : "<w:rPr>" + rpr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + t +
+         "</w:t></w:r>";
+}
+
+const std::string kStyles =
+    "<w:style w:type=\"paragraph\" w:styleId=\"LBullets\"><w:name w:val=\"L - Bullets\"/></w:style>";
+
+// Paragraphs: 0 a split, 1 edited and formatted, 2 a deletion under a
+// format, 3 touching items, 4 two splits, 5 a standalone comment.
+std::unique_ptr<docx::Document> batchDoc() {
+  return docx::testdoc::OpenBody(
+      para(run("You need: eggs, milk, and flour.")) +
+          para(run("The quick ") + run("brown", "<w:b/>") + run(" fox jumps over the lazy dog.")) +
+          para(run("Delete this word here.")) + para(run("Grades: ") + run("A") + run("B.")) + para(run("Pets: cats, dogs.")) +
+          para(run("A sentence to comment on here.")),
+      {{"word/styles.xml", docx::testdoc::StylesPart(kStyles)}});
+}
+
+struct Batch {
+  std::vector<chapter::Edit> edits;
+  std::vector<chapter::Comment> comments;
+  WriteOptions opt;
+};
+
+Batch batch() {
+  Batch b;
+  chapter::Edit e1;
+  e1.Pid = 1, e1.Find = "quick", e1.Replace = "slow", e1.Comment = "Slower reads better.";
+  chapter::Edit e2;
+  e2.Pid = 2, e2.Find = "this", e2.Replace = "";
+  chapter::Edit bad;
+  bad.Pid = 42, bad.Find = "x", bad.Replace = "y";
+  b.edits = {e1, e2, bad};
+  b.comments = {
+      {.Pid = 5, .Find = "comment on", .Occurrence = 0, .Text = "Say more here."},
+      {.Pid = 1, .Find = "quick", .Occurrence = 0, .Text = "This goes."},
+      {.Pid = 9, .Find = "x", .Occurrence = 0, .Text = "Nowhere."},
+      {.Pid = 5, .Find = "", .Occurrence = 0, .Text = "  "},
+  };
+  auto fmt = [](int64_t pid, std::string find, std::string remove, std::string add) {
+    chapter::Format f;
+    f.Pid = pid, f.Find = std::move(find), f.Remove = std::move(remove), f.Add = std::move(add);
+    return f;
+  };
+  b.opt.Formats = {fmt(1, "brown", "bold", ""), fmt(2, "this", "", "italic"), fmt(1, "brown", "Bold", ""),
+                   fmt(1, "row", "", "italic"), fmt(1, "lazy", "", ""), fmt(1, "dog", "italic", "")};
+  auto split = [](int64_t pid, std::vector<std::string> items, std::string note = "") {
+    return chapter::Split{.Pid = pid, .Items = std::move(items), .Style = "", .Note = std::move(note)};
+  };
+  b.opt.Splits = {split(0, {"eggs", "milk", "flour"}), split(1, {"quick", "brown"}), split(3, {"A", "B"}),
+                  split(4, {"cats", "dogs"}), split(4, {"cats", "dogs"}, "again")};
+  b.opt.Author = "Copyedit";
+  b.opt.StyleFor = [](const std::string& name) {
+    return std::pair<std::string, bool>{"LBullets", name == "L - Bullets"};
+  };
+  return b;
+}
+
+std::vector<std::string> reasons(const auto& list) {
+  std::vector<std::string> out;
+  for (const auto& r : list) out.push_back(r.Reason);
+  return out;
+}
+
+TEST(WriteEverything, WritesABatchAndRecordsEachRefusal) {
+  auto doc = batchDoc();
+  ASSERT_TRUE(doc);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  Batch b = batch();
+  WriteResult res;
+  base::Error err = WriteEverything(*doc, *ch, b.edits, b.comments, b.opt, res);
+  ASSERT_TRUE(err.ok()) << err.message();
+
+  EXPECT_EQ(res.Verdicts.size(), 3u);
+  EXPECT_EQ(res.Applied, 2);
+  ASSERT_EQ(res.Rejected.size(), 1u);
+  EXPECT_EQ(res.Rejected[0].Reason, "pid_range");
+  EXPECT_EQ(res.Rejected[0].Edit, b.edits[2]);
+
+  EXPECT_EQ(res.CommentsApplied, 2);  // the edit's and the first standalone one
+  EXPECT_EQ(reasons(res.CommentsRejected),
+            (std::vector<std::string>{"comment_under_edit", "pid_range", "comment_empty"}));
+  EXPECT_EQ(res.CommentsRejected[1].Detail, "pid 9: no such paragraph");
+
+  EXPECT_EQ(res.FormatsApplied, 1);
+  EXPECT_EQ(res.FormatRunsChanged, 1);
+  // Step-6 refusals in request order, then the no-change ones.
+  EXPECT_EQ(reasons(res.FormatsRejected), (std::vector<std::string>{"edited_underneath", "unknown_format",
+                                                                     "splits_word", "unknown_format",
+                                                                     "not_run_formatting"}));
+  EXPECT_EQ(res.FormatsRejected[0].Detail, kEditedUnderneathDetail);
+  EXPECT_EQ(res.FormatsRejected[1].Detail, "remove must be one of: bold, italic");
+  EXPECT_EQ(res.FormatsRejected[2].Detail, "the quotation starts in the middle of a word; quote the whole word");
+  EXPECT_EQ(res.FormatsRejected[3].Detail, "a format names remove: bold|italic, or add: code");
+
+  // Pid 1 is touched; the second split of pid 4 collides; AB writes
+  // although its items touch.
+  EXPECT_EQ(res.SplitsApplied, 3);
+  ASSERT_EQ(res.SplitsRejected.size(), 2u);
+  EXPECT_EQ(res.SplitsRejected[0].Reason, "split_collision");
+  EXPECT_EQ(res.SplitsRejected[0].Split.Pid, 1);
+  EXPECT_EQ(res.SplitsRejected[1].Reason, "split_collision");
+  EXPECT_EQ(res.SplitsRejected[1].Split.Note, "again");
+  EXPECT_EQ(res.SplitsRejected[1].Detail, kSplitCollisionDetail);
+  EXPECT_EQ(doc->BodyParagraphs().size(), 6u + 3 + 2 + 2);
+
+  auto written = docx::Comments(*doc);
+  ASSERT_TRUE(written.ok());
+  ASSERT_EQ(written->size(), 2u);
+  EXPECT_EQ((*written)[0].Author, "Copyedit");
+  EXPECT_EQ((*written)[0].Pid, 4);  // pid 1 moved down by the split of pid 0
+}
+
+// check-edit's forecast of a batch from the chapter alone.
+struct Forecast {
+  std::vector<std::string> edits, comments, formats, splits;
+};
+
+Forecast dryRun(const chapter::Chapter& ch, const Batch& b) {
+  Forecast f;
+  auto verdicts = gates::RunAll(ch, b.edits, b.opt.Budget);
+  for (const auto& v : verdicts) {
+    if (!v.Pass) f.edits.push_back(v.Failures().front().Name);
+  }
+  auto echo = CheckCommentEcho(b.comments);
+  auto checked = CheckComments(ch, b.comments);
+  Collisions col = CheckCollisions(ch, verdicts, b.comments, b.opt.Formats);
+  size_t under = 0;
+  for (size_t i = 0; i < b.comments.size(); ++i) {
+    if (echo[i]) {
+      f.comments.push_back(echo[i]->Reason);
+    } else if (checked[i]) {
+      f.comments.push_back(checked[i]->Reason);
+    } else if (under < col.Comments.size() && col.Comments[under].Comment == b.comments[i]) {
+      f.comments.push_back(col.Comments[under++].Reason);
+    }
+  }
+  auto fm = CheckFormats(ch, b.opt.Formats);
+  size_t cut = 0;
+  for (size_t i = 0; i < b.opt.Formats.size(); ++i) {
+    if (fm[i]) {
+      f.formats.push_back(fm[i]->Reason);
+    } else if (cut < col.Formats.size() && col.Formats[cut].Format == b.opt.Formats[i]) {
+      f.formats.push_back(col.Formats[cut++].Reason);
+    }
+  }
+  SplitPlacement sp = LocateSplits(ch, b.opt.Splits, [](const chapter::Split&) {
+    return std::pair<std::string, bool>{"LBullets", true};
+  });
+  for (const auto& r : sp.Rejected) f.splits.push_back(r.Reason);
+  return f;
+}
+
+TEST(DryRun, ForecastsTheWritersRefusals) {
+  auto doc = batchDoc();
+  ASSERT_TRUE(doc);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok());
+  Batch b = batch();
+  Forecast f = dryRun(*ch, b);
+  WriteResult res;
+  ASSERT_TRUE(WriteEverything(*doc, *ch, b.edits, b.comments, b.opt, res).ok());
+  EXPECT_EQ(f.edits, reasons(res.Rejected));
+  EXPECT_EQ(f.comments, reasons(res.CommentsRejected));
+  // The dry run has no document, so it cannot see runs that need no change.
+  std::vector<std::string> formats = reasons(res.FormatsRejected);
+  formats.pop_back();  // not_run_formatting
+  EXPECT_EQ(f.formats, formats);
+  // The second split of one paragraph collides in both; the split on the
+  // edited paragraph, which the writer refuses as touched before locating,
+  // is judged by the locator alone here.
+  EXPECT_EQ(f.splits, (std::vector<std::string>{"split_lead", "split_collision"}));
+}
+
+TEST(CheckCommentEcho, SevenSharedWordsEchoFourDoNot) {
+  std::vector<chapter::Comment> cs = {
+      {.Pid = 1, .Find = "a", .Occurrence = 0, .Text = "Consider cutting this line; it slows everything."},
+      {.Pid = 4, .Find = "b", .Occurrence = 0, .Text = "consider cutting this line, it slows (everything)"},
+      {.Pid = 5, .Find = "c", .Occurrence = 0, .Text = "Too long here now."},
+      {.Pid = 6, .Find = "d", .Occurrence = 0, .Text = "too long here now"},
+  };
+  auto got = CheckCommentEcho(cs);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_FALSE(got[0]);
+  ASSERT_TRUE(got[1]);
+  EXPECT_EQ(got[1]->Reason, "comment_echo");
+  EXPECT_EQ(got[1]->Detail,
+            "this comment repeats the one on paragraph 1 almost word for word; a reader hears a template. Say it "
+            "once, or say something specific to this passage");
+  EXPECT_FALSE(got[2]);
+  EXPECT_FALSE(got[3]);
+}
+
+TEST(ShiftSpan, MovesPositionsPastEdits) {
+  std::vector<docx::LocatedEdit> placed = {{.ParaIndex = 0, .Span = {4, 9}, .Replace = "ab"}};
+  struct C {
+    chapter::Span in;
+    std::optional<chapter::Span> out;
+  } cases[] = {
+      {{4, 9}, chapter::Span{4, 6}},     // exactly the edit: its replacement
+      {{10, 12}, chapter::Span{7, 9}},   // after it: moved
+      {{0, 4}, chapter::Span{0, 4}},     // ends where it begins: left
+      {{5, 12}, std::nullopt},           // starts inside
+      {{0, 6}, std::nullopt},            // ends inside
+      {{2, 12}, chapter::Span{2, 9}},    // holds it: narrowed
+  };
+  for (const C& c : cases) {
+    EXPECT_EQ(shiftSpan(placed, 0, c.in), c.out) << c.in.Start << "," << c.in.End;
+  }
+  EXPECT_EQ(shiftSpan(placed, 1, {5, 6}), (chapter::Span{5, 6}));
+}
+
+TEST(WriteEverything, EmptyBatchChangesNothing) {
+  auto doc = batchDoc();
+  ASSERT_TRUE(doc);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok());
+  WriteResult res;
+  ASSERT_TRUE(WriteEverything(*doc, *ch, {}, {}, {}, res).ok());
+  EXPECT_EQ(res.Applied + res.CommentsApplied + res.FormatsApplied + res.SplitsApplied, 0);
+  EXPECT_TRUE(res.Rejected.empty() && res.CommentsRejected.empty() && res.SplitsRejected.empty());
+  EXPECT_FALSE(doc->HasRevisions());
+}
+
+TEST(RefusalJSON, DetailIsAlwaysWrittenForAFormatOnly) {
+  FormatRejection f{chapter::Format{.Pid = 1, .Find = "x", .Occurrence = 0, .Remove = "bold", .Add = "", .Rule = "",
+                                    .Note = ""},
+                    "splits_word", ""};
+  auto fj = base::json::Encode(ToJSON(f));
+  ASSERT_TRUE(fj.ok());
+  EXPECT_NE(fj->find("\"detail\": \"\""), std::string::npos) << *fj;
+  EXPECT_LT(fj->find("\"format\""), fj->find("\"reason\""));
+  CommentRejection c{chapter::Comment{.Pid = 2, .Find = "y", .Occurrence = 0, .Text = "t"}, "pid_range", ""};
+  auto cj = base::json::Encode(ToJSON(c));
+  ASSERT_TRUE(cj.ok());
+  EXPECT_EQ(cj->find("detail"), std::string::npos) << *cj;
+  EXPECT_LT(cj->find("\"comment\""), cj->find("\"reason\""));
+}
+
+}  // namespace
+}  // namespace edit

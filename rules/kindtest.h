@@ -1,0 +1,56 @@
+// Test helpers for the rule-file kinds: a rule built from the YAML of its
+// own keys through the loader's parser and compileRule, run over a chapter
+// of editable "P" paragraphs, its findings described one per line.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "chapter/chapter.h"
+#include "rules/rule.h"
+
+namespace kindtest {
+
+// `head` holds the keys every test rule shares (id, type, message, ...).
+inline base::Result<std::unique_ptr<rules::Rule>> build(const std::string& head,
+                                                       const std::string& body) {
+  base::Result<rules::ruleFile> f = rules::parseRuleFile(head + body);
+  if (!f.ok()) return f.error();
+  return rules::compileRule(*f);
+}
+
+inline chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
+  chapter::Chapter ch;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    chapter::Paragraph p;
+    p.Pid = static_cast<int64_t>(i);
+    p.Tag = "P";
+    p.Text = texts[i];
+    p.Editable = true;
+    ch.Paragraphs.push_back(p);
+  }
+  return ch;
+}
+
+// "pid [start,end) message", and " fix find=>replace" when there is a fix.
+inline std::string describe(const rules::Diagnostic& d) {
+  std::string s = base::Sprintf("%d [%d,%d) %s", d.Pid, d.Span.Start, d.Span.End, d.Message);
+  if (d.Fix) s += " fix " + d.Fix->Find + "=>" + d.Fix->Replace;
+  return s;
+}
+
+inline std::vector<std::string> run(const std::string& head, const std::string& body,
+                                    const std::vector<std::string>& texts) {
+  base::Result<std::unique_ptr<rules::Rule>> r = build(head, body);
+  EXPECT_TRUE(r.ok()) << r.error().message();
+  if (!r.ok()) return {"build failed"};
+  std::vector<std::string> out;
+  for (const rules::Diagnostic& d : (*r)->Check(chapterOf(texts))) out.push_back(describe(d));
+  return out;
+}
+
+}  // namespace kindtest
