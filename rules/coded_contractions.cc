@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,11 +48,11 @@ constexpr contraction kHouseForms[] = {
     {"you are", "you're"}, {"it is not", "it isn't"}, {"we have", "we've"},
 };
 
-// Every entry of a table as one alternation with one group per entry, so a
-// paragraph is scanned once per table; the group that took part names the
-// entry. Entries are whole words between "\b", so no two of them can match
-// overlapping text and the one scan finds exactly what a scan per entry
-// would.
+// Every entry of a table as one alternation, so a paragraph is scanned once
+// per table. Entries are whole words between "\b", so no two of them can
+// match overlapping text and the one scan finds exactly what a scan per
+// entry would. Each entry is also a group, for the rare found text that
+// entryKey below does not name.
 base::Regex alternation(bool apostrophes, const contraction* table, size_t n) {
   std::string p = "(?i)\\b(?:";
   for (size_t i = 0; i < n; ++i) {
@@ -68,14 +70,48 @@ base::Regex alternation(bool apostrophes, const contraction* table, size_t n) {
   return base::Regex::MustCompile(p);
 }
 
-const base::Regex& expandPattern() {
-  static const base::Regex re = alternation(true, kContractionTable, std::size(kContractionTable));
-  return re;
+// A table with its pattern, and its entries by the key of their word.
+struct scanner {
+  base::Regex re;
+  std::unordered_map<std::string, size_t> byKey;
+};
+
+// Found text as a table word: the case folds "(?i)" applies to the
+// table's letters undone (ASCII capitals, and the long s and Kelvin sign
+// that fold to "s" and "k"), and a curly apostrophe made straight. Finding
+// the entry this way, after a scan for the whole match only, saves the
+// search for groups on every match.
+std::string entryKey(std::string_view found) {
+  std::string k;
+  k.reserve(found.size());
+  for (size_t i = 0; i < found.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(found, i);
+    char32_t r = d.rune;
+    if (r >= 'A' && r <= 'Z') r = r - 'A' + 'a';
+    else if (r == U'\u2019') r = U'\'';
+    else if (r == U'\u017F') r = U's';
+    else if (r == U'\u212A') r = U'k';
+    if (d.valid) base::utf8::Append(k, r);
+    else k += found[i];
+    i += static_cast<size_t>(d.size);
+  }
+  return k;
 }
 
-const base::Regex& housePattern() {
-  static const base::Regex re = alternation(false, kHouseForms, std::size(kHouseForms));
-  return re;
+scanner makeScanner(bool apostrophes, const contraction* table, size_t n) {
+  scanner s{alternation(apostrophes, table, n), {}};
+  for (size_t i = 0; i < n; ++i) s.byKey.emplace(std::string(table[i].word), i);
+  return s;
+}
+
+const scanner& expandScanner() {
+  static const scanner s = makeScanner(true, kContractionTable, std::size(kContractionTable));
+  return s;
+}
+
+const scanner& houseScanner() {
+  static const scanner s = makeScanner(false, kHouseForms, std::size(kHouseForms));
+  return s;
 }
 
 const std::unordered_set<std::string_view>& hasAdverbs() {
@@ -92,7 +128,7 @@ const std::unordered_set<std::string_view>& hasParticiples() {
 }
 
 // Built before main, like every table of the package.
-[[maybe_unused]] const bool tablesBuilt = (expandPattern(), housePattern(), hasAdverbs(), hasParticiples(), true);
+[[maybe_unused]] const bool tablesBuilt = (expandScanner(), houseScanner(), hasAdverbs(), hasParticiples(), true);
 
 bool isWordChar(char32_t r) {
   return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9') || r == U'\'' ||
@@ -143,21 +179,27 @@ struct hit {
   size_t end;  // byte after the found text
 };
 
-std::vector<hit> hits(const base::Regex& re, std::string_view text) {
+std::vector<hit> hits(const scanner& sc, std::string_view text) {
   std::vector<hit> out;
   if (text.empty()) return out;
   runeCounter rc(text);
-  for (const std::vector<base::ByteSpan>& m : re.FindAllSubmatch(text)) {
-    if (m[0].start >= m[0].end) continue;
+  for (const base::ByteSpan& m : sc.re.FindAll(text)) {
+    if (m.start >= m.end) continue;
+    std::string_view found = text.substr(m.start, m.size());
     size_t entry = 0;
-    for (size_t g = 1; g < m.size(); ++g) {
-      if (m[g].matched()) {
-        entry = g - 1;
-        break;
+    if (auto it = sc.byKey.find(entryKey(found)); it != sc.byKey.end()) {
+      entry = it->second;
+    } else if (std::optional<std::vector<base::ByteSpan>> g = sc.re.FindSubmatch(text, m.start)) {
+      // A fold entryKey does not know: the group that took part names it.
+      for (size_t i = 1; i < g->size(); ++i) {
+        if ((*g)[i].matched()) {
+          entry = i - 1;
+          break;
+        }
       }
     }
-    int64_t s = rc.at(m[0].start);
-    out.push_back({entry, {s, rc.at(m[0].end)}, text.substr(m[0].start, m[0].size()), m[0].end});
+    int64_t s = rc.at(m.start);
+    out.push_back({entry, {s, rc.at(m.end)}, found, m.end});
   }
   std::stable_sort(out.begin(), out.end(), [](const hit& a, const hit& b) { return a.entry < b.entry; });
   return out;
@@ -203,7 +245,7 @@ class contractionsRule : public Rule, public DocumentScoped {
     std::vector<Diagnostic> out;
     const std::string severity(kWarning);
     for (const chapter::Paragraph& p : ch.Paragraphs) {
-      for (const hit& h : hits(expandPattern(), p.Text)) {
+      for (const hit& h : hits(expandScanner(), p.Text)) {
         std::string exp = expansionFor(h.found, kContractionTable[h.entry].expansion, p.Text, h.end);
         if (exp.empty()) continue;
         std::string replacement = matchCase(h.found, exp);
@@ -223,7 +265,7 @@ class contractionsRule : public Rule, public DocumentScoped {
     std::vector<Diagnostic> out;
     const std::string severity(kAdvice);
     for (const chapter::Paragraph& p : ch.Paragraphs) {
-      for (const hit& h : hits(housePattern(), p.Text)) {
+      for (const hit& h : hits(houseScanner(), p.Text)) {
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = h.span;

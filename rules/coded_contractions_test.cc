@@ -69,6 +69,35 @@ TEST(ContractionsTest, ExpandSuggestsFullForms) {
   }
 }
 
+// Each finding is tied to its table entry by the text found, so every
+// spelling the scan accepts must lead back to the same entry: either
+// apostrophe, any case, and the letters case folding adds ("\u017F" folds
+// to "s").
+TEST(ContractionsTest, EverySpellingFindsItsEntry) {
+  struct row {
+    std::string policy, text, want;  // want: the message
+  };
+  const row rows[] = {
+      {"expand", "WON\u2019T", "Expand \"WON\u2019T\" to \"Will not\"."},
+      {"expand", "won't", "Expand \"won't\" to \"will not\"."},
+      {"expand", "Couldn\u2019t", "Expand \"Couldn\u2019t\" to \"Could not\"."},
+      {"expand", "tHEY'rE", "Expand \"tHEY'rE\" to \"they are\"."},
+      {"expand", "I'VE", "Expand \"I'VE\" to \"I have\"."},
+      {"expand", "i\u2019ll", "Expand \"i\u2019ll\" to \"I will\"."},
+      {"expand", "WHAT\u2019S next", "Expand \"WHAT\u2019S\" to \"What is\"."},
+      {"expand", "I\u017FN'T", "Expand \"I\u017FN'T\" to \"Is not\"."},
+      {"expand", "wa\u017Fn't", "Expand \"wa\u017Fn't\" to \"was not\"."},
+      {"house", "DOES NOT", "House voice uses contractions: \"DOES NOT\" could be \"Doesn't\"."},
+      {"house", "You Will", "House voice uses contractions: \"You Will\" could be \"You'll\"."},
+      {"house", "it i\u017F not", "House voice uses contractions: \"it i\u017F not\" could be \"it isn't\"."},
+  };
+  for (const row& r : rows) {
+    std::vector<Diagnostic> got = run(r.policy, chapterOf({{"P", r.text}}));
+    ASSERT_EQ(got.size(), 1u) << r.text;
+    EXPECT_EQ(got[0].Message, r.want);
+  }
+}
+
 TEST(ContractionsTest, ExpandSpansCountCodePoints) {
   std::vector<Diagnostic> got = run("expand", chapterOf({{"P", "Café? Don\u2019t."}}));
   ASSERT_EQ(got.size(), 1u);
