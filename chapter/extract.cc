@@ -171,11 +171,21 @@ GuardSpans guardSpans(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Paragraphs
 
-// True when the text holds at least one object mark and otherwise only
-// white space: a picture with nothing to edit around it.
-bool onlyObjects(std::u32string_view text) {
+// True when the UTF-8 text holds at least one object mark and otherwise
+// only white space: a picture with nothing to edit around it.
+bool onlyObjects(std::string_view text) {
   bool object = false;
-  for (char32_t r : text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    char32_t r;
+    if (b < 0x80) {
+      r = b;
+      ++i;
+    } else {
+      auto d = base::utf8::DecodeAt(text, i);
+      r = d.rune;
+      i += size_t(d.size);
+    }
     if (r == 0xFFFC) {
       object = true;
     } else if (!base::unicode::IsSpace(r)) {
@@ -185,20 +195,10 @@ bool onlyObjects(std::u32string_view text) {
   return object;
 }
 
-// Maximal stretches of view positions whose entry passes `test`.
-template <class Test>
-std::vector<Span> spansFrom(const std::vector<docx::runeRef>& refs, Test test) {
+std::vector<Span> spansOf(const std::vector<docx::Span>& in) {
   std::vector<Span> out;
-  int64_t open = -1;
-  for (size_t i = 0; i < refs.size(); ++i) {
-    if (test(refs[i])) {
-      if (open < 0) open = int64_t(i);
-    } else if (open >= 0) {
-      out.push_back({open, int64_t(i)});
-      open = -1;
-    }
-  }
-  if (open >= 0) out.push_back({open, int64_t(refs.size())});
+  out.reserve(in.size());
+  for (const docx::Span& s : in) out.push_back({s.Start, s.End});
   return out;
 }
 
@@ -236,7 +236,7 @@ std::string headingTag(int64_t level) {
   }
 }
 
-Paragraph extractParagraph(const docx::ParagraphXML& px, const KindOverride* over) {
+Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, const KindOverride* over) {
   KindOverride k;
   if (over) {
     k = *over;
@@ -262,12 +262,11 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, const KindOverride* ove
     if (k.kind == "numbered") p.List = ListInfo{0, true};
   }
 
-  // One map gives the text and both kinds of document spans.
-  docx::textMap m = px.buildTextMap();
-  const bool empty = onlyObjects(m.runes);
-  if (!empty) p.Text = std::move(m.text);
-  const int64_t n = empty ? 0 : int64_t(m.runes.size());
-  std::vector<Span> doc = spansFrom(m.refs, [](const docx::runeRef& r) { return r.isProtected; });
+  // One walk gives the text and both kinds of document spans.
+  const bool empty = onlyObjects(view.Text);
+  if (!empty) p.Text = std::move(view.Text);
+  const int64_t n = empty ? 0 : view.Runes;
+  std::vector<Span> doc = spansOf(view.Protected);
 
   if (p.Tag == "CODE") {
     p.Protected = {{0, n}};
@@ -282,7 +281,7 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, const KindOverride* ove
     }
     p.CodeShaped = clip(mergeSpans(std::move(code)), n);
   }
-  p.Bold = clip(spansFrom(m.refs, [](const docx::runeRef& r) { return r.bold; }), n);
+  p.Bold = clip(spansOf(view.Bold), n);
 
   if (px.Cell) p.Cell = chapter::Cell{px.Cell->Row, px.Cell->Col, px.Cell->Header};
   p.Editable = !(k.kind == "code" || k.kind == "table" || k.kind == "figure");
@@ -305,11 +304,16 @@ const wordstyle::Catalog* catalog() {
 
 // The kinds the planner decides with confidence, by pid. Without a
 // catalogue, or with a style sheet that does not parse, there are none.
-Overrides classifiedKinds(docx::Document& doc) {
+Overrides classifiedKinds(docx::Document& doc, const std::vector<docx::TextSpans>& views) {
   Overrides out;
   const wordstyle::Catalog* cat = catalog();
   if (!cat) return out;
-  base::Result<std::vector<docx::ParagraphFacts>> facts = docx::Facts(doc);
+  // The text views are at hand already, and shading is not read.
+  docx::FactsOptions opts;
+  opts.Texts.reserve(views.size());
+  for (const docx::TextSpans& v : views) opts.Texts.push_back(v.Text);
+  opts.Shaded = false;
+  base::Result<std::vector<docx::ParagraphFacts>> facts = docx::Facts(doc, std::move(opts));
   if (!facts.ok()) return out;
   std::vector<wordstyle::Paragraph> paras;
   paras.reserve(facts->size());
@@ -337,17 +341,22 @@ Overrides classifiedKinds(docx::Document& doc) {
 
 base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   if (!doc) return base::Error::New("no document to extract");
+  const std::vector<docx::ParagraphXML>& paras = doc->BodyParagraphs();
+  std::vector<docx::TextSpans> views;
+  views.reserve(paras.size());
+  for (const docx::ParagraphXML& px : paras) views.push_back(px.TextAndSpans());
   Overrides overrides;
-  if (classify) overrides = classifiedKinds(*doc);
+  if (classify) overrides = classifiedKinds(*doc, views);
   Chapter ch;
   ch.Schema = std::string(kSchema);
   ch.SourcePath = doc->SourcePath();
   ch.SourceSHA256 = doc->SHA256();
-  const std::vector<docx::ParagraphXML>& paras = doc->BodyParagraphs();
   ch.Paragraphs.reserve(paras.size());
-  for (const docx::ParagraphXML& px : paras) {
+  for (size_t i = 0; i < paras.size(); ++i) {
+    const docx::ParagraphXML& px = paras[i];
     auto it = overrides.find(px.Index);
-    ch.Paragraphs.push_back(extractParagraph(px, it == overrides.end() ? nullptr : &it->second));
+    ch.Paragraphs.push_back(
+        extractParagraph(px, std::move(views[i]), it == overrides.end() ? nullptr : &it->second));
   }
   return ch;
 }

@@ -319,17 +319,25 @@ class Collapser {
   // space before one that is neither white space nor a clause mark, come
   // out exactly as they are.
   void feedText(std::string_view s, std::string& out) {
+    feedTextAs(s, Entry{}, [&out](const Entry&, const char* p, size_t len) { out.append(p, len); });
+  }
+
+  // feedText for characters that all stand for `e`: `bulk(e, p, len)`
+  // receives each stretch that passes through whole (ASCII, so one code
+  // point a byte; possibly empty), `emit` the rest.
+  template <class Bulk>
+  void feedTextAs(std::string_view s, const Entry& e, Bulk&& bulk) {
     auto plain = [](unsigned char b) { return b > 0x20 && b < 0x80; };
     const size_t n = s.size();
     for (size_t i = 0; i < n;) {
       const unsigned char b = static_cast<unsigned char>(s[i]);
       if (b >= 0x80) {
         auto dec = base::utf8::DecodeAt(s, i);
-        feed(Entry{}, dec.rune);
+        feed(e, dec.rune);
         i += size_t(dec.size);
         continue;
       }
-      feed(Entry{}, char32_t(b));
+      feed(e, char32_t(b));
       ++i;
       if (!plain(b) || isClauseMark(char32_t(b))) continue;
       size_t j = i;
@@ -343,7 +351,7 @@ class Collapser {
           break;
         }
       }
-      out.append(s.data() + i, j - i);
+      bulk(e, s.data() + i, j - i);
       i = j;
     }
   }
@@ -494,6 +502,68 @@ std::string ParagraphXML::Text() const {
     walkRunes(el, ctx, sink);
   }
   c.finish();
+  return out;
+}
+
+TextSpans ParagraphXML::TextAndSpans() const {
+  TextSpans out;
+  out.Text.reserve(128);
+  // Entries are the character's kinds; stretches that share them are
+  // counted whole.
+  constexpr uint8_t kP = 1, kB = 2;
+  int64_t pos = 0, openP = -1, openB = -1;
+  auto mark = [&](uint8_t e, int64_t len) {
+    if (e & kP) {
+      if (openP < 0) openP = pos;
+    } else if (openP >= 0) {
+      out.Protected.push_back({openP, pos});
+      openP = -1;
+    }
+    if (e & kB) {
+      if (openB < 0) openB = pos;
+    } else if (openB >= 0) {
+      out.Bold.push_back({openB, pos});
+      openB = -1;
+    }
+    pos += len;
+  };
+  auto c = collapser<uint8_t>([&](uint8_t e, char32_t ch) {
+    mark(e, 1);
+    if (ch < 0x80) {
+      out.Text.push_back(char(ch));
+    } else {
+      base::utf8::Append(out.Text, ch);
+    }
+  });
+  auto bulk = [&](uint8_t e, const char* p, size_t len) {
+    if (len == 0) return;
+    mark(e, int64_t(len));
+    out.Text.append(p, len);
+  };
+  using C = decltype(c);
+  using B = decltype(bulk);
+  struct Sink {
+    C& col;
+    B& bulk;
+    static uint8_t kinds(bool prot, bool bold) { return uint8_t((prot ? kP : 0) | (bold ? kB : 0)); }
+    void add(char32_t ch, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t, uint8_t flags, bool prot,
+             bool bold) {
+      if (!(flags & kDel)) col.feed(kinds(prot, bold), ch);
+    }
+    void text(std::string_view s, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t&, uint8_t flags, bool prot,
+              bool bold) {
+      if (!(flags & kDel)) col.feedTextAs(s, kinds(prot, bold), bulk);
+    }
+  };
+  if (el) {
+    WalkContext ctx = contextOf(*this);
+    Sink sink{c, bulk};
+    walkRunes(el, ctx, sink);
+  }
+  c.finish();
+  if (openP >= 0) out.Protected.push_back({openP, pos});
+  if (openB >= 0) out.Bold.push_back({openB, pos});
+  out.Runes = pos;
   return out;
 }
 

@@ -66,6 +66,15 @@ struct textMap {
 // one of these follows it ("word ." reads "word."; "a .b" keeps its space).
 bool closesClauseBefore(char32_t r);
 
+// A paragraph's text view with its protected and bold spans, as Text,
+// ProtectedSpans and BoldSpans give them, from a single walk.
+struct TextSpans {
+  std::string Text;
+  int64_t Runes = 0;  // the code points of Text
+  std::vector<Span> Protected;
+  std::vector<Span> Bold;
+};
+
 // One indexed body paragraph. A record stays valid as long as its Document;
 // after AcceptRevisions or a split its pid may be stale (fetch
 // BodyParagraphs again).
@@ -87,6 +96,8 @@ class ParagraphXML {
   // ascending and not touching.
   std::vector<Span> ProtectedSpans() const;
   std::vector<Span> BoldSpans() const;
+  // Text, ProtectedSpans and BoldSpans at once, for less than their cost.
+  TextSpans TextAndSpans() const;
   // ClassifyStyle of Style.
   Classified Kind() const;
   // True when the paragraph holds a tracked insertion, deletion or move

@@ -15,13 +15,46 @@ namespace {
 constexpr const char* kStylesPart = "word/styles.xml";
 constexpr const char* kNumberingPart = "word/numbering.xml";
 
-// The text of a run as both paragraph tests read it: its direct w:t
-// children, each by its leading character data (comments passed over, the
-// text stopping at any other token). w:delText is no run text.
-std::string runTextOf(const xml::Prefixed& w, pugi::xml_node run) {
-  std::string out;
+// xml::Is compared in place, byte by byte: the per-paragraph walks test
+// every node below every paragraph.
+inline bool nameIs(const char* name, std::string_view prefix, std::string_view local) {
+  if (!prefix.empty()) {
+    for (char c : prefix) {
+      if (*name++ != c) return false;  // a shorter name stops at its NUL
+    }
+    if (*name++ != ':') return false;
+  }
+  for (char c : local) {
+    if (*name++ != c) return false;
+  }
+  return *name == '\0';
+}
+
+inline bool isW(const xml::Prefixed& w, pugi::xml_node n, std::string_view local) {
+  return n.type() == pugi::node_element && nameIs(n.name(), w.prefix(), local);
+}
+
+inline pugi::xml_node childW(const xml::Prefixed& w, pugi::xml_node node, std::string_view local) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    if (isW(w, c, local)) return c;
+  }
+  return {};
+}
+
+inline std::string_view attrW(const xml::Prefixed& w, pugi::xml_node node, std::string_view key) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    if (nameIs(a.name(), w.prefix(), key)) return a.value();
+  }
+  return {};
+}
+
+// The text of a run as both paragraph tests read it, into `out`: its
+// direct w:t children, each by its leading character data (comments passed
+// over, the text stopping at any other token). w:delText is no run text.
+void runTextOf(const xml::Prefixed& w, pugi::xml_node run, std::string& out) {
+  out.clear();
   for (pugi::xml_node t = run.first_child(); t; t = t.next_sibling()) {
-    if (!w.is(t, "t")) continue;
+    if (!isW(w, t, "t")) continue;
     for (pugi::xml_node c = t.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_pcdata) {
         out += c.value();
@@ -30,11 +63,16 @@ std::string runTextOf(const xml::Prefixed& w, pugi::xml_node run) {
       }
     }
   }
-  return out;
 }
 
 bool isBlank(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (!base::unicode::IsSpace(char32_t(b))) return false;
+      ++i;
+      continue;
+    }
     auto d = base::utf8::DecodeAt(s, i);
     if (!d.valid || !base::unicode::IsSpace(d.rune)) return false;
     i += size_t(d.size);
@@ -49,7 +87,7 @@ bool isRealFill(std::string_view fill) { return !fill.empty() && fill != "auto" 
 template <typename F>
 void forEachRun(const xml::Prefixed& w, pugi::xml_node p, F f) {
   for (pugi::xml_node n = xml::Next(p, p); n; n = xml::Next(n, p)) {
-    if (w.is(n, "r") && !f(n)) return;
+    if (isW(w, n, "r") && !f(n)) return;
   }
 }
 
@@ -185,46 +223,134 @@ base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
   return defs;
 }
 
-bool paragraphIsMonospaced(const Document& d, const ParagraphXML& p) {
+namespace {
+
+// What the monospace test remembers between runs: the runs of a document
+// mostly share their faces and character style, so the last answer for
+// each spares a set lookup and a font match per run.
+struct MonoCache {
+  std::string text, joined, lastJoined, lastStyle;
+  bool haveJoined = false, lastMono = false, haveStyle = false, lastCode = false;
+};
+
+// A run of text counts as monospaced through a code character style or a
+// monospace face.
+bool runMonospaced(const Document& d, const xml::Prefixed& w, pugi::xml_node rPr, MonoCache& c) {
+  if (!rPr) return false;
+  if (pugi::xml_node rStyle = childW(w, rPr, "rStyle")) {
+    std::string_view id = attrW(w, rStyle, "val");
+    if (!c.haveStyle || id != c.lastStyle) {
+      c.lastStyle.assign(id);
+      c.lastCode = d.isCodeStyle(c.lastStyle);
+      c.haveStyle = true;
+    }
+    if (c.lastCode) return true;
+  }
+  pugi::xml_node fonts = childW(w, rPr, "rFonts");
+  if (!fonts) return false;
+  c.joined.assign(attrW(w, fonts, "ascii"));
+  c.joined += ' ';
+  c.joined += attrW(w, fonts, "hAnsi");
+  if (!c.haveJoined || c.joined != c.lastJoined) {
+    c.lastJoined = c.joined;
+    c.lastMono = isMonospaceFont(c.joined);
+    c.haveJoined = true;
+  }
+  return c.lastMono;
+}
+
+// paragraphIsMonospaced and whether a w:drawing or w:pict lies below the
+// paragraph, from one walk that stops once both are known.
+struct MonoDrawing {
+  bool monospaced = false;
+  bool drawing = false;
+};
+
+// The local name of `name` when it is written with `prefix` (with an empty
+// prefix, the whole name), as nameIs reads names; null otherwise.
+inline const char* localOf(const char* name, std::string_view prefix) {
+  if (prefix.empty()) return name;
+  for (char c : prefix) {
+    if (*name++ != c) return nullptr;
+  }
+  return *name == ':' ? name + 1 : nullptr;
+}
+
+inline bool same(const char* s, std::string_view lit) {
+  for (char c : lit) {
+    if (*s++ != c) return false;
+  }
+  return *s == '\0';
+}
+
+MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c) {
   const xml::Prefixed& w = d.w();
-  // A run of text counts as monospaced through a code character style or a
-  // monospace face.
-  auto monospaced = [&](pugi::xml_node rPr) {
-    if (!rPr) return false;
-    pugi::xml_node rStyle = w.child(rPr, "rStyle");
-    if (rStyle && d.isCodeStyle(std::string(w.attr(rStyle, "val")))) return true;
-    pugi::xml_node fonts = w.child(rPr, "rFonts");
-    if (!fonts) return false;
-    std::string joined(w.attr(fonts, "ascii"));
-    joined += ' ';
-    joined += w.attr(fonts, "hAnsi");
-    return isMonospaceFont(joined);
-  };
-  bool counted = false, all = true;
-  forEachRun(w, p.el, [&](pugi::xml_node r) {
-    if (isBlank(runTextOf(w, r))) return true;
-    counted = true;
-    all = monospaced(w.child(r, "rPr"));
-    return all;
-  });
-  return counted && all;
+  const std::string_view prefix = w.prefix();
+  MonoDrawing out;
+  if (!p) return out;
+  bool counted = false, all = true;  // `all` false: the monospace test is decided
+  // xml::Next's document order; only elements have children to enter.
+  pugi::xml_node n = p.first_child();
+  while (n) {
+    const bool element = n.type() == pugi::node_element;
+    if (element) {
+      const char* local = localOf(n.name(), prefix);
+      if (!local) {
+      } else if (!out.drawing && (same(local, "drawing") || same(local, "pict"))) {
+        out.drawing = true;
+        if (!all) break;
+      } else if (all && same(local, "r")) {
+        runTextOf(w, n, c.text);
+        if (!isBlank(c.text)) {
+          counted = true;
+          all = runMonospaced(d, w, childW(w, n, "rPr"), c);
+          if (!all && out.drawing) break;
+        }
+      }
+      if (pugi::xml_node child = n.first_child()) {
+        n = child;
+        continue;
+      }
+    }
+    while (n && n != p) {
+      if (pugi::xml_node s = n.next_sibling()) {
+        n = s;
+        break;
+      }
+      n = n.parent();
+    }
+    if (n == p) break;
+  }
+  out.monospaced = counted && all;
+  return out;
+}
+
+}  // namespace
+
+bool paragraphIsMonospaced(const Document& d, const ParagraphXML& p) {
+  MonoCache c;
+  return monoAndDrawing(d, p.el, c).monospaced;
 }
 
 bool paragraphIsShaded(const Document& d, const ParagraphXML& p) {
   const xml::Prefixed& w = d.w();
-  if (isRealFill(w.attr(w.child(w.child(p.el, "pPr"), "shd"), "fill"))) return true;
+  if (isRealFill(attrW(w, childW(w, childW(w, p.el, "pPr"), "shd"), "fill"))) return true;
+  std::string text;
   bool counted = false, all = true;
   forEachRun(w, p.el, [&](pugi::xml_node r) {
-    if (runTextOf(w, r).empty()) return true;
+    runTextOf(w, r, text);
+    if (text.empty()) return true;
     counted = true;
-    pugi::xml_node shd = w.child(w.child(r, "rPr"), "shd");
-    all = shd && isRealFill(w.attr(shd, "fill"));
+    pugi::xml_node shd = childW(w, childW(w, r, "rPr"), "shd");
+    all = shd && isRealFill(attrW(w, shd, "fill"));
     return all;
   });
   return counted && all;
 }
 
-base::Result<std::vector<ParagraphFacts>> Facts(Document& d) {
+base::Result<std::vector<ParagraphFacts>> Facts(Document& d) { return Facts(d, FactsOptions{}); }
+
+base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) {
   auto defs = StyleDefs(d);
   if (!defs.ok()) return defs.error();
   // StyleDefs has loaded the style sheet; a numbering style link is
@@ -234,30 +360,30 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d) {
   Numbering numbering(d);
   const xml::Prefixed& w = d.w();
 
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  const bool haveTexts = opts.Texts.size() == paras.size();
+  MonoCache mono;
   std::vector<ParagraphFacts> out;
-  out.reserve(d.BodyParagraphs().size());
-  for (const ParagraphXML& p : d.BodyParagraphs()) {
+  out.reserve(paras.size());
+  for (size_t i = 0; i < paras.size(); ++i) {
+    const ParagraphXML& p = paras[i];
     ParagraphFacts f;
     f.Pid = p.Index;
     f.Style = p.Style;
-    f.Text = p.Text();
+    f.Text = haveTexts ? std::move(opts.Texts[i]) : p.Text();
     if (!f.Style.empty()) {
       if (auto it = defs->find(f.Style); it != defs->end()) f.StyleName = it->second.Name;
     }
-    pugi::xml_node numPr = w.child(w.child(p.el, "pPr"), "numPr");
+    pugi::xml_node numPr = childW(w, childW(w, p.el, "pPr"), "numPr");
     // numId 0 is how Word switches a paragraph's numbering off: not a list item.
-    if (numPr && w.attr(w.child(numPr, "numId"), "val") != "0") {
+    if (numPr && attrW(w, childW(w, numPr, "numId"), "val") != "0") {
       f.Bulleted = true;
       f.Numbered = numberedByOwnNumPr(numbering, styles, w, numPr);
     }
-    for (pugi::xml_node n = xml::Next(p.el, p.el); n; n = xml::Next(n, p.el)) {
-      if (w.is(n, "drawing") || w.is(n, "pict")) {
-        f.HasDrawing = true;
-        break;
-      }
-    }
-    f.Monospaced = paragraphIsMonospaced(d, p);
-    f.Shaded = paragraphIsShaded(d, p);
+    const MonoDrawing md = monoAndDrawing(d, p.el, mono);
+    f.HasDrawing = md.drawing;
+    f.Monospaced = md.monospaced;
+    if (opts.Shaded) f.Shaded = paragraphIsShaded(d, p);
     out.push_back(std::move(f));
   }
   return out;

@@ -69,6 +69,20 @@ struct ParagraphFacts {
 // numbering part that does not parse only leaves Numbered false.
 base::Result<std::vector<ParagraphFacts>> Facts(Document& d);
 
+// What a caller of Facts can spare it.
+struct FactsOptions {
+  // The text views in pid order, one per indexed paragraph, when the caller
+  // has them already: they become the Texts as they are. Any other count is
+  // ignored and the views are built.
+  std::vector<std::string> Texts;
+  // False leaves every Shaded false without looking.
+  bool Shaded = true;
+};
+
+// Facts, with the work `opts` spares left out; with default options the
+// same as Facts(d).
+base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts);
+
 // ---- Internal to the Word layer ----
 
 // The style sheet's tree, parsed once per run and registered with the
