@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/format.h"
+#include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/numbering.h"
 #include "docx/paragraph.h"
@@ -94,8 +95,19 @@ base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSp
   const bool leadIn = starts.empty() || starts.front() != 0;
   if (!leadIn) starts.erase(starts.begin());
 
-  // 4. The text map after the deletions and the paragraph's children.
-  const textMap tm = P.buildTextMap();
+  // 4. Cut a run that holds text before an item's start, so the item opens
+  // a run of its own: real documents hold "AB" in one run even when the
+  // items touch. Only runs that are children of P are cut; a container
+  // moves whole with its item, so cutting inside one would not keep its
+  // earlier text behind (step 5 refuses such a start).
+  textMap tm = P.buildTextMap();
+  for (int64_t e : starts) {
+    if (e < 0 || e >= int64_t(tm.runes.size())) continue;  // refused in step 5
+    const int64_t a = tm.idx[size_t(e)];
+    if (tm.raw[size_t(a)].container == P.el && splitRunBefore(P, a, tm)) tm = P.buildTextMap();
+  }
+
+  // The paragraph's children once the runs are cut.
   std::vector<pugi::xml_node> snapshot;
   for (pugi::xml_node c = P.el.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_element) snapshot.push_back(c);

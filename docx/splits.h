@@ -57,7 +57,9 @@ struct LocatedSplit {
 // rebuilds the paragraph index: every paragraph after a split paragraph
 // moves to a higher pid. Requirements: item starts and separators refer to
 // the text view at call time; no item start lies strictly inside a
-// separator; once the separators are deleted every item start opens a run.
+// separator. Once the separators are deleted, an item start that falls
+// inside a run standing directly in the paragraph (holding only text, tabs
+// and breaks) is cut there, so touching items written in one run split.
 // An item paragraph gets a copy of the paragraph's properties; a section
 // break stays only on the last paragraph of the result (the one that keeps
 // the original paragraph mark). Errors (the first one ends the call, what
@@ -80,9 +82,10 @@ base::Error DeleteParagraph(Document& d, int64_t pid, RedlineOptions o);
 // allocateNumInstance's unwrapped, "item start %d falls inside a deleted
 // separator", "item start %d is outside the paragraph", "item start %d maps
 // to an element outside the paragraph", "item start %d does not fall on an
-// element boundary" (also when the hyperlink or other container that the
-// item's run sits in holds text before the item: the whole container moves
-// with the item), "split names %d item styles for %d items". Item starts in
+// element boundary" (a start inside a run that cannot be cut: one inside a
+// hyperlink or other container holding text before the item, since the
+// whole container moves with the item, or a run holding more than text,
+// tabs and breaks), "split names %d item styles for %d items". Item starts in
 // messages are those shifted past the deleted separators, except for the
 // separator check.
 base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSplit& s);

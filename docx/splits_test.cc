@@ -154,6 +154,58 @@ TEST(ApplySplits, AnItemInAHyperlinkTakesTheWholeHyperlink) {
       << body;
 }
 
+TEST(ApplySplits, TouchingItemsInOneRunAreCutApart) {
+  // The locator deletes the space after the colon and finds nothing between
+  // the two grades: "B" starts in the middle of the run "AB.".
+  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Grades: AB.</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  LocatedSplit s{.ParaIndex = 0, .ItemStarts = {8, 9}, .Separators = {{7, 8}}, .StyleID = "", .List = "", .ItemStyles = {}};
+  auto err = ApplySplits(*d, {s}, kStamp);
+  ASSERT_FALSE(err) << err.message();
+  const std::string m = mark();
+  const std::string b = "<w:rPr><w:b/></w:rPr>";
+  EXPECT_EQ(bodyXML(*d),
+            "<w:p><w:pPr><w:rPr><w:ins w:id=\"3\" " + m + "/></w:rPr></w:pPr>"
+            "<w:r>" + b + "<w:t xml:space=\"preserve\">Grades:</w:t></w:r>"
+            "<w:del w:id=\"2\" " + m + "><w:r>" + b + "<w:delText xml:space=\"preserve\"> </w:delText></w:r></w:del></w:p>"
+            "<w:p><w:pPr><w:rPr><w:ins w:id=\"4\" " + m + "/></w:rPr></w:pPr>"
+            "<w:r>" + b + "<w:t xml:space=\"preserve\">A</w:t></w:r></w:p>"
+            "<w:p><w:r>" + b + "<w:t xml:space=\"preserve\">B.</w:t></w:r></w:p>");
+  EXPECT_EQ(texts(*d), (std::vector<std::string>{"Grades:", "A", "B."}));
+}
+
+TEST(ApplySplits, ItemStartsMidRunAreCutAtTheirPlace) {
+  struct Case {
+    const char* name;
+    std::string body;
+    LocatedSplit split;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"after a deleted separator in the same run", "<w:p><w:r><w:t>Grades: A, BC.</w:t></w:r></w:p>",
+       {.ParaIndex = 0, .ItemStarts = {8, 11, 12}, .Separators = {{7, 8}, {9, 11}}, .StyleID = "", .List = "", .ItemStyles = {}},
+       {"Grades:", "A", "B", "C."}},
+      {"after a deleted separator in an earlier run",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Keys: </w:t></w:r><w:r><w:t>xy</w:t></w:r></w:p>",
+       {.ParaIndex = 0, .ItemStarts = {6, 7}, .Separators = {{5, 6}}, .StyleID = "", .List = "", .ItemStyles = {}},
+       {"Keys:", "x", "y"}},
+      {"no separator at all", kTools,
+       {.ParaIndex = 0, .ItemStarts = {9}, .Separators = {}, .StyleID = "", .List = "", .ItemStyles = {}},
+       {"Tools: ha", "mmer, saw"}},
+      {"at the second text of a run", "<w:p><w:r><w:t>ab</w:t><w:tab/><w:t>cd</w:t></w:r></w:p>",
+       {.ParaIndex = 0, .ItemStarts = {0, 3}, .Separators = {{2, 3}}, .StyleID = "", .List = "", .ItemStyles = {}},
+       {"ab", "cd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d);
+    auto err = ApplySplits(*d, {c.split}, kStamp);
+    ASSERT_FALSE(err) << err.message();
+    EXPECT_EQ(texts(*d), c.want);
+  }
+}
+
 TEST(ApplySplits, SplitsOfSeveralParagraphsAllFindTheirOwnPid) {
   std::string body;
   for (int i = 0; i < 11; ++i) {
@@ -206,8 +258,13 @@ TEST(ApplySplits, Refusals) {
       {"start past the end", kTools,
        {.ParaIndex = 0, .ItemStarts = {18}, .Separators = {{13, 15}}, .StyleID = "", .List = "", .ItemStyles = {}},
        "splitting paragraph 0: item start 16 is outside the paragraph"},
-      {"start mid-run", kTools, {.ParaIndex = 0, .ItemStarts = {9}, .Separators = {}, .StyleID = "", .List = "", .ItemStyles = {}},
-       "splitting paragraph 0: item start 9 does not fall on an element boundary"},
+      {"start mid-run inside a hyperlink",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See: </w:t></w:r><w:hyperlink><w:r><w:t>ab</w:t></w:r></w:hyperlink></w:p>",
+       {.ParaIndex = 0, .ItemStarts = {6}, .Separators = {}, .StyleID = "", .List = "", .ItemStyles = {}},
+       "splitting paragraph 0: item start 6 does not fall on an element boundary"},
+      {"start mid-run in a run that cannot be cut", "<w:p><w:r><w:t>ab</w:t><w:drawing/></w:r></w:p>",
+       {.ParaIndex = 0, .ItemStarts = {1}, .Separators = {}, .StyleID = "", .List = "", .ItemStyles = {}},
+       "splitting paragraph 0: item start 1 does not fall on an element boundary"},
       {"item after text of its own hyperlink",
        "<w:p><w:r><w:t xml:space=\"preserve\">See: </w:t></w:r><w:hyperlink><w:r><w:t xml:space=\"preserve\">a, </w:t>"
        "</w:r><w:r><w:t>b</w:t></w:r></w:hyperlink></w:p>",
