@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
+#include "edit/internal.h"
 
 namespace edit {
 
@@ -46,16 +47,6 @@ Value ToJSON(const SplitRejection& r) {
 }
 
 namespace {
-
-bool blank(std::string_view s) { return chapter::NormalizeQuery(s).empty(); }
-
-chapter::Edit asEdit(const chapter::Format& f) {
-  chapter::Edit e;
-  e.Pid = f.Pid;
-  e.Find = f.Find;
-  e.Occurrence = f.Occurrence;
-  return e;
-}
 
 bool wordChar(char32_t r) {
   return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9') || r == '_' || r == '-';

@@ -12,6 +12,7 @@
 #include "docx/styles.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
+#include "edit/internal.h"
 
 namespace edit {
 namespace {
@@ -70,16 +71,6 @@ base::Result<std::string> ensureCodeCharacterStyle(docx::Document& doc) {
   for (const char* a : {"ascii", "hAnsi", "cs"}) f.append_attribute((p + a).c_str()) = "Consolas";
   return std::string("CodeChar");
 }
-
-chapter::Edit asEdit(const chapter::Format& f) {
-  chapter::Edit e;
-  e.Pid = f.Pid;
-  e.Find = f.Find;
-  e.Occurrence = f.Occurrence;
-  return e;
-}
-
-bool blank(std::string_view s) { return chapter::NormalizeQuery(s).empty(); }
 
 // The first kept split with `pid`, or one carrying only that pid.
 chapter::Split splitByPid(const std::vector<chapter::Split>& kept, int64_t pid) {

@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/utf8.h"
 #include "base/yaml.h"
+#include "rules/rule.h"
 #include "styles/styles.h"
 
 namespace rules {
@@ -15,11 +16,6 @@ namespace rules {
 namespace {
 
 using base::yaml::Node;
-
-base::Error shapeError(const Node& n, std::string_view key, std::string_view want) {
-  std::string what = n.IsSequence() ? "a sequence" : n.IsMapping() ? "a mapping" : base::Quote(n.value);
-  return base::Errorf("yaml: line %d: key %q: cannot read %s as %s", n.line, key, what, want);
-}
 
 // Reads the mapping member `key` of `doc` entry by entry with `read`.
 // Returns whether the member was present and null.

@@ -37,6 +37,7 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "base/regex.h"
+#include "base/yaml.h"
 #include "chapter/chapter.h"
 
 namespace rules {
@@ -176,6 +177,11 @@ bool IsProtectedAware(const Rule& r);
 
 // ---------------------------------------------------------------------------
 // Rule files (internal: the loader and the kinds)
+
+// The error for a YAML value of the wrong shape under `key`: "yaml: line
+// %d: key %q: cannot read <what it is> as <want>". Shared by the rule-file
+// and profile decoders.
+base::Error shapeError(const base::yaml::Node& n, std::string_view key, std::string_view want);
 
 // One entry of a rewrite rule's "rewrites".
 struct rewriteFile {

@@ -8,14 +8,14 @@
 
 namespace rules {
 
-namespace {
-
-using base::yaml::Node;
-
-base::Error shapeError(const Node& n, std::string_view key, std::string_view want) {
+base::Error shapeError(const base::yaml::Node& n, std::string_view key, std::string_view want) {
   std::string what = n.IsSequence() ? "a sequence" : n.IsMapping() ? "a mapping" : base::Quote(n.value);
   return base::Errorf("yaml: line %d: key %q: cannot read %s as %s", n.line, key, what, want);
 }
+
+namespace {
+
+using base::yaml::Node;
 
 // "swap": a mapping of text to text.
 base::Error getStringMap(const Node& m, std::string_view key, std::map<std::string, std::string>& out) {
