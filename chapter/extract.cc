@@ -26,52 +26,89 @@ namespace {
 
 // What a guard row cannot match without; a paragraph that lacks any of a
 // row's needs skips that row's search, which spares most paragraphs most
-// searches. Each need is implied by every match of its row.
+// searches. Each need is implied by every match of its row, so skipping
+// never changes a result.
 enum Need : uint16_t {
-  kBacktick = 1 << 0,
-  kColon = 1 << 1,
-  kDollar = 1 << 2,
-  kOpenParen = 1 << 3,
-  kDot = 1 << 4,
-  kUnderscore = 1 << 5,
-  kHyphen = 1 << 6,
-  kSlash = 1 << 7,
-  kBackslash = 1 << 8,
-  kInnerUpper = 1 << 9,  // an ASCII lower-case letter or digit right before an upper-case letter
+  kTwoBackticks = 1 << 0,  // two backticks
+  kScheme = 1 << 1,        // "://"
+  kDollarName = 1 << 2,    // "$" before a letter or "_"
+  kCallParen = 1 << 3,     // "(" right after a word character or "$"
+  kDotJoin = 1 << 4,       // "." between word characters or "$"
+  kSnake = 1 << 5,         // "_" after a letter or digit and before a word character
+  kFlag = 1 << 6,          // "-" or "--" before a letter, not after a word character or "-"
+  kRootSlash = 1 << 7,     // "/" at the start or after white space, before two path characters
+  kKeyColon = 1 << 8,      // ":" after a word character, "." or "-" and before a letter
+  kBackslashName = 1 << 9, // "\\" before a letter
+  kInnerUpper = 1 << 10,   // an ASCII lower-case letter or digit right before an upper-case letter
 };
 
+// A test of one whole ASCII word (a maximal run of [A-Za-z0-9_]).
+using WordTest = bool (*)(std::string_view word);
+
+// A row either searches the text with `re` or, when `word` is set, tests
+// every word: a pattern bounded by "\b" at both ends that matches word
+// characters only can match nothing but a whole word, since "\b" never
+// falls inside a run of them. The word test accepts exactly the words
+// that pattern matches, and is far cheaper than a search per paragraph.
 struct Guard {
   base::Regex re;
-  int group;           // the group whose range is marked; 0 = the whole match
+  WordTest word;       // set instead of `re` for whole-word rows
+  int group;           // the group of `re` whose range is marked; 0 = the whole match
   bool protectedOnly;  // kept out of code-shaped marking
   uint16_t needs;      // Need bits, all of which a match implies
 };
+
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// \b[a-z][a-z0-9]*[A-Z]\w*\b
+bool camelCase(std::string_view w) {
+  if (w.empty() || !isLower(w[0])) return false;
+  size_t k = 1;
+  while (k < w.size() && (isLower(w[k]) || isDigit(w[k]))) ++k;
+  return k < w.size() && isUpper(w[k]);
+}
+
+// \b[A-Za-z0-9]+_[A-Za-z0-9_]+\b
+bool snakeCase(std::string_view w) {
+  const size_t k = w.find('_');
+  return k != std::string_view::npos && k >= 1 && k + 1 < w.size();
+}
+
+// \b[A-Z][a-z]+[A-Z]\w*\b
+bool innerCapital(std::string_view w) {
+  if (w.empty() || !isUpper(w[0])) return false;
+  size_t k = 1;
+  while (k < w.size() && isLower(w[k])) ++k;
+  return k >= 2 && k < w.size() && isUpper(w[k]);
+}
 
 // In order; the order only matters for readability, since every row's
 // ranges are merged. "\w" and "\b" are ASCII.
 const std::array<Guard, 11> kGuards = {{
     // backticks: inline code
-    {base::Regex::MustCompile("`[^`]+`"), 0, false, kBacktick},
+    {base::Regex::MustCompile("`[^`]+`"), nullptr, 0, false, kTwoBackticks},
     // url
-    {base::Regex::MustCompile(R"(https?://\S+)"), 0, false, kColon | kSlash},
+    {base::Regex::MustCompile(R"(https?://\S+)"), nullptr, 0, false, kScheme},
     // dollar-identifier
-    {base::Regex::MustCompile(R"(\$[A-Za-z_][\w.]*)"), 0, false, kDollar},
+    {base::Regex::MustCompile(R"(\$[A-Za-z_][\w.]*)"), nullptr, 0, false, kDollarName},
     // dotted-call: the match ends with the opening parenthesis
-    {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), 0, false, kDot | kOpenParen},
+    {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), nullptr, 0, false, kDotJoin | kCallParen},
     // camel-case
-    {base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)"), 0, false, kInnerUpper},
+    {{}, camelCase, 0, false, kInnerUpper},
     // snake-case
-    {base::Regex::MustCompile(R"(\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)"), 0, false, kUnderscore},
+    {{}, snakeCase, 0, false, kSnake},
     // cli-flag: the flag without the character before it
-    {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), 2, false, kHyphen},
+    {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
     // path: the path without the white space before it
-    {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), 2, false, kSlash},
+    {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), nullptr, 2, false, kRootSlash},
     // qualified-key
-    {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), 0, false, kColon},
+    {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), nullptr, 0, false, kKeyColon},
     // backslash-path
-    {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), 0, false, kBackslash},
+    {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), nullptr, 0, false, kBackslashName},
     // inner-capital: protected only
-    {base::Regex::MustCompile(R"(\b[A-Z][a-z]+[A-Z]\w*\b)"), 0, true, kInnerUpper},
+    {{}, innerCapital, 0, true, kInnerUpper},
 }};
 
 // Product names written with an inner capital: protected, but not code.
@@ -81,33 +118,106 @@ constexpr std::array<std::string_view, 11> kBrands = {
 
 bool isBrand(std::string_view s) { return std::find(kBrands.begin(), kBrands.end(), s) != kBrands.end(); }
 
-// The needs `text` meets, and whether it is all ASCII.
+// The needs `text` meets, whether it is all ASCII, and the words a word
+// row could match (those holding "_" or an inner capital), found in one
+// pass.
 struct Scan {
   uint16_t have = 0;
   bool ascii = true;
+  std::vector<base::ByteSpan> words;
 };
+
+// Byte classes, so that the scan passes over plain letters and blanks with
+// one table look-up.
+enum Class : uint8_t { kWordByte = 1, kMarkByte = 2 };  // mark: a byte the scan looks at closely
+
+constexpr std::array<uint8_t, 256> kClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = kWordByte;
+  for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = kWordByte;
+  for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = kWordByte | kMarkByte;
+  t['_'] = kWordByte | kMarkByte;
+  for (unsigned char c : std::string_view("`:$(.-/\\")) t[c] = kMarkByte;
+  for (int c = 0x80; c < 0x100; ++c) t[size_t(c)] = kMarkByte;
+  return t;
+}();
+
+uint8_t classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+bool isWord(char c) { return classOf(c) & kWordByte; }
+bool isLetter(char c) { return isLower(c) || isUpper(c); }
+bool isAlnum(char c) { return isLetter(c) || isDigit(c); }
+bool isPathChar(char c) { return isWord(c) || c == '.' || c == '/' || c == '-'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 Scan scan(std::string_view text) {
   Scan s;
-  bool lowerBefore = false;  // the byte before is an ASCII lower-case letter or digit
-  for (char c : text) {
-    const bool upper = c >= 'A' && c <= 'Z';
-    if (upper && lowerBefore) s.have |= kInnerUpper;
-    lowerBefore = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  const size_t n = text.size();
+  // The byte at `i`, or NUL past either end: NUL is none of the classes.
+  auto at = [&](size_t i) { return i < n ? text[i] : '\0'; };
+  int backticks = 0;
+  size_t wordStart = 0;
+  bool inWord = false, marked = false;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    const uint8_t cls = classOf(c);
+    if (cls & kWordByte) {
+      if (!inWord) {
+        inWord = true;
+        wordStart = i;
+        marked = false;
+      }
+      if (!(cls & kMarkByte)) continue;
+    } else if (inWord) {
+      if (marked) s.words.push_back({wordStart, i});
+      inWord = false;
+    }
+    if (!(cls & kMarkByte)) continue;
+    const char before = i > 0 ? text[i - 1] : '\0';
     switch (c) {
-      case '`': s.have |= kBacktick; break;
-      case ':': s.have |= kColon; break;
-      case '$': s.have |= kDollar; break;
-      case '(': s.have |= kOpenParen; break;
-      case '.': s.have |= kDot; break;
-      case '_': s.have |= kUnderscore; break;
-      case '-': s.have |= kHyphen; break;
-      case '/': s.have |= kSlash; break;
-      case '\\': s.have |= kBackslash; break;
+      case '`':
+        if (++backticks >= 2) s.have |= kTwoBackticks;
+        break;
+      case ':':
+        if (at(i + 1) == '/' && at(i + 2) == '/') s.have |= kScheme;
+        if ((isWord(before) || before == '.' || before == '-') && isLetter(at(i + 1))) s.have |= kKeyColon;
+        break;
+      case '$':
+        if (isLetter(at(i + 1)) || at(i + 1) == '_') s.have |= kDollarName;
+        break;
+      case '(':
+        if (isWord(before) || before == '$') s.have |= kCallParen;
+        break;
+      case '.':
+        if ((isWord(before) || before == '$') && (isWord(at(i + 1)) || at(i + 1) == '$')) s.have |= kDotJoin;
+        break;
+      case '_':
+        marked = true;
+        if (isAlnum(before) && isWord(at(i + 1))) s.have |= kSnake;
+        break;
+      case '-':
+        if (!isWord(before) && before != '-' &&
+            (isLetter(at(i + 1)) || (at(i + 1) == '-' && isLetter(at(i + 2))))) {
+          s.have |= kFlag;
+        }
+        break;
+      case '/':
+        if ((i == 0 || isBlank(before)) && isPathChar(at(i + 1)) && isPathChar(at(i + 2))) s.have |= kRootSlash;
+        break;
+      case '\\':
+        if (isLetter(at(i + 1))) s.have |= kBackslashName;
+        break;
       default:
-        if (static_cast<unsigned char>(c) >= 0x80) s.ascii = false;
+        if (isUpper(c)) {
+          if (isLower(before) || isDigit(before)) {
+            s.have |= kInnerUpper;
+            marked = true;
+          }
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+          s.ascii = false;
+        }
     }
   }
+  if (inWord && marked) s.words.push_back({wordStart, n});
   return s;
 }
 
@@ -157,7 +267,11 @@ GuardSpans guardSpans(std::string_view text) {
   };
   for (const Guard& row : kGuards) {
     if ((sc.have & row.needs) != row.needs) continue;
-    if (row.group == 0) {
+    if (row.word) {
+      for (const base::ByteSpan& w : sc.words) {
+        if (row.word(text.substr(w.start, w.size()))) keep(row, w);
+      }
+    } else if (row.group == 0) {
       for (const base::ByteSpan& m : row.re.FindAll(text)) keep(row, m);
     } else {
       for (const std::vector<base::ByteSpan>& m : row.re.FindAllSubmatch(text)) keep(row, m[size_t(row.group)]);
@@ -313,6 +427,15 @@ Overrides classifiedKinds(docx::Document& doc, const std::vector<docx::TextSpans
   opts.Texts.reserve(views.size());
   for (const docx::TextSpans& v : views) opts.Texts.push_back(v.Text);
   opts.Shaded = false;
+  // The planner reads HasDrawing and Monospaced only for a paragraph with
+  // no style or with a blank text; a book's other paragraphs, nearly all of
+  // them, are judged by their style, so their runs are not walked.
+  opts.Walk.reserve(views.size());
+  const std::vector<docx::ParagraphXML>& index = doc.BodyParagraphs();
+  for (size_t i = 0; i < views.size(); ++i) {
+    opts.Walk.push_back(i >= index.size() || index[i].Style.empty() ||
+                        base::unicode::TrimSpace(views[i].Text).empty());
+  }
   base::Result<std::vector<docx::ParagraphFacts>> facts = docx::Facts(doc, std::move(opts));
   if (!facts.ok()) return out;
   std::vector<wordstyle::Paragraph> paras;

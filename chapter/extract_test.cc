@@ -1,10 +1,15 @@
 #include "chapter/extract.h"
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/regex.h"
+#include "base/utf8.h"
 
 #include "docx/document.h"
 #include "docx/testing.h"
@@ -223,6 +228,18 @@ TEST(Extract, GuardPatterns) {
       {"Café uses myFunc here", {{10, 16}}, {{10, 16}}},
       // Two tokens that touch join into one span.
       {"`ls`--all now", {{0, 9}}, {{0, 9}}},
+      // Tokens at the very edges of the text, and after a letter beyond
+      // ASCII, which is not a word character here.
+      {"/ab", {{0, 3}}, {{0, 3}}},
+      {"x:Y", {{0, 3}}, {{0, 3}}},
+      {"é--all", {{1, 6}}, {{1, 6}}},
+      {"$_t", {{0, 3}}, {{0, 3}}},
+      {"a_b", {{0, 3}}, {{0, 3}}},
+      {"\\Ab", {{0, 3}}, {{0, 3}}},
+      {"aB", {{0, 2}}, {{0, 2}}},
+      {"$a.b(", {{0, 5}}, {{0, 5}}},
+      // Near misses: each has the row's key character but not its shape.
+      {"a - b, 5-a, /, a/bc, _x, a:, a.(b), $1, \\1, one `tick", {}, {}},
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -232,6 +249,56 @@ TEST(Extract, GuardPatterns) {
     EXPECT_EQ(p.Protected, c.protect);
     EXPECT_EQ(p.CodeShaped, c.code);
     EXPECT_EQ(b.raw.Paragraphs[0].Protected, c.protect);
+  }
+}
+
+// The whole-word rows are tested word by word rather than searched; over
+// many texts built only of word characters, blanks and a letter beyond
+// ASCII (so no other row can match), they mark exactly what their patterns
+// find.
+TEST(Extract, WordRowsMatchTheirPatterns) {
+  const base::Regex camel = base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)");
+  const base::Regex snake = base::Regex::MustCompile(R"(\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)");
+  const base::Regex inner = base::Regex::MustCompile(R"(\b[A-Z][a-z]+[A-Z]\w*\b)");
+  const std::vector<std::string> alphabet = {"a", "b", "B", "Z", "_", "1", " ", "é"};
+  std::mt19937 rng(7);
+  std::vector<std::string> texts;
+  std::string body;
+  for (int i = 0; i < 3000; ++i) {
+    std::string t;
+    for (int n = int(rng() % 12); n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+    body += Body("Normal", TextRun(t));
+  }
+  Both b = ExtractBoth(body);
+  ASSERT_EQ(b.classified.Paragraphs.size(), texts.size());
+  auto merged = [](Spans s) {
+    std::sort(s.begin(), s.end(), [](const Span& x, const Span& y) { return x.Start < y.Start; });
+    Spans out;
+    for (const Span& x : s) {
+      if (!out.empty() && x.Start <= out.back().End) {
+        out.back().End = std::max(out.back().End, x.End);
+      } else {
+        out.push_back(x);
+      }
+    }
+    return out;
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // The text view folds runs of blanks; the patterns see what it gives.
+    const Paragraph& p = b.classified.Paragraphs[i];
+    const std::string& t = p.Text;
+    base::utf8::OffsetMap runes(t);
+    Spans protect, code;
+    for (const base::Regex* re : {&camel, &snake, &inner}) {
+      for (const base::ByteSpan& m : re->FindAll(t)) {
+        const Span s{int64_t(runes.RuneOf(m.start)), int64_t(runes.RuneOf(m.end))};
+        protect.push_back(s);
+        if (re != &inner) code.push_back(s);
+      }
+    }
+    EXPECT_EQ(p.Protected, merged(protect)) << "text \"" << t << "\"";
+    EXPECT_EQ(p.CodeShaped, merged(code)) << "text \"" << t << "\"";
   }
 }
 

@@ -362,6 +362,7 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
 
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   const bool haveTexts = opts.Texts.size() == paras.size();
+  const bool haveWalk = opts.Walk.size() == paras.size();
   MonoCache mono;
   std::vector<ParagraphFacts> out;
   out.reserve(paras.size());
@@ -380,9 +381,11 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
       f.Bulleted = true;
       f.Numbered = numberedByOwnNumPr(numbering, styles, w, numPr);
     }
-    const MonoDrawing md = monoAndDrawing(d, p.el, mono);
-    f.HasDrawing = md.drawing;
-    f.Monospaced = md.monospaced;
+    if (!haveWalk || opts.Walk[i]) {
+      const MonoDrawing md = monoAndDrawing(d, p.el, mono);
+      f.HasDrawing = md.drawing;
+      f.Monospaced = md.monospaced;
+    }
     if (opts.Shaded) f.Shaded = paragraphIsShaded(d, p);
     out.push_back(std::move(f));
   }

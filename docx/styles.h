@@ -77,6 +77,10 @@ struct FactsOptions {
   std::vector<std::string> Texts;
   // False leaves every Shaded false without looking.
   bool Shaded = true;
+  // One flag per indexed paragraph, in pid order: false leaves that
+  // paragraph's HasDrawing and Monospaced false without walking its runs,
+  // which is most of the work. Any other count walks every paragraph.
+  std::vector<bool> Walk;
 };
 
 // Facts, with the work `opts` spares left out; with default options the

@@ -173,6 +173,33 @@ TEST(Facts, StyleNamesListsAndDrawings) {
   EXPECT_FALSE(f[8].Numbered);
 }
 
+TEST(Facts, OptionsSpareWork) {
+  const std::string mono = "<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/>";
+  const std::string body = para("", "<w:r><w:drawing/></w:r>" + run(mono, "x")) +
+                           para("", run(mono, "y")) + para("", run("", "z"));
+  auto d = testdoc::OpenBody(body);
+  ASSERT_TRUE(d);
+  FactsOptions opts;
+  opts.Texts = {"given 0", "given 1", "given 2"};
+  opts.Walk = {false, true, false};
+  auto f = Facts(*d, opts);
+  ASSERT_TRUE(f.ok()) << f.error().message();
+  ASSERT_EQ(f->size(), 3u);
+  EXPECT_EQ((*f)[0].Text, "given 0");
+  EXPECT_FALSE((*f)[0].HasDrawing);  // not walked
+  EXPECT_FALSE((*f)[0].Monospaced);
+  EXPECT_TRUE((*f)[1].Monospaced);
+  // Lists of another length are ignored: the texts are built and every
+  // paragraph is walked.
+  opts.Texts = {"one"};
+  opts.Walk = {false};
+  f = Facts(*d, opts);
+  ASSERT_TRUE(f.ok());
+  EXPECT_EQ((*f)[0].Text, "\uFFFCx");
+  EXPECT_TRUE((*f)[0].HasDrawing);
+  EXPECT_TRUE((*f)[0].Monospaced);
+}
+
 TEST(Facts, NumberedOrBulleted) {
   const std::string ns(xml::kMainNamespace);
   // Instance 1: decimal at level 0, bullets at level 1. Instance 2: level 0

@@ -244,17 +244,11 @@ bool Catalog::SameName(std::string_view a, std::string_view b) const {
   return s && squash(s->Name) == sa;
 }
 
-std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs,
-                                        size_t i) const {
-  const Paragraph& p = paragraphs[i];
-  const std::string_view t = trimSpace(p.Text);
+std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
+  if (ByID(p.Style)) return std::nullopt;
   const std::string& shown = p.StyleName.empty() ? p.Style : p.StyleName;
   Decision d;
-  d.Pid = p.Pid;
   d.From = p.Style;
-
-  if (t.empty() && !p.HasDrawing) return std::nullopt;
-  if (ByID(p.Style)) return std::nullopt;
   auto renamed = [&](std::string_view as, const std::string& id) {
     d.To = id;
     d.Confident = true;
@@ -265,13 +259,33 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (!p.StyleName.empty() && p.StyleName != p.Style) {
     if (std::optional<std::string> x = Alias(p.StyleName)) return renamed(p.StyleName, *x);
   }
+  d.Reason = base::Sprintf("%q is not a house style and not a name the corpus maps", shown);
+  return d;
+}
+
+std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs, size_t i,
+                                        StyledDecisions& styled) const {
+  const Paragraph& p = paragraphs[i];
+  const std::string_view t = trimSpace(p.Text);
+  if (t.empty() && !p.HasDrawing) return std::nullopt;
+  if (!p.Style.empty()) {
+    // A styled paragraph is judged by its style and style name alone, and
+    // a book has a few dozen styles over thousands of paragraphs.
+    auto key = std::make_pair(std::string_view(p.Style), std::string_view(p.StyleName));
+    auto it = styled.find(key);
+    if (it == styled.end()) it = styled.emplace(key, decideStyled(p)).first;
+    std::optional<Decision> d = it->second;
+    if (d) d->Pid = p.Pid;
+    return d;
+  }
+
+  Decision d;
+  d.Pid = p.Pid;
+  d.From = p.Style;
   auto unsure = [&](std::string reason) {
     d.Reason = std::move(reason);
     return d;
   };
-  if (!p.Style.empty()) {
-    return unsure(base::Sprintf("%q is not a house style and not a name the corpus maps", shown));
-  }
 
   // From here on the paragraph has no style: judge it by what it holds.
   auto kind = [&](std::string_view k, std::string_view reason) -> std::optional<Decision> {
@@ -308,8 +322,9 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
 
 std::vector<Decision> Catalog::Plan(const std::vector<Paragraph>& paragraphs) const {
   std::vector<Decision> out;
+  StyledDecisions styled;
   for (size_t i = 0; i < paragraphs.size(); ++i) {
-    std::optional<Decision> d = decide(paragraphs, i);
+    std::optional<Decision> d = decide(paragraphs, i, styled);
     if (!d) continue;
     if (d->Confident && d->To == paragraphs[i].Style) continue;
     out.push_back(std::move(*d));

@@ -138,7 +138,12 @@ class Catalog {
   std::string name(std::string_view id) const;
   // The id of the first style of `kind`, or nullopt.
   std::optional<std::string> firstOf(std::string_view kind) const;
-  std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i) const;
+  // Decisions on styled paragraphs by (style id, style name), for one Plan.
+  using StyledDecisions =
+      std::map<std::pair<std::string_view, std::string_view>, std::optional<Decision>>;
+  std::optional<Decision> decideStyled(const Paragraph& p) const;
+  std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i,
+                                 StyledDecisions& styled) const;
 
   std::map<std::string, size_t, std::less<>> byID_;          // id -> index in Styles
   std::map<Kind, std::vector<size_t>, std::less<>> byKind_;  // kind -> indexes, file order
