@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/file.h"
 #include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/testing.h"
@@ -99,6 +104,78 @@ TEST(ApplyComments, Refusals) {
   EXPECT_EQ(ApplyComments(*d, {{0, {0, 3}, "  "}}, {}).message(), "paragraph 0: a comment with no text says nothing");
   EXPECT_EQ(ApplyComments(*d, {{4, {0, 3}, "x"}}, {}).message(),
             "comment names paragraph 4, which this document does not have");
+}
+
+// ---- Real clients: the written comments read right in other programs ----
+
+// Text with the XML tags taken out.
+std::string untagged(std::string_view s) {
+  std::string out;
+  bool inTag = false;
+  for (char c : s) {
+    if (c == '<') inTag = true;
+    if (!inTag) out += c;
+    if (c == '>') inTag = false;
+  }
+  return out;
+}
+
+// Each annotation of a flat ODT text: its author and first paragraph, and
+// the text between it and its end mark; "|" between the three.
+std::vector<std::string> annotations(const std::string& fodt) {
+  std::vector<std::string> out;
+  for (size_t at = fodt.find("<office:annotation "); at != std::string::npos;
+       at = fodt.find("<office:annotation ", at + 1)) {
+    const size_t close = fodt.find("</office:annotation>", at);
+    const size_t end = fodt.find("<office:annotation-end", close);
+    if (close == std::string::npos || end == std::string::npos) break;
+    const std::string note = fodt.substr(at, close - at);
+    auto inner = [&](const std::string& open, const std::string& shut) {
+      const size_t a = note.find(open), b = note.find(shut, a);
+      return a == std::string::npos || b == std::string::npos ? std::string("?")
+                                                              : untagged(note.substr(a, b - a));
+    };
+    const size_t from = close + std::string_view("</office:annotation>").size();
+    out.push_back(inner("<dc:creator>", "</dc:creator>") + "|" + inner("<text:p>", "</text:p>") + "|" +
+                  untagged(fodt.substr(from, end - from)));
+  }
+  return out;
+}
+
+TEST(ApplyComments, PandocAndLibreOfficeReadTheComments) {
+  if (!testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: comments not checked in a real reader";
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:t xml:space=\"preserve\">See the </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>big</w:t></w:r>"
+      "<w:r><w:t xml:space=\"preserve\"> cat run.</w:t></w:r></w:p><w:p><w:r><w:t>Then stop.</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyComments(*d, {{0, {4, 15}, "Which one?"}, {1, {0, 4}, "Too abrupt."}}, {"Ed Li", "", kWhen}).ok());
+  const std::string dir = testdoc::TempPath("comments_real");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/commented.docx";
+  ASSERT_TRUE(d->Save(path).ok());
+
+  // pandoc keeps comments only when it keeps every change.
+  std::string out;
+  ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=all --wrap=none -t markdown " + path + " 2>&1", out)) << out;
+  EXPECT_NE(out.find(R"(See [Which one?]{.comment-start id="2" author="Ed Li" date="2024-03-05T14:07:09Z"})"
+                     R"(the *big* cat[]{.comment-end id="2"} run.)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(R"([Too abrupt.]{.comment-start id="3" author="Ed Li" date="2024-03-05T14:07:09Z"})"
+                     R"(Then[]{.comment-end id="3"} stop.)"),
+            std::string::npos)
+      << out;
+
+  if (!testdoc::HaveTool("soffice")) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "soffice is not installed: LibreOffice reading of comments not checked";
+  }
+  // Plain text leaves comments out; the flat ODT has them as annotations.
+  ASSERT_TRUE(testdoc::OfficeConvert(path, "fodt", dir, dir, out)) << out;
+  auto fodt = base::ReadFile(dir + "/commented.fodt");
+  ASSERT_TRUE(fodt.ok()) << "LibreOffice wrote nothing: " << out;
+  EXPECT_EQ(annotations(*fodt), (std::vector<std::string>{"Ed Li|Which one?|the big cat", "Ed Li|Too abrupt.|Then"}));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "base/utf8.h"
 
 #include "docx/document.h"
@@ -217,19 +215,48 @@ std::string editedText(std::string text, std::vector<LocatedEdit> edits) {
   return base::utf8::Encode(r);
 }
 
+// The notes a body with a w:footnoteReference w:id="1" needs for real
+// readers to load it: a footnotes part holding the two separator notes and
+// note 1, declared in the content types and related to the main part.
+const char* const kNoteText = "A source says so.";
+std::vector<testdoc::Part> footnoteParts() {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  return {
+      {"[Content_Types].xml",
+       testdoc::kDecl +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/></Types>"},
+      {"word/_rels/document.xml.rels",
+       testdoc::kDecl +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+           "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
+      {"word/footnotes.xml",
+       testdoc::kDecl + "<w:footnotes " + w +
+           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
+           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
+           "xml:space=\"preserve\"> " +
+           kNoteText + "</w:t></w:r></w:p></w:footnote></w:footnotes>"},
+  };
+}
+
 TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
   if (!HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: tracked edits not checked in a real reader";
   const bool office = HaveTool("soffice");
-  const std::string dir = "/tmp/tovrel-redline-" + std::to_string(getpid());
+  const std::string dir = testdoc::TempPath("redline_real");
   std::filesystem::create_directories(dir);
   int i = 0;
   std::vector<std::string> saved;
   for (const EditCase& c : editCases()) {
     SCOPED_TRACE(c.name);
-    // A note reference needs a notes part for the readers to load the
-    // package; the XML cases above cover keeping it.
-    if (c.body.find("footnoteReference") != std::string::npos) continue;
-    auto d = testdoc::OpenBody(c.body);
+    const bool note = c.body.find("footnoteReference") != std::string::npos;
+    auto d = testdoc::OpenBody(c.body, note ? footnoteParts() : std::vector<testdoc::Part>{});
     ASSERT_TRUE(d);
     std::string oldText = d->BodyParagraphs()[0].Text();
     const std::string newText = editedText(oldText, c.edits);
@@ -244,22 +271,45 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
       if (c.body.find("fldChar") != std::string::npos) std::erase(q, ' ');
       return q;
     };
+    // pandoc marks the note reference "[1]" in the line and gives the note
+    // after the body: the note must be there, and the line must read as
+    // `text` around the mark. pandoc drops the rest of a run that holds the
+    // reference, in the unedited document too; there the line is the start
+    // of `text` up to the mark.
+    const bool textAfterNote = c.body.find("<w:footnoteReference w:id=\"1\"/><w:t") != std::string::npos;
+    auto expectRead = [&](const std::string& out, const std::string& text) {
+      std::string q = squeeze(out);
+      if (!note) {
+        EXPECT_EQ(norm(q), norm(text));
+        return;
+      }
+      const std::string tail = " [1] " + std::string(kNoteText);
+      ASSERT_TRUE(q.ends_with(tail)) << q;
+      q.resize(q.size() - tail.size());
+      const size_t mark = q.find("[1]");
+      ASSERT_NE(mark, std::string::npos) << q;
+      const std::string before = q.substr(0, mark), after = q.substr(mark + 3);
+      if (textAfterNote) {
+        EXPECT_EQ(after, "") << q;
+        EXPECT_FALSE(before.empty()) << q;
+        EXPECT_TRUE(squeeze(text).starts_with(before)) << q << " | " << text;
+      } else {
+        EXPECT_EQ(squeeze(before + after), squeeze(text));
+      }
+    };
     ASSERT_TRUE(RunTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
-    EXPECT_EQ(norm(out), norm(newText));
+    expectRead(out, newText);
     // Rejecting everything also rejects the other author's insertion.
     if (c.body.find("w:author=\"Ann\"") != std::string::npos) oldText = "Old";
     ASSERT_TRUE(RunTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
-    EXPECT_EQ(norm(out), norm(oldText));
+    expectRead(out, oldText);
     saved.push_back(path);
   }
   // One LibreOffice start converts every case: starting it costs seconds.
   if (office && !saved.empty()) {
     std::string out, files;
     for (const std::string& p : saved) files += " " + p;
-    ASSERT_TRUE(RunTool("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to txt --outdir " +
-                            dir + files + " 2>&1",
-                        out))
-        << out;
+    ASSERT_TRUE(testdoc::OfficeConvert(files, "txt", dir, dir, out)) << out;
     for (const std::string& p : saved) {
       std::string txt = p.substr(0, p.size() - 5) + ".txt";
       EXPECT_TRUE(std::filesystem::exists(txt)) << p << ": " << out;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -344,7 +345,8 @@ TEST(MarkParagraph, DeletedMarkFollowsAnInsertedOne) {
 using testdoc::HaveTool;
 
 TEST(ApplySplits, PandocReadsItemsAcceptedAndTheParagraphRejected) {
-  if (!HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: real-client check of splits not run";
+  const bool pandoc = HaveTool("pandoc"), office = HaveTool("soffice");
+  if (!pandoc && !office) GTEST_SKIP() << "neither pandoc nor soffice is installed: real-client check of splits not run";
   auto d = testdoc::OpenBody(kTools + "<w:p><w:r><w:t>After</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
   ASSERT_FALSE(ApplySplits(*d, {kToolsSplit}, kStamp));
@@ -352,20 +354,42 @@ TEST(ApplySplits, PandocReadsItemsAcceptedAndTheParagraphRejected) {
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/split.docx";
   ASSERT_FALSE(d->Save(path));
-  auto read = [&](const std::string& mode) {
-    const std::string out = dir + "/" + mode + ".txt";
-    EXPECT_EQ(std::system(("pandoc --track-changes=" + mode + " -t plain -o " + out + " " + path).c_str()), 0);
-    auto text = base::ReadFile(out);
-    EXPECT_TRUE(text.ok());
-    return text.ok() ? *text : std::string();
-  };
-  const std::string accepted = read("accept");
-  EXPECT_NE(accepted.find("Tools:\n\n"), std::string::npos) << accepted;
-  EXPECT_NE(accepted.find("hammer\n"), std::string::npos) << accepted;
-  EXPECT_NE(accepted.find("saw\n"), std::string::npos) << accepted;
-  EXPECT_EQ(accepted.find("hammer,"), std::string::npos) << accepted;
-  const std::string rejected = read("reject");
-  EXPECT_NE(rejected.find("Tools: hammer, saw\n\nAfter"), std::string::npos) << rejected;
+  if (pandoc) {
+    auto read = [&](const std::string& mode) {
+      const std::string out = dir + "/" + mode + ".txt";
+      EXPECT_EQ(std::system(("pandoc --track-changes=" + mode + " -t plain -o " + out + " " + path).c_str()), 0);
+      auto text = base::ReadFile(out);
+      EXPECT_TRUE(text.ok());
+      return text.ok() ? *text : std::string();
+    };
+    const std::string accepted = read("accept");
+    EXPECT_NE(accepted.find("Tools:\n\n"), std::string::npos) << accepted;
+    EXPECT_NE(accepted.find("hammer\n"), std::string::npos) << accepted;
+    EXPECT_NE(accepted.find("saw\n"), std::string::npos) << accepted;
+    EXPECT_EQ(accepted.find("hammer,"), std::string::npos) << accepted;
+    const std::string rejected = read("reject");
+    EXPECT_NE(rejected.find("Tools: hammer, saw\n\nAfter"), std::string::npos) << rejected;
+  }
+  if (office) {
+    std::string out;
+    ASSERT_TRUE(testdoc::OfficeConvert(path, "txt", dir, dir + "/lo", out)) << out;
+    auto text = base::ReadFile(dir + "/lo/split.txt");
+    ASSERT_TRUE(text.ok()) << "LibreOffice wrote no text: " << out;
+    // The text shows the tracked deletions still in place, so the
+    // separators stay; what counts is that the items are paragraphs.
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(*text);
+    while (std::getline(in, line)) {
+      if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // the byte-order mark
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Tools:", "hammer,", "saw", "After"})) << *text;
+  }
+  std::filesystem::remove_all(dir);
+  if (!pandoc) GTEST_SKIP() << "pandoc is not installed: pandoc reading of splits not checked";
+  if (!office) GTEST_SKIP() << "soffice is not installed: LibreOffice conversion of splits not checked";
 }
 
 }  // namespace

@@ -143,6 +143,17 @@ inline bool RunTool(const std::string& cmd, std::string& out) {
   return pclose(f) == 0;
 }
 
+// Converts `paths` (blank-separated) to `format` with one headless
+// LibreOffice start (starting it costs seconds), into `outdir`, with a
+// profile of its own under `dir` so that parallel tests do not share one.
+// `out` gets what it printed.
+inline bool OfficeConvert(const std::string& paths, const std::string& format, const std::string& dir,
+                          const std::string& outdir, std::string& out) {
+  return RunTool("cd " + dir + " && soffice --headless -env:UserInstallation=file://" + dir + "/profile --convert-to " +
+                     format + " --outdir " + outdir + " " + paths + " 2>&1",
+                 out);
+}
+
 // What pandoc and LibreOffice read as plain text from the document at
 // `path` (nullopt for a reader that is not installed); a reader that fails
 // is a test failure. LibreOffice runs with a private profile under `dir`.
@@ -159,10 +170,7 @@ inline ClientTexts ReadWithClients(const std::string& path, const std::string& d
   }
   if (HaveTool("soffice")) {
     const std::string base = std::filesystem::path(path).stem().string();
-    EXPECT_TRUE(RunTool("cd " + dir + " && soffice --headless -env:UserInstallation=file://" + dir +
-                            "/profile --convert-to txt --outdir " + dir + "/lo " + path + " 2>&1",
-                        out))
-        << out;
+    EXPECT_TRUE(OfficeConvert(path, "txt", dir, dir + "/lo", out)) << out;
     std::ifstream in(dir + "/lo/" + base + ".txt", std::ios::binary);
     EXPECT_TRUE(bool(in)) << "LibreOffice wrote no text: " << out;
     t.office = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -2,75 +2,17 @@
 // splits of one batch, in that order, with a refusal for everything else.
 #include <set>
 #include <string>
-#include <string_view>
 
-#include "base/format.h"
-#include "docx/classify.h"
+#include "docx/codestyle.h"
 #include "docx/comments.h"
 #include "docx/formats.h"
 #include "docx/redline.h"
-#include "docx/styles.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
 #include "edit/internal.h"
 
 namespace edit {
 namespace {
-
-std::string_view localName(std::string_view qualified) {
-  size_t colon = qualified.find(':');
-  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
-// The attribute of `el` whose local name is `name` (any prefix).
-std::string attr(pugi::xml_node el, std::string_view name) {
-  for (pugi::xml_attribute a : el.attributes()) {
-    if (localName(a.name()) == name) return a.value();
-  }
-  return "";
-}
-
-pugi::xml_node child(pugi::xml_node el, std::string_view name) {
-  for (pugi::xml_node c : el.children()) {
-    if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
-  }
-  return {};
-}
-
-// The id of the document's code character style: the first character
-// style whose id reads as code or whose fonts are monospaced, or a new
-// "CodeChar" (Consolas) added to the style sheet.
-base::Result<std::string> ensureCodeCharacterStyle(docx::Document& doc) {
-  base::Result<docx::xml::Tree*> tree = docx::stylesDoc(doc);
-  if (!tree.ok()) return tree.error();
-  pugi::xml_node root = *tree ? (*tree)->Root() : pugi::xml_node();
-  if (!root) {
-    return base::Errorf("this document has no %s, so a character style cannot be installed", "word/styles.xml");
-  }
-  for (pugi::xml_node st : root.children()) {
-    if (st.type() != pugi::node_element || localName(st.name()) != "style" || attr(st, "type") != "character") {
-      continue;
-    }
-    const std::string id = attr(st, "styleId");
-    if (id.empty()) continue;
-    if (docx::IsCodeStyleName(id)) return id;
-    pugi::xml_node fonts = child(child(st, "rPr"), "rFonts");
-    if (fonts) {
-      std::string faces = attr(fonts, "ascii") + " " + attr(fonts, "hAnsi");
-      if (docx::isMonospaceFont(faces)) return id;
-    }
-  }
-  std::string_view rootName = root.name();
-  size_t colon = rootName.find(':');
-  const std::string p = colon == std::string_view::npos ? "" : std::string(rootName.substr(0, colon + 1));
-  pugi::xml_node st = root.append_child((p + "style").c_str());
-  st.append_attribute((p + "type").c_str()) = "character";
-  st.append_attribute((p + "styleId").c_str()) = "CodeChar";
-  st.append_child((p + "name").c_str()).append_attribute((p + "val").c_str()) = "Code Char";
-  pugi::xml_node f = st.append_child((p + "rPr").c_str()).append_child((p + "rFonts").c_str());
-  for (const char* a : {"ascii", "hAnsi", "cs"}) f.append_attribute((p + a).c_str()) = "Consolas";
-  return std::string("CodeChar");
-}
 
 // The first kept split with `pid`, or one carrying only that pid.
 chapter::Split splitByPid(const std::vector<chapter::Split>& kept, int64_t pid) {
@@ -185,7 +127,7 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
                          .AddItalic = f.Add == "italic"};
     if (f.Add == "code") {
       if (codeStyle.empty()) {
-        base::Result<std::string> id = ensureCodeCharacterStyle(doc);
+        base::Result<std::string> id = docx::EnsureCodeCharacterStyle(doc);
         if (!id.ok()) {
           result.FormatsRejected.push_back(FormatRejection{f, "no_styles_part", id.error().message()});
           continue;

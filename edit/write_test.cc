@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "chapter/extract.h"
@@ -235,6 +236,64 @@ TEST(WriteEverything, EmptyBatchChangesNothing) {
   EXPECT_EQ(res.Applied + res.CommentsApplied + res.FormatsApplied + res.SplitsApplied, 0);
   EXPECT_TRUE(res.Rejected.empty() && res.CommentsRejected.empty() && res.SplitsRejected.empty());
   EXPECT_FALSE(doc->HasRevisions());
+}
+
+TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {
+  auto code = [](int64_t pid, std::string find) {
+    chapter::Format f;
+    f.Pid = pid, f.Find = std::move(find), f.Add = "code";
+    return f;
+  };
+  const std::string body = para(run("Run make now.")) + para(run("Type ") + run("ls", "<w:rStyle w:val=\"CodeChar\"/>"));
+  {
+    // The style sheet has no code style: one is added, once, and set on
+    // the run; text already in it is refused.
+    auto doc = docx::testdoc::OpenBody(body, {{"word/styles.xml", docx::testdoc::StylesPart("")}});
+    ASSERT_TRUE(doc);
+    auto ch = chapter::ExtractRaw(doc.get());
+    ASSERT_TRUE(ch.ok());
+    WriteOptions opt;
+    opt.Formats = {code(0, "make"), code(1, "ls")};
+    WriteResult res;
+    ASSERT_TRUE(WriteEverything(*doc, *ch, {}, {}, opt, res).ok());
+    EXPECT_EQ(res.FormatsApplied, 1);
+    ASSERT_EQ(reasons(res.FormatsRejected), (std::vector<std::string>{"already_formatted"}));
+    EXPECT_EQ(res.FormatsRejected[0].Detail, "every run in this span already carries the code character style");
+    const std::string path = docx::testdoc::TempPath("addcode.docx");
+    ASSERT_TRUE(doc->Save(path).ok());
+    auto back = docx::Open(path);
+    ASSERT_TRUE(back.ok());
+    const std::string* styles = (*back)->partData("word/styles.xml");
+    ASSERT_TRUE(styles);
+    size_t n = 0;
+    for (size_t at = styles->find("w:styleId=\"CodeChar\""); at != std::string::npos;
+         at = styles->find("w:styleId=\"CodeChar\"", at + 1)) {
+      ++n;
+    }
+    EXPECT_EQ(n, 1u) << *styles;
+    const std::string* main = (*back)->partData("word/document.xml");
+    ASSERT_TRUE(main);
+    EXPECT_NE(main->find("<w:rStyle w:val=\"CodeChar\"/><w:rPrChange"), std::string::npos) << *main;
+    std::filesystem::remove(path);
+  }
+  {
+    // Without a style sheet the request is refused with the Word layer's
+    // sentence, and the rest of the batch still writes.
+    auto doc = docx::testdoc::OpenBody(body);
+    ASSERT_TRUE(doc);
+    auto ch = chapter::ExtractRaw(doc.get());
+    ASSERT_TRUE(ch.ok());
+    WriteOptions opt;
+    opt.Formats = {code(0, "make")};
+    chapter::Edit e;
+    e.Pid = 0, e.Find = "now", e.Replace = "today";
+    WriteResult res;
+    ASSERT_TRUE(WriteEverything(*doc, *ch, {e}, {}, opt, res).ok());
+    EXPECT_EQ(res.Applied, 1);
+    ASSERT_EQ(reasons(res.FormatsRejected), (std::vector<std::string>{"no_styles_part"}));
+    EXPECT_EQ(res.FormatsRejected[0].Detail,
+              "this document has no word/styles.xml, so a character style cannot be installed");
+  }
 }
 
 TEST(RefusalJSON, DetailIsAlwaysWrittenForAFormatOnly) {
