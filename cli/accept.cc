@@ -1,10 +1,28 @@
 // The accept command: a new .docx with the input's tracked changes
 // accepted, so the commands that write tracked changes can run on it.
+#include <filesystem>
+#include <system_error>
+
+#include "base/file.h"
 #include "cli/commands.h"
 #include "docx/accept.h"
 #include "docx/document.h"
 
 namespace cli {
+namespace {
+
+// True when `a` and `b` name one file: the same text, the same file on
+// disk, or the same path once "." and ".." and links are resolved (the
+// output need not exist yet).
+bool samePath(const std::string& a, const std::string& b) {
+  if (a == b || base::SameFile(a, b)) return true;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+}  // namespace
 
 int runAccept(const Args& args) {
   auto fs = newFlagSet("accept");
@@ -20,6 +38,11 @@ int runAccept(const Args& args) {
   if (out.val.empty()) return usage("accept needs an output file: -o chapter_accepted.docx");
   if (int code = refuseOutputOverInput(out.val, {*in})) return code;
   if (int code = refuseOutputOverInput(*reportPath, {*in})) return code;
+  // A report written over the new document would lose it while the text
+  // still reports success.
+  if (!reportPath->empty() && samePath(*reportPath, out.val)) {
+    return usage("the report file must not be the output file; the report would replace the new document");
+  }
 
   auto doc = docx::Open(*in);
   if (!doc.ok()) return fail("%v", doc.error());

@@ -179,6 +179,17 @@ TEST_F(AcceptCommand, RefusesToWriteOverItsInput) {
     EXPECT_EQ(read(in), original);
     EXPECT_FALSE(fs::exists(path("fresh.docx")));  // refused before anything is written
   }
+  // A report over the new document would lose it: refused however the two
+  // are spelled, before anything is written.
+  for (const std::string& r : {path("new.docx"), (dir() / "." / "new.docx").string(),
+                               (dir() / "sub" / ".." / "new.docx").string()}) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(run({"accept", "-i", in, "-o", path("new.docx"), "--report", r}), 2);
+    EXPECT_EQ(err.str(),
+              "tovrel-prose: the report file must not be the output file; the report would replace the new "
+              "document\n");
+    EXPECT_FALSE(fs::exists(path("new.docx")));
+  }
   // Equal texts refuse before the input is even opened.
   EXPECT_EQ(run({"accept", "-i", path("gone.docx"), "-o", path("gone.docx")}), 2);
   EXPECT_EQ(err.str(), kSameFile);
