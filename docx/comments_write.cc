@@ -124,6 +124,13 @@ base::Result<commentsPart> commentsRoot(Document& d) {
   commentsPart out;
   out.root = tree->Root();
   out.prefix = xml::MainPrefix(out.root);
+  // A part that binds the main namespace only as its default one leaves
+  // the fallback prefix undeclared; the comments written with it would
+  // make the part unreadable, so declare it.
+  const std::string decl = "xmlns:" + out.prefix;
+  if (!out.root.attribute(decl.c_str())) {
+    out.root.append_attribute(decl.c_str()) = std::string(xml::kMainNamespace).c_str();
+  }
   for (pugi::xml_node c = out.root.first_child(); c; c = c.next_sibling()) {
     if (!xml::Is(c, out.prefix, "comment")) continue;
     const std::string idName = out.prefix + ":id";

@@ -11,6 +11,7 @@
 #include "docx/document.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
+#include "docx/zip.h"
 
 namespace docx {
 namespace {
@@ -94,6 +95,26 @@ TEST(ApplyComments, ReusesAnExistingPartAndRaisesIds) {
             std::string::npos);
 }
 
+TEST(ApplyComments, DeclaresThePrefixOfAPartInTheDefaultNamespace) {
+  const std::string ns = std::string(xml::kMainNamespace);
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t>Hello there</w:t></w:r></w:p>",
+                             {{"word/comments.xml", testdoc::kDecl + "<comments xmlns=\"" + ns + "\"/>"}});
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyComments(*d, {{0, {0, 5}, "Greeting."}}, {"", "", kWhen}).ok());
+  const std::string c = partXML(*d, "word/comments.xml");
+  EXPECT_NE(c.find("<comments xmlns=\"" + ns + "\" xmlns:w=\"" + ns + "\"><w:comment "), std::string::npos) << c;
+  // The saved part reads back with the comment in the main namespace.
+  const std::string path = testdoc::TempPath("defaultns.docx");
+  ASSERT_FALSE(d->Save(path));
+  auto back = Open(path);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  auto read = Comments(**back);
+  ASSERT_TRUE(read.ok()) << read.error().message();
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ((*read)[0].Text, "Greeting.");
+  std::filesystem::remove(path);
+}
+
 TEST(ApplyComments, Refusals) {
   auto d = testdoc::OpenBody("<w:p><w:r><w:t>Hello there</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
@@ -104,6 +125,42 @@ TEST(ApplyComments, Refusals) {
   EXPECT_EQ(ApplyComments(*d, {{0, {0, 3}, "  "}}, {}).message(), "paragraph 0: a comment with no text says nothing");
   EXPECT_EQ(ApplyComments(*d, {{4, {0, 3}, "x"}}, {}).message(),
             "comment names paragraph 4, which this document does not have");
+}
+
+
+TEST(ApplyComments, RefusesAPackageWithoutContentTypes) {
+  zip::Writer w;
+  ASSERT_TRUE(
+      w.Add(zip::NewHeader("word/document.xml"), testdoc::MainPart("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")).ok());
+  auto bytes = w.Finish();
+  ASSERT_TRUE(bytes.ok());
+  auto d = openBytes(*bytes, "in.docx");
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  EXPECT_EQ(ApplyComments(**d, {{0, {0, 5}, "x"}}, {}).message(),
+            "in.docx has no [Content_Types].xml, so a comments part cannot be declared");
+}
+
+// Comments on one span nest; a run holding a field character is not cut
+// and lies wholly inside the range; lines are kept as written.
+TEST(ApplyComments, NestsAndKeepsUncuttableRunsWhole) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:t>Hello</w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:t xml:space=\"preserve\"> there "
+      "x</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyComments(*d, {{0, {1, 9}, "a\n  b\n"}, {0, {1, 9}, "second"}}, {"", "", kWhen}).ok());
+  EXPECT_NE(partXML(*d, "word/document.xml")
+                .find(R"(<w:p><w:commentRangeStart w:id="2"/><w:commentRangeStart w:id="3"/><w:r><w:t>Hello</w:t>)"
+                      R"(<w:fldChar w:fldCharType="begin"/></w:r><w:r><w:t xml:space="preserve"> the</w:t></w:r>)"
+                      R"(<w:commentRangeEnd w:id="3"/><w:r><w:commentReference w:id="3"/></w:r><w:commentRangeEnd )"
+                      R"(w:id="2"/><w:r><w:commentReference w:id="2"/></w:r><w:r><w:t xml:space="preserve">re x</w:t>)"
+                      R"(</w:r></w:p>)"),
+            std::string::npos)
+      << partXML(*d, "word/document.xml");
+  EXPECT_NE(partXML(*d, "word/comments.xml")
+                .find(R"(<w:p><w:r><w:t xml:space="preserve">a</w:t></w:r></w:p><w:p><w:r><w:t xml:space="preserve">)"
+                      R"(  b</w:t></w:r></w:p><w:p><w:r><w:t xml:space="preserve"></w:t></w:r></w:p></w:comment>)"),
+            std::string::npos)
+      << partXML(*d, "word/comments.xml");
 }
 
 // ---- Real clients: the written comments read right in other programs ----

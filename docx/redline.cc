@@ -172,7 +172,12 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vecto
   // it, each with the run's other children on its side of the span.
   std::vector<charPiece> before, after;
   if (seg.from == from) before = runPieces(raw, 0, from, firstRun, extras::before, from, prefix);
-  if (seg.to == to) after = runPieces(raw, to, n, lastRun, extras::after, from, prefix);
+  // Only a run that also holds the span's start has children in front of
+  // the span; every other child of the last run goes behind it.
+  if (seg.to == to) {
+    const int64_t cut = (seg.from == from && lastRun == firstRun) ? from : -1;
+    after = runPieces(raw, to, n, lastRun, extras::after, cut, prefix);
+  }
 
   pugi::xml_node del = revisionElement(d, "del", o);
   std::vector<pugi::xml_node> kept;  // runs holding only the other children of runs that go
@@ -186,7 +191,10 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vecto
     if (!rest.empty()) kept.push_back(buildRun(d, r, rest, false));
   }
 
-  pugi::xml_node c = seg.container;
+  // The run's parent now, not the one the map saw: writing a later segment
+  // may have split an insertion that this segment's runs stood in, moving
+  // them into its head copy.
+  pugi::xml_node c = firstRun.parent();
   if (d.w().is(c, "ins") || d.w().is(c, "moveTo")) {
     pugi::xml_node parent = c.parent();
     if (!parent) return base::Error::New("an insertion in this paragraph is no longer attached to the document");

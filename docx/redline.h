@@ -96,8 +96,10 @@ std::string formattingKey(pugi::xml_node run);
 // text (when there is any) ahead of a w:del with the old, split per
 // container (hyperlink, field, another insertion) the span crosses.
 // `o` is used as given (callers apply withDefaults). Errors: "span [%d %d]
-// does not fall inside this paragraph's text" and the consistency guards
-// listed in redline.cc.
+// does not fall inside this paragraph's text", "span [%d %d] covers an
+// equation, which is not edited as a tracked change" (an equation is no
+// run and has no tracked form here) and the consistency guards listed in
+// redline.cc.
 base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const LocatedEdit& e);
 
 // Writes a batch of located edits into `d` as tracked changes. Spans are spans of each paragraph's

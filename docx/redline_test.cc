@@ -91,6 +91,13 @@ std::vector<EditCase> editCases() {
        "w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t>added words here</w:t></w:r></w:ins></w:p>",
        {{0, {10, 15}, "text"}},
        R"(<w:p><w:r><w:t xml:space="preserve">Old </w:t></w:r><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="5"><w:r><w:t xml:space="preserve">added </w:t></w:r></w:ins><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">text</w:t></w:r></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="6"><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">words</w:delText></w:r></w:del></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="7"><w:r><w:t xml:space="preserve"> here</w:t></w:r></w:ins></w:p>)"},
+      {"across a smart tag inside another author's insertion",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Old </w:t></w:r><w:ins w:id=\"1\" w:author=\"Ann\" "
+       "w:date=\"2020-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\">one two </w:t></w:r><w:smartTag w:uri=\"u\" "
+       "w:element=\"e\"><w:r><w:t>three</w:t></w:r></w:smartTag><w:r><w:t xml:space=\"preserve\"> four five</w:t></w:r>"
+       "</w:ins></w:p>",
+       {{0, {8, 22}, "2 3 4"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">Old </w:t></w:r><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="10"><w:r><w:t xml:space="preserve">one </w:t></w:r></w:ins><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">2 3 4</w:t></w:r></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="11"><w:del w:id="9" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two </w:delText></w:r></w:del></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="12"><w:smartTag w:uri="u" w:element="e"><w:del w:id="8" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">three</w:delText></w:r></w:del></w:smartTag></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="6"><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve"> four</w:delText></w:r></w:del></w:ins><w:ins w:author="Ann" w:date="2020-01-01T00:00:00Z" w:id="7"><w:r><w:t xml:space="preserve"> five</w:t></w:r></w:ins></w:p>)"},
       {"footnote reference in the edited run is kept",
        "<w:p><w:r><w:t>Claim</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> is true.</w:t></w:r>"
        "</w:p>",
@@ -101,6 +108,11 @@ std::vector<EditCase> editCases() {
        "<w:r><w:t xml:space=\"preserve\"> holds.</w:t></w:r></w:p>",
        {{0, {2, 7}, "point"}},
        R"(<w:p><w:r><w:t xml:space="preserve">A </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:t xml:space="preserve"> holds.</w:t></w:r></w:p>)"},
+      {"footnote reference leading the last replaced run is kept",
+       "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/><w:t>claim "
+       "here</w:t></w:r></w:p>",
+       {{0, {0, 7}, "One point"}},
+       R"(<w:p><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">One point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">A </w:delText></w:r><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> here</w:t></w:r></w:p>)"},
       {"field character in the edited run is kept",
        "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
        "xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3"
@@ -188,6 +200,12 @@ TEST(ApplyEdits, Refusals) {
   EXPECT_EQ(ApplyEdits(*s, {{1, {0, 3}, "2"}}, kStamp).message(), std::string(kStructuralRevisionsMessage));
   EXPECT_TRUE(ApplyEdits(*s, {}, kStamp).ok());
 }
+
+
+
+
+
+
 
 // ---- Real clients: the written documents read right in other programs ----
 

@@ -114,7 +114,9 @@ struct WriteResult {
 // when a writer of the Word layer fails; `result` then holds what was
 // settled up to that point (a count only once its writer succeeded) and no
 // later step runs. Whatever a writer put in before failing stays: do not
-// save after an error.
+// save after an error. Every change and comment of the batch carries one
+// author and one date: the defaults for an empty Author or a zero Date are
+// settled once, before anything is written.
 //
 // Beyond the plain rules: a format request whose moved span would be empty
 // (it quotes exactly the text a deletion removes) is refused

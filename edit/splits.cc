@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/regex.h"
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
@@ -44,12 +45,12 @@ std::string slice(const std::u32string& r, int64_t a, int64_t b) {
   return base::utf8::Encode(std::u32string_view(r).substr(a, b - a));
 }
 
-std::string trimSpace(std::string s) {
-  const char* ws = " \t\n\v\f\r";
-  size_t a = s.find_first_not_of(ws);
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(ws);
-  return s.substr(a, b - a + 1);
+// runes[a, b) without the Unicode white space at its ends, as the rest of
+// the system trims quotations (a no-break space after the colon included).
+std::string trimmedSlice(const std::u32string& runes, int64_t a, int64_t b) {
+  while (a < b && base::unicode::IsSpace(runes[size_t(a)])) ++a;
+  while (b > a && base::unicode::IsSpace(runes[size_t(b - 1)])) --b;
+  return slice(runes, a, b);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapte
       cursor = items.back().End;
     }
     if (bad) continue;
-    const std::string lead = trimSpace(slice(runes, 0, items[0].Start));
+    const std::string lead = trimmedSlice(runes, 0, items[0].Start);
     if (lead.empty() || lead.back() != ':') {
       refuse("split_lead", base::Sprintf("the text before the first item must be a lead-in ending with a colon; "
                                          "found %q",

@@ -34,6 +34,9 @@ TEST(LocateSplits, PlacesOrRefusesEachRequest) {
        {{9, 10}, {14, 16}, {20, 26}}},
       {"TouchingItemsRecordEmptySeparator", "Grades: AB.", {"A", "B"}, "", "", {8, 9}, {{7, 8}, {9, 9}}},
       {"NoSpaceAfterColon", "Grades:A, B", {"A", "B"}, "", "", {7, 10}, {{8, 10}}},
+      // The lead-in is trimmed of any white space; only U+0020 spaces
+      // before the first item are deleted.
+      {"NoBreakSpaceAfterColon", "Grades:\u00a0A, B", {"A", "B"}, "", "", {8, 11}, {{9, 11}}},
       {"OrPasses", "Pick: tea, or coffee!", {"tea", "coffee"}, "", "", {6, 14}, {{5, 6}, {9, 14}}},
       {"SemicolonPasses", "Pick: tea; coffee", {"tea", "coffee"}, "", "", {6, 11}, {{5, 6}, {9, 11}}},
       {"AndOrRefused", "Pick: tea and/or coffee", {"tea", "coffee"}, "split_residue",

@@ -31,7 +31,10 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
                             const std::vector<chapter::Comment>& comments, const WriteOptions& opt,
                             WriteResult& result) {
   result = WriteResult{};
-  const docx::RedlineOptions stamp{.Author = opt.Author, .Date = opt.Date};
+  // The defaults are settled once, so that every change and comment of the
+  // batch carries one author and one date even when the Word layer's
+  // writers run across a second boundary.
+  const docx::RedlineOptions stamp = docx::withDefaults(docx::RedlineOptions{.Author = opt.Author, .Date = opt.Date});
 
   // 1. Gates.
   result.Verdicts = gates::RunAll(ch, edits, opt.Budget);
@@ -88,8 +91,8 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
 
   // 4. Comments written, before the edits so that an edit's comment spans
   // the text its edit replaces.
-  if (base::Error err =
-          docx::ApplyComments(doc, batchComments, docx::CommentOptions{.Author = opt.Author, .Date = opt.Date})) {
+  const docx::CommentOptions commentStamp{.Author = stamp.Author, .Initials = "", .Date = stamp.Date};
+  if (base::Error err = docx::ApplyComments(doc, batchComments, commentStamp)) {
     return err;
   }
   result.CommentsApplied = static_cast<int64_t>(batchComments.size());

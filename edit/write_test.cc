@@ -71,6 +71,23 @@ Batch batch() {
   return b;
 }
 
+// The distinct values of every `attr`="..." in the serialised parts.
+std::set<std::string> stampValues(docx::Document& d, const std::string& attr) {
+  std::set<std::string> out;
+  for (const char* name : {"word/document.xml", "word/comments.xml"}) {
+    auto tree = d.editPart(name);
+    if (!tree.ok() || !*tree) continue;
+    auto xml = docx::xml::Serialize(**tree);
+    if (!xml.ok()) continue;
+    const std::string key = " " + attr + "=\"";
+    for (size_t at = xml->find(key); at != std::string::npos; at = xml->find(key, at + 1)) {
+      const size_t from = at + key.size();
+      out.insert(xml->substr(from, xml->find('"', from) - from));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> reasons(const auto& list) {
   std::vector<std::string> out;
   for (const auto& r : list) out.push_back(r.Reason);
@@ -125,6 +142,12 @@ TEST(WriteEverything, WritesABatchAndRecordsEachRefusal) {
   ASSERT_EQ(written->size(), 2u);
   EXPECT_EQ((*written)[0].Author, "Copyedit");
   EXPECT_EQ((*written)[0].Pid, 4);  // pid 1 moved down by the split of pid 0
+
+  // One stamp for the whole batch, though its date was left to "now":
+  // comments, edits, formats and splits each take it from the same clock
+  // reading.
+  EXPECT_EQ(stampValues(*doc, "w:author"), (std::set<std::string>{"Copyedit"}));
+  EXPECT_EQ(stampValues(*doc, "w:date").size(), 1u);
 }
 
 // check-edit's forecast of a batch from the chapter alone.
