@@ -130,8 +130,10 @@ pugi::xml_node buildListAbstract(pugi::xml_node root, pugi::xml_node before, con
     lvl.append_attribute(qname(n, "ilvl").c_str()) = std::to_string(i).c_str();
     appendVal(lvl, n, "start", "1");
     appendVal(lvl, n, "numFmt", bullet ? "bullet" : kNumFmt[k]);
-    appendVal(lvl, n, "lvlText", bullet ? std::string(kBulletText[k]) : "%" + std::to_string(i + 1) + ".");
+    // Schema order puts the style before the level text; Word refuses a
+    // numbering part whose level children are out of order.
     if (i == 0 && !style.empty()) appendVal(lvl, n, "pStyle", style);
+    appendVal(lvl, n, "lvlText", bullet ? std::string(kBulletText[k]) : "%" + std::to_string(i + 1) + ".");
     appendVal(lvl, n, "lvlJc", !bullet && k == 2 ? "right" : "left");
     pugi::xml_node ind = lvl.append_child(qname(n, "pPr").c_str()).append_child(qname(n, "ind").c_str());
     ind.append_attribute(qname(n, "left").c_str()) = std::to_string(i == 0 ? 717 : 720 * (i + 1)).c_str();

@@ -39,7 +39,7 @@ std::string partXML(Document& d, std::string_view name) {
 std::string bulletLevel(int i, const std::string& glyph, const std::string& font, const std::string& pStyle = "") {
   const int left = i == 0 ? 717 : 720 * (i + 1);
   return "<w:lvl w:ilvl=\"" + std::to_string(i) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/>" +
-         "<w:lvlText w:val=\"" + glyph + "\"/>" + (pStyle.empty() ? "" : "<w:pStyle w:val=\"" + pStyle + "\"/>") +
+         (pStyle.empty() ? "" : "<w:pStyle w:val=\"" + pStyle + "\"/>") + "<w:lvlText w:val=\"" + glyph + "\"/>" +
          "<w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" + std::to_string(left) +
          "\" w:hanging=\"360\"/></w:pPr><w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font +
          "\" w:hint=\"default\"/></w:rPr></w:lvl>";
