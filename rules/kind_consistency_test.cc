@@ -12,28 +12,13 @@
 namespace {
 
 // The keys every test rule of this file shares.
-const std::string kHead =
+const kindtest::Kind kKind{
     "id: tovrel.test.consistency\ntype: consistency\nmessage: House style.\n"
-    "styleRef: House\ndocs: Test rule.\n";
-
-base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
-  return kindtest::build(kHead, body);
-}
-using kindtest::chapterOf;
-using kindtest::describe;
-std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) {
-  return kindtest::run(kHead, body, texts);
-}
-
-struct consCase {
-  const char* name;
-  std::string body;
-  std::vector<std::string> texts;
-  std::vector<std::string> want;
-};
+    "styleRef: House\ndocs: Test rule.\n"};
+using kindtest::Case;
 
 TEST(Consistency, ReportsEveryVariantNamingThePreferredTerm) {
-  const std::vector<consCase> cases = {
+  const std::vector<Case> cases = {
       {"variants are reported, the preferred term never",
        "either: [[email, e-mail, E-mail]]\n",
        {"Send email or e-mail or E-mail."},
@@ -69,8 +54,8 @@ TEST(Consistency, ReportsEveryVariantNamingThePreferredTerm) {
        {"caf\u00e9 au lait"},
        {}},
   };
-  for (const consCase& c : cases) {
-    EXPECT_EQ(run(c.body, c.texts), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;
   }
 }
 
@@ -87,7 +72,7 @@ TEST(Consistency, ConstructionErrors) {
        id + "bad pattern \"(b\": error parsing regexp: missing ): \"(b\""},
   };
   for (const auto& [body, want] : cases) {
-    base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+    base::Result<std::unique_ptr<rules::Rule>> r = kKind.build(body);
     ASSERT_FALSE(r.ok()) << body;
     EXPECT_EQ(r.error().message(), want) << body;
   }

@@ -12,28 +12,13 @@
 namespace {
 
 // The keys every test rule of this file shares.
-const std::string kHead =
+const kindtest::Kind kKind{
     "id: tovrel.test.existence\ntype: existence\nmessage: Avoid this.\n"
-    "styleRef: House\ndocs: Test rule.\n";
-
-base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
-  return kindtest::build(kHead, body);
-}
-using kindtest::chapterOf;
-using kindtest::describe;
-std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) {
-  return kindtest::run(kHead, body, texts);
-}
-
-struct existenceCase {
-  const char* name;
-  std::string body;
-  std::vector<std::string> texts;
-  std::vector<std::string> want;
-};
+    "styleRef: House\ndocs: Test rule.\n"};
+using kindtest::Case;
 
 TEST(Existence, ReportsTokensWithFoundTextAndNoFix) {
-  const std::vector<existenceCase> cases = {
+  const std::vector<Case> cases = {
       {"plain words between word boundaries",
        "tokens: ['such as']\n",
        {"Tools such as grep, nonsuch as, suchas."},
@@ -84,8 +69,8 @@ TEST(Existence, ReportsTokensWithFoundTextAndNoFix) {
        {"", "yyy"},
        {}},
   };
-  for (const existenceCase& c : cases) {
-    EXPECT_EQ(run(c.body, c.texts), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;
   }
 }
 
@@ -105,14 +90,14 @@ TEST(Existence, ConstructionErrors) {
        "rule tovrel.test.existence: group 2 is beyond the pattern's 1 groups"},
   };
   for (const errCase& c : cases) {
-    base::Result<std::unique_ptr<rules::Rule>> r = build(c.body);
+    base::Result<std::unique_ptr<rules::Rule>> r = kKind.build(c.body);
     ASSERT_FALSE(r.ok()) << c.body;
     EXPECT_EQ(r.error().message(), c.want) << c.body;
   }
 }
 
 TEST(Existence, IsAParagraphRuleWithTheFilesMeta) {
-  base::Result<std::unique_ptr<rules::Rule>> r = build("tokens: ['x']\nseverity: advice\n");
+  base::Result<std::unique_ptr<rules::Rule>> r = kKind.build("tokens: ['x']\nseverity: advice\n");
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_FALSE(rules::IsDocumentScoped(**r));
   EXPECT_FALSE(rules::IsProtectedAware(**r));

@@ -12,28 +12,13 @@
 namespace {
 
 // The keys every test rule of this file shares.
-const std::string kHead =
+const kindtest::Kind kKind{
     "id: tovrel.test.regex\nmessage: Fix this.\n"
-    "styleRef: House\ndocs: Test rule.\n";
-
-base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
-  return kindtest::build(kHead, body);
-}
-using kindtest::chapterOf;
-using kindtest::describe;
-std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) {
-  return kindtest::run(kHead, body, texts);
-}
-
-struct regexCase {
-  const char* name;
-  std::string body;
-  std::vector<std::string> texts;
-  std::vector<std::string> want;
-};
+    "styleRef: House\ndocs: Test rule.\n"};
+using kindtest::Case;
 
 TEST(Regex, ReportsTheGroupAndExpandsTheTemplate) {
-  const std::vector<regexCase> cases = {
+  const std::vector<Case> cases = {
       {"the reported group is the span; the fix replaces only it",
        "type: regex\npattern: '(\\S+)\\s+(in order to\\b)'\ngroup: 2\nreplacement: to\n",
        {"We did this in order to win."},
@@ -69,13 +54,13 @@ TEST(Regex, ReportsTheGroupAndExpandsTheTemplate) {
        {"0 [2,5) Fix this. (found \"\u00e9t\u00e9\") fix \u00e9t\u00e9=>summer",
         "0 [6,9) Fix this. (found \"\u00e9t\u00e9\") fix \u00e9t\u00e9=>summer"}},
   };
-  for (const regexCase& c : cases) {
-    EXPECT_EQ(run(c.body, c.texts), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;
   }
 }
 
 TEST(Rewrite, EveryEntryProposesAFix) {
-  const std::vector<regexCase> cases = {
+  const std::vector<Case> cases = {
       {"entries are tried in order, each over the whole text",
        "type: rewrite\nrewrites:\n"
        "  - {pattern: '(\\d)\\s*\u2014\\s*(\\d)', replacement: '$1\u2013$2'}\n"
@@ -97,8 +82,8 @@ TEST(Rewrite, EveryEntryProposesAFix) {
        {"keep it, drop it"},
        {R"(0 [9,16) Fix this. (found "drop it") fix drop it=>x)"}},
   };
-  for (const regexCase& c : cases) {
-    EXPECT_EQ(run(c.body, c.texts), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;
   }
 }
 
@@ -127,7 +112,7 @@ TEST(RegexAndRewrite, ConstructionErrors) {
        id + "group 3 is beyond the pattern's 1 groups"},
   };
   for (const auto& [body, want] : cases) {
-    base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+    base::Result<std::unique_ptr<rules::Rule>> r = kKind.build(body);
     ASSERT_FALSE(r.ok()) << body;
     EXPECT_EQ(r.error().message(), want) << body;
   }

@@ -12,28 +12,13 @@
 namespace {
 
 // The keys every test rule of this file shares.
-const std::string kHead =
+const kindtest::Kind kKind{
     "id: tovrel.test.substitution\ntype: substitution\nmessage: Prefer plain words.\n"
-    "styleRef: House\ndocs: Test rule.\n";
-
-base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
-  return kindtest::build(kHead, body);
-}
-using kindtest::chapterOf;
-using kindtest::describe;
-std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) {
-  return kindtest::run(kHead, body, texts);
-}
-
-struct subCase {
-  const char* name;
-  std::string body;
-  std::vector<std::string> texts;
-  std::vector<std::string> want;
-};
+    "styleRef: House\ndocs: Test rule.\n"};
+using kindtest::Case;
 
 TEST(Substitution, ReportsKeysWithTheirPreferredText) {
-  const std::vector<subCase> cases = {
+  const std::vector<Case> cases = {
       {"autofix gives the preferred text as the fix",
        "autofix: true\nswap: {utilize: use}\n",
        {"We utilize it; reutilize not."},
@@ -62,8 +47,8 @@ TEST(Substitution, ReportsKeysWithTheirPreferredText) {
        {"\u00c0 la na\u00efve"},
        {"0 [5,10) Prefer plain words. (found \"na\u00efve\")"}},
   };
-  for (const subCase& c : cases) {
-    EXPECT_EQ(run(c.body, c.texts), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;
   }
 }
 
@@ -77,7 +62,7 @@ TEST(Substitution, ConstructionErrors) {
       {"swap: {x: y}\nexclude: ['[bad']\ngroup: 7\n", ""},
   };
   for (const auto& [body, want] : cases) {
-    base::Result<std::unique_ptr<rules::Rule>> r = build(body);
+    base::Result<std::unique_ptr<rules::Rule>> r = kKind.build(body);
     EXPECT_EQ(r.ok() ? std::string() : r.error().message(), want) << body;
   }
 }

@@ -53,4 +53,25 @@ inline std::vector<std::string> run(const std::string& head, const std::string& 
   return out;
 }
 
+// A kind's test rules: `head` holds the keys they all share.
+struct Kind {
+  std::string head;
+
+  base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) const {
+    return kindtest::build(head, body);
+  }
+  std::vector<std::string> run(const std::string& body, const std::vector<std::string>& texts) const {
+    return kindtest::run(head, body, texts);
+  }
+};
+
+// One row of a findings table: a rule body, the paragraph texts, and the
+// findings described one per line.
+struct Case {
+  const char* name;
+  std::string body;
+  std::vector<std::string> texts;
+  std::vector<std::string> want;
+};
+
 }  // namespace kindtest
