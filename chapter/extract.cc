@@ -429,12 +429,12 @@ Overrides classifiedKinds(docx::Document& doc, const std::vector<docx::TextSpans
   opts.Shaded = false;
   // The planner reads HasDrawing and Monospaced only for a paragraph with
   // no style or with a blank text; a book's other paragraphs, nearly all of
-  // them, are judged by their style, so their runs are not walked.
-  opts.Walk.reserve(views.size());
+  // them, are judged by their style, so their runs are not walked. The
+  // views are the index's, in its order.
   const std::vector<docx::ParagraphXML>& index = doc.BodyParagraphs();
+  opts.Walk.reserve(views.size());
   for (size_t i = 0; i < views.size(); ++i) {
-    opts.Walk.push_back(i >= index.size() || index[i].Style.empty() ||
-                        base::unicode::TrimSpace(views[i].Text).empty());
+    opts.Walk.push_back(index[i].Style.empty() || base::unicode::TrimSpace(views[i].Text).empty());
   }
   base::Result<std::vector<docx::ParagraphFacts>> facts = docx::Facts(doc, std::move(opts));
   if (!facts.ok()) return out;
