@@ -1,12 +1,19 @@
 # The two set-up commands:
 #   make demo   install what is missing, build, review the sample chapter
-#   make test   install what is missing, build, run the whole test suite
+#   make test   install what is missing, build, run the whole test suite,
+#               then again built with the sanitizers and plain allocations
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BIN := $(BUILD)/tovrel-prose
+# The memory-checking build: AddressSanitizer and UndefinedBehaviorSanitizer,
+# with the plain-allocation fallback of the platform layer (so the sanitizer
+# sees every tree allocation, and the portable code path keeps working).
+SANITIZE_BUILD ?= $(BUILD)-sanitize
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build demo test bench clean
+.PHONY: deps configure build demo test test-release test-sanitize bench clean
 
 deps:
 	@./scripts/install-deps
@@ -23,8 +30,15 @@ demo: build
 	@$(BIN) version
 	@$(BIN) review -i examples/chapter.docx --chapter $(BUILD)/chapter.json --mech $(BUILD)/mech.json || [ $$? -eq 1 ]
 
-test: build
+test: test-release test-sanitize
+
+test-release: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZOROR_SANITIZE=ON -DZOROR_PLAIN_MEMORY=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZOROR_TESTS=OFF -DZOROR_BENCH=ON >/dev/null
@@ -32,4 +46,4 @@ bench: deps
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(SANITIZE_BUILD)

@@ -1,0 +1,3 @@
+#include "high/h.h"
+#include "low/internal/i.h"
+#include "top/t.h"
