@@ -16,7 +16,9 @@ namespace base {
 Result<std::string> ReadFile(const std::string& path);
 
 // Creates or replaces the file at `path` with `bytes`. A new file gets
-// `mode` (less the process's umask).
+// `mode` (less the process's umask); in the portable build, the permissions
+// the system gives a new file less those `mode` lacks, which is the same
+// for modes without execute bits. A replaced file keeps its permissions.
 Error WriteFile(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // True when `a` and `b` name the same existing file, however they are

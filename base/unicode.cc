@@ -44,6 +44,18 @@ bool IsPunct(char32_t r) {
 bool IsSymbol(char32_t r) {
   return InRange(Category(r), UTF8PROC_CATEGORY_SM, UTF8PROC_CATEGORY_SO);
 }
+bool IsWordRune(char32_t r) {
+  switch (r) {
+    case U'$':
+    case U'\'':
+    case U'-':
+    case U'_':
+    case U'\u2019':
+      return true;
+    default:
+      return IsLetter(r) || IsDigit(r);
+  }
+}
 
 bool IsSpace(char32_t r) {
   switch (r) {

@@ -41,6 +41,11 @@ bool IsSpace(char32_t r);
 bool IsPrint(char32_t r);
 // Control characters: category Cc.
 bool IsControl(char32_t r);
+// A word character: a letter (IsLetter), a decimal digit (IsDigit), or one
+// of the marks that hold identifiers, contractions and compounds together
+// so each reads as one word ($PATH_2, don’t, re-run): "$", "'", "-", "_"
+// and U+2019.
+bool IsWordRune(char32_t r);
 
 // Simple case mappings; a code point without a mapping maps to itself.
 char32_t ToUpper(char32_t r);

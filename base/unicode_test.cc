@@ -167,5 +167,19 @@ TEST(TrimSpace, EndsOnly) {
   for (const Case& c : cases) EXPECT_EQ(TrimSpace(c.in), c.want) << base::Quote(c.in);
 }
 
+TEST(UnicodeTest, WordRunesAreLettersDigitsAndJoiners) {
+  struct row {
+    char32_t r;
+    bool want;
+  };
+  const row rows[] = {
+      {U'a', true},  {U'Z', true},       {U'é', true},      {U'ж', true},  {U'字', true}, {U'7', true},
+      {U'٣', true},  {U'$', true},       {U'\'', true},     {U'-', true},  {U'_', true},  {U'\u2019', true},
+      {U'.', false}, {U' ', false},      {U'\u2018', false}, {U'(', false}, {U'²', false}, {U'\u2013', false},
+      {U'!', false}, {U'\uFFFC', false}, {0x0301, false},   {0x2160, false},
+  };
+  for (const row& r : rows) EXPECT_EQ(IsWordRune(r.r), r.want) << uint32_t(r.r);
+}
+
 }  // namespace
 }  // namespace base::unicode

@@ -47,11 +47,55 @@ std::string ToString(const yaml_char_t* s) {
 
 int LineOf(const yaml_mark_t& m) { return static_cast<int>(m.line) + 1; }
 
+// The longest implicit mapping key the scanner recognises, in characters;
+// a longer one is not seen as a key at all, and the scanner's own message
+// says only that a ':' came where it was not allowed.
+constexpr size_t kMaxKeyLength = 1024;
+
+// True when the scanner's complaint at `mark` comes from a key over
+// kMaxKeyLength: the text of its line before the mark, less its indentation
+// and any "- " or "? " in front, is longer than that.
+bool KeyTooLong(const yaml_mark_t& mark, std::string_view text) {
+  size_t start = 0;
+  for (size_t line = 0; line < mark.line && start < text.size(); ++line) {
+    const size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) return false;
+    start = nl + 1;
+  }
+  // Marks count characters, not bytes.
+  std::string_view line = text.substr(start);
+  size_t end = 0;
+  for (size_t seen = 0; end < line.size() && seen < mark.column; ++end) {
+    if ((static_cast<unsigned char>(line[end]) & 0xC0) != 0x80) ++seen;
+  }
+  while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+  std::string_view before = line.substr(0, end);
+  size_t i = 0;
+  while (i < before.size() && (before[i] == ' ' || ((before[i] == '-' || before[i] == '?') && i + 1 < before.size() && before[i + 1] == ' '))) {
+    i += before[i] == ' ' ? 1 : 2;
+  }
+  size_t chars = 0;
+  for (size_t j = i; j < before.size(); ++j) chars += (static_cast<unsigned char>(before[j]) & 0xC0) != 0x80;
+  return chars > kMaxKeyLength;
+}
+
 // The scanner and parser report 0-based marks; the reader, which checks the
 // encoding, reports only a byte offset, so its line is counted here.
 base::Error ParserError(const yaml_parser_t& p, std::string_view text) {
   if (p.error == YAML_MEMORY_ERROR) return base::Error::New("yaml: out of memory");
   const std::string problem = p.problem ? p.problem : "unknown problem parsing YAML content";
+  bool keyTooLong = false;
+  if (p.error == YAML_SCANNER_ERROR && problem == "mapping values are not allowed in this context") {
+    keyTooLong = KeyTooLong(p.problem_mark, text);
+  } else if (p.error == YAML_SCANNER_ERROR && problem == "could not find expected ':'" && p.context &&
+             std::string_view(p.context) == "while scanning a simple key") {
+    keyTooLong = p.context_mark.line == p.problem_mark.line &&
+                 p.problem_mark.index - p.context_mark.index > kMaxKeyLength;
+  }
+  if (keyTooLong) {
+    return base::Errorf("yaml: line %d: a mapping key is longer than %d characters, the most a key may have",
+                        LineOf(p.problem_mark), kMaxKeyLength);
+  }
   if (p.error == YAML_READER_ERROR) {
     const size_t end = std::min(p.problem_offset, text.size());
     int line = 1;

@@ -110,6 +110,30 @@ TEST(YamlParse, Refusals) {
   EXPECT_TRUE(Parse("a: {k: 1}\nb: {k: 2}\n").ok());
 }
 
+TEST(YamlParse, KeyLengthLimit) {
+  const std::string longest(1024, 'k'), over(1025, 'k');
+  EXPECT_TRUE(Parse(longest + ": 1\n").ok());
+  EXPECT_TRUE(Parse("rules:\n  " + longest + ": off\n").ok());
+  const std::string said = "a mapping key is longer than 1024 characters, the most a key may have";
+  struct Case {
+    std::string name, text, want;
+  } cases[] = {
+      {"top level", over + ": 1\n", "yaml: line 1: " + said},
+      {"nested", "rules:\n  " + over + ": off\n", "yaml: line 2: " + said},
+      {"after others", std::string("a: 1\nb:\n  c: 2\n  \"") + std::string(100000, '*') + "\": off\n", "yaml: line 4: " + said},
+      {"in a sequence", "- " + over + ": 1\n", "yaml: line 1: " + said},
+      {"quoted", "\"" + over + "\": 1\n", "yaml: line 1: " + said},
+      {"of wide characters", std::string("\u00e9") + std::string(1024, 'k') + ": 1\n", "yaml: line 1: " + said},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseError(c.text), c.want) << c.name;
+  // A ':' out of place on a short line is still the scanner's own word.
+  EXPECT_EQ(ParseError("a: b: c\n"), "yaml: line 1: mapping values are not allowed in this context");
+  // Keys of wide characters count characters, not bytes.
+  std::string wide;
+  for (int i = 0; i < 1000; ++i) wide += "\u00e9";
+  EXPECT_TRUE(Parse(wide + ": 1\n").ok());
+}
+
 TEST(YamlParse, NestingDepthLimit) {
   auto flow = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_TRUE(Parse(flow(kMaxDepth)).ok());

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "docx/internal/document.h"
 #include "docx/xml.h"
 
 namespace docx {
@@ -67,7 +68,7 @@ pugi::xml_node nextElement(pugi::xml_node n) {
 
 class accepter {
  public:
-  explicit accepter(Document& doc) : tree_(doc.doc()), w_(doc.w()), body_(doc.body()) {}
+  explicit accepter(Document& doc) : tree_(wdoc(doc).doc()), w_(wdoc(doc).w()), body_(wdoc(doc).body()) {}
 
   AcceptReport Run() {
     if (!body_) return report_;
@@ -268,7 +269,7 @@ class accepter {
 
 AcceptReport AcceptRevisions(Document& doc) {
   AcceptReport report = accepter(doc).Run();
-  doc.indexParagraphs();
+  wdoc(doc).indexParagraphs();
   return report;
 }
 

@@ -8,6 +8,7 @@
 #include "base/file.h"
 #include "base/json.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/xml.h"
 #include "docx/zip.h"
 
@@ -41,7 +42,7 @@ std::unique_ptr<Document> openXml(const std::string& documentXml) {
 
 // The main document part as Save would write it.
 std::string serialized(const Document& d) {
-  auto s = xml::Serialize(d.doc());
+  auto s = xml::Serialize(wdoc(d).doc());
   EXPECT_TRUE(s.ok()) << s.error().message();
   return s.ok() ? *s : "";
 }

@@ -3,6 +3,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "docx/internal/vocabulary.h"
 
 namespace docx {
 namespace {
@@ -33,15 +34,6 @@ const char* const monospaceFaces[] = {
     "lucida console", "dejavu sans mono", "roboto mono", "fira code", "sf mono", "cascadia",
 };
 
-bool blank(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    auto d = base::utf8::DecodeAt(s, i);
-    if (!base::unicode::IsSpace(d.rune)) return false;
-    i += size_t(d.size);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsCodeStyleName(std::string_view name) { return codeName.Match(name); }
@@ -62,7 +54,7 @@ int headingLevel(std::string_view name) {
 }
 
 Classified ClassifyStyle(std::string_view name) {
-  if (blank(name)) return {"body", 0};
+  if (xml::IsBlank(name)) return {"body", 0};
   for (const auto& p : kindPatterns) {
     if (!p.re.Match(name)) continue;
     if (std::string_view(p.kind) == "heading") return {"heading", headingLevel(name)};

@@ -7,6 +7,8 @@
 #include "docx/document.h"
 #include "docx/styles.h"
 #include "docx/xml.h"
+#include "docx/internal/document.h"
+#include "docx/internal/styles.h"
 
 namespace docx {
 namespace {
@@ -36,7 +38,7 @@ base::Result<std::string> EnsureCodeCharacterStyle(Document& d) {
   pugi::xml_node root = *tree ? (*tree)->Root() : pugi::xml_node();
   if (!root) return base::Errorf("this document has no %s, so a character style cannot be installed", kStylesPart);
 
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   for (pugi::xml_node st = root.first_child(); st; st = st.next_sibling()) {
     // Any prefix: a style sheet may bind the main namespace to a prefix of
     // its own.

@@ -8,7 +8,7 @@
 // finds the style for it, or adds one. Adding a style is not a tracked
 // change: Word does not track style definitions. Names inside the style
 // sheet are matched and written with the main document's prefix
-// (Document::wPrefix), as everywhere in the style sheet.
+// (wordDocument::wPrefix), as everywhere in the style sheet.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
 
@@ -17,7 +18,7 @@ const std::string kAdded =
 
 // The style sheet's root as it now stands, "<none>" when it was never read.
 std::string stylesXML(Document& d) {
-  xml::Tree* t = d.parsedPart("word/styles.xml");
+  xml::Tree* t = wdoc(d).parsedPart("word/styles.xml");
   if (!t) return "<none>";
   auto s = xml::Serialize(*t);
   return s.ok() ? *s : s.error().message();
@@ -112,7 +113,7 @@ TEST(EnsureCodeCharacterStyle, NoUsableStyleSheet) {
   auto id = EnsureCodeCharacterStyle(*none);
   ASSERT_FALSE(id.ok());
   EXPECT_EQ(id.error().message(), kNoSheet);
-  EXPECT_EQ(none->parsedPart("word/styles.xml"), nullptr);  // nothing created
+  EXPECT_EQ(wdoc(*none).parsedPart("word/styles.xml"), nullptr);  // nothing created
 
   const std::string rootlessXML = "<?xml version=\"1.0\"?><!-- none -->";
   auto rootless = testdoc::OpenBody("<w:p/>", {{"word/styles.xml", rootlessXML}});
@@ -127,7 +128,7 @@ TEST(EnsureCodeCharacterStyle, NoUsableStyleSheet) {
   id = EnsureCodeCharacterStyle(*broken);
   ASSERT_FALSE(id.ok());
   EXPECT_EQ(id.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << id.error().message();
-  EXPECT_EQ(broken->parsedPart("word/styles.xml"), nullptr);
+  EXPECT_EQ(wdoc(*broken).parsedPart("word/styles.xml"), nullptr);
 }
 
 }  // namespace

@@ -6,29 +6,14 @@
 #include "base/utf8.h"
 #include "docx/comments.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/comments.h"
 
 namespace docx {
 namespace {
 
 constexpr const char* kCommentsPart = "word/comments.xml";
-
-std::string_view localName(pugi::xml_node n) { return xml::SplitName(n.name()).local; }
-
-bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
-
-// The character data directly inside `el`, as the text view reads a w:t:
-// comments are passed over and the text stops at any other token.
-void appendDirectText(std::string& out, pugi::xml_node el) {
-  for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_pcdata) {
-      out += c.value();
-    } else if (c.type() != pugi::node_comment) {
-      break;
-    }
-  }
-}
-
-std::string trimSpace(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
 
 // The comment id carried by a range marker, read through the main
 // document's prefix.
@@ -58,10 +43,10 @@ bool parseDecimalID(std::string_view s, int64_t& out) {
 std::string runText(pugi::xml_node el) {
   std::string out;
   for (pugi::xml_node n = xml::Next(el, el); n; n = xml::Next(n, el)) {
-    if (!isElement(n)) continue;
-    std::string_view local = localName(n);
+    if (!xml::IsElement(n)) continue;
+    std::string_view local = xml::LocalName(n);
     if (local == "t") {
-      appendDirectText(out, n);
+      xml::AppendDirectText(out, n);
     } else if (local == "br" || local == "cr") {
       out += '\n';
     } else if (local == "tab") {
@@ -81,7 +66,7 @@ std::string commentText(pugi::xml_node comment, std::string_view prefix) {
     any = true;
   }
   if (!any) joined = runText(comment);
-  return trimSpace(joined);
+  return std::string(base::unicode::TrimSpace(joined));
 }
 
 std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML& p,
@@ -106,7 +91,7 @@ std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML
       open.erase(id);
     }
   };
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   const pugi::xml_node scope = p.el;
   // Ids to unblock when the walk reaches a node: the node just past the
   // subtree of the marker that blocked them. Markers hold no content in
@@ -124,11 +109,11 @@ std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML
         unblockAt.erase(it);
       }
     }
-    if (!isElement(n)) {
+    if (!xml::IsElement(n)) {
       n = xml::Next(n, scope);
       continue;
     }
-    std::string_view local = localName(n);
+    std::string_view local = xml::LocalName(n);
     int64_t id = 0;
     if ((local == "commentRangeStart" || local == "commentRangeEnd") && markerID(w, n, id)) {
       auto it = st.find(id);
@@ -146,7 +131,7 @@ std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML
       continue;
     }
     if (w.is(n, "t")) {
-      for (int64_t oid : open) appendDirectText(st[oid].text, n);
+      for (int64_t oid : open) xml::AppendDirectText(st[oid].text, n);
       n = xml::Next(n, scope, false);
       continue;
     }
@@ -154,7 +139,7 @@ std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML
   }
 
   std::map<int64_t, markedRange> out;
-  for (auto& [id, s] : st) out[id] = markedRange{trimSpace(s.text), s.found};
+  for (auto& [id, s] : st) out[id] = markedRange{std::string(base::unicode::TrimSpace(s.text)), s.found};
   return out;
 }
 
@@ -164,11 +149,11 @@ markedRange markedText(const Document& d, const ParagraphXML& p, int64_t id) {
 
 std::map<int64_t, commentAnchor> commentAnchors(const Document& d) {
   std::map<int64_t, commentAnchor> anchors;
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   for (const ParagraphXML& p : d.BodyParagraphs()) {
     std::set<int64_t> fresh;  // ids this paragraph anchors
     for (pugi::xml_node n = xml::Next(p.el, p.el); n; n = xml::Next(n, p.el)) {
-      if (!isElement(n) || localName(n) != "commentRangeStart") continue;
+      if (!xml::IsElement(n) || xml::LocalName(n) != "commentRangeStart") continue;
       int64_t id = 0;
       if (!markerID(w, n, id)) continue;
       if (anchors.emplace(id, commentAnchor{p.Index, ""}).second) fresh.insert(id);
@@ -182,7 +167,7 @@ std::map<int64_t, commentAnchor> commentAnchors(const Document& d) {
 }
 
 base::Result<std::vector<WrittenComment>> Comments(Document& d) {
-  auto part = d.editPart(kCommentsPart);
+  auto part = wdoc(d).editPart(kCommentsPart);
   if (!part.ok()) return part.error();
   std::vector<WrittenComment> out;
   if (*part == nullptr) return out;
@@ -192,7 +177,7 @@ base::Result<std::vector<WrittenComment>> Comments(Document& d) {
 
   const std::map<int64_t, commentAnchor> anchors = commentAnchors(d);
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (!isElement(c) || localName(c) != "comment") continue;
+    if (!xml::IsElement(c) || xml::LocalName(c) != "comment") continue;
     WrittenComment wc;
     if (!parseDecimalID(xml::FindAttr(c, prefix, "id").value(), wc.ID)) continue;
     wc.Author = xml::FindAttr(c, prefix, "author").value();

@@ -9,6 +9,8 @@
 #include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/testing.h"
+#include "docx/internal/comments.h"
+#include "docx/internal/document.h"
 
 namespace docx {
 namespace {
@@ -130,7 +132,7 @@ TEST(Comments, MissingAndBrokenParts) {
   auto empty = Comments(*none);
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->empty());
-  EXPECT_EQ(none->parsedPart("word/comments.xml"), nullptr);
+  EXPECT_EQ(wdoc(*none).parsedPart("word/comments.xml"), nullptr);
 
   auto bad = testdoc::OpenBody("<w:p/>", {{"word/comments.xml", "<w:comments>&nbsp;</w:comments>"}});
   ASSERT_TRUE(bad);
@@ -149,9 +151,9 @@ TEST(Comments, ReadingRegistersThePart) {
   auto d = testdoc::OpenBody("<w:p/>", {commentsPart(comment("1", "x"))});
   ASSERT_TRUE(d);
   read(*d);
-  xml::Tree* tree = d->parsedPart("word/comments.xml");
+  xml::Tree* tree = wdoc(*d).parsedPart("word/comments.xml");
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(d->editPart("word/comments.xml").value(), tree);
+  EXPECT_EQ(wdoc(*d).editPart("word/comments.xml").value(), tree);
 }
 
 TEST(Comments, OverlappingRangesInOneParagraph) {

@@ -8,6 +8,11 @@
 #include "base/utf8.h"
 #include "docx/comments.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/comments.h"
+#include "docx/internal/package.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 
@@ -21,25 +26,6 @@ constexpr std::string_view kCommentsContentType =
 constexpr std::string_view kCommentsRelType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 constexpr std::string_view kRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string_view localOf(pugi::xml_node n) { return xml::SplitName(n.name()).local; }
-
-// The value of the first attribute of `n` whose local name is `key`.
-std::string_view anyAttr(pugi::xml_node n, std::string_view key) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-    if (xml::SplitName(a.name()).local == key) return a.value();
-  }
-  return {};
-}
-
-std::string spanText(Span s) { return base::Sprintf("[%d %d]", s.Start, s.End); }
-
-bool blank(std::string_view s) {
-  for (char32_t r : base::utf8::Decode(s)) {
-    if (!base::unicode::IsSpace(r)) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -70,7 +56,7 @@ std::string initialsFor(std::string_view author) {
 }
 
 base::Error ensureContentTypeOverride(Document& d) {
-  auto tree = d.editPart(kContentTypes);
+  auto tree = wdoc(d).editPart(kContentTypes);
   if (!tree.ok()) return tree.error();
   if (!*tree) {
     return base::Errorf("%s has no %s, so a comments part cannot be declared", d.SourcePath(), kContentTypes);
@@ -78,7 +64,7 @@ base::Error ensureContentTypeOverride(Document& d) {
   pugi::xml_node root = (*tree)->Root();
   const std::string partName = "/" + std::string(kCommentsPart);
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && localOf(c) == "Override" && anyAttr(c, "PartName") == partName) {
+    if (c.type() == pugi::node_element && xml::LocalName(c) == "Override" && xml::AnyAttr(c, "PartName") == partName) {
       return base::Error();
     }
   }
@@ -89,36 +75,33 @@ base::Error ensureContentTypeOverride(Document& d) {
 }
 
 base::Error ensureCommentsRelationship(Document& d) {
-  auto got = d.editPart(kDocumentRels);
+  auto got = wdoc(d).editPart(kDocumentRels);
   if (!got.ok()) return got.error();
   xml::Tree* tree = *got;
   if (!tree) {
     xml::Tree t = xml::NewPart("Relationships");
     t.Root().append_attribute("xmlns") = std::string(kRelationshipsNamespace).c_str();
-    tree = &d.addPart(std::string(kDocumentRels), std::move(t));
+    tree = &wdoc(d).addPart(std::string(kDocumentRels), std::move(t));
   }
   pugi::xml_node root = tree->Root();
-  int64_t largest = 0;
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element || localOf(c) != "Relationship") continue;
-    if (anyAttr(c, "Type") == kCommentsRelType) return base::Error();
-    std::string_view id = anyAttr(c, "Id");
-    if (id.size() > 2 && id.substr(0, 3) == "rId") id.remove_prefix(3);
-    int64_t n = 0;
-    if (parseDecimalID(id, n) && n > largest) largest = n;
+    if (c.type() != pugi::node_element || xml::LocalName(c) != "Relationship") continue;
+    if (xml::AnyAttr(c, "Type") == kCommentsRelType) return base::Error();
   }
+  const std::string id = freeRelationshipID(root);
   pugi::xml_node r = root.append_child("Relationship");
-  r.append_attribute("Id") = ("rId" + std::to_string(largest + 1)).c_str();
+  r.append_attribute("Id") = id.c_str();
   r.append_attribute("Type") = std::string(kCommentsRelType).c_str();
   r.append_attribute("Target") = "comments.xml";
   return base::Error();
 }
 
 base::Result<commentsPart> commentsRoot(Document& d) {
-  auto got = d.editPart(kCommentsPart);
+  wordDocument& wd = wdoc(d);
+  auto got = wd.editPart(kCommentsPart);
   if (!got.ok()) return got.error();
   xml::Tree* tree = *got;
-  if (!tree) tree = &d.newPart(std::string(kCommentsPart), "comments");
+  if (!tree) tree = &wd.newPart(std::string(kCommentsPart), "comments");
   if (base::Error err = ensureContentTypeOverride(d)) return err;
   if (base::Error err = ensureCommentsRelationship(d)) return err;
   commentsPart out;
@@ -136,7 +119,7 @@ base::Result<commentsPart> commentsRoot(Document& d) {
     const std::string idName = out.prefix + ":id";
     for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
       int64_t n = 0;
-      if (idName == a.name() && parseDecimalID(a.value(), n)) d.raiseRevSeq(n);
+      if (idName == a.name() && parseDecimalID(a.value(), n)) wd.raiseRevSeq(n);
     }
   }
   return out;
@@ -163,13 +146,14 @@ void writeComment(pugi::xml_node root, std::string_view prefix, const std::strin
 }
 
 pugi::xml_node markerElement(Document& d, std::string_view name, const std::string& id) {
-  pugi::xml_node n = newElement(d.doc(), d.w().name(name));
-  n.append_attribute(d.w().name("id").c_str()) = id.c_str();
+  wordDocument& wd = wdoc(d);
+  pugi::xml_node n = newElement(wd.doc(), wd.w().name(name));
+  n.append_attribute(wd.w().name("id").c_str()) = id.c_str();
   return n;
 }
 
 bool runSplittable(const ParagraphXML& p, pugi::xml_node run) {
-  const xml::Prefixed& w = p.doc->w();
+  const xml::Prefixed& w = wdoc(*p.doc).w();
   if (!w.is(run, "r")) return false;
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
@@ -190,24 +174,24 @@ bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m) {
   pugi::xml_node parent = run.parent();
   parent.insert_move_before(first, run);
   parent.insert_move_before(second, run);
-  d.doc().Remove(run);
+  wdoc(d).doc().Remove(run);
   return true;
 }
 
 base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span span) {
   Document& d = *p.doc;
-  textMap m = p.buildTextMap();
+  textMap m = buildTextMap(p);
   std::optional<Span> r = m.rawRange(span);
-  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", spanText(span));
+  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(span));
   const int64_t a = r->Start, b = r->End;
-  if (b > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", spanText(span));
-  if (splitRunBefore(p, a, m)) m = p.buildTextMap();
-  if (splitRunBefore(p, b, m)) m = p.buildTextMap();
+  if (b > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(span));
+  if (splitRunBefore(p, a, m)) m = buildTextMap(p);
+  if (splitRunBefore(p, b, m)) m = buildTextMap(p);
   runeRef first = m.raw[a];
   runeRef last = m.raw[b - 1];
   first.container.insert_move_before(markerElement(d, "commentRangeStart", id), first.run);
   pugi::xml_node end = last.container.insert_move_after(markerElement(d, "commentRangeEnd", id), last.run);
-  pugi::xml_node ref = newElement(d.doc(), d.w().name("r"));
+  pugi::xml_node ref = newElement(wdoc(d).doc(), wdoc(d).w().name("r"));
   ref.append_move(markerElement(d, "commentReference", id));
   last.container.insert_move_after(ref, end);
   return base::Error();
@@ -225,8 +209,8 @@ base::Error ApplyComments(Document& d, const std::vector<LocatedComment>& commen
     if (c.ParaIndex < 0 || c.ParaIndex >= int64_t(paras.size())) {
       return base::Errorf("comment names paragraph %d, which this document does not have", c.ParaIndex);
     }
-    if (blank(c.Text)) return base::Errorf("paragraph %d: a comment with no text says nothing", c.ParaIndex);
-    const std::string id = d.nextCommentID();
+    if (xml::IsBlank(c.Text)) return base::Errorf("paragraph %d: a comment with no text says nothing", c.ParaIndex);
+    const std::string id = wdoc(d).nextCommentID();
     if (base::Error err = anchorComment(paras[c.ParaIndex], id, c.Span)) {
       return base::Errorf("paragraph %d: %w", c.ParaIndex, err);
     }

@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "docx/comments.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
 #include "docx/zip.h"
@@ -21,7 +22,7 @@ const std::chrono::system_clock::time_point kWhen =
     std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + 14h + 7min + 9s;
 
 std::string partXML(Document& d, std::string_view name) {
-  xml::Tree* t = d.parsedPart(name);
+  xml::Tree* t = wdoc(d).parsedPart(name);
   if (!t) return "<none>";
   auto s = xml::Serialize(*t);
   return s.ok() ? *s : s.error().message();
@@ -119,7 +120,7 @@ TEST(ApplyComments, Refusals) {
   auto d = testdoc::OpenBody("<w:p><w:r><w:t>Hello there</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
   EXPECT_TRUE(ApplyComments(*d, {}, {}).ok());
-  EXPECT_EQ(d->parsedPart("word/comments.xml"), nullptr);
+  EXPECT_EQ(wdoc(*d).parsedPart("word/comments.xml"), nullptr);
   EXPECT_EQ(ApplyComments(*d, {{0, {3, 3}, "x"}}, {}).message(),
             "paragraph 0: span [3 3] does not fall inside this paragraph's text");
   EXPECT_EQ(ApplyComments(*d, {{0, {0, 3}, "  "}}, {}).message(), "paragraph 0: a comment with no text says nothing");

@@ -1,13 +1,16 @@
-#include "docx/document.h"
+#include "docx/internal/document.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "base/file.h"
 #include "base/format.h"
 #include "base/sha256.h"
+#include "docx/internal/vocabulary.h"
 
 namespace docx {
 namespace {
@@ -15,29 +18,58 @@ namespace {
 constexpr const char* kMainPart = "word/document.xml";
 constexpr int64_t kMaxID = std::numeric_limits<int64_t>::max();
 
-// A name's local part in place, null when the name is not written with
-// the prefix asked for. The whole-tree walks below test every element and
-// attribute, so names are compared byte by byte where they lie, never
-// measured or copied.
-struct Local {
-  const char* s = nullptr;
+// Word keeps a password-protected document in a compound file (the
+// encrypted package is one of its streams, named in UTF-16); so were the
+// documents of Word 97-2003. Either reaches us as a file that is no zip.
+constexpr std::string_view kCompoundSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+constexpr std::string_view kEncryptedStream("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
 
-  template <size_t N>
-  bool operator==(const char (&lit)[N]) const {
-    if (!s) return false;
-    for (size_t i = 0; i < N; ++i) {  // the literal's NUL included: a longer name differs there
-      if (s[i] != lit[i]) return false;
+// The most text one paragraph may hold: 4 MiB, counting the bytes of its
+// character data and one for each element in it (a tab, a break or an
+// object reads as a character). Manuscripts stay far below it; past it the
+// text view and the rules' passes over it cost more time and memory than a
+// command can spend.
+constexpr uint64_t kMaxParagraphText = uint64_t{4} << 20;
+
+// At least the text of paragraph `p` can hold, read off the parse buffer
+// without a walk: the bytes from its name to the first node after it. A
+// tree parsed in place keeps its names and text there in document order,
+// and decoding only shrinks text, so neither the paragraph's characters
+// nor its elements can outnumber those bytes. A string stored anywhere
+// else cannot lie within a paragraph's bytes, so a bound that comes out
+// small is true; 0 when there is no bound.
+uint64_t sourceBound(pugi::xml_node p, pugi::xml_node root) {
+  const pugi::xml_node after = xml::Next(p, root, false);
+  if (!after) return 0;
+  const char* end = *after.name() ? after.name() : after.value();
+  if (!*end) return 0;
+  const uintptr_t s = reinterpret_cast<uintptr_t>(p.name()), e = reinterpret_cast<uintptr_t>(end);
+  return e > s ? e - s : 0;
+}
+
+// The pid of the first paragraph holding more than kMaxParagraphText, or
+// -1. Only a paragraph whose bytes in the source could hold that much is
+// walked; each walk measures the paragraph's own content, a nested
+// paragraph's being left to its own turn, so no node is counted twice, and
+// it stops at the limit.
+int64_t oversizeParagraph(const std::vector<ParagraphXML>& paras, pugi::xml_node root, std::string_view prefix) {
+  for (const ParagraphXML& p : paras) {
+    if (const uint64_t bound = sourceBound(p.el, root); bound != 0 && bound <= kMaxParagraphText) continue;
+    uint64_t size = 0;
+    for (pugi::xml_node n = xml::Next(p.el, p.el); n;) {
+      const pugi::xml_node_type type = n.type();
+      bool enter = true;
+      if (type == pugi::node_element) {
+        ++size;
+        enter = !(xml::LocalUnder(n.name(), prefix) == "p");
+      } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        size += strnlen(n.value(), kMaxParagraphText + 1);
+      }
+      if (size > kMaxParagraphText) return p.Index;
+      n = xml::Next(n, p.el, enter);
     }
-    return true;
   }
-};
-
-inline Local localUnder(const char* name, std::string_view prefix) {
-  for (char c : prefix) {
-    if (*name++ != c) return {};  // a shorter name stops at its NUL
-  }
-  if (*name != ':') return {};
-  return {name + 1};
+  return -1;
 }
 
 }  // namespace
@@ -86,20 +118,39 @@ base::Result<std::unique_ptr<Document>> Open(const std::string& path) {
 }
 
 base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::string& path) {
-  std::unique_ptr<Document> d(new Document());
+  std::unique_ptr<wordDocument> d(new wordDocument());
   d->bytes_ = std::move(bytes);
   const std::string_view archive = d->bytes_;
   auto dir = zip::ReadDirectory(archive);
-  if (!dir.ok()) return base::Errorf("%s is not a readable .docx (zip): %w", path, dir.error());
+  if (!dir.ok()) {
+    if (archive.starts_with(kCompoundSignature)) {
+      if (archive.find(kEncryptedStream) != std::string_view::npos) {
+        return base::Errorf("%s is password-protected; open it in Word and save it without a password", path);
+      }
+      return base::Errorf("%s is a Word 97-2003 file, not a .docx; open it in Word and save it as a .docx", path);
+    }
+    return base::Errorf("%s is not a readable .docx (zip): %w", path, dir.error());
+  }
   d->sha_ = base::Sha256Hex(archive);
   d->sourcePath_ = path;
 
+  // Part names are compared without regard to ASCII case: "word/./document.xml"
+  // and "Word/Document.xml" name the main part as well, and readers differ
+  // on which of two such entries they read.
+  std::map<std::string, std::string_view> seen;
   for (const zip::Entry& e : *dir) {
     if (e.header.IsDirectory()) continue;
+    std::string name = cleanName(e.header.name);
+    std::string key = name;
+    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (auto [it, fresh] = seen.emplace(std::move(key), e.header.name); !fresh) {
+      return base::Errorf("%s is not a readable .docx (zip): entries %q and %q name the same part", path,
+                          it->second, e.header.name);
+    }
     auto data = zip::Extract(archive, e);
     if (!data.ok()) return base::Errorf("reading %s from %s: %w", e.header.name, path, data.error());
     part p;
-    p.name = cleanName(e.header.name);
+    p.name = std::move(name);
     p.header = e.header;
     p.crc32 = e.crc32;
     p.data = std::move(data).value();
@@ -111,10 +162,14 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
 
   if (auto err = d->parseDocument()) return err;
   d->afterParse();
-  return d;
+  if (int64_t pid = oversizeParagraph(d->paras_, d->doc_.Root(), d->w_.prefix()); pid >= 0) {
+    return base::Errorf("%s: paragraph %d holds more than 4 MiB of text, the most one paragraph may hold", path,
+                        pid);
+  }
+  return std::unique_ptr<Document>(std::move(d));
 }
 
-base::Error Document::parseDocument() {
+base::Error wordDocument::parseDocument() {
   auto tree = xml::Parse(parts_[size_t(docIndex_)].data);
   if (!tree.ok()) return base::Errorf("parsing %s: %w", kMainPart, tree.error());
   doc_ = std::move(tree).value();
@@ -154,7 +209,7 @@ std::optional<int64_t> parseDecimal(std::string_view s) {
 // Raises `top` to the numeric prefix:id attributes of `n`.
 inline void noteIDs(pugi::xml_node n, std::string_view prefix, int64_t& top) {
   for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-    if (localUnder(a.name(), prefix) != "id") continue;
+    if (xml::LocalUnder(a.name(), prefix) != "id") continue;
     if (auto v = parseDecimal(a.value()); v && *v > top) top = *v;
   }
 }
@@ -164,10 +219,10 @@ void noteIDsBelow(pugi::xml_node scope, std::string_view prefix, int64_t& top) {
 }
 
 // The paragraph index of `body`'s subtree, appended to `out` (see
-// Document::indexParagraphs); `each(element)` also sees every element of
+// wordDocument::indexParagraphs); `each(element)` also sees every element of
 // the subtree, so that Open can take the largest id in the same walk.
 template <class Each>
-void indexBody(Document* d, pugi::xml_node body, std::vector<ParagraphXML>& out, Each each) {
+void indexBody(wordDocument* d, pugi::xml_node body, std::vector<ParagraphXML>& out, Each each) {
   const xml::Prefixed& w = d->w();
   const std::string_view prefix = w.prefix();
   // One frame per element whose children are being walked: the cell
@@ -200,7 +255,7 @@ void indexBody(Document* d, pugi::xml_node body, std::vector<ParagraphXML>& out,
     each(n);
     int64_t row = f.row, col = f.col;
     bool header = f.header, inCell = f.inCell;
-    const Local local = localUnder(n.name(), prefix);
+    const xml::Local local = xml::LocalUnder(n.name(), prefix);
     if (local == "tbl") {
       inCell = false;
     } else if (local == "tr") {
@@ -241,7 +296,7 @@ void indexBody(Document* d, pugi::xml_node body, std::vector<ParagraphXML>& out,
 // (maxRevisionID() + 1). The index walk gathers the ids of the body's
 // subtree on its way, sparing a second walk of the whole tree; the few
 // elements outside it are searched apart.
-void Document::afterParse() {
+void wordDocument::afterParse() {
   collectCodeStyles();
   paras_.clear();
   // Room for the index up front: growing it by doubling copies it over
@@ -263,18 +318,18 @@ void Document::afterParse() {
   revSeq_ = top < kMaxID ? top + 1 : kMaxID;
 }
 
-void Document::indexParagraphs() {
+void wordDocument::indexParagraphs() {
   paras_.clear();
   if (body_) indexBody(this, body_, paras_, [](pugi::xml_node) {});
 }
 
-int64_t Document::maxRevisionID() const {
+int64_t wordDocument::maxRevisionID() const {
   int64_t top = 0;
   noteIDsBelow(doc_.Root(), w_.prefix(), top);
   return top;
 }
 
-void Document::collectCodeStyles() {
+void wordDocument::collectCodeStyles() {
   codeIDs_.clear();
   const std::string* data = partData("word/styles.xml");
   if (!data) return;
@@ -305,15 +360,15 @@ void Document::collectCodeStyles() {
   }
 }
 
-std::string Document::nextRevisionID() {
+std::string wordDocument::nextRevisionID() {
   // Saturates rather than overflow; no real document comes near.
   if (revSeq_ < kMaxID) ++revSeq_;
   return std::to_string(revSeq_);
 }
 
-std::string Document::nextCommentID() { return nextRevisionID(); }
+std::string wordDocument::nextCommentID() { return nextRevisionID(); }
 
-void Document::raiseRevSeq(int64_t atLeast) {
+void wordDocument::raiseRevSeq(int64_t atLeast) {
   if (atLeast > revSeq_) revSeq_ = atLeast;
 }
 
@@ -325,24 +380,26 @@ bool Document::HasRevisions() const {
 }
 
 bool Document::HasStructuralRevisions() const {
+  const wordDocument& d = wdoc(*this);
+  const xml::Prefixed& w = d.w();
   for (const ParagraphXML& p : paras_) {
-    pugi::xml_node mark = w_.child(w_.child(p.el, "pPr"), "rPr");
-    if (w_.child(mark, "ins") || w_.child(mark, "del")) return true;
+    pugi::xml_node mark = w.child(w.child(p.el, "pPr"), "rPr");
+    if (w.child(mark, "ins") || w.child(mark, "del")) return true;
   }
-  const pugi::xml_node root = doc_.Root();
-  const std::string_view prefix = w_.prefix();
+  const pugi::xml_node root = d.doc().Root();
+  const std::string_view prefix = w.prefix();
   for (pugi::xml_node n = root; n; n = xml::Next(n, root)) {
     if (n.type() != pugi::node_element) continue;
-    const Local local = localUnder(n.name(), prefix);
+    const xml::Local local = xml::LocalUnder(n.name(), prefix);
     if (local != "trPr" && local != "tcPr") continue;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-      if (w_.is(c, "ins") || w_.is(c, "del") || w_.is(c, "cellIns") || w_.is(c, "cellDel")) return true;
+      if (w.is(c, "ins") || w.is(c, "del") || w.is(c, "cellIns") || w.is(c, "cellDel")) return true;
     }
   }
   return false;
 }
 
-base::Result<xml::Tree*> Document::editPart(std::string_view name) {
+base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
   // A second tree of the main part would be silently lost by Save.
   if (name == kMainPart) return &doc_;
   if (auto it = edited_.find(name); it != edited_.end()) return &it->second;
@@ -355,20 +412,20 @@ base::Result<xml::Tree*> Document::editPart(std::string_view name) {
   return &it->second;
 }
 
-const std::string* Document::partData(std::string_view name) const {
+const std::string* wordDocument::partData(std::string_view name) const {
   for (const part& p : parts_) {
     if (p.name == name) return &p.data;
   }
   return nullptr;
 }
 
-xml::Tree& Document::newPart(const std::string& name, std::string_view root_local) {
+xml::Tree& wordDocument::newPart(const std::string& name, std::string_view root_local) {
   xml::Tree tree = xml::NewPart(w_.name(root_local));
   tree.Root().append_attribute(("xmlns:" + w_.prefix()).c_str()) = std::string(xml::kMainNamespace).c_str();
   return addPart(name, std::move(tree));
 }
 
-xml::Tree& Document::addPart(const std::string& name, xml::Tree tree) {
+xml::Tree& wordDocument::addPart(const std::string& name, xml::Tree tree) {
   auto it = edited_.find(name);
   if (it != edited_.end()) {
     it->second = std::move(tree);
@@ -378,19 +435,20 @@ xml::Tree& Document::addPart(const std::string& name, xml::Tree tree) {
 }
 
 base::Error Document::Save(const std::string& path) const {
-  auto main = xml::Serialize(doc_);
+  const wordDocument& d = wdoc(*this);
+  auto main = xml::Serialize(d.doc_);
   if (!main.ok()) return base::Errorf("serializing %s: %w", kMainPart, main.error());
 
   zip::Writer w;
   std::set<std::string_view> written;
-  for (size_t i = 0; i < parts_.size(); ++i) {
-    const part& p = parts_[i];
+  for (size_t i = 0; i < d.parts_.size(); ++i) {
+    const part& p = d.parts_[i];
     zip::Header h = p.header;
     h.name = p.name;
     base::Error err;
-    if (int64_t(i) == docIndex_) {
+    if (int64_t(i) == d.docIndex_) {
       err = w.Add(h, *main);
-    } else if (auto it = edited_.find(p.name); it != edited_.end()) {
+    } else if (auto it = d.edited_.find(p.name); it != d.edited_.end()) {
       auto data = xml::Serialize(it->second);
       if (!data.ok()) return base::Errorf("serializing %s: %w", p.name, data.error());
       err = w.Add(h, *data);
@@ -401,7 +459,7 @@ base::Error Document::Save(const std::string& path) const {
     if (err) return base::Errorf("writing %s: %w", p.name, err);
     written.insert(p.name);
   }
-  for (const auto& [name, tree] : edited_) {
+  for (const auto& [name, tree] : d.edited_) {
     if (written.count(name)) continue;
     auto data = xml::Serialize(tree);
     if (!data.ok()) return base::Errorf("serializing %s: %w", name, data.error());
@@ -413,7 +471,7 @@ base::Error Document::Save(const std::string& path) const {
   return {};
 }
 
-xml::Tree* Document::parsedPart(std::string_view name) {
+xml::Tree* wordDocument::parsedPart(std::string_view name) {
   if (name == kMainPart) return &doc_;
   auto it = edited_.find(name);
   return it == edited_.end() ? nullptr : &it->second;

@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "base/sha256.h"
+#include "docx/internal/document.h"
 #include "docx/testing.h"
 
 namespace docx {
@@ -97,8 +98,8 @@ TEST(Document, UntouchedSaveKeepsEntriesHeadersAndBytes) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->SourcePath(), "in.docx");
   EXPECT_EQ(d->SHA256(), base::Sha256Hex(in));
-  EXPECT_EQ(d->wPrefix(), "w");
-  EXPECT_STREQ(d->body().name(), "w:body");
+  EXPECT_EQ(wdoc(*d).wPrefix(), "w");
+  EXPECT_STREQ(wdoc(*d).body().name(), "w:body");
 
   Saved out = save(*d);
   EXPECT_EQ(out.names(), (std::vector<std::string>{"[Content_Types].xml", "word/document.xml", "word/styles.xml",
@@ -139,24 +140,24 @@ TEST(Document, TextWithMarkupCharactersSurvives) {
   EXPECT_NE(xml.find("<w:r><w:t/></w:r>"), std::string::npos) << xml;
   auto again = open(out.bytes);
   ASSERT_TRUE(again);
-  pugi::xml_node t = again->body().child("w:p").child("w:r").child("w:t");
+  pugi::xml_node t = wdoc(*again).body().child("w:p").child("w:r").child("w:t");
   EXPECT_STREQ(t.text().get(), "Tom & Jerry's \"<b>\" ");
 }
 
 TEST(Document, EditPartRegistersOnceAndSaveRewritesIt) {
   auto d = open(pack(package()));
   ASSERT_TRUE(d);
-  auto none = d->editPart("word/comments.xml");
+  auto none = wdoc(*d).editPart("word/comments.xml");
   ASSERT_TRUE(none.ok());
   EXPECT_EQ(*none, nullptr);
 
-  auto styles = d->editPart("word/styles.xml");
+  auto styles = wdoc(*d).editPart("word/styles.xml");
   ASSERT_TRUE(styles.ok()) << styles.error().message();
   ASSERT_NE(*styles, nullptr);
-  EXPECT_EQ(d->editPart("word/styles.xml").value(), *styles);
-  EXPECT_EQ(*d->partData("word/styles.xml"), package()[3].data);  // stored bytes stay
-  EXPECT_EQ(d->partData("word/missing.xml"), nullptr);
-  EXPECT_EQ(d->editPart("word/document.xml").value(), &d->doc());
+  EXPECT_EQ(wdoc(*d).editPart("word/styles.xml").value(), *styles);
+  EXPECT_EQ(*wdoc(*d).partData("word/styles.xml"), package()[3].data);  // stored bytes stay
+  EXPECT_EQ(wdoc(*d).partData("word/missing.xml"), nullptr);
+  EXPECT_EQ(wdoc(*d).editPart("word/document.xml").value(), &wdoc(*d).doc());
 
   // Only read, yet re-serialised because it is registered.
   Saved out = save(*d);
@@ -171,11 +172,11 @@ TEST(Document, EditPartErrorsRegisterNothing) {
   entries.push_back(entry("word/empty.xml", "<?xml version=\"1.0\"?>"));
   auto d = open(pack(entries));
   ASSERT_TRUE(d);
-  auto bad = d->editPart("word/bad.xml");
+  auto bad = wdoc(*d).editPart("word/bad.xml");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message(), "parsing word/bad.xml: line 1: undefined entity &nbsp;");
-  EXPECT_FALSE(d->editPart("word/bad.xml").ok());  // tried again, not cached
-  auto empty = d->editPart("word/empty.xml");
+  EXPECT_FALSE(wdoc(*d).editPart("word/bad.xml").ok());  // tried again, not cached
+  auto empty = wdoc(*d).editPart("word/empty.xml");
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error().message(), "word/empty.xml has no root element");
   Saved out = save(*d);
@@ -185,12 +186,12 @@ TEST(Document, EditPartErrorsRegisterNothing) {
 TEST(Document, CreatedPartsFollowInAscendingNameOrder) {
   auto d = open(pack(package()));
   ASSERT_TRUE(d);
-  d->newPart("word/numbering.xml", "numbering");
-  d->newPart("word/fontTable.xml", "fonts");
-  d->newPart("word/comments.xml", "comments");
+  wdoc(*d).newPart("word/numbering.xml", "numbering");
+  wdoc(*d).newPart("word/fontTable.xml", "fonts");
+  wdoc(*d).newPart("word/comments.xml", "comments");
   xml::Tree rels = xml::NewPart("Relationships");
   rels.Root().append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
-  d->addPart("word/_rels/document.xml.rels", std::move(rels));
+  wdoc(*d).addPart("word/_rels/document.xml.rels", std::move(rels));
 
   Saved out = save(*d);
   EXPECT_EQ(out.names(),
@@ -213,10 +214,10 @@ TEST(Document, AnotherPrefixIsUsedThroughout) {
   entries[2].data = mainPart("<ns0:p><ns0:r><ns0:t>x</ns0:t></ns0:r></ns0:p>", "ns0");
   auto d = open(pack(entries));
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->wPrefix(), "ns0");
-  EXPECT_TRUE(d->w().is(d->body(), "body"));
-  EXPECT_TRUE(d->w().child(d->body(), "p"));
-  d->newPart("word/comments.xml", "comments");
+  EXPECT_EQ(wdoc(*d).wPrefix(), "ns0");
+  EXPECT_TRUE(wdoc(*d).w().is(wdoc(*d).body(), "body"));
+  EXPECT_TRUE(wdoc(*d).w().child(wdoc(*d).body(), "p"));
+  wdoc(*d).newPart("word/comments.xml", "comments");
   Saved out = save(*d);
   EXPECT_NE(out.of("word/comments.xml").find("<ns0:comments xmlns:ns0=\"" + kMainNs + "\"/>"), std::string::npos);
 }

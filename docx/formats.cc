@@ -6,11 +6,14 @@
 #include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/paragraph.h"
+#include "docx/internal/document.h"
+#include "docx/internal/history.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/comments.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 namespace {
-
-std::string spanText(Span s) { return base::Sprintf("[%d %d]", s.Start, s.End); }
 
 // A switch element that is present and not switched off.
 bool isOn(const xml::Prefixed& w, pugi::xml_node e) { return e && !isOff(w.attr(e, "val")); }
@@ -24,24 +27,20 @@ std::vector<pugi::xml_node> distinctRuns(const std::vector<runeRef>& raw, int64_
   return out;
 }
 
-// Records a change of `rPr`: a stamped w:rPrChange holding a copy of the
-// properties as they stand (without any earlier record, which goes), to be
-// appended once the caller has changed them. Returns the record unplaced.
+// Records a change of `rPr`: a stamped w:rPrChange holding the properties
+// to give back on rejection (an earlier record's original, else a copy of
+// them as they stand), to be appended once the caller has changed them.
+// Returns the record unplaced.
 pugi::xml_node beginChange(Document& d, pugi::xml_node rPr, const RedlineOptions& o) {
-  const xml::Prefixed& w = d.w();
-  pugi::xml_node change = revisionElement(d, "rPrChange", o);
-  pugi::xml_node before = change.append_child(w.name("rPr").c_str());
-  for (pugi::xml_node c = rPr.first_child(); c; c = c.next_sibling()) {
-    if (!w.is(c, "rPrChange")) before.append_copy(c);
-  }
-  if (pugi::xml_node old = w.child(rPr, "rPrChange")) d.doc().Remove(old);
-  return change;
+  return beginPropertyChange(d, rPr, "rPrChange", o);
 }
 
 // Alters one run as `c` asks; returns whether it changed.
 bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const FormatChange& c) {
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   pugi::xml_node rPr = w.child(run, "rPr");
+  // Another editor's pending change stays reviewable as it is.
+  if (foreignRecord(w, rPr, "rPrChange", o.Author)) return false;
   const bool adds = !c.CodeStyle.empty() || c.AddItalic;
   if (!rPr) {
     if (!adds) return false;
@@ -79,7 +78,7 @@ bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const F
   }
   if (drop.empty()) return false;
   pugi::xml_node change = beginChange(d, rPr, o);
-  for (pugi::xml_node e : drop) d.doc().Remove(e);
+  for (pugi::xml_node e : drop) wdoc(d).doc().Remove(e);
   rPr.append_move(change);
   return true;
 }
@@ -89,18 +88,18 @@ bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const F
 bool isOff(std::string_view val) { return val == "0" || val == "off" || val == "false"; }
 
 base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptions& o, const FormatChange& c) {
-  textMap m = p.buildTextMap();
+  textMap m = buildTextMap(p);
   auto range = m.rawRange(c.Span);
-  if (!range) return base::Errorf("format change: span %v is outside paragraph %d", spanText(c.Span), p.Index);
+  if (!range) return base::Errorf("format change: span %v is outside paragraph %d", SpanText(c.Span), p.Index);
   const int64_t from = range->Start, to = range->End;
-  if (splitRunBefore(p, to, m)) m = p.buildTextMap();
-  if (splitRunBefore(p, from, m)) m = p.buildTextMap();
+  if (splitRunBefore(p, to, m)) m = buildTextMap(p);
+  if (splitRunBefore(p, from, m)) m = buildTextMap(p);
   Document& d = *p.doc;
   int64_t count = 0;
   for (pugi::xml_node run : distinctRuns(m.raw, from, to)) {
     // An equation stands for itself, not for a run: it has no run
     // properties to change.
-    if (!d.w().is(run, "r")) continue;
+    if (!wdoc(d).w().is(run, "r")) continue;
     if (formatRun(d, run, o, c)) ++count;
   }
   return count;
@@ -128,10 +127,10 @@ base::Result<bool> HasRunFormatting(Document& d, int64_t pid, bool bold, bool it
   const auto& paras = d.BodyParagraphs();
   if (pid < 0 || pid >= int64_t(paras.size())) return base::Errorf("no paragraph %d in this document", pid);
   const ParagraphXML& p = paras[size_t(pid)];
-  textMap m = p.buildTextMap();
+  textMap m = buildTextMap(p);
   auto range = m.rawRange(span);
-  if (!range) return base::Errorf("span %v is outside paragraph %d", spanText(span), pid);
-  const xml::Prefixed& w = d.w();
+  if (!range) return base::Errorf("span %v is outside paragraph %d", SpanText(span), pid);
+  const xml::Prefixed& w = wdoc(d).w();
   for (pugi::xml_node run : distinctRuns(m.raw, range->Start, range->End)) {
     pugi::xml_node rPr = w.child(run, "rPr");
     if (!rPr) continue;

@@ -10,8 +10,10 @@
 // The runs under the span are cut at its ends where they can be (runs
 // holding only properties, text, tabs and breaks) and every altered run
 // gets a w:rPrChange, appended as the last child of its w:rPr, holding its
-// properties as they stood; an earlier w:rPrChange of the run is folded
-// into the new one. Changes alter no text view, so spans stay valid from
+// properties as they stood. A run with a pending w:rPrChange of another
+// author is left alone (and not counted); one of the stamp's own author
+// keeps that record's original properties, so rejecting gives back what
+// the author had. Changes alter no text view, so spans stay valid from
 // one change to the next. Only a run's own properties count: bold or
 // italic that a paragraph or character style gives cannot be removed here.
 #pragma once

@@ -9,6 +9,7 @@
 
 #include "base/file.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/testing.h"
 
 namespace docx {
@@ -27,7 +28,7 @@ std::string change(int id, const std::string& before) {
 
 // The serialised children of the main document's body.
 std::string bodyXML(Document& d, const std::string& p = "w") {
-  auto s = xml::Serialize(d.doc());
+  auto s = xml::Serialize(wdoc(d).doc());
   EXPECT_TRUE(s.ok());
   const std::string open = "<" + p + ":body>", close = "</" + p + ":body>";
   const size_t a = s->find(open), b = s->rfind(close);
@@ -94,9 +95,10 @@ TEST(ApplyFormatChanges, OneRunChanges) {
        add, 1,
        "<w:rPr><w:rStyle w:val=\"Em\"/><w:rFonts w:ascii=\"A\"/><w:i/><w:iCs/><w:sz w:val=\"20\"/>" +
            change(2, "<w:rStyle w:val=\"Em\"/><w:rFonts w:ascii=\"A\"/><w:sz w:val=\"20\"/>") + "</w:rPr>"},
-      {"an earlier record is folded in",
-       "<w:b/><w:rPrChange w:id=\"1\" w:author=\"X\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange>", bold, 1,
-       "<w:rPr>" + change(3, "<w:b/>") + "</w:rPr>"},
+      // Another author's pending change stays reviewable: the run is left alone.
+      {"another author's record is left alone",
+       "<w:b/><w:rPrChange w:id=\"1\" w:author=\"X\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange>", bold, 0,
+       "<w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"X\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange></w:rPr>"},
   };
   for (const Case& c : cases) {
     const std::string props = c.rPr.empty() ? "" : "<w:rPr>" + c.rPr + "</w:rPr>";
@@ -132,7 +134,8 @@ TEST(ApplyFormatChanges, TwoChangesOnOneParagraphTakeFreshIds) {
   ASSERT_TRUE(d);
   EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 4}, .RemoveBold = true}, {.Pid = 0, .Span = {0, 4}, .RemoveItalic = true}}),
             (std::vector<int64_t>{1, 1}));
-  EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(3, "<w:i/>") + "</w:rPr><w:t>word</w:t></w:r></w:p>");
+  // The second change keeps the first one's original: rejecting gives back bold and italic.
+  EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(3, "<w:b/><w:i/>") + "</w:rPr><w:t>word</w:t></w:r></w:p>");
 }
 
 TEST(ApplyFormatChanges, AnotherPrefixIsReadAndWritten) {

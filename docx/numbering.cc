@@ -1,4 +1,5 @@
-#include "docx/numbering.h"
+#include "docx/internal/document.h"
+#include "docx/internal/numbering.h"
 
 #include "docx/proporder.h"
 
@@ -9,6 +10,9 @@
 #include "docx/document.h"
 #include "docx/paragraph.h"
 #include "docx/styles.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/styles.h"
+#include "docx/internal/package.h"
 
 namespace docx {
 namespace {
@@ -39,14 +43,6 @@ pugi::xml_node appendVal(pugi::xml_node parent, const std::string& n, std::strin
   return e;
 }
 
-std::string_view nattr(pugi::xml_node e, const std::string& n, std::string_view key) {
-  return xml::FindAttr(e, n, key).value();
-}
-
-// The local name of an element in the package parts that carry no
-// WordprocessingML prefix (content types, relationships).
-std::string_view localName(pugi::xml_node e) { return xml::SplitName(e.name()).local; }
-
 // The element name `local` with the prefix `root` itself is written with.
 std::string likeRoot(pugi::xml_node root, std::string_view local) {
   return qname(std::string(xml::SplitName(root.name()).prefix), local);
@@ -59,13 +55,13 @@ pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) { return xml:
 }  // namespace
 
 base::Error ensureNumberingDeclared(Document& d) {
-  auto types = d.editPart(kContentTypesPart);
+  auto types = wdoc(d).editPart(kContentTypesPart);
   if (!types.ok()) return types.error();
   if (*types) {
     pugi::xml_node root = (*types)->Root();
     bool found = false;
     for (pugi::xml_node c = root.first_child(); c && !found; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || localName(c) != "Override") continue;
+      if (c.type() != pugi::node_element || xml::LocalName(c) != "Override") continue;
       for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
         if (xml::SplitName(a.name()).local == "PartName" && std::string_view(a.value()) == "/word/numbering.xml")
           found = true;
@@ -77,33 +73,29 @@ base::Error ensureNumberingDeclared(Document& d) {
       o.append_attribute("ContentType") = kNumberingContentType;
     }
   }
-  auto rels = d.editPart(kDocumentRelsPart);
+  auto rels = wdoc(d).editPart(kDocumentRelsPart);
   if (!rels.ok()) return rels.error();
   if (!*rels) return {};
   pugi::xml_node root = (*rels)->Root();
-  int64_t largest = 0;
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element || localName(c) != "Relationship") continue;
+    if (c.type() != pugi::node_element || xml::LocalName(c) != "Relationship") continue;
     if (std::string_view(c.attribute("Type").value()) == kNumberingRelType) return {};
-    std::string_view id = c.attribute("Id").value();
-    if (id.size() > 3) {
-      if (auto v = parseInt(id.substr(3)); v && *v > largest) largest = *v;
-    }
   }
+  const std::string id = freeRelationshipID(root);
   pugi::xml_node r = root.append_child(likeRoot(root, "Relationship").c_str());
-  r.append_attribute("Id") = ("rId" + std::to_string(largest + 1)).c_str();
+  r.append_attribute("Id") = id.c_str();
   r.append_attribute("Type") = kNumberingRelType;
   r.append_attribute("Target") = "numbering.xml";
   return {};
 }
 
 base::Result<numberingPart> numberingRoot(Document& d, bool create) {
-  auto tree = d.editPart(kNumberingPartName);
+  auto tree = wdoc(d).editPart(kNumberingPartName);
   if (!tree.ok()) return tree.error();
   xml::Tree* t = *tree;
   if (!t) {
     if (!create) return numberingPart{};
-    t = &d.newPart(std::string(kNumberingPartName), "numbering");
+    t = &wdoc(d).newPart(std::string(kNumberingPartName), "numbering");
   }
   if (create) {
     if (auto err = ensureNumberingDeclared(d)) return err;
@@ -152,14 +144,14 @@ int64_t maxNumberingID(pugi::xml_node root, const std::string& n, std::string_vi
   int64_t best = 0;
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
     if (!xml::Is(c, n, local)) continue;
-    if (auto v = parseInt(nattr(c, n, attr)); v && *v > best) best = *v;
+    if (auto v = parseInt(xml::AttrUnder(c, n, attr)); v && *v > best) best = *v;
   }
   return best;
 }
 
 pugi::xml_node numInstanceIn(pugi::xml_node root, const std::string& n, std::string_view numID) {
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (xml::Is(c, n, "num") && nattr(c, n, "numId") == numID) return c;
+    if (xml::Is(c, n, "num") && xml::AttrUnder(c, n, "numId") == numID) return c;
   }
   return {};
 }
@@ -183,6 +175,7 @@ std::optional<listReference> numPrReference(const xml::Prefixed& w, pugi::xml_no
 }
 
 std::optional<listReference> styleListReference(Document& d, const std::string& style) {
+  wordDocument& wd = wdoc(d);
   auto tree = stylesDoc(d);
   if (!tree.ok() || !*tree) return std::nullopt;
   pugi::xml_node styles = (*tree)->Root();
@@ -190,23 +183,23 @@ std::optional<listReference> styleListReference(Document& d, const std::string& 
   std::set<std::string> seen;
   std::string id = style;
   while (!id.empty() && seen.insert(id).second) {
-    pugi::xml_node s = styleElement(d.w(), styles, id);
+    pugi::xml_node s = styleElement(wd.w(), styles, id);
     if (!s) break;
-    if (auto r = numPrReference(d.w(), d.w().child(s, "pPr"))) return r;
-    pugi::xml_node based = d.w().child(s, "basedOn");
+    if (auto r = numPrReference(wd.w(), wd.w().child(s, "pPr"))) return r;
+    pugi::xml_node based = wd.w().child(s, "basedOn");
     if (!based) break;
-    id = std::string(d.w().attr(based, "val"));
+    id = std::string(wd.w().attr(based, "val"));
   }
   return std::nullopt;
 }
 
 std::optional<listReference> listReferenceOf(Document& d, const ParagraphXML& p) {
-  if (auto r = numPrReference(d.w(), d.w().child(p.el, "pPr"))) return r;
+  if (auto r = numPrReference(wdoc(d).w(), wdoc(d).w().child(p.el, "pPr"))) return r;
   return styleListReference(d, p.Style);
 }
 
 bool listingSuppressed(const ParagraphXML& p) {
-  const xml::Prefixed& w = p.doc->w();
+  const xml::Prefixed& w = wdoc(*p.doc).w();
   pugi::xml_node numId = w.child(w.child(w.child(p.el, "pPr"), "numPr"), "numId");
   return numId && w.attr(numId, "val") == "0";
 }
@@ -215,7 +208,7 @@ std::string numAbstract(Document& d, const std::string& numID) {
   auto np = numberingRoot(d, false);
   if (!np.ok() || !np->root) return {};
   pugi::xml_node num = numInstanceIn(np->root, np->prefix, numID);
-  return std::string(nattr(xml::Child(num, np->prefix, "abstractNumId"), np->prefix, "val"));
+  return std::string(xml::AttrUnder(xml::Child(num, np->prefix, "abstractNumId"), np->prefix, "val"));
 }
 
 std::string abstractStart(Document& d, const std::string& abstractID) {
@@ -223,10 +216,10 @@ std::string abstractStart(Document& d, const std::string& abstractID) {
   if (!np.ok() || !np->root) return "1";
   const std::string& n = np->prefix;
   for (pugi::xml_node a = np->root.first_child(); a; a = a.next_sibling()) {
-    if (!xml::Is(a, n, "abstractNum") || nattr(a, n, "abstractNumId") != abstractID) continue;
+    if (!xml::Is(a, n, "abstractNum") || xml::AttrUnder(a, n, "abstractNumId") != abstractID) continue;
     for (pugi::xml_node lvl = a.first_child(); lvl; lvl = lvl.next_sibling()) {
-      if (!xml::Is(lvl, n, "lvl") || nattr(lvl, n, "ilvl") != "0") continue;
-      std::string_view start = nattr(xml::Child(lvl, n, "start"), n, "val");
+      if (!xml::Is(lvl, n, "lvl") || xml::AttrUnder(lvl, n, "ilvl") != "0") continue;
+      std::string_view start = xml::AttrUnder(xml::Child(lvl, n, "start"), n, "val");
       if (!start.empty()) return std::string(start);
     }
   }
@@ -241,11 +234,11 @@ std::vector<levelOverride> numOverrides(Document& d, const std::string& numID) {
   pugi::xml_node num = numInstanceIn(np->root, n, numID);
   for (pugi::xml_node o = num.first_child(); o; o = o.next_sibling()) {
     if (!xml::Is(o, n, "lvlOverride")) continue;
-    std::string ilvl(nattr(o, n, "ilvl"));
+    std::string ilvl(xml::AttrUnder(o, n, "ilvl"));
     if (ilvl.empty()) ilvl = "0";
     for (pugi::xml_node s = o.first_child(); s; s = s.next_sibling()) {
       if (!xml::Is(s, n, "startOverride")) continue;
-      std::string start(nattr(s, n, "val"));
+      std::string start(xml::AttrUnder(s, n, "val"));
       out.push_back({ilvl, start.empty() ? "1" : start});
     }
   }
@@ -289,7 +282,7 @@ base::Error attachStyleNumbering(Document& d, const std::string& style, const st
   auto tree = stylesDoc(d);
   if (!tree.ok()) return tree.error();
   if (!*tree) return {};
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   pugi::xml_node s = styleElement(w, (*tree)->Root(), style);
   if (!s) return {};
   pugi::xml_node pPr = w.child(s, "pPr");
@@ -312,7 +305,7 @@ base::Result<std::string> ensureListAbstract(Document& d, const ListKind& kind, 
       if (pugi::xml_node num = numInstanceIn(np->root, n, ref->numID)) {
         for (pugi::xml_node c = num.first_child(); c; c = c.next_sibling()) {
           if (!xml::Is(c, n, "abstractNumId")) continue;
-          std::string_view v = nattr(c, n, "val");
+          std::string_view v = xml::AttrUnder(c, n, "val");
           if (!v.empty()) return std::string(v);
         }
       }
@@ -351,7 +344,7 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
   std::map<std::string, std::string> allocated;  // kind "|" old instance -> new instance
   std::set<std::string> kindsEnsured;
   const std::map<std::string, bool> covered = abstractsFullyCovered(d, changes);
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   for (const StyleChange& c : changes) {
     const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
     if (c.List.empty()) {

@@ -1,4 +1,5 @@
-#include "docx/numbering.h"
+#include "docx/internal/document.h"
+#include "docx/internal/numbering.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ std::string serialized(const xml::Tree& t) {
 }
 
 std::string partXML(Document& d, std::string_view name) {
-  xml::Tree* t = d.parsedPart(name);
+  xml::Tree* t = wdoc(d).parsedPart(name);
   return t ? serialized(*t) : "<missing>";
 }
 
@@ -95,8 +96,8 @@ TEST(Numbering, FirstBulletListCreatesAndDeclaresThePart) {
   ASSERT_TRUE(d->Save(path).ok());
   auto again = Open(path);
   ASSERT_TRUE(again.ok()) << again.error().message();
-  ASSERT_FALSE((*again)->parts().empty());
-  EXPECT_EQ((*again)->parts().back().name, "word/numbering.xml");
+  ASSERT_FALSE(wdoc(**again).parts().empty());
+  EXPECT_EQ(wdoc(**again).parts().back().name, "word/numbering.xml");
 }
 
 TEST(Numbering, PackageWithoutDeclaringPartsStillGetsItsPart) {
@@ -109,8 +110,8 @@ TEST(Numbering, PackageWithoutDeclaringPartsStillGetsItsPart) {
   auto np = numberingRoot(**d, true);
   ASSERT_TRUE(np.ok()) << np.error().message();
   EXPECT_EQ(std::string(np->root.name()), "w:numbering");
-  EXPECT_EQ((*d)->parsedPart("[Content_Types].xml"), nullptr);
-  EXPECT_EQ((*d)->parsedPart("word/_rels/document.xml.rels"), nullptr);
+  EXPECT_EQ(wdoc(**d).parsedPart("[Content_Types].xml"), nullptr);
+  EXPECT_EQ(wdoc(**d).parsedPart("word/_rels/document.xml.rels"), nullptr);
 }
 
 TEST(Numbering, NewIdsFollowTheLargestAndNumberedLevelsFollowTheHouseLayout) {

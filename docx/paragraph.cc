@@ -7,6 +7,9 @@
 #include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/xml.h"
+#include "docx/internal/document.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 namespace {
@@ -18,74 +21,12 @@ constexpr uint8_t kIns = 1;
 constexpr uint8_t kDel = 2;
 constexpr uint8_t kProt = 4;
 
-// A local name in place, in the tree's own NUL-terminated storage; null
-// when the element is not under the prefix asked for. Compared with a
-// literal byte by byte, so the walks never measure names first.
-struct Local {
-  const char* s = nullptr;
-
-  bool null() const { return s == nullptr; }
-  template <size_t N>
-  bool operator==(const char (&lit)[N]) const {
-    if (!s) return false;
-    for (size_t i = 0; i < N; ++i) {  // the literal's NUL included: a longer name differs there
-      if (s[i] != lit[i]) return false;
-    }
-    return true;
-  }
-  bool operator==(std::string_view lit) const {
-    if (!s) return false;
-    for (size_t i = 0; i < lit.size(); ++i) {
-      if (s[i] != lit[i]) return false;  // a shorter name stops at its NUL
-    }
-    return s[lit.size()] == '\0';
-  }
-};
-
-// The local name of `name` when it is written with `prefix`; a null
-// Local otherwise.
-inline Local localUnder(const char* name, std::string_view prefix) {
-  for (char c : prefix) {
-    if (*name++ != c) return {};  // a shorter name stops at its NUL
-  }
-  if (*name != ':') return {};
-  return {name + 1};
-}
-
-// The local name whatever the prefix: everything after the first colon.
-inline Local anyLocal(const char* name) {
-  const char* colon = std::strchr(name, ':');
-  return {colon ? colon + 1 : name};
-}
-
-// The first child element prefix:local of `node`, or null.
-inline pugi::xml_node childUnder(pugi::xml_node node, std::string_view prefix, std::string_view local) {
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && localUnder(c.name(), prefix) == local) return c;
-  }
-  return {};
-}
-
 inline bool isWhite(char32_t r) {
   if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
   return base::unicode::IsSpace(r);
 }
 
 inline bool isClauseMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
-
-bool blank(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      if (!isWhite(char32_t(s[i]))) return false;
-      ++i;
-      continue;
-    }
-    auto d = base::utf8::DecodeAt(s, i);
-    if (!isWhite(d.rune)) return false;
-    i += size_t(d.size);
-  }
-  return true;
-}
 
 // ASCII-case-insensitive substring test; enough for an ASCII needle, since
 // no non-ASCII letter lower-cases to an ASCII one of "strong".
@@ -132,20 +73,20 @@ bool monospace(const std::string& fonts) {
 // character style is consulted.
 bool runIsProtected(pugi::xml_node rPr, WalkContext& ctx) {
   if (!rPr) return false;
-  if (pugi::xml_node fonts = childUnder(rPr, ctx.w.prefix(), "rFonts")) {
+  if (pugi::xml_node fonts = xml::ChildUnder(rPr, ctx.w.prefix(), "rFonts")) {
     ctx.fonts.assign(ctx.w.attr(fonts, "ascii"));
     ctx.fonts += ' ';
     ctx.fonts += ctx.w.attr(fonts, "hAnsi");
     if (monospace(ctx.fonts)) return true;
-    if (!blank(ctx.fonts) || !ctx.w.attr(fonts, "asciiTheme").empty() || !ctx.w.attr(fonts, "hAnsiTheme").empty()) {
+    if (!xml::IsBlank(ctx.fonts) || !ctx.w.attr(fonts, "asciiTheme").empty() || !ctx.w.attr(fonts, "hAnsiTheme").empty()) {
       return false;
     }
   }
-  if (pugi::xml_node style = childUnder(rPr, ctx.w.prefix(), "rStyle")) {
+  if (pugi::xml_node style = xml::ChildUnder(rPr, ctx.w.prefix(), "rStyle")) {
     std::string_view id = ctx.w.attr(style, "val");
     if (!ctx.haveStyle || id != ctx.lastStyle) {
       ctx.lastStyle.assign(id);
-      ctx.lastCode = (ctx.doc && ctx.doc->isCodeStyle(ctx.lastStyle)) || IsCodeStyleName(id);
+      ctx.lastCode = (ctx.doc && wdoc(*ctx.doc).isCodeStyle(ctx.lastStyle)) || IsCodeStyleName(id);
       ctx.haveStyle = true;
     }
     return ctx.lastCode;
@@ -155,11 +96,11 @@ bool runIsProtected(pugi::xml_node rPr, WalkContext& ctx) {
 
 bool runIsBold(pugi::xml_node rPr, const WalkContext& ctx) {
   if (!rPr) return false;
-  if (pugi::xml_node b = childUnder(rPr, ctx.w.prefix(), "b")) {
+  if (pugi::xml_node b = xml::ChildUnder(rPr, ctx.w.prefix(), "b")) {
     std::string_view v = ctx.w.attr(b, "val");
     return !(v == "0" || v == "off" || v == "false");
   }
-  if (pugi::xml_node style = childUnder(rPr, ctx.w.prefix(), "rStyle")) {
+  if (pugi::xml_node style = xml::ChildUnder(rPr, ctx.w.prefix(), "rStyle")) {
     return containsFold(ctx.w.attr(style, "val"), "strong");
   }
   return false;
@@ -191,12 +132,12 @@ void addEach(Sink& sink, std::string_view s, pugi::xml_node run, pugi::xml_node 
 template <class Sink>
 void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
   const std::string_view prefix = ctx.w.prefix();
-  pugi::xml_node rPr = childUnder(run, prefix, "rPr");
+  pugi::xml_node rPr = xml::ChildUnder(run, prefix, "rPr");
   const bool prot = (flags & kProt) || runIsProtected(rPr, ctx);
   const bool bold = runIsBold(rPr, ctx);
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    const Local local = localUnder(c.name(), prefix);
+    const xml::Local local = xml::LocalUnder(c.name(), prefix);
     if (local.null()) continue;
     if (local == "t" || local == "delText") {
       int64_t off = 0;
@@ -241,7 +182,7 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
     const uint8_t flags = f.flags;
     const pugi::xml_node parent = f.parent;
     const char* name = n.name();
-    const Local local = localUnder(name, prefix);
+    const xml::Local local = xml::LocalUnder(name, prefix);
     if (!local.null()) {
       if (local == "p") continue;
       if (local == "r") {
@@ -261,7 +202,7 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
         continue;
       }
     }
-    const Local any = anyLocal(name);
+    const xml::Local any = xml::AnyLocal(name);
     if (any == "oMath" || any == "oMathPara") {
       sink.add(kObject, n, parent, n, 0, flags, true, false);
       continue;
@@ -378,7 +319,7 @@ Collapser<Entry, Emit> collapser(Emit emit) {
 }
 
 WalkContext contextOf(const ParagraphXML& p) {
-  if (p.doc) return WalkContext(p.doc->w(), p.doc);
+  if (p.doc) return WalkContext(wdoc(*p.doc).w(), p.doc);
   return WalkContext(xml::Prefixed("w"), nullptr);
 }
 
@@ -454,7 +395,7 @@ std::optional<Span> textMap::rawRange(Span s) const {
   return Span{idx[size_t(s.Start)], idx[size_t(s.End - 1)] + 1};
 }
 
-textMap ParagraphXML::buildTextMap() const {
+textMap buildTextMap(const ParagraphXML& p) {
   textMap m;
   // Entries are raw positions: the view copies its entries from raw.
   auto c = collapser<int64_t>([&m](int64_t i, char32_t ch) {
@@ -463,7 +404,7 @@ textMap ParagraphXML::buildTextMap() const {
     m.idx.push_back(i);
     base::utf8::Append(m.text, ch);
   });
-  feedParagraph(*this, c,
+  feedParagraph(p, c,
                 [&m](char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off,
                      uint8_t flags, bool prot, bool bold) {
                   m.raw.push_back(runeRef{ch, run, container, child, off, (flags & kIns) != 0, false, prot, bold});
@@ -575,10 +516,10 @@ Classified ParagraphXML::Kind() const { return ClassifyStyle(Style); }
 
 bool ParagraphXML::HasRevisions() const {
   if (!el) return false;
-  const std::string_view prefix = doc ? std::string_view(doc->wPrefix()) : std::string_view("w");
+  const std::string_view prefix = doc ? std::string_view(wdoc(*doc).wPrefix()) : std::string_view("w");
   for (pugi::xml_node n = xml::Next(el, el); n;) {
     if (n.type() == pugi::node_element) {
-      const Local local = localUnder(n.name(), prefix);
+      const xml::Local local = xml::LocalUnder(n.name(), prefix);
       if (local == "p") {
         n = xml::Next(n, el, false);  // its own revisions are its own
         continue;

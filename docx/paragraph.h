@@ -33,32 +33,6 @@ struct CellRef {
   bool operator==(const CellRef&) const = default;
 };
 
-// One character of a paragraph as the walk finds it.
-struct runeRef {
-  char32_t ch = 0;           // a text character; U+0009 tab, U+000A break, U+FFFC object
-  pugi::xml_node run;        // the w:r holding it; for an equation, the equation element
-  pugi::xml_node container;  // the element whose children hold `run`
-  pugi::xml_node child;      // the run's child that produced it (w:t, w:tab, ...)
-  int64_t off = 0;           // position among the code points of its w:t/w:delText
-  bool inIns = false;        // inside a tracked insertion or move destination
-  bool inDel = false;        // inside a tracked deletion or move source
-  bool isProtected = false;
-  bool bold = false;
-};
-
-// The text view of a paragraph and the map back to the document.
-struct textMap {
-  std::string text;           // the view, UTF-8
-  std::u32string runes;       // its code points
-  std::vector<runeRef> refs;  // one per code point of the view
-  std::vector<runeRef> raw;   // every kept character before white space collapses
-  std::vector<int64_t> idx;   // per view code point, its position in raw
-
-  // The raw range [idx[s], idx[e-1]+1) of a valid view span [s, e);
-  // std::nullopt when the span is not 0 <= s < e <= size.
-  std::optional<Span> rawRange(Span s) const;
-};
-
 // True for the characters before which a clause-ending mark ("!", ",",
 // ".", ";", "?") needs no space in front of it: white space, the double
 // quote, the apostrophe, ")", "]", "}", U+00BB, U+2019 and U+201D. The text
@@ -87,8 +61,6 @@ class ParagraphXML {
   pugi::xml_node el;        // the w:p element
   Document* doc = nullptr;  // the document that holds it
 
-  // The text map, built afresh from the tree at each call.
-  textMap buildTextMap() const;
   // The text view: the chapter paragraph's text.
   std::string Text() const;
   // Maximal stretches of view positions that are protected (code runs and

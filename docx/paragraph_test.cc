@@ -12,6 +12,8 @@
 
 #include "docx/document.h"
 #include "docx/testing.h"
+#include "docx/internal/document.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 namespace {
@@ -126,12 +128,12 @@ TEST(Index, StylesAndKinds) {
 TEST(Index, ReindexingFollowsTheTree) {
   auto d = testdoc::OpenBody(para("a") + para("b"));
   ASSERT_TRUE(d);
-  pugi::xml_node body = d->body();
+  pugi::xml_node body = wdoc(*d).body();
   pugi::xml_node p = body.append_child("w:p");
   p.append_child("w:r").append_child("w:t").text() = "c";
-  d->doc().Remove(body.first_child());
+  wdoc(*d).doc().Remove(body.first_child());
   EXPECT_EQ(d->BodyParagraphs().size(), 2u);  // unchanged until asked
-  d->indexParagraphs();
+  wdoc(*d).indexParagraphs();
   EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"b", none}, {"c", none}}));
 }
 
@@ -158,11 +160,11 @@ TEST(Index, DeepNestingNeedsNoRecursion) {
   ASSERT_EQ(d->BodyParagraphs().size(), 2u);
   const ParagraphXML& p = d->BodyParagraphs()[0];
   EXPECT_EQ(p.Text(), "deep down");
-  EXPECT_EQ(p.buildTextMap().text, "deep down");
+  EXPECT_EQ(buildTextMap(p).text, "deep down");
   EXPECT_TRUE(p.HasRevisions());
   EXPECT_TRUE(d->HasRevisions());
   EXPECT_FALSE(d->HasStructuralRevisions());
-  EXPECT_EQ(d->maxRevisionID(), 5);
+  EXPECT_EQ(wdoc(*d).maxRevisionID(), 5);
   EXPECT_EQ(d->BodyParagraphs()[1].Text(), "next");
 }
 
@@ -191,9 +193,9 @@ TEST(IdCounter, SeededPastTheLargestNumericID) {
   for (const Case& c : cases) {
     auto d = testdoc::OpenBody(c.body);
     ASSERT_TRUE(d) << c.name;
-    EXPECT_EQ(d->maxRevisionID(), c.max) << c.name;
-    EXPECT_EQ(d->revSeq(), c.max + 1) << c.name;
-    EXPECT_EQ(d->nextRevisionID(), c.first) << c.name;
+    EXPECT_EQ(wdoc(*d).maxRevisionID(), c.max) << c.name;
+    EXPECT_EQ(wdoc(*d).revSeq(), c.max + 1) << c.name;
+    EXPECT_EQ(wdoc(*d).nextRevisionID(), c.first) << c.name;
   }
 }
 
@@ -205,29 +207,29 @@ TEST(IdCounter, IdsOutsideTheBodyCountToo) {
                       (where == "body" ? " w:id=\"30\"" : "") + ">" + para("a") + "</w:body></w:document>";
     auto d = testdoc::Open(doc);
     ASSERT_TRUE(d) << where;
-    EXPECT_EQ(d->maxRevisionID(), 30) << where;
-    EXPECT_EQ(d->nextRevisionID(), "32") << where;
+    EXPECT_EQ(wdoc(*d).maxRevisionID(), 30) << where;
+    EXPECT_EQ(wdoc(*d).nextRevisionID(), "32") << where;
   }
 }
 
 TEST(IdCounter, SharedRisingAndSaturating) {
   auto d = testdoc::OpenBody("<w:p><w:ins w:id=\"10\"/></w:p>");
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->nextRevisionID(), "12");
-  EXPECT_EQ(d->nextCommentID(), "13");
-  d->raiseRevSeq(5);  // never lowered
-  EXPECT_EQ(d->nextRevisionID(), "14");
-  d->raiseRevSeq(40);
-  EXPECT_EQ(d->nextCommentID(), "41");
-  d->indexParagraphs();  // re-indexing leaves the counter alone
-  EXPECT_EQ(d->revSeq(), 41);
+  EXPECT_EQ(wdoc(*d).nextRevisionID(), "12");
+  EXPECT_EQ(wdoc(*d).nextCommentID(), "13");
+  wdoc(*d).raiseRevSeq(5);  // never lowered
+  EXPECT_EQ(wdoc(*d).nextRevisionID(), "14");
+  wdoc(*d).raiseRevSeq(40);
+  EXPECT_EQ(wdoc(*d).nextCommentID(), "41");
+  wdoc(*d).indexParagraphs();  // re-indexing leaves the counter alone
+  EXPECT_EQ(wdoc(*d).revSeq(), 41);
 
   const std::string max = std::to_string(std::numeric_limits<int64_t>::max());
   auto full = testdoc::OpenBody("<w:p><w:ins w:id=\"" + max + "\"/></w:p>");
   ASSERT_TRUE(full);
-  EXPECT_EQ(full->revSeq(), std::numeric_limits<int64_t>::max());
-  EXPECT_EQ(full->nextRevisionID(), max);  // saturates instead of wrapping
-  EXPECT_EQ(full->nextCommentID(), max);
+  EXPECT_EQ(wdoc(*full).revSeq(), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(wdoc(*full).nextRevisionID(), max);  // saturates instead of wrapping
+  EXPECT_EQ(wdoc(*full).nextCommentID(), max);
 }
 
 TEST(CodeStyles, ByNameOrMonospaceFonts) {
@@ -243,16 +245,16 @@ TEST(CodeStyles, ByNameOrMonospaceFonts) {
       "<x:style xmlns:x=\"x\" x:styleId=\"Foreign\"><x:rFonts x:ascii=\"Consolas\"/></x:style>";
   auto d = testdoc::OpenBody(para("a"), {{"word/styles.xml", testdoc::StylesPart(styles)}});
   ASSERT_TRUE(d);
-  EXPECT_TRUE(d->isCodeStyle("SourceBlock"));
-  EXPECT_TRUE(d->isCodeStyle("Mono"));
+  EXPECT_TRUE(wdoc(*d).isCodeStyle("SourceBlock"));
+  EXPECT_TRUE(wdoc(*d).isCodeStyle("Mono"));
   // Values of all w:rFonts are joined in order: "DejaVu Sans Mono".
-  EXPECT_TRUE(d->isCodeStyle("Deep"));
-  EXPECT_FALSE(d->isCodeStyle("Plain"));
-  EXPECT_FALSE(d->isCodeStyle(""));
-  EXPECT_FALSE(d->isCodeStyle("Foreign"));
+  EXPECT_TRUE(wdoc(*d).isCodeStyle("Deep"));
+  EXPECT_FALSE(wdoc(*d).isCodeStyle("Plain"));
+  EXPECT_FALSE(wdoc(*d).isCodeStyle(""));
+  EXPECT_FALSE(wdoc(*d).isCodeStyle("Foreign"));
   // Only the style sheet as stored counts: nothing is registered for saving.
-  d->collectCodeStyles();
-  EXPECT_TRUE(d->isCodeStyle("Mono"));
+  wdoc(*d).collectCodeStyles();
+  EXPECT_TRUE(wdoc(*d).isCodeStyle("Mono"));
 }
 
 TEST(CodeStyles, MissingOrBrokenStyleSheetIsSilent) {
@@ -260,7 +262,7 @@ TEST(CodeStyles, MissingOrBrokenStyleSheetIsSilent) {
        {std::string("<w:styles><w:style>&bogus;</w:styles>"), std::string("<?xml version=\"1.0\"?>")}) {
     auto d = testdoc::OpenBody(para("a"), {{"word/styles.xml", sheet}});
     ASSERT_TRUE(d);
-    EXPECT_FALSE(d->isCodeStyle("Code"));
+    EXPECT_FALSE(wdoc(*d).isCodeStyle("Code"));
     EXPECT_EQ(d->BodyParagraphs().size(), 1u);
   }
 }
@@ -326,13 +328,13 @@ TEST(Prefix, AnotherPrefixThroughout) {
       "<x:p><x:pPr><x:rPr><x:del x:id=\"8\"/></x:rPr></x:pPr></x:p>";
   auto d = testdoc::OpenBody(body, {}, "x");
   ASSERT_TRUE(d);
-  ASSERT_EQ(d->wPrefix(), "x");
+  ASSERT_EQ(wdoc(*d).wPrefix(), "x");
   EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"t", none}, {"c", CellRef{1, 1, true}}, {"", none}}));
   EXPECT_EQ(d->BodyParagraphs()[0].Style, "Title");
-  EXPECT_EQ(d->maxRevisionID(), 8);  // w:id="90" is not the main namespace here
+  EXPECT_EQ(wdoc(*d).maxRevisionID(), 8);  // w:id="90" is not the main namespace here
   EXPECT_TRUE(d->BodyParagraphs()[1].HasRevisions());
   EXPECT_TRUE(d->HasStructuralRevisions());
-  EXPECT_EQ(d->nextRevisionID(), "10");
+  EXPECT_EQ(wdoc(*d).nextRevisionID(), "10");
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // untouched must lose nothing that another reader sees.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "base/file.h"
+#include "base/platform.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/zip.h"
 
 namespace docx {
@@ -37,7 +38,7 @@ std::string pandocText(const std::string& path) {
 TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
   ASSERT_EQ(std::system("pandoc --version >/dev/null 2>&1"), 0)
       << "pandoc is needed: run scripts/install-deps";
-  fs::path dir = fs::temp_directory_path() / ("zoror-realdocs-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("zoror-realdocs-" + std::to_string(base::platform::ProcessID()));
   fs::create_directories(dir);
   for (const char* fixture : kFixtures) {
     SCOPED_TRACE(fixture);
@@ -51,8 +52,8 @@ TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
     auto saved = Open(out);
     ASSERT_TRUE(saved.ok()) << saved.error().message();
     EXPECT_EQ((*saved)->SHA256().size(), 64u);
-    const auto& before = (*d)->parts();
-    const auto& after = (*saved)->parts();
+    const auto& before = wdoc(**d).parts();
+    const auto& after = wdoc(**saved).parts();
     ASSERT_EQ(before.size(), after.size());
     for (size_t i = 0; i < before.size(); ++i) {
       EXPECT_EQ(before[i].name, after[i].name);

@@ -11,17 +11,16 @@
 #include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/hunks.h"
+#include "docx/internal/document.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 
 namespace {
 
-std::string_view localOf(pugi::xml_node n) { return xml::SplitName(n.name()).local; }
-
-std::string spanText(Span s) { return base::Sprintf("[%d %d]", s.Start, s.End); }
-
 bool isTextChild(pugi::xml_node c) {
-  std::string_view l = localOf(c);
+  std::string_view l = xml::LocalName(c);
   return l == "t" || l == "delText";
 }
 
@@ -145,13 +144,14 @@ std::vector<pugi::xml_node> insertionRuns(Document& d, const std::vector<runeRef
 // A copy of insertion `c` for the split of an existing insertion: its name
 // and attributes, w:id left out and a fresh one added last.
 pugi::xml_node copyInsertion(Document& d, pugi::xml_node c) {
-  const std::string idName = d.w().name("id");
-  pugi::xml_node n = newElement(d.doc(), d.w().name(localOf(c)));
+  wordDocument& wd = wdoc(d);
+  const std::string idName = wd.w().name("id");
+  pugi::xml_node n = newElement(wd.doc(), wd.w().name(xml::LocalName(c)));
   for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
     if (idName == a.name()) continue;
     n.append_attribute(a.name()) = a.value();
   }
-  n.append_attribute(idName.c_str()) = d.nextRevisionID().c_str();
+  n.append_attribute(idName.c_str()) = wd.nextRevisionID().c_str();
   return n;
 }
 
@@ -160,8 +160,8 @@ base::Error attachedErr() { return base::Error::New("a run in this paragraph is 
 // Writes one segment [a, b) of a span whose raw range is [from, to).
 base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vector<runeRef>& raw, const segment& seg,
                           int64_t from, int64_t to, pugi::xml_node ins) {
-  xml::Tree& tree = d.doc();
-  const std::string& prefix = d.wPrefix();
+  xml::Tree& tree = wdoc(d).doc();
+  const std::string& prefix = wdoc(d).wPrefix();
   const int64_t n = int64_t(raw.size());
   std::vector<pugi::xml_node> runs = distinctRuns(raw, seg.from, seg.to);
   if (runs.empty()) return base::Errorf("segment %d..%d has no runs", seg.from, seg.to);
@@ -195,7 +195,7 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vecto
   // may have split an insertion that this segment's runs stood in, moving
   // them into its head copy.
   pugi::xml_node c = firstRun.parent();
-  if (d.w().is(c, "ins") || d.w().is(c, "moveTo")) {
+  if (wdoc(d).w().is(c, "ins") || wdoc(d).w().is(c, "moveTo")) {
     pugi::xml_node parent = c.parent();
     if (!parent) return base::Error::New("an insertion in this paragraph is no longer attached to the document");
     std::vector<pugi::xml_node> kids;
@@ -280,10 +280,11 @@ pugi::xml_node newElement(xml::Tree& tree, std::string_view qualified) {
 }
 
 pugi::xml_node revisionElement(Document& d, std::string_view tag, const RedlineOptions& o, xml::Tree* tree) {
-  pugi::xml_node n = newElement(tree ? *tree : d.doc(), d.w().name(tag));
-  n.append_attribute(d.w().name("id").c_str()) = d.nextRevisionID().c_str();
-  n.append_attribute(d.w().name("author").c_str()) = o.Author.c_str();
-  n.append_attribute(d.w().name("date").c_str()) = formatRevisionDate(o.Date).c_str();
+  wordDocument& wd = wdoc(d);
+  pugi::xml_node n = newElement(tree ? *tree : wd.doc(), wd.w().name(tag));
+  n.append_attribute(wd.w().name("id").c_str()) = wd.nextRevisionID().c_str();
+  n.append_attribute(wd.w().name("author").c_str()) = o.Author.c_str();
+  n.append_attribute(wd.w().name("date").c_str()) = formatRevisionDate(o.Date).c_str();
   return n;
 }
 
@@ -305,9 +306,10 @@ std::vector<charPiece> piecesFor(const std::vector<runeRef>& chars, pugi::xml_no
 }
 
 pugi::xml_node buildRun(Document& d, pugi::xml_node src, const std::vector<charPiece>& pieces, bool forDeletion) {
-  pugi::xml_node r = newElement(d.doc(), d.w().name("r"));
-  if (pugi::xml_node rpr = d.w().child(src, "rPr")) r.append_copy(rpr);
-  const std::string tName = d.w().name(forDeletion ? "delText" : "t");
+  wordDocument& wd = wdoc(d);
+  pugi::xml_node r = newElement(wd.doc(), wd.w().name("r"));
+  if (pugi::xml_node rpr = wd.w().child(src, "rPr")) r.append_copy(rpr);
+  const std::string tName = wd.w().name(forDeletion ? "delText" : "t");
   for (const charPiece& p : pieces) {
     if (p.child) {
       r.append_copy(p.child);
@@ -323,7 +325,7 @@ pugi::xml_node buildRun(Document& d, pugi::xml_node src, const std::vector<charP
 std::string formattingKey(pugi::xml_node run) {
   pugi::xml_node rpr;
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && localOf(c) == "rPr") {
+    if (c.type() == pugi::node_element && xml::LocalName(c) == "rPr") {
       rpr = c;
       break;
     }
@@ -336,15 +338,15 @@ std::string formattingKey(pugi::xml_node run) {
 
 base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const LocatedEdit& e) {
   Document& d = *p.doc;
-  textMap m = p.buildTextMap();
+  textMap m = buildTextMap(p);
   std::optional<Span> r = m.rawRange(e.Span);
-  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", spanText(e.Span));
+  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(e.Span));
   const int64_t from = r->Start, to = r->End;
-  if (to > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", spanText(e.Span));
-  if (from >= to) return base::Errorf("span %v maps to no text nodes", spanText(e.Span));
+  if (to > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(e.Span));
+  if (from >= to) return base::Errorf("span %v maps to no text nodes", SpanText(e.Span));
   for (int64_t i = from; i < to; ++i) {
-    if (!d.w().is(m.raw[i].run, "r")) {
-      return base::Errorf("span %v covers an equation, which is not edited as a tracked change", spanText(e.Span));
+    if (!wdoc(d).w().is(m.raw[i].run, "r")) {
+      return base::Errorf("span %v covers an equation, which is not edited as a tracked change", SpanText(e.Span));
     }
   }
   std::vector<segment> segs = containerSegments(m.raw, from, to);

@@ -9,7 +9,7 @@
 // revisionElement, so all elements of one call carry one author and one
 // date, and ids come from the document's shared revision/comment counter.
 //
-// Elements created here carry the main document's prefix (Document::w());
+// Elements created here carry the main document's prefix (wordDocument::w());
 // so do attributes, except xml:space.
 #pragma once
 
@@ -27,6 +27,8 @@
 #include "docx/xml.h"
 
 namespace docx {
+
+struct runeRef;  // docx/internal/textmap.h
 
 class Document;
 
@@ -51,8 +53,9 @@ RedlineOptions withDefaults(RedlineOptions o);
 std::string formatRevisionDate(std::chrono::system_clock::time_point t);
 
 // A new element prefix:`tag` (tag is "ins", "del", "rPrChange", ...),
-// prefix being d.wPrefix(), with exactly the attributes w:id
-// (d.nextRevisionID(): raises the counter), w:author and w:date
+// prefix being the one the main document part binds to the main
+// namespace, with exactly the attributes w:id (the next id of the
+// document's counter, which it raises), w:author and w:date
 // (formatRevisionDate), in that order. It belongs to `tree` (the main
 // document tree when null) but is not placed: it waits in the tree's
 // holder of removed nodes, which is never serialised, until the caller

@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
 
@@ -30,7 +31,7 @@ const RedlineOptions kStamp{"Ed", kWhen};
 
 // The serialised children of the body.
 std::string bodyXML(Document& d, std::string_view prefix = "w") {
-  auto s = xml::Serialize(d.doc());
+  auto s = xml::Serialize(wdoc(d).doc());
   EXPECT_TRUE(s.ok());
   const std::string open = "<" + std::string(prefix) + ":body>";
   const std::string close = "</" + std::string(prefix) + ":body>";
@@ -51,9 +52,9 @@ TEST(RevisionStamp, DefaultsAndElement) {
 
   auto d = testdoc::OpenBody("<x:p><x:r><x:t>Hi</x:t></x:r></x:p>", {}, "x");
   ASSERT_TRUE(d);
-  const int64_t before = d->revSeq();
+  const int64_t before = wdoc(*d).revSeq();
   pugi::xml_node ins = revisionElement(*d, "ins", kStamp);
-  EXPECT_EQ(d->revSeq(), before + 1);
+  EXPECT_EQ(wdoc(*d).revSeq(), before + 1);
   EXPECT_STREQ(ins.name(), "x:ins");
   std::vector<std::pair<std::string, std::string>> attrs;
   for (pugi::xml_attribute a = ins.first_attribute(); a; a = a.next_attribute()) attrs.emplace_back(a.name(), a.value());

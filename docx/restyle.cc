@@ -1,35 +1,32 @@
 #include "docx/restyle.h"
 
 #include "docx/proporder.h"
+#include "docx/internal/history.h"
 
 #include "base/format.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/paragraph.h"
 #include "docx/styles.h"
 
 namespace docx {
 
 std::string pPrChangeAuthor(const ParagraphXML& p) {
-  const xml::Prefixed& w = p.doc->w();
+  const xml::Prefixed& w = wdoc(*p.doc).w();
   return std::string(w.attr(w.child(w.child(p.el, "pPr"), "pPrChange"), "author"));
 }
 
 void setStyle(ParagraphXML& p, const std::string& styleID, const std::optional<listReference>& ref, bool strip,
               const RedlineOptions& o) {
   Document& d = *p.doc;
-  const xml::Prefixed& w = d.w();
-  xml::Tree& tree = d.doc();
+  const xml::Prefixed& w = wdoc(d).w();
+  xml::Tree& tree = wdoc(d).doc();
   pugi::xml_node pPr = w.child(p.el, "pPr");
   if (!pPr) pPr = p.el.prepend_child(w.name("pPr").c_str());
 
-  // The record takes its id now and the properties as they stand.
-  pugi::xml_node change = revisionElement(d, "pPrChange", o);
-  pugi::xml_node before = change.append_child(w.name("pPr").c_str());
-  for (pugi::xml_node c = pPr.first_child(); c; c = c.next_sibling()) {
-    if (w.is(c, "pPrChange") || w.is(c, "rPr") || w.is(c, "sectPr")) continue;
-    before.append_copy(c);
-  }
-  if (pugi::xml_node old = w.child(pPr, "pPrChange")) tree.Remove(old);
+  // The record takes its id now and the properties as they stand, or an
+  // earlier record's original.
+  pugi::xml_node change = beginPropertyChange(d, pPr, "pPrChange", o, {"rPr", "sectPr"});
 
   pugi::xml_node pStyle = w.child(pPr, "pStyle");
   if (styleID.empty()) {

@@ -19,7 +19,7 @@
 
 #include "base/error.h"
 #include "docx/edit_types.h"
-#include "docx/numbering.h"
+#include "docx/internal/numbering.h"
 #include "docx/redline.h"
 
 namespace docx {
@@ -49,7 +49,8 @@ base::Result<std::vector<int64_t>> ApplyStyleChanges(Document& d, const std::vec
 // w:pStyle (first when there is none), else leaves numbering alone. Records
 // the change as a w:pPrChange stamped with `o` (used as given) holding a
 // copy of the w:pPr as it stood without its w:pPrChange, w:rPr and w:sectPr;
-// an earlier w:pPrChange is replaced. The change is recorded even when the
+// an earlier w:pPrChange is replaced by one that keeps its original
+// properties (callers skip another author's first). The change is recorded even when the
 // style does not change. Never fails.
 void setStyle(ParagraphXML& p, const std::string& styleID, const std::optional<listReference>& ref, bool strip,
               const RedlineOptions& o);

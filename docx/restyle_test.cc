@@ -9,7 +9,8 @@
 
 #include "base/file.h"
 #include "docx/document.h"
-#include "docx/numbering.h"
+#include "docx/internal/document.h"
+#include "docx/internal/numbering.h"
 #include "docx/testing.h"
 
 namespace docx {
@@ -50,7 +51,7 @@ std::unique_ptr<Document> openWith(const std::string& body, std::vector<Part> ex
 
 // The serialised children of the main document's body.
 std::string bodyXML(Document& d, const std::string& p = "w") {
-  auto s = xml::Serialize(d.doc());
+  auto s = xml::Serialize(wdoc(d).doc());
   EXPECT_TRUE(s.ok());
   const std::string open = "<" + p + ":body>", close = "</" + p + ":body>";
   const size_t a = s->find(open), b = s->rfind(close);
@@ -58,7 +59,7 @@ std::string bodyXML(Document& d, const std::string& p = "w") {
 }
 
 std::string partXML(Document& d, std::string_view name) {
-  xml::Tree* t = d.parsedPart(name);
+  xml::Tree* t = wdoc(d).parsedPart(name);
   if (!t) return "<missing>";
   auto s = xml::Serialize(*t);
   return s.ok() ? *s : s.error().message();
@@ -89,7 +90,7 @@ TEST(ApplyStyleChanges, RecordsTheOldPropertiesInAParagraphPropertyChange) {
             "><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:t>Gone</w:t></w:r></w:p>");
   EXPECT_EQ(d->BodyParagraphs()[0].Style, "Heading1");
   EXPECT_EQ(d->BodyParagraphs()[2].Style, "");
-  EXPECT_EQ(d->parsedPart(kNumberingPartName), nullptr);  // no list asked, no numbering part
+  EXPECT_EQ(wdoc(*d).parsedPart(kNumberingPartName), nullptr);  // no list asked, no numbering part
 }
 
 TEST(ApplyStyleChanges, PendingChangeOfAnotherAuthorIsSkippedAndReported) {
@@ -105,12 +106,13 @@ TEST(ApplyStyleChanges, PendingChangeOfAnotherAuthorIsSkippedAndReported) {
   EXPECT_EQ(apply(*d, {{0, "Normal", ""}, {1, "Normal", ""}, {2, "Normal", ""}}), std::vector<int64_t>{0});
   EXPECT_EQ(bodyXML(*d),
             "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/>" + other + "</w:pPr><w:r><w:t>Theirs</w:t></w:r></w:p>"
-            // Without an author the record is replaced; by the same author too,
-            // its before-image then being the state just before this call.
+            // A record without an author, or by the same author, is renewed
+            // with its original properties kept: rejecting gives back what
+            // the author had before any of our runs.
             "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:pPrChange w:id=\"3\" " + kMark +
-            "><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr></w:pPrChange></w:pPr></w:p>"
+            "><w:pPr/></w:pPrChange></w:pPr></w:p>"
             "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:pPrChange w:id=\"4\" " + kMark +
-            "><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr></w:pPrChange></w:pPr></w:p>");
+            "><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr></w:pPrChange></w:pPr></w:p>");
   EXPECT_EQ(d->BodyParagraphs()[0].Style, "Heading1");
 }
 

@@ -6,10 +6,13 @@
 #include "base/format.h"
 #include "docx/comments.h"
 #include "docx/document.h"
-#include "docx/numbering.h"
+#include "docx/internal/document.h"
+#include "docx/internal/numbering.h"
 #include "docx/paragraph.h"
 #include "docx/proporder.h"
 #include "docx/restyle.h"
+#include "docx/internal/comments.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 namespace {
@@ -18,7 +21,7 @@ namespace {
 // its schema place (before a w:sectPr or w:pPrChange): Word refuses
 // properties out of order.
 pugi::xml_node markProperties(Document& d, pugi::xml_node p) {
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   pugi::xml_node pPr = w.child(p, "pPr");
   if (!pPr) pPr = p.prepend_child(w.name("pPr").c_str());
   pugi::xml_node rPr = w.child(pPr, "rPr");
@@ -50,16 +53,16 @@ void insertAfter(pugi::xml_node parent, pugi::xml_node child, pugi::xml_node nod
 
 void markParagraphInserted(Document& d, pugi::xml_node p, const RedlineOptions& o) {
   pugi::xml_node rPr = markProperties(d, p);
-  if (d.w().child(rPr, "ins")) return;
+  if (wdoc(d).w().child(rPr, "ins")) return;
   rPr.prepend_move(revisionElement(d, "ins", o));
 }
 
 void markParagraphDeleted(Document& d, pugi::xml_node p, const RedlineOptions& o) {
   pugi::xml_node rPr = markProperties(d, p);
-  if (d.w().child(rPr, "del")) return;
+  if (wdoc(d).w().child(rPr, "del")) return;
   // The schema puts a mark's w:del right after its w:ins.
   pugi::xml_node del = revisionElement(d, "del", o);
-  if (pugi::xml_node ins = d.w().child(rPr, "ins")) {
+  if (pugi::xml_node ins = wdoc(d).w().child(rPr, "ins")) {
     rPr.insert_move_after(del, ins);
   } else {
     rPr.prepend_move(del);
@@ -67,8 +70,8 @@ void markParagraphDeleted(Document& d, pugi::xml_node p, const RedlineOptions& o
 }
 
 base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSplit& s) {
-  const xml::Prefixed& w = d.w();
-  xml::Tree& tree = d.doc();
+  const xml::Prefixed& w = wdoc(d).w();
+  xml::Tree& tree = wdoc(d).doc();
   const ParagraphXML& P = d.BodyParagraphs()[size_t(s.ParaIndex)];
 
   // 1. Separators, from the end so earlier spans keep their positions.
@@ -100,11 +103,11 @@ base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSp
   // items touch. Only runs that are children of P are cut; a container
   // moves whole with its item, so cutting inside one would not keep its
   // earlier text behind (step 5 refuses such a start).
-  textMap tm = P.buildTextMap();
+  textMap tm = buildTextMap(P);
   for (int64_t e : starts) {
     if (e < 0 || e >= int64_t(tm.runes.size())) continue;  // refused in step 5
     const int64_t a = tm.idx[size_t(e)];
-    if (tm.raw[size_t(a)].container == P.el && splitRunBefore(P, a, tm)) tm = P.buildTextMap();
+    if (tm.raw[size_t(a)].container == P.el && splitRunBefore(P, a, tm)) tm = buildTextMap(P);
   }
 
   // The paragraph's children once the runs are cut.
@@ -208,7 +211,7 @@ base::Error ApplySplits(Document& d, const std::vector<LocatedSplit>& splits, Re
       return base::Errorf("split names paragraph %d, which this document does not have", s.ParaIndex);
     if (auto err = splitParagraph(d, o, s)) return base::Errorf("splitting paragraph %d: %w", s.ParaIndex, err);
   }
-  d.indexParagraphs();
+  wdoc(d).indexParagraphs();
   return {};
 }
 
@@ -217,7 +220,7 @@ base::Error DeleteParagraph(Document& d, int64_t pid, RedlineOptions o) {
     return base::Errorf("delete: no paragraph %d in this document", pid);
   o = withDefaults(std::move(o));
   const ParagraphXML& p = d.BodyParagraphs()[size_t(pid)];
-  const textMap tm = p.buildTextMap();
+  const textMap tm = buildTextMap(p);
   if (!tm.runes.empty()) {
     if (auto err = splice(p, o, LocatedEdit{pid, Span{0, int64_t(tm.runes.size())}, ""}))
       return base::Errorf("deleting paragraph %d: %w", pid, err);

@@ -11,6 +11,7 @@
 
 #include "base/file.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/testing.h"
 
 namespace docx {
@@ -26,7 +27,7 @@ std::string mark(const std::string& p = "w") {
 
 // The serialised children of the main document's body.
 std::string bodyXML(Document& d, const std::string& p = "w") {
-  auto s = xml::Serialize(d.doc());
+  auto s = xml::Serialize(wdoc(d).doc());
   EXPECT_TRUE(s.ok());
   const std::string open = "<" + p + ":body>", close = "</" + p + ":body>";
   const size_t a = s->find(open), b = s->rfind(close);
@@ -66,7 +67,7 @@ TEST(ApplySplits, SplitsALeadInAndTwoItemsIntoANewBulletList) {
             "<w:r><w:t xml:space=\"preserve\">saw</w:t></w:r></w:p>"
             "<w:p><w:r><w:t>After</w:t></w:r></w:p>");
   // The items' instance restarts level 0 at 1, whatever list the style feeds.
-  xml::Tree* numbering = d->parsedPart("word/numbering.xml");
+  xml::Tree* numbering = wdoc(*d).parsedPart("word/numbering.xml");
   ASSERT_TRUE(numbering);
   EXPECT_NE(xml::Serialize(*numbering)->find("<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride "
                                              "w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"),
@@ -101,7 +102,7 @@ TEST(ApplySplits, ItemStylesWithoutLeadInStyleEveryParagraphWithoutNumbering) {
             "<w:p><w:pPr><w:pStyle w:val=\"HS-ChapterTitle\"/>"
             "<w:pPrChange w:id=\"5\" " + m + "><w:pPr><w:pStyle w:val=\"Title\"/></w:pPr></w:pPrChange></w:pPr>"
             "<w:r><w:t>Beginnings</w:t></w:r></w:p>");
-  EXPECT_EQ(d->parsedPart("word/numbering.xml"), nullptr);
+  EXPECT_EQ(wdoc(*d).parsedPart("word/numbering.xml"), nullptr);
 }
 
 TEST(ApplySplits, OnlyTheLastParagraphKeepsTheSectionBreak) {
@@ -298,7 +299,7 @@ TEST(ApplySplits, MiscountedItemStylesFailAfterTheParagraphsAreMade) {
   // Nothing rolled back and the index not rebuilt: still one indexed
   // paragraph, though the body now holds three.
   EXPECT_EQ(d->BodyParagraphs().size(), 1u);
-  d->indexParagraphs();
+  wdoc(*d).indexParagraphs();
   EXPECT_EQ(texts(*d), (std::vector<std::string>{"Tools:", "hammer", "saw"}));
 }
 

@@ -8,6 +8,9 @@
 #include "base/utf8.h"
 #include "docx/classify.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
+#include "docx/internal/vocabulary.h"
+#include "docx/internal/styles.h"
 
 namespace docx {
 namespace {
@@ -15,46 +18,13 @@ namespace {
 constexpr const char* kStylesPart = "word/styles.xml";
 constexpr const char* kNumberingPart = "word/numbering.xml";
 
-// xml::Is compared in place, byte by byte: the per-paragraph walks test
-// every node below every paragraph.
-inline bool nameIs(const char* name, std::string_view prefix, std::string_view local) {
-  if (!prefix.empty()) {
-    for (char c : prefix) {
-      if (*name++ != c) return false;  // a shorter name stops at its NUL
-    }
-    if (*name++ != ':') return false;
-  }
-  for (char c : local) {
-    if (*name++ != c) return false;
-  }
-  return *name == '\0';
-}
-
-inline bool isW(const xml::Prefixed& w, pugi::xml_node n, std::string_view local) {
-  return n.type() == pugi::node_element && nameIs(n.name(), w.prefix(), local);
-}
-
-inline pugi::xml_node childW(const xml::Prefixed& w, pugi::xml_node node, std::string_view local) {
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (isW(w, c, local)) return c;
-  }
-  return {};
-}
-
-inline std::string_view attrW(const xml::Prefixed& w, pugi::xml_node node, std::string_view key) {
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-    if (nameIs(a.name(), w.prefix(), key)) return a.value();
-  }
-  return {};
-}
-
 // The text of a run as both paragraph tests read it, into `out`: its
 // direct w:t children, each by its leading character data (comments passed
 // over, the text stopping at any other token). w:delText is no run text.
 void runTextOf(const xml::Prefixed& w, pugi::xml_node run, std::string& out) {
   out.clear();
   for (pugi::xml_node t = run.first_child(); t; t = t.next_sibling()) {
-    if (!isW(w, t, "t")) continue;
+    if (!xml::IsW(w, t, "t")) continue;
     for (pugi::xml_node c = t.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_pcdata) {
         out += c.value();
@@ -65,21 +35,6 @@ void runTextOf(const xml::Prefixed& w, pugi::xml_node run, std::string& out) {
   }
 }
 
-bool isBlank(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (!base::unicode::IsSpace(char32_t(b))) return false;
-      ++i;
-      continue;
-    }
-    auto d = base::utf8::DecodeAt(s, i);
-    if (!d.valid || !base::unicode::IsSpace(d.rune)) return false;
-    i += size_t(d.size);
-  }
-  return true;
-}
-
 bool isRealFill(std::string_view fill) { return !fill.empty() && fill != "auto" && fill != "FFFFFF"; }
 
 // Calls f on every w:r below the paragraph element, in document order, until
@@ -87,7 +42,7 @@ bool isRealFill(std::string_view fill) { return !fill.empty() && fill != "auto" 
 template <typename F>
 void forEachRun(const xml::Prefixed& w, pugi::xml_node p, F f) {
   for (pugi::xml_node n = xml::Next(p, p); n; n = xml::Next(n, p)) {
-    if (isW(w, n, "r") && !f(n)) return;
+    if (xml::IsW(w, n, "r") && !f(n)) return;
   }
 }
 
@@ -109,9 +64,9 @@ class Numbering {
  private:
   void load() {
     loaded_ = true;
-    const xml::Tree* tree = d_.parsedPart(kNumberingPart);
+    const xml::Tree* tree = wdoc(d_).parsedPart(kNumberingPart);
     if (!tree) {
-      const std::string* data = d_.partData(kNumberingPart);
+      const std::string* data = wdoc(d_).partData(kNumberingPart);
       if (!data) return;
       auto parsed = xml::Parse(*data);
       if (!parsed.ok()) return;
@@ -193,12 +148,13 @@ bool numberedByOwnNumPr(Numbering& numbering, pugi::xml_node styles, const xml::
 }  // namespace
 
 base::Result<xml::Tree*> stylesDoc(Document& d) {
-  if (xml::Tree* t = d.parsedPart(kStylesPart)) return t;
-  const std::string* data = d.partData(kStylesPart);
+  wordDocument& wd = wdoc(d);
+  if (xml::Tree* t = wd.parsedPart(kStylesPart)) return t;
+  const std::string* data = wd.partData(kStylesPart);
   if (!data) return static_cast<xml::Tree*>(nullptr);
   auto tree = xml::Parse(*data);
   if (!tree.ok()) return base::Errorf("parsing %s: %w", kStylesPart, tree.error());
-  return &d.addPart(kStylesPart, std::move(tree).value());
+  return &wd.addPart(kStylesPart, std::move(tree).value());
 }
 
 base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
@@ -208,7 +164,9 @@ base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
   if (*tree == nullptr) return defs;
   pugi::xml_node root = (*tree)->Root();
   if (!root) return defs;
-  const xml::Prefixed& w = d.w();
+  // The style sheet binds the main namespace to a prefix of its own, which
+  // need not be the main document's.
+  const xml::Prefixed w(xml::MainPrefix(root));
   for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
     if (!w.is(s, "style")) continue;
     std::string_view type = w.attr(s, "type");
@@ -237,20 +195,20 @@ struct MonoCache {
 // monospace face.
 bool runMonospaced(const Document& d, const xml::Prefixed& w, pugi::xml_node rPr, MonoCache& c) {
   if (!rPr) return false;
-  if (pugi::xml_node rStyle = childW(w, rPr, "rStyle")) {
-    std::string_view id = attrW(w, rStyle, "val");
+  if (pugi::xml_node rStyle = xml::ChildW(w, rPr, "rStyle")) {
+    std::string_view id = xml::AttrW(w, rStyle, "val");
     if (!c.haveStyle || id != c.lastStyle) {
       c.lastStyle.assign(id);
-      c.lastCode = d.isCodeStyle(c.lastStyle);
+      c.lastCode = wdoc(d).isCodeStyle(c.lastStyle);
       c.haveStyle = true;
     }
     if (c.lastCode) return true;
   }
-  pugi::xml_node fonts = childW(w, rPr, "rFonts");
+  pugi::xml_node fonts = xml::ChildW(w, rPr, "rFonts");
   if (!fonts) return false;
-  c.joined.assign(attrW(w, fonts, "ascii"));
+  c.joined.assign(xml::AttrW(w, fonts, "ascii"));
   c.joined += ' ';
-  c.joined += attrW(w, fonts, "hAnsi");
+  c.joined += xml::AttrW(w, fonts, "hAnsi");
   if (!c.haveJoined || c.joined != c.lastJoined) {
     c.lastJoined = c.joined;
     c.lastMono = isMonospaceFont(c.joined);
@@ -266,25 +224,8 @@ struct MonoDrawing {
   bool drawing = false;
 };
 
-// The local name of `name` when it is written with `prefix` (with an empty
-// prefix, the whole name), as nameIs reads names; null otherwise.
-inline const char* localOf(const char* name, std::string_view prefix) {
-  if (prefix.empty()) return name;
-  for (char c : prefix) {
-    if (*name++ != c) return nullptr;
-  }
-  return *name == ':' ? name + 1 : nullptr;
-}
-
-inline bool same(const char* s, std::string_view lit) {
-  for (char c : lit) {
-    if (*s++ != c) return false;
-  }
-  return *s == '\0';
-}
-
 MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c) {
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
   const std::string_view prefix = w.prefix();
   MonoDrawing out;
   if (!p) return out;
@@ -294,16 +235,16 @@ MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c) {
   while (n) {
     const bool element = n.type() == pugi::node_element;
     if (element) {
-      const char* local = localOf(n.name(), prefix);
-      if (!local) {
-      } else if (!out.drawing && (same(local, "drawing") || same(local, "pict"))) {
+      const xml::Local local = xml::LocalUnder(n.name(), prefix);
+      if (local.null()) {
+      } else if (!out.drawing && (local == "drawing" || local == "pict")) {
         out.drawing = true;
         if (!all) break;
-      } else if (all && same(local, "r")) {
+      } else if (all && local == "r") {
         runTextOf(w, n, c.text);
-        if (!isBlank(c.text)) {
+        if (!xml::IsBlank(c.text)) {
           counted = true;
-          all = runMonospaced(d, w, childW(w, n, "rPr"), c);
+          all = runMonospaced(d, w, xml::ChildW(w, n, "rPr"), c);
           if (!all && out.drawing) break;
         }
       }
@@ -333,16 +274,16 @@ bool paragraphIsMonospaced(const Document& d, const ParagraphXML& p) {
 }
 
 bool paragraphIsShaded(const Document& d, const ParagraphXML& p) {
-  const xml::Prefixed& w = d.w();
-  if (isRealFill(attrW(w, childW(w, childW(w, p.el, "pPr"), "shd"), "fill"))) return true;
+  const xml::Prefixed& w = wdoc(d).w();
+  if (isRealFill(xml::AttrW(w, xml::ChildW(w, xml::ChildW(w, p.el, "pPr"), "shd"), "fill"))) return true;
   std::string text;
   bool counted = false, all = true;
   forEachRun(w, p.el, [&](pugi::xml_node r) {
     runTextOf(w, r, text);
     if (text.empty()) return true;
     counted = true;
-    pugi::xml_node shd = childW(w, childW(w, r, "rPr"), "shd");
-    all = shd && isRealFill(attrW(w, shd, "fill"));
+    pugi::xml_node shd = xml::ChildW(w, xml::ChildW(w, r, "rPr"), "shd");
+    all = shd && isRealFill(xml::AttrW(w, shd, "fill"));
     return all;
   });
   return counted && all;
@@ -356,9 +297,9 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
   // StyleDefs has loaded the style sheet; a numbering style link is
   // followed through it.
   pugi::xml_node styles;
-  if (xml::Tree* t = d.parsedPart(kStylesPart)) styles = t->Root();
+  if (xml::Tree* t = wdoc(d).parsedPart(kStylesPart)) styles = t->Root();
   Numbering numbering(d);
-  const xml::Prefixed& w = d.w();
+  const xml::Prefixed& w = wdoc(d).w();
 
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   const bool haveTexts = opts.Texts.size() == paras.size();
@@ -375,9 +316,9 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
     if (!f.Style.empty()) {
       if (auto it = defs->find(f.Style); it != defs->end()) f.StyleName = it->second.Name;
     }
-    pugi::xml_node numPr = childW(w, childW(w, p.el, "pPr"), "numPr");
+    pugi::xml_node numPr = xml::ChildW(w, xml::ChildW(w, p.el, "pPr"), "numPr");
     // numId 0 is how Word switches a paragraph's numbering off: not a list item.
-    if (numPr && attrW(w, childW(w, numPr, "numId"), "val") != "0") {
+    if (numPr && xml::AttrW(w, xml::ChildW(w, numPr, "numId"), "val") != "0") {
       f.Bulleted = true;
       f.Numbered = numberedByOwnNumPr(numbering, styles, w, numPr);
     }

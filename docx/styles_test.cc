@@ -10,6 +10,8 @@
 #include "docx/document.h"
 #include "docx/testing.h"
 #include "docx/zip.h"
+#include "docx/internal/document.h"
+#include "docx/internal/styles.h"
 
 namespace docx {
 namespace {
@@ -39,7 +41,8 @@ std::string savedPart(const Document& d, const std::string& name) {
   base::Error err = d.Save(path);
   EXPECT_TRUE(err.ok()) << err.message();
   std::string bytes = base::ReadFile(path).value();
-  for (const zip::Entry& e : zip::ReadDirectory(bytes).value()) {
+  const auto dir = zip::ReadDirectory(bytes);
+  for (const zip::Entry& e : dir.value()) {
     if (e.header.name == name) return zip::Extract(bytes, e).value();
   }
   return "<missing>";
@@ -93,13 +96,13 @@ TEST(StyleDefs, OtherMainPrefixAndLiveTree) {
 TEST(StylesDoc, RegisteredOnceAndSaved) {
   auto d = testdoc::OpenBody("<w:p/>", {styles("<w:style w:styleId=\"A\"></w:style>")});
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->parsedPart("word/styles.xml"), nullptr);
+  EXPECT_EQ(wdoc(*d).parsedPart("word/styles.xml"), nullptr);
   auto first = stylesDoc(*d);
   ASSERT_TRUE(first.ok());
   ASSERT_NE(*first, nullptr);
   EXPECT_EQ(stylesDoc(*d).value(), *first);
-  EXPECT_EQ(d->parsedPart("word/styles.xml"), *first);
-  EXPECT_EQ(d->editPart("word/styles.xml").value(), *first);
+  EXPECT_EQ(wdoc(*d).parsedPart("word/styles.xml"), *first);
+  EXPECT_EQ(wdoc(*d).editPart("word/styles.xml").value(), *first);
   // Only read, yet written back re-serialised.
   EXPECT_NE(savedPart(*d, "word/styles.xml").find("<w:style w:styleId=\"A\"/>"), std::string::npos);
 }
@@ -114,7 +117,7 @@ TEST(StylesDoc, MissingRootlessAndBrokenParts) {
   EXPECT_EQ(f[0].Style, "X");
   EXPECT_EQ(f[0].StyleName, "");
   EXPECT_EQ(f[0].Text, "Hi");
-  EXPECT_EQ(none->parsedPart("word/styles.xml"), nullptr);
+  EXPECT_EQ(wdoc(*none).parsedPart("word/styles.xml"), nullptr);
 
   // A part without a root element is registered all the same and reads as
   // an empty catalogue (editPart would refuse it).
@@ -123,7 +126,7 @@ TEST(StylesDoc, MissingRootlessAndBrokenParts) {
   auto tree = stylesDoc(*rootless);
   ASSERT_TRUE(tree.ok()) << tree.error().message();
   ASSERT_NE(*tree, nullptr);
-  EXPECT_EQ(rootless->parsedPart("word/styles.xml"), *tree);
+  EXPECT_EQ(wdoc(*rootless).parsedPart("word/styles.xml"), *tree);
   EXPECT_TRUE(StyleDefs(*rootless)->empty());
   EXPECT_EQ(facts(*rootless).size(), 1u);
 
@@ -132,7 +135,7 @@ TEST(StylesDoc, MissingRootlessAndBrokenParts) {
   auto err = StyleDefs(*bad);
   ASSERT_FALSE(err.ok());
   EXPECT_EQ(err.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << err.error().message();
-  EXPECT_EQ(bad->parsedPart("word/styles.xml"), nullptr);  // nothing registered
+  EXPECT_EQ(wdoc(*bad).parsedPart("word/styles.xml"), nullptr);  // nothing registered
   auto ferr = Facts(*bad);
   ASSERT_FALSE(ferr.ok());
   EXPECT_EQ(ferr.error().message(), err.error().message());
@@ -255,7 +258,7 @@ TEST(Facts, NumberedOrBulleted) {
     EXPECT_EQ(f[i].Bulleted, cases[i].numId != "0") << i;
   }
   // Reading facts leaves the numbering part unregistered.
-  EXPECT_EQ(d->parsedPart("word/numbering.xml"), nullptr);
+  EXPECT_EQ(wdoc(*d).parsedPart("word/numbering.xml"), nullptr);
 
   // Without a numbering part, or with one that does not parse, nothing is
   // numbered.
@@ -277,7 +280,7 @@ TEST(Facts, NumberingTreeOfTheRunWins) {
                                "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>"}});
   ASSERT_TRUE(d);
   EXPECT_FALSE(facts(*d).at(0).Numbered);
-  xml::Tree* tree = d->editPart("word/numbering.xml").value();
+  xml::Tree* tree = wdoc(*d).editPart("word/numbering.xml").value();
   tree->Root().child("w:abstractNum").child("w:lvl").child("w:numFmt").attribute("w:val") = "decimal";
   EXPECT_TRUE(facts(*d).at(0).Numbered);
 }

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +29,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/xml.h"
 #include "docx/zip.h"
 
@@ -47,7 +48,7 @@ struct Part {
 inline std::string TempPath(std::string_view name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string tag = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
-  return ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + tag + "-" + std::string(name);
+  return ::testing::TempDir() + "/" + std::to_string(base::platform::ProcessID()) + "-" + tag + "-" + std::string(name);
 }
 
 inline const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -124,6 +125,33 @@ inline std::unique_ptr<Document> OpenBody(std::string_view body, const std::vect
   return Open(MainPart(body, prefix), extra);
 }
 
+// For tests outside the Word layer, which see a Document through its
+// public face only.
+//
+// The stored bytes of part `name` (a cleaned entry name such as
+// "word/styles.xml") as read at open, or null.
+inline const std::string* StoredPart(const Document& d, std::string_view name) {
+  return wdoc(d).partData(name);
+}
+
+// True when the run holds a tree of part `name` (the main document part,
+// or one a writer parsed or created), which Save writes from that tree.
+inline bool HasPartTree(Document& d, std::string_view name) { return wdoc(d).parsedPart(name) != nullptr; }
+
+// Part `name` serialised as Save would write it now: the run's tree of it,
+// parsed (and kept for Save) if no writer touched it yet. std::nullopt when
+// the package has no such part or it does not parse or serialise; a
+// failure other than a missing part is also a test failure.
+inline std::optional<std::string> PartXML(Document& d, std::string_view name) {
+  auto tree = wdoc(d).editPart(name);
+  EXPECT_TRUE(tree.ok()) << tree.error().message();
+  if (!tree.ok() || !*tree) return std::nullopt;
+  auto out = xml::Serialize(**tree);
+  EXPECT_TRUE(out.ok()) << out.error().message();
+  if (!out.ok()) return std::nullopt;
+  return std::move(out).value();
+}
+
 // ---- Real clients: other programs reading what we wrote ----
 
 // True when `name` is a command on the PATH.
@@ -135,12 +163,20 @@ inline bool HaveTool(const std::string& name) {
 // paths); its standard output, and false on a non-zero exit.
 inline bool RunTool(const std::string& cmd, std::string& out) {
   out.clear();
+#ifdef _WIN32
+  FILE* f = _popen(cmd.c_str(), "r");
+#else
   FILE* f = popen(cmd.c_str(), "r");
+#endif
   if (!f) return false;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+#ifdef _WIN32
+  return _pclose(f) == 0;
+#else
   return pclose(f) == 0;
+#endif
 }
 
 // Converts `paths` (blank-separated) to `format` with one headless

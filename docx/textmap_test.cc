@@ -8,6 +8,8 @@
 #include "base/utf8.h"
 #include "docx/paragraph.h"
 #include "docx/testing.h"
+#include "docx/internal/document.h"
+#include "docx/internal/textmap.h"
 
 namespace docx {
 namespace {
@@ -60,7 +62,7 @@ TEST_P(TextView, ReadsAsExpected) {
   EXPECT_EQ(p.BoldSpans(), c.bold);
 
   // The full map agrees with the quick paths and holds together.
-  const textMap m = p.buildTextMap();
+  const textMap m = buildTextMap(p);
   EXPECT_EQ(m.text, c.text);
   EXPECT_EQ(m.runes, base::utf8::Decode(c.text));
   ASSERT_EQ(m.refs.size(), m.runes.size());
@@ -226,7 +228,7 @@ TEST(TextMap, EntriesLeadBackToTheDocument) {
       "</w:p>");
   ASSERT_TRUE(d);
   const ParagraphXML& p = d->BodyParagraphs()[0];
-  const textMap m = p.buildTextMap();
+  const textMap m = buildTextMap(p);
   ASSERT_EQ(m.text, "abc \xC3\xA9 d");
   ASSERT_EQ(m.raw.size(), 7u);  // a b c space é tab d
 
@@ -261,7 +263,7 @@ TEST(TextMap, RawRangeCoversCollapsedWhiteSpace) {
   // Raw: "a", three spaces, a tab, "b", a space, ".", a space, then "c".
   auto d = testdoc::OpenBody("<w:p>" + run("a   ") + kTab + run("b . c") + "</w:p>");
   ASSERT_TRUE(d);
-  const textMap m = d->BodyParagraphs()[0].buildTextMap();
+  const textMap m = buildTextMap(d->BodyParagraphs()[0]);
   ASSERT_EQ(m.text, "a b. c");
   EXPECT_EQ(m.raw.size(), 10u);
   EXPECT_EQ(m.idx, (std::vector<int64_t>{0, 1, 5, 7, 8, 9}));
@@ -302,7 +304,7 @@ TEST(TextMap, AnotherPrefixThroughout) {
       "<w:r><w:t>foreign</w:t></w:r></x:p>";
   auto d = testdoc::OpenBody(body, {}, "x");
   ASSERT_TRUE(d);
-  ASSERT_EQ(d->wPrefix(), "x");
+  ASSERT_EQ(wdoc(*d).wPrefix(), "x");
   ASSERT_EQ(d->BodyParagraphs().size(), 1u);
   const ParagraphXML& p = d->BodyParagraphs()[0];
   EXPECT_EQ(p.Text(), "Bold code link");

@@ -116,7 +116,9 @@ base::Result<Tree> Parse(std::string_view bytes);
 //   in double quotes;
 // - an element without children as an empty-element tag ("<w:t/>");
 // - in text and attribute values "&", "<", ">", '"' and "'" as &amp; &lt;
-//   &gt; &quot; &apos;; tab, line feed and carriage return as they are; a
+//   &gt; &quot; &apos;; tab, line feed and carriage return as they are in
+//   text and as &#x9; &#xA; &#xD; in attribute values (where a reader would
+//   turn raw ones into spaces); a
 //   code point outside the XML character range (or an ill-formed UTF-8
 //   byte) as U+FFFD.
 // Fails on what cannot be written as XML: an element or attribute without a

@@ -38,9 +38,11 @@ TEST(Xml, SerialisesExactly) {
       // Character references decoded; a CR from a reference survives as CR.
       {"<a>&#65;&#x42;&#x1F600;&#13;</a>", "<a>AB\xF0\x9F\x98\x80\r</a>"},
       // Line ends: CRLF and lone CR become LF, in text and attribute values.
-      {"<a b=\"1\r\n2\r3\">x\r\ny\rz</a>", "<a b=\"1\n2\n3\">x\ny\nz</a>"},
-      // Tabs and line feeds in attributes stay as they are.
-      {"<a b=\"1\t2\n3\"/>", "<a b=\"1\t2\n3\"/>"},
+      {"<a b=\"1\r\n2\r3\">x\r\ny\rz</a>", "<a b=\"1&#xA;2&#xA;3\">x\ny\nz</a>"},
+      // Tabs, line feeds and carriage returns in attributes are written as
+      // references, which every reader keeps (raw ones it turns to spaces).
+      {"<a b=\"1\t2\n3\"/>", "<a b=\"1&#x9;2&#xA;3\"/>"},
+      {"<a b=\"x&#13;&#9;y\">&#9;</a>", "<a b=\"x&#xD;&#x9;y\">\t</a>"},
       // White-space text between elements kept.
       {"<w:p> <w:r/>\n\t<w:r/> </w:p>", "<w:p> <w:r/>\n\t<w:r/> </w:p>"},
       // CDATA read as plain text.
@@ -284,3 +286,16 @@ TEST(Xml, NextWalksInDocumentOrder) {
 
 }  // namespace
 }  // namespace docx::xml
+
+// A conforming reader turns raw tabs and line ends in attribute values into
+// spaces; what we write must read back with them intact (VML picture data
+// carries line feeds in attributes).
+TEST(Xml, AttributeWhiteSpaceSurvivesAStandardReader) {
+  auto tree = docx::xml::Parse("<v:shape path=\"m0,0\nl10,10\te\"/>");
+  ASSERT_TRUE(tree.ok()) << tree.error().message();
+  auto out = docx::xml::Serialize(*tree);
+  ASSERT_TRUE(out.ok()) << out.error().message();
+  pugi::xml_document standard;
+  ASSERT_TRUE(standard.load_string(out->c_str(), pugi::parse_default));
+  EXPECT_STREQ(standard.first_child().attribute("path").value(), "m0,0\nl10,10\te");
+}

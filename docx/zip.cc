@@ -1,12 +1,13 @@
 #include "docx/zip.h"
 
 #include <libdeflate.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "base/format.h"
+#include "base/platform.h"
 
 namespace docx::zip {
 namespace {
@@ -84,6 +85,37 @@ std::string_view findZip64(std::string_view extra) {
 // `a + b <= limit`, without overflow.
 bool fits(uint64_t a, uint64_t b, uint64_t limit) { return a <= limit && b <= limit - a; }
 
+// True for the entries a package parses as XML.
+bool isXMLName(std::string_view name) {
+  auto endsWith = [&](std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    std::string_view tail = name.substr(name.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+      char c = tail[i];
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      if (c != suffix[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".xml") || endsWith(".rels");
+}
+
+// A limit as people read it: whole mebibytes as "256 MiB", else bytes.
+std::string sizeName(uint64_t n) {
+  if (n >= (uint64_t{1} << 20) && n % (uint64_t{1} << 20) == 0) return base::Sprintf("%d MiB", n >> 20);
+  return base::Sprintf("%d bytes", n);
+}
+
+// The bytes of the archive an entry takes: its local header and its
+// compressed data. A data descriptor after the data is not counted: its
+// length cannot be known from the directory, and it holds nothing that
+// is read.
+struct Extent {
+  uint64_t start = 0;
+  uint64_t end = 0;
+  size_t entry = 0;  // position in the directory
+};
+
 struct EndRecord {
   uint64_t count = 0;
   uint64_t dir_size = 0;
@@ -153,14 +185,7 @@ base::Result<EndRecord> readEnd(std::string_view b) {
 // time costs more than inflating it. Only advice; nothing depends on it.
 void reserveLarge(std::string& s, size_t n) {
   s.reserve(n);
-#ifdef MADV_HUGEPAGE
-  constexpr size_t kHuge = size_t(2) << 20;
-  if (n < 2 * kHuge) return;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(s.data());
-  const uintptr_t start = (at + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (at + n) & ~(kHuge - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
+  if (n >= 2 * base::platform::kHugePage) base::platform::AdviseHugePages(s.data(), n);
 }
 
 }  // namespace
@@ -200,10 +225,20 @@ base::Result<std::vector<Entry>> ReadDirectory(std::string_view b, const ReadOpt
     return base::Errorf("%d entries, more than the %d supported", end->count, options.max_entries);
   }
   std::vector<Entry> entries;
-  entries.reserve(size_t(std::min<uint64_t>(end->count, 4096)));
+  // The count is bounded by the directory's size (readEnd), which the
+  // buffer holds; reserving no more than a real package needs keeps a
+  // lying count from costing anything up front.
+  const size_t expect = size_t(std::min<uint64_t>(end->count, 4096));
+  entries.reserve(expect);
+  std::vector<Extent> extents;
+  extents.reserve(expect);
+  // Names as they lie in the directory, which the buffer keeps in place.
+  std::unordered_set<std::string_view> names;
+  names.reserve(expect);
   size_t p = size_t(end->dir_offset);
   const size_t dir_end = size_t(end->dir_offset + end->dir_size);
   uint64_t total = 0;
+  uint64_t xml_total = 0;
   for (uint64_t i = 0; i < end->count; ++i) {
     if (!fits(p, kCentralLen, dir_end) || u32(b, p) != kCentralSig) {
       return base::Errorf("central directory entry %d is missing or damaged", i + 1);
@@ -227,7 +262,8 @@ base::Result<std::vector<Entry>> ReadDirectory(std::string_view b, const ReadOpt
     h.external_attrs = u32(b, p + 38);
     uint64_t local = u32(b, p + 42);
     size_t q = p + kCentralLen;
-    h.name = std::string(b.substr(q, name_len));
+    const std::string_view stored_name = b.substr(q, name_len);
+    h.name = std::string(stored_name);
     std::string_view extra = b.substr(q + name_len, extra_len);
     h.comment = std::string(b.substr(q + name_len + extra_len, comment_len));
     p = q + name_len + extra_len + comment_len;
@@ -252,6 +288,18 @@ base::Result<std::vector<Entry>> ReadDirectory(std::string_view b, const ReadOpt
                           options.max_total_size, h.name, e.size);
     }
     total += e.size;
+    if (isXMLName(h.name)) {
+      if (e.size > options.max_xml_size || xml_total + e.size > options.max_xml_size) {
+        return base::Errorf(
+            "XML parts declare more than %s uncompressed in all, the most a package may hold "
+            "(entry %q declares %d bytes)",
+            sizeName(options.max_xml_size), h.name, e.size);
+      }
+      xml_total += e.size;
+    }
+    // Readers disagree on which of two entries of one name they read, so
+    // what is checked would not be what the reader sees.
+    if (!names.insert(stored_name).second) return base::Errorf("two entries named %q", h.name);
     if (h.method == kDeflate && e.size / kMaxDeflateRatio > e.compressed_size) {
       return base::Errorf("entry %q declares %d bytes from %d compressed bytes, more than deflate can produce",
                           h.name, e.size, e.compressed_size);
@@ -274,7 +322,27 @@ base::Result<std::vector<Entry>> ReadDirectory(std::string_view b, const ReadOpt
     if (u16(b, lo + 8) != h.method) {
       return base::Errorf("entry %q: local header and central directory disagree on the method", h.name);
     }
+    extents.push_back({local, e.data_offset + e.compressed_size, entries.size()});
     entries.push_back(std::move(e));
+  }
+
+  // Every entry must own its bytes. Sorted by where they start, an entry
+  // that begins before the one before it ends shares bytes with it.
+  std::sort(extents.begin(), extents.end(),
+            [](const Extent& x, const Extent& y) { return x.start < y.start || (x.start == y.start && x.entry < y.entry); });
+  for (size_t i = 1; i < extents.size(); ++i) {
+    const Extent& prev = extents[i - 1];
+    const Extent& cur = extents[i];
+    if (cur.start < prev.end) {
+      const size_t first = std::min(prev.entry, cur.entry), second = std::max(prev.entry, cur.entry);
+      return base::Errorf("entries %q and %q share or overlap their data, as zip bombs do", entries[first].header.name,
+                          entries[second].header.name);
+    }
+  }
+  for (const Extent& x : extents) {
+    if (x.start < dir_end && end->dir_offset < x.end) {
+      return base::Errorf("entry %q overlaps the central directory, as zip bombs do", entries[x.entry].header.name);
+    }
   }
   return entries;
 }

@@ -40,6 +40,11 @@ inline constexpr uint16_t kDeflate = 8;
 struct ReadOptions {
   // Most uncompressed bytes all entries together may declare (1 GiB).
   uint64_t max_total_size = uint64_t{1} << 30;
+  // Most uncompressed bytes the XML entries (names ending in ".xml" or
+  // ".rels", in any case) together may declare (256 MiB). A parsed part
+  // takes several times its size, and no real manuscript comes near it;
+  // media need no such margin, so they only count towards max_total_size.
+  uint64_t max_xml_size = uint64_t{256} << 20;
   // Most entries; also what Writer can write back.
   uint64_t max_entries = 65534;
 };
@@ -94,16 +99,24 @@ struct Entry {
 // says what is wrong, on an empty or truncated buffer, a buffer that holds
 // no end record, a multi-volume archive, more than `options.max_entries`
 // entries, a directory or local header or entry data that lies outside the
-// buffer, and on declared sizes beyond `options.max_total_size` in all or
-// beyond what an entry's compressed bytes could inflate to. Nothing is decompressed and nothing large is
-// allocated before these checks pass.
+// buffer, on declared sizes beyond `options.max_total_size` in all, beyond
+// `options.max_xml_size` for the XML entries in all, or beyond what an
+// entry's compressed bytes could inflate to, on two entries of one name
+// ("two entries named %q"), and on entries whose local headers and data
+// share or overlap bytes with each other or with the central directory
+// (the trick of overlapping zip bombs, which make a few kilobytes declare
+// gigabytes many times over). Nothing is decompressed and nothing large is
+// allocated before these checks pass; the time taken is linear in the
+// size of the central directory, give or take a sort of its entries.
 base::Result<std::vector<Entry>> ReadDirectory(std::string_view archive,
                                                const ReadOptions& options = {});
 
 // The uncompressed bytes of `entry`, which ReadDirectory found in
 // `archive`. Fails on an encrypted entry, a method other than stored and
 // deflate, corrupt deflate data, data that does not come to the declared
-// size exactly, and a checksum mismatch.
+// size exactly, and a checksum mismatch. Inflating writes into a buffer of
+// the declared size and stops where it is full, so an entry that lies about
+// its size costs no more than the size it declares.
 base::Result<std::string> Extract(std::string_view archive, const Entry& entry);
 
 // Builds an archive in memory, entry by entry, in the order added.

@@ -38,6 +38,7 @@ struct RawEntry {
   std::string local_extra, central_extra;
   bool zip64_sizes = false;         // put the sizes in a ZIP64 extra record
   uint64_t offset_shift = 0;        // added to the local header offset
+  int point_at = -1;                // >= 0: the directory names that entry's local header instead
 };
 
 struct RawArchive {
@@ -94,7 +95,7 @@ std::string build(const RawArchive& a) {
     put16(out, 0);
     put16(out, 0);
     put32(out, 0);
-    put32(out, offsets[i] + e.offset_shift);
+    put32(out, (e.point_at >= 0 ? offsets[size_t(e.point_at)] : offsets[i]) + e.offset_shift);
     out += e.name + extra;
   }
   uint64_t dir_size = out.size() - dir;
@@ -308,6 +309,15 @@ TEST(Zip, ArchiveProblemsAreRefusedBeforeAnythingIsInflated) {
     std::string bytes;
     const char* cause;
     uint64_t limit = uint64_t{1} << 30;
+    uint64_t xml_limit = uint64_t{256} << 20;
+  };
+  auto named = [&](std::vector<std::string> names) {
+    RawArchive a;
+    for (const std::string& n : names) {
+      a.entries.push_back(plain);
+      a.entries.back().name = n;
+    }
+    return a;
   };
   std::vector<Case> cases = {
       {"empty file", "", "the file is empty"},
@@ -370,15 +380,85 @@ TEST(Zip, ArchiveProblemsAreRefusedBeforeAnythingIsInflated) {
          e.local_method = kDeflate;
          return one(e);
        }(), "disagree on the method"},
+      {"XML entries together over their limit", [&] {
+         RawArchive a;
+         RawEntry e;
+         e.plain = e.stored = std::string(600, 'a');
+         a.entries = {e, e, e};
+         a.entries[0].name = "word/media/big.png";  // media count only towards the whole
+         a.entries[1].name = "word/document.xml";
+         a.entries[2].name = "word/_rels/document.xml.RELS";
+         return build(a);
+       }(), "XML parts declare more than 1000 bytes uncompressed in all, the most a package may hold "
+            "(entry \"word/_rels/document.xml.RELS\" declares 600 bytes)", 1 << 20, 1000},
+      {"the default XML limit", [&] {
+         RawEntry e;
+         e.name = "word/document.xml";
+         e.method = kDeflate;
+         e.plain = "x";
+         e.stored = std::string(300 << 10, 'x');  // never inflated: the sizes alone refuse it
+         e.usize = 300 << 20;
+         return one(e);
+       }(), "XML parts declare more than 256 MiB uncompressed in all"},
+      {"two entries of one name", build(named({"word/document.xml", "word/styles.xml", "word/document.xml"})),
+       "two entries named \"word/document.xml\""},
+      {"entries share one local header", [&] {
+         RawArchive a = named({"a", "b", "c"});
+         a.entries[2].point_at = 0;
+         return build(a);
+       }(), "entries \"a\" and \"c\" share or overlap their data"},
+      {"data runs into the next local header", [&] {
+         RawArchive a = named({"a", "b"});
+         a.entries[0].stored += "12345";
+         a.entries[0].plain = a.entries[0].stored;
+         a.entries[0].csize = a.entries[0].usize = a.entries[0].stored.size() + 3;
+         return build(a);
+       }(), "entries \"a\" and \"b\" share or overlap their data"},
+      {"data runs into the central directory", [&] {
+         RawArchive a = named({"a"});
+         a.entries[0].csize = a.entries[0].usize = a.entries[0].stored.size() + 10;
+         return build(a);
+       }(), "entry \"a\" overlaps the central directory"},
   };
   for (const Case& c : cases) {
     ReadOptions opts;
     opts.max_total_size = c.limit;
+    opts.max_xml_size = c.xml_limit;
     auto dir = ReadDirectory(c.bytes, opts);
     ASSERT_FALSE(dir.ok()) << c.what;
     EXPECT_NE(dir.error().message().find(c.cause), std::string::npos)
         << c.what << ": " << dir.error().message();
   }
+}
+
+TEST(Zip, MediaAndSeparateEntriesPassTheBombChecks) {
+  // The XML limit leaves media alone, entries that follow each other
+  // closely do not overlap, and a data descriptor between them is room the
+  // checks allow for.
+  RawArchive a;
+  RawEntry media;
+  media.name = "word/media/image1.PNG";
+  media.plain = media.stored = std::string(5000, 'p');
+  RawEntry doc;
+  doc.name = "word/document.xml";
+  doc.plain = doc.stored = std::string(900, 'd');
+  RawEntry described = doc;
+  described.name = "word/styles.xml";
+  described.plain = "s";
+  described.flags = 0x0008;
+  described.stored = "s";
+  put32(described.stored, 0x08074b50);  // the descriptor, after the data
+  put32(described.stored, Crc32("s"));
+  put32(described.stored, 1);
+  put32(described.stored, 1);
+  described.csize = 1;
+  a.entries = {media, doc, described};
+  std::string zip = build(a);
+  ReadOptions opts;
+  opts.max_xml_size = 1000;
+  auto dir = ReadDirectory(zip, opts);
+  ASSERT_TRUE(dir.ok()) << dir.error().message();
+  EXPECT_EQ(extractAll(zip, *dir), (std::vector<std::string>{media.plain, doc.plain, "s"}));
 }
 
 TEST(Zip, EntryProblemsAreRefusedWhenExtracting) {

@@ -1,0 +1,119 @@
+#include "docx/geometry.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "docx/document.h"
+#include "docx/housestyles.h"
+#include "docx/proporder.h"
+#include "docx/internal/comments.h"
+#include "docx/internal/document.h"
+#include "docx/internal/history.h"
+#include "docx/internal/vocabulary.h"
+
+namespace docx {
+namespace {
+
+constexpr const char* kSettingsPart = "word/settings.xml";
+constexpr const char* kWordCompatURI = "http://schemas.microsoft.com/office/word";
+
+// The sections in force: the body's w:sectPr and every w:pPr/w:sectPr
+// below the body, no change record (whose contents are earlier values)
+// among their ancestors.
+std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
+  const xml::Prefixed& w = wd.w();
+  std::vector<pugi::xml_node> out;
+  pugi::xml_node body = wd.body();
+  const std::string_view prefix = w.prefix();
+  for (pugi::xml_node n = xml::Next(body, body); n;) {
+    // One name split per element: this walks the whole body.
+    const xml::Local local =
+        n.type() == pugi::node_element ? xml::LocalUnder(n.name(), prefix) : xml::Local{};
+    if (local == "sectPrChange" || local == "pPrChange" || local == "rPrChange") {
+      n = xml::Next(n, body, false);
+      continue;
+    }
+    if (local == "sectPr" && (n.parent() == body || w.is(n.parent(), "pPr"))) out.push_back(n);
+    n = xml::Next(n, body);
+  }
+  return out;
+}
+
+// Sets attribute w:`key` of `e` to `value`, after its other attributes.
+void resetAttr(const xml::Prefixed& w, pugi::xml_node e, std::string_view key, const std::string& value) {
+  e.remove_attribute(w.name(key).c_str());
+  e.append_attribute(w.name(key).c_str()) = value.c_str();
+}
+
+}  // namespace
+
+GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const SectionGeometry& g) {
+  o = withDefaults(std::move(o));
+  wordDocument& wd = wdoc(d);
+  const xml::Prefixed& w = wd.w();
+  GeometryResult r;
+  for (pugi::xml_node sect : sectionsInForce(wd)) {
+    pugi::xml_node pgSz = w.child(sect, "pgSz");
+    pugi::xml_node pgMar = w.child(sect, "pgMar");
+    if (!pgSz || !pgMar) continue;
+    // A landscape page is the house page turned: its width is the house
+    // height.
+    const bool landscape = w.attr(pgSz, "orient") == "landscape";
+    const std::string& width = landscape ? g.PageHeight : g.PageWidth;
+    const std::string& height = landscape ? g.PageWidth : g.PageHeight;
+    const std::array<std::pair<std::string_view, const std::string*>, 7> margins = {{{"top", &g.MarginTop},
+                                                                                     {"right", &g.MarginRight},
+                                                                                     {"bottom", &g.MarginBottom},
+                                                                                     {"left", &g.MarginLeft},
+                                                                                     {"header", &g.MarginHeader},
+                                                                                     {"footer", &g.MarginFooter},
+                                                                                     {"gutter", &g.MarginGutter}}};
+    bool conforms = w.attr(pgSz, "w") == width && w.attr(pgSz, "h") == height;
+    for (const auto& [key, value] : margins) conforms = conforms && w.attr(pgMar, key) == *value;
+    if (conforms) continue;
+    if (foreignRecord(w, sect, "sectPrChange", o.Author)) {
+      ++r.Skipped;
+      continue;
+    }
+    pugi::xml_node change =
+        beginPropertyChange(d, sect, "sectPrChange", o, {"headerReference", "footerReference"});
+    resetAttr(w, pgSz, "w", width);
+    resetAttr(w, pgSz, "h", height);
+    for (const auto& [key, value] : margins) resetAttr(w, pgMar, key, *value);
+    sect.append_move(change);
+    ++r.Changed;
+  }
+  return r;
+}
+
+base::Result<bool> EnsureModernCompatibility(Document& d) {
+  auto got = wdoc(d).editPart(kSettingsPart);
+  if (!got.ok()) return got.error();
+  if (!*got) return false;
+  pugi::xml_node root = (*got)->Root();
+  const xml::Prefixed w(ownMainPrefix(root, false));
+  pugi::xml_node compat = w.child(root, "compat");
+  bool changed = false;
+  if (!compat) {
+    ownMainPrefix(root, true);
+    compat = insertSettingsChild(w, root, "compat");
+    changed = true;
+  }
+  for (pugi::xml_node c = compat.first_child(); c; c = c.next_sibling()) {
+    if (!w.is(c, "compatSetting") || w.attr(c, "name") != "compatibilityMode") continue;
+    int64_t mode = 0;
+    if (parseDecimalID(w.attr(c, "val"), mode) && mode >= kModernCompatibilityMode) return changed;
+    ownMainPrefix(root, true);
+    resetAttr(w, c, "val", std::to_string(kModernCompatibilityMode));
+    return true;
+  }
+  ownMainPrefix(root, true);
+  pugi::xml_node s = compat.append_child(w.name("compatSetting").c_str());
+  s.append_attribute(w.name("name").c_str()) = "compatibilityMode";
+  s.append_attribute(w.name("uri").c_str()) = kWordCompatURI;
+  s.append_attribute(w.name("val").c_str()) = std::to_string(kModernCompatibilityMode).c_str();
+  return true;
+}
+
+}  // namespace docx

@@ -1,0 +1,64 @@
+// The house page (size and margins of every section) and the current
+// compatibility mode.
+//
+//   int64_t changed = docx::NormalizeSectionGeometry(*doc, {.Author = "Copyedit"}, houseGeometry);
+//   auto switched = docx::EnsureModernCompatibility(*doc);  // untracked
+//
+// The page is a tracked section-property change: Word shows it, and
+// rejecting it gives back the author's page. The compatibility mode is a
+// setting Word does not track.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/error.h"
+#include "docx/redline.h"
+
+namespace docx {
+
+class Document;
+
+// The house page, each value in decimal twentieths of a point, compared and
+// written as text: PageWidth and PageHeight are w:pgSz's w:w and w:h (for
+// a portrait page), the margins w:pgMar's w:top, w:right, w:bottom, w:left,
+// w:header, w:footer and w:gutter.
+struct SectionGeometry {
+  std::string PageWidth, PageHeight;
+  std::string MarginTop, MarginRight, MarginBottom, MarginLeft;
+  std::string MarginHeader, MarginFooter, MarginGutter;
+};
+
+// What NormalizeSectionGeometry did.
+struct GeometryResult {
+  int64_t Changed = 0;  // sections given the house page
+  int64_t Skipped = 0;  // sections left alone for another author's pending section change
+};
+
+// Gives every section in force the house page: the body's own w:sectPr and
+// each one in a paragraph's w:pPr, at any depth, but none inside a change
+// record (those hold earlier values). A section without w:pgSz or w:pgMar
+// is left alone. A landscape section (w:orient "landscape") is compared and
+// written with width and height swapped and keeps its orientation. A
+// section that differs gets a w:sectPrChange stamped with `o` (defaults
+// applied) holding its properties as they stood, without header and footer
+// references (the schema allows none there); an earlier record of the
+// stamp's own author (or none) keeps its original properties, one of
+// another author leaves the section alone. Never fails.
+GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const SectionGeometry& g);
+
+// The compatibility mode Word reads as current.
+inline constexpr int64_t kModernCompatibilityMode = 15;
+
+// Makes the settings part's compatibilityMode at least 15: a w:compat is
+// added at its schema place when missing (before w:docVars, w:rsids,
+// m:mathPr and the later settings), a compatSetting is added to it when
+// missing, and a mode that is missing, not a decimal integer or below 15
+// becomes "15". Compared as a number, so "9" becomes "15" and "16" stays.
+// Returns whether anything changed; false without a settings part. The
+// settings part is matched with its own prefix for the main namespace.
+// Errors: its parse failures ("parsing word/settings.xml: %w",
+// "word/settings.xml has no root element"), with false.
+base::Result<bool> EnsureModernCompatibility(Document& d);
+
+}  // namespace docx

@@ -1,0 +1,100 @@
+#include "docx/spacing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx/document.h"
+#include "docx/internal/document.h"
+#include "docx/testing.h"
+
+namespace docx {
+namespace {
+
+std::string t(const std::string& s) { return "<w:t xml:space=\"preserve\">" + s + "</w:t>"; }
+std::string r(const std::string& s) { return "<w:r>" + t(s) + "</w:r>"; }
+std::string p(const std::string& inner) { return "<w:p>" + inner + "</w:p>"; }
+
+std::string bodyXML(Document& d) {
+  auto s = xml::Serialize(wdoc(d).doc());
+  const size_t a = s->find("<w:body>"), b = s->rfind("</w:body>");
+  return s->substr(a + 8, b - a - 8);
+}
+
+TEST(CollapseSpaces, ClosesUpWhatTheTextViewDrops) {
+  struct Case {
+    std::vector<std::string> in;
+    bool endsOpen;
+    std::vector<std::string> want;
+    int64_t removed;
+  } cases[] = {
+      {{"word ."}, true, {"word."}, 1},
+      // At a group's end before a picture or code, the view keeps the space.
+      {{"word ."}, false, {"word ."}, 0},
+      {{"a , b"}, false, {"a, b"}, 1},
+      {{"a ?b"}, true, {"a ?b"}, 0},
+      {{"two  words"}, true, {"two words"}, 1},
+      {{"three   words"}, true, {"three words"}, 2},
+      {{"end ", " next"}, true, {"end", " next"}, 1},
+      {{" ", " x"}, true, {"", " x"}, 1},
+      {{"said .\u201D"}, true, {"said.\u201D"}, 1},
+      {{"v .5"}, true, {"v .5"}, 0},
+      // A spaced ellipsis keeps its spaces; a run of spaces inside it still closes up.
+      {{"and so . . . on"}, true, {"and so . . . on"}, 0},
+      {{"it ended . . ."}, true, {"it ended . . ."}, 0},
+      {{"wait .  . ."}, true, {"wait . . ."}, 1},
+      {{"a\u00A0 ."}, true, {"a\u00A0."}, 1},
+  };
+  for (const Case& c : cases) {
+    int64_t removed = -1;
+    EXPECT_EQ(collapseSpaces(c.in, c.endsOpen, removed), c.want) << c.in[0];
+    EXPECT_EQ(removed, c.removed) << c.in[0];
+  }
+}
+
+TEST(SpacingWindow, CutsFortyCodePointsEitherSide) {
+  // The first change at code point 100: windows from 60 to 140.
+  std::string before(99, 'a'), after(99, 'a');
+  before += "  " + std::string(99, 'b');
+  after += " " + std::string(99, 'b');
+  std::string b, a;
+  spacingWindow(before, after, b, a);
+  EXPECT_EQ(b, "\u2026" + std::string(39, 'a') + "  " + std::string(39, 'b') + "\u2026");
+  EXPECT_EQ(a, "\u2026" + std::string(39, 'a') + " " + std::string(40, 'b') + "\u2026");
+}
+
+TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
+  auto d = testdoc::OpenBody(
+      // Inline code keeps its spaces and bounds the text around it.
+      p(r("Call  it ") + "<w:r><w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr>" + t("f(a , b)") +
+        "</w:r>" + r(" , then stop .")) +
+      // Before a picture the space stays; before a break it goes.
+      p(r("see .") + "<w:r><w:drawing/></w:r>" + r(" and x .") + "<w:r><w:br/></w:r>" + r("y")) +
+      // A carriage return does not end the group.
+      p("<w:r>" + t("a .") + "<w:cr/>" + t("b") + "</w:r>") +
+      p("<w:pPr><w:pStyle w:val=\"SourceCode\"/></w:pPr>" + r("x  = 1 ;")) +
+      p("<w:ins w:id=\"1\" w:author=\"A\">" + r("new  text") + "</w:ins>") +
+      p(r("Chicago . . . kept")));
+  ASSERT_TRUE(d);
+  const std::string untouched3 = p("<w:pPr><w:pStyle w:val=\"SourceCode\"/></w:pPr>" + r("x  = 1 ;"));
+  std::vector<std::string> views;
+  for (const ParagraphXML& q : d->BodyParagraphs()) views.push_back(q.Text());
+  std::vector<SpacingFix> fixes = NormalizeSpacing(*d);
+  ASSERT_EQ(fixes.size(), 3u);
+  EXPECT_EQ(fixes[0], (SpacingFix{0, 1, "Call  it ", "Call it "}));
+  EXPECT_EQ(fixes[1], (SpacingFix{0, 2, " , then stop .", ", then stop."}));
+  EXPECT_EQ(fixes[2], (SpacingFix{1, 1, " and x .", " and x."}));
+  const std::string body = bodyXML(*d);
+  EXPECT_NE(body.find(t("f(a , b)")), std::string::npos);
+  EXPECT_NE(body.find(t("see .")), std::string::npos);
+  EXPECT_NE(body.find(t("a .") + "<w:cr/>"), std::string::npos);
+  EXPECT_NE(body.find(untouched3), std::string::npos);
+  EXPECT_NE(body.find(t("new  text")), std::string::npos);
+  // The text view reads as it did: quotations written against it still locate.
+  for (const ParagraphXML& q : d->BodyParagraphs()) EXPECT_EQ(q.Text(), views[size_t(q.Index)]) << q.Index;
+  EXPECT_TRUE(NormalizeSpacing(*d).empty());
+}
+
+}  // namespace
+}  // namespace docx
