@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -281,8 +282,8 @@ base::Error ReadChapter(const Json& v, Chapter& ch) {
   return {};
 }
 
-// What every later step indexes by: pids equal to their place, spans inside
-// their text and not reversed.
+// What every later step looks up by: spans inside their text and not
+// reversed. (Pids are checked as the index is built.)
 base::Error CheckSpans(size_t index, std::string_view key, const std::vector<Span>& spans,
                        int64_t runes) {
   for (const Span& s : spans) {
@@ -300,14 +301,29 @@ base::Error CheckSpans(size_t index, std::string_view key, const std::vector<Spa
 base::Error CheckChapter(const Chapter& ch) {
   for (size_t i = 0; i < ch.Paragraphs.size(); ++i) {
     const Paragraph& p = ch.Paragraphs[i];
-    if (p.Pid != static_cast<int64_t>(i)) {
-      return base::Errorf("paragraph %d: pid is %d, want %d (pids run 0, 1, 2, ... in order)", i, p.Pid, i);
-    }
     if (p.Protected.empty() && p.CodeShaped.empty() && p.Bold.empty()) continue;
     const int64_t runes = static_cast<int64_t>(base::utf8::Count(p.Text));
     if (base::Error e = CheckSpans(i, "protected", p.Protected, runes)) return e;
     if (base::Error e = CheckSpans(i, "codeShaped", p.CodeShaped, runes)) return e;
     if (base::Error e = CheckSpans(i, "bold", p.Bold, runes)) return e;
+  }
+  return {};
+}
+
+// Pids are taken as written; only a pid given twice is refused, since a
+// lookup by pid could then find either paragraph.
+base::Error CheckPids(const Chapter& ch) {
+  bool dense = true;
+  for (size_t i = 0; i < ch.Paragraphs.size() && dense; ++i) dense = ch.Paragraphs[i].Pid == static_cast<int64_t>(i);
+  if (dense) return {};
+  std::unordered_map<int64_t, size_t> first;
+  first.reserve(ch.Paragraphs.size());
+  for (size_t i = 0; i < ch.Paragraphs.size(); ++i) {
+    auto [it, fresh] = first.try_emplace(ch.Paragraphs[i].Pid, i);
+    if (!fresh) {
+      return base::Errorf("paragraph %d: pid %d is given twice (first by paragraph %d)", i, ch.Paragraphs[i].Pid,
+                          it->second);
+    }
   }
   return {};
 }
@@ -334,10 +350,42 @@ std::string Paragraph::Slice(const Span& s) const {
 }
 
 const Paragraph* Chapter::Para(int64_t pid) const {
+  const size_t n = Paragraphs.size();
+  const bool indexed = index_.size_ == n;
+  // At the place its pid names: every extracted chapter, and most read
+  // back. With repeated pids only the index knows which comes first.
+  if (pid >= 0 && static_cast<uint64_t>(pid) < n && Paragraphs[static_cast<size_t>(pid)].Pid == pid &&
+      (!indexed || index_.unique_)) {
+    return &Paragraphs[static_cast<size_t>(pid)];
+  }
+  if (indexed) {
+    if (index_.dense_) return nullptr;  // every pid stands at its place
+    auto it = index_.at_.find(pid);
+    if (it == index_.at_.end()) return nullptr;
+    if (it->second < n && Paragraphs[it->second].Pid == pid) return &Paragraphs[it->second];
+    // The pids were changed under the index: fall back to the scan.
+  }
   for (const Paragraph& p : Paragraphs) {
     if (p.Pid == pid) return &p;
   }
   return nullptr;
+}
+
+void Chapter::Index() {
+  PidIndex ix;
+  ix.size_ = Paragraphs.size();
+  ix.unique_ = true;
+  ix.dense_ = true;
+  for (size_t i = 0; i < Paragraphs.size(); ++i) {
+    if (Paragraphs[i].Pid != static_cast<int64_t>(i)) ix.dense_ = false;
+  }
+  if (!ix.dense_) {
+    ix.at_.reserve(Paragraphs.size());
+    for (size_t i = 0; i < Paragraphs.size(); ++i) {
+      if (!ix.at_.try_emplace(Paragraphs[i].Pid, i).second) ix.unique_ = false;
+    }
+  }
+  index_ = std::move(ix);
 }
 
 base::Result<std::string> Chapter::Save() {
@@ -362,12 +410,17 @@ std::string Chapter::TextView() const {
 }
 
 base::Result<Chapter> Load(std::string_view bytes) {
-  base::Result<Json> doc = base::json::Parse(bytes.substr(0, FirstValueEnd(bytes)));
+  const std::string_view value = bytes.substr(0, FirstValueEnd(bytes));
+  base::Result<Json> doc = base::json::Parse(value);
   if (!doc.ok()) return base::Errorf("reading chapter JSON: %w", doc.error());
   Chapter ch;
-  if (base::Error e = ReadChapter(*doc, ch)) return base::Errorf("reading chapter JSON: %w", e);
+  if (base::Error e = ReadChapter(*doc, ch)) {
+    return base::Errorf("reading chapter JSON: %w", jsonread::NumberAsWritten(e, value));
+  }
   if (ch.Schema != kSchema) return base::Errorf("chapter JSON has schema %q, want %q", ch.Schema, kSchema);
   if (base::Error e = CheckChapter(ch)) return base::Errorf("reading chapter JSON: %w", e);
+  if (base::Error e = CheckPids(ch)) return base::Errorf("reading chapter JSON: %w", e);
+  ch.Index();
   return ch;
 }
 

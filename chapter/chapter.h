@@ -14,7 +14,8 @@
 // Positions. Every position inside a paragraph is a half-open range
 // [Start, End) of Unicode code points (never bytes) of the paragraph's Text.
 // A paragraph is named by its Pid and found with Para, never by its place in
-// the list.
+// the list: a chapter JSON may hold any pids (a part of a chapter, say), in
+// any order, as long as none is given twice.
 //
 // Chapter JSON. Keys in the order of the fields below; two-space
 // indentation, every array element and object member on its own line (the
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -73,7 +75,7 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// List membership: the nesting Level (extraction always gives 0) and
+// List membership: the nesting Level (the list level Word draws it at) and
 // whether the list is numbered (Ordered) or bulleted.
 struct ListInfo {
   int64_t Level = 0;
@@ -115,16 +117,41 @@ struct Paragraph {
   bool operator==(const Paragraph&) const = default;
 };
 
-// One manuscript chapter.
+// Where each pid stands in a chapter's list, for Chapter::Para. Not part of
+// the chapter's value: chapters compare equal whatever their indexes.
+class PidIndex {
+ public:
+  bool operator==(const PidIndex&) const { return true; }
+
+ private:
+  friend struct Chapter;
+  size_t size_ = static_cast<size_t>(-1);  // the list length it was built for; -1: none
+  bool unique_ = false;                    // no pid is given twice
+  bool dense_ = false;                     // the pids are 0 to size-1, each at its place
+  std::unordered_map<int64_t, size_t> at_;  // pid -> its first place; empty when dense
+};
+
+// One manuscript chapter: a plain value, copied and compared as one.
 struct Chapter {
   std::string Schema;        // "tovrel-zoror/chapter@1" in a valid chapter
   std::string SourcePath;    // the .docx path as the user named it
   std::string SourceSHA256;  // 64 lower-case hex digits; empty when not recorded
-  std::vector<Paragraph> Paragraphs;  // in pid order
+  std::vector<Paragraph> Paragraphs;  // in document order; pids as given
 
-  // The first paragraph whose Pid is `pid`, or nullptr. A linear scan:
-  // pids are never used as positions.
+  // The paragraph whose Pid is `pid`, or nullptr; the first of them when
+  // pids repeat (only in a chapter built in code: Load refuses it).
+  //
+  // Constant time when the paragraph stands at the place its pid names, as
+  // in every extracted chapter, or when the chapter is indexed: Load
+  // indexes what it reads, and Index() indexes a chapter built in code.
+  // Otherwise a scan of the list. An index that no longer fits the list's
+  // length is not used; one whose pids were changed in place must be built
+  // again with Index(). A copy keeps its index, which fits it as well.
   const Paragraph* Para(int64_t pid) const;
+
+  // Builds the index Para uses. Call it after building or changing the
+  // pids of a chapter whose pids are not their places.
+  void Index();
 
   // The chapter JSON. An empty Schema is first set to kSchema in the
   // chapter itself. Fails with "writing chapter JSON: %w".
@@ -146,6 +173,9 @@ struct Chapter {
   base::Result<Span> LocateComment(const Comment& comment) const;
 
   bool operator==(const Chapter&) const = default;
+
+ private:
+  PidIndex index_;
 };
 
 // Reads one chapter JSON value from `bytes`; whatever follows that value is
@@ -154,14 +184,17 @@ struct Chapter {
 // valid UTF-8 reads with each ill-formed byte as U+FFFD.
 //
 // A chapter JSON is outside input, so beyond decoding Load checks what every
-// later step indexes by: pids must be 0, 1, 2, ... in list order, and every
-// span must lie inside its paragraph's text and not be reversed.
+// later step looks up by: no pid may be given twice (pids are taken as
+// written, in any order), and every span must lie inside its paragraph's
+// text and not be reversed. The chapter comes back indexed (Para).
 //
 // Errors:
 //   "reading chapter JSON: %w"  not JSON, a value of the wrong type, a span
 //       that is not an array of integers ("span must be [start, end]: %w"),
-//       pids out of order, a span outside its text; the cause names the
-//       paragraph by its place in the list ("paragraph 3: pid is 5, want 3");
+//       a pid given twice, a span outside its text; the cause names the
+//       paragraph by its place in the list ("paragraph 3: pid 5 is given
+//       twice (first by paragraph 1)"). A number too large for an integer
+//       is shown as written;
 //   "chapter JSON has schema %q, want %q"  "schema" missing (shown as "")
 //       or not exactly kSchema.
 base::Result<Chapter> Load(std::string_view bytes);

@@ -221,14 +221,14 @@ TEST(ChapterJSON, Refusals) {
        "reading chapter JSON: paragraph 0: protected span [-1, 2] lies outside the text of 3 code points"},
       {"span on an empty text", head + R"([{"pid": 0, "text": "", "protected": [[0, 1]]}]})",
        "reading chapter JSON: paragraph 0: protected span [0, 1] lies outside the text of 0 code points"},
-      {"pid missing", head + R"([{"pid": 0}, {"pid": 2}]})",
-       "reading chapter JSON: paragraph 1: pid is 2, want 1 (pids run 0, 1, 2, ... in order)"},
-      {"pid key missing", head + R"([{"pid": 0}, {"text": "x"}]})",
-       "reading chapter JSON: paragraph 1: pid is 0, want 1 (pids run 0, 1, 2, ... in order)"},
-      {"pids out of order", head + R"([{"pid": 1}, {"pid": 0}]})",
-       "reading chapter JSON: paragraph 0: pid is 1, want 0 (pids run 0, 1, 2, ... in order)"},
-      {"pids from one", head + R"([{"pid": 1}]})",
-       "reading chapter JSON: paragraph 0: pid is 1, want 0 (pids run 0, 1, 2, ... in order)"},
+      {"pid given twice", head + R"([{"pid": 3}, {"pid": 1}, {"pid": 3}]})",
+       "reading chapter JSON: paragraph 2: pid 3 is given twice (first by paragraph 0)"},
+      {"pid key missing beside pid 0", head + R"([{"pid": 0}, {"text": "x"}]})",
+       "reading chapter JSON: paragraph 1: pid 0 is given twice (first by paragraph 0)"},
+      {"pid beyond 64 bits", head + R"([{"pid": 100000000000000000000000}]})",
+       R"(reading chapter JSON: paragraph 0: field "pid": cannot read the number 100000000000000000000000 as an integer: out of range)"},
+      {"span end beyond 64 bits", head + R"([{"pid": 0, "text": "abc", "bold": [[0, 1e19]]}]})",
+       R"(reading chapter JSON: paragraph 0: field "bold": element 1: span must be [start, end]: cannot read the number 1e19 as an integer: out of range)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,6 +285,64 @@ TEST(Paragraph, OverlapsAndIsProtected) {
   EXPECT_TRUE(p.InTable());
 }
 
+TEST(ChapterJSON, PidsAreTakenAsWritten) {
+  // A part of a chapter, out of order: each pid is found where it stands.
+  base::Result<Chapter> ch = Load(R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [
+      {"pid": 40, "text": "forty"}, {"pid": 2, "text": "two"}, {"pid": -7, "text": "minus seven"},
+      {"pid": 3, "text": "three"}]})");
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  const struct {
+    int64_t pid;
+    int place;  // -1: none
+  } cases[] = {{40, 0}, {2, 1}, {-7, 2}, {3, 3}, {0, -1}, {1, -1}, {4, -1}, {41, -1}};
+  for (const auto& c : cases) {
+    const Paragraph* want = c.place < 0 ? nullptr : &ch->Paragraphs[static_cast<size_t>(c.place)];
+    EXPECT_EQ(ch->Para(c.pid), want) << c.pid;
+  }
+  // A copy finds its own paragraphs, and the pids survive writing.
+  Chapter copy = *ch;
+  EXPECT_EQ(copy.Para(2), &copy.Paragraphs[1]);
+  EXPECT_EQ(copy.Para(3), &copy.Paragraphs[3]);
+  base::Result<std::string> saved = copy.Save();
+  ASSERT_TRUE(saved.ok());
+  base::Result<Chapter> again = Load(*saved);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  EXPECT_EQ(*again, copy);
+  EXPECT_EQ(again->Para(-7)->Text, "minus seven");
+}
+
+TEST(Chapter, IndexFollowsTheList) {
+  Chapter ch;
+  for (int64_t pid : {10, 20, 30}) {
+    Paragraph p;
+    p.Pid = pid;
+    ch.Paragraphs.push_back(p);
+  }
+  ch.Index();
+  EXPECT_EQ(ch.Para(20), &ch.Paragraphs[1]);
+  EXPECT_EQ(ch.Para(1), nullptr);
+  // An index that no longer fits the list is not trusted.
+  Paragraph late;
+  late.Pid = 1;
+  ch.Paragraphs.push_back(late);
+  EXPECT_EQ(ch.Para(1), &ch.Paragraphs[3]);
+  EXPECT_EQ(ch.Para(30), &ch.Paragraphs[2]);
+  // Pids changed in place are found once indexed again.
+  ch.Index();
+  ch.Paragraphs[0].Pid = 11;
+  ch.Paragraphs[2].Pid = 10;
+  ch.Index();
+  EXPECT_EQ(ch.Para(10), &ch.Paragraphs[2]);
+  EXPECT_EQ(ch.Para(11), &ch.Paragraphs[0]);
+  EXPECT_EQ(ch.Para(30), nullptr);
+  // The index is no part of the value.
+  Chapter plain = ch;
+  plain.Index();
+  Chapter other;
+  other.Paragraphs = ch.Paragraphs;
+  EXPECT_EQ(other, plain);
+}
+
 TEST(Chapter, ParaFindsByPidNotPlace) {
   Chapter ch;
   ch.Paragraphs.resize(3);
@@ -297,6 +355,11 @@ TEST(Chapter, ParaFindsByPidNotPlace) {
   EXPECT_EQ(ch.Para(7), &ch.Paragraphs[0]);  // the first with that pid
   EXPECT_EQ(ch.Para(1), nullptr);
   EXPECT_EQ(ch.Para(-1), nullptr);
+  // Indexed, a repeated pid still gives the first.
+  ch.Index();
+  EXPECT_EQ(ch.Para(0), &ch.Paragraphs[1]);
+  EXPECT_EQ(ch.Para(7), &ch.Paragraphs[0]);
+  EXPECT_EQ(ch.Para(1), nullptr);
 }
 
 TEST(Tag, IsHeading) {

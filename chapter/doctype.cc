@@ -45,7 +45,6 @@ bool isSpaceAt(std::string_view s, size_t i, int* size) {
   return d.valid && base::unicode::IsSpace(d.rune);
 }
 
-std::string_view trimSpace(std::string_view s) { return base::unicode::TrimSpace(s); }
 
 // The number of white-space-separated fields of `s`.
 int64_t countWords(std::string_view s) {
@@ -67,7 +66,7 @@ bool detectFromContent(const Chapter& ch, DocType* out) {
   int64_t words = 0, questions = 0, flashcards = 0, prefaces = 0, frontmatters = 0, chapterLines = 0;
   bool partSeen = false;
   for (const Paragraph& p : ch.Paragraphs) {
-    const std::string_view t = trimSpace(p.Text);
+    const std::string_view t = base::unicode::TrimSpace(p.Text);
     if (t.empty()) continue;
     words += countWords(t);
     if (questionField.Match(t)) {

@@ -127,14 +127,14 @@ base::Result<EditList> LoadEditList(std::string_view bytes) {
   // array".
   EditList list;
   if (doc->is_object()) {
-    if (base::Error e = ReadEditList(*doc, list)) return Refuse(e);
+    if (base::Error e = ReadEditList(*doc, list)) return Refuse(jsonread::NumberAsWritten(e, bytes));
     if (!HasEditLists(*doc)) {
       return Refuse(base::Error::New("the object holds no \"edits\", \"comments\" or \"formats\""));
     }
     return list;
   }
   if (doc->is_array()) {
-    if (base::Error e = ReadEdits(*doc, list.Edits)) return Refuse(e);
+    if (base::Error e = ReadEdits(*doc, list.Edits)) return Refuse(jsonread::NumberAsWritten(e, bytes));
     return list;
   }
   return Refuse(jsonread::WrongType(*doc, "an object or an array"));

@@ -102,6 +102,14 @@ TEST(LoadEditList, Refusals) {
       {"array of strings", R"(["a"])", "element 1: cannot read a string as an object"},
       {"array with a bad occurrence", R"([{"pid": 1, "occurrence": "2"}])",
        R"(element 1: field "occurrence": cannot read a string as an integer)"},
+      // A number beyond 64 bits is shown as its author wrote it.
+      {"array with a pid beyond 64 bits", R"([{"pid": 100000000000000000000000, "find": "a"}])",
+       R"(element 1: field "pid": cannot read the number 100000000000000000000000 as an integer: out of range)"},
+      {"object with a pid beyond 64 bits in exponent form", R"({"comments": [{"pid": -1E23, "text": "1e23"}]})",
+       R"(field "comments": element 1: field "pid": cannot read the number -1E23 as an integer: out of range)"},
+      {"pid beyond 64 bits after a string holding digits",
+       R"([{"find": "100000000000000000000000", "pid": 100000000000000000000000.0}])",
+       R"(element 1: field "pid": cannot read the number 100000000000000000000000.0 as an integer: out of range)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,9 +13,10 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/styleplan.h"
 #include "docx/classify.h"
+#include "docx/listlevels.h"
 #include "docx/paragraph.h"
-#include "docx/styles.h"
 #include "wordstyle/wordstyle.h"
 
 namespace chapter {
@@ -86,7 +87,7 @@ bool innerCapital(std::string_view w) {
 
 // In order; the order only matters for readability, since every row's
 // ranges are merged. "\w" and "\b" are ASCII.
-const std::array<Guard, 11> kGuards = {{
+const std::array<Guard, 12> kGuards = {{
     // backticks: inline code
     {base::Regex::MustCompile("`[^`]+`"), nullptr, 0, false, kTwoBackticks},
     // url
@@ -109,6 +110,9 @@ const std::array<Guard, 11> kGuards = {{
     {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), nullptr, 0, false, kBackslashName},
     // inner-capital: protected only
     {{}, innerCapital, 0, true, kInnerUpper},
+    // a link without its scheme ("www.example.org"), as the gates' link
+    // entity reads one: protected only, since it is an address, not code
+    {base::Regex::MustCompile(R"(\bwww\.[\w.-]+)"), nullptr, 0, true, kDotJoin},
 }};
 
 // Product names written with an inner capital: protected, but not code.
@@ -405,55 +409,20 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, c
 // ---------------------------------------------------------------------------
 // Planner overrides
 
-// The house catalogue, loaded on the first extraction and kept for the
-// process; nullptr when it could not be loaded (not retried).
-const wordstyle::Catalog* catalog() {
-  static const std::optional<wordstyle::Catalog> cat = []() -> std::optional<wordstyle::Catalog> {
-    base::Result<wordstyle::Catalog> c = wordstyle::Load();
-    if (!c.ok()) return std::nullopt;
-    return std::move(c).value();
-  }();
-  return cat ? &*cat : nullptr;
-}
-
 // The kinds the planner decides with confidence, by pid. Without a
 // catalogue, or with a style sheet that does not parse, there are none.
 Overrides classifiedKinds(docx::Document& doc, const std::vector<docx::TextSpans>& views) {
   Overrides out;
-  const wordstyle::Catalog* cat = catalog();
+  const wordstyle::Catalog* cat = HouseCatalog();
   if (!cat) return out;
   // The text views are at hand already, and shading is not read.
-  docx::FactsOptions opts;
+  StylePlanOptions opts;
   opts.Texts.reserve(views.size());
   for (const docx::TextSpans& v : views) opts.Texts.push_back(v.Text);
   opts.Shaded = false;
-  // The planner reads HasDrawing and Monospaced only for a paragraph with
-  // no style or with a blank text; a book's other paragraphs, nearly all of
-  // them, are judged by their style, so their runs are not walked. The
-  // views are the index's, in its order.
-  const std::vector<docx::ParagraphXML>& index = doc.BodyParagraphs();
-  opts.Walk.reserve(views.size());
-  for (size_t i = 0; i < views.size(); ++i) {
-    opts.Walk.push_back(index[i].Style.empty() || base::unicode::TrimSpace(views[i].Text).empty());
-  }
-  base::Result<std::vector<docx::ParagraphFacts>> facts = docx::Facts(doc, std::move(opts));
-  if (!facts.ok()) return out;
-  std::vector<wordstyle::Paragraph> paras;
-  paras.reserve(facts->size());
-  for (docx::ParagraphFacts& f : *facts) {
-    wordstyle::Paragraph p;
-    p.Pid = f.Pid;
-    p.Style = std::move(f.Style);
-    p.StyleName = std::move(f.StyleName);
-    p.Text = std::move(f.Text);
-    p.Numbered = f.Numbered;
-    p.Bulleted = f.Bulleted;
-    p.Monospaced = f.Monospaced;
-    p.HasDrawing = f.HasDrawing;
-    // Shaded stays false: extraction does not judge callouts by shading.
-    paras.push_back(std::move(p));
-  }
-  for (const wordstyle::Decision& d : cat->Plan(paras)) {
+  base::Result<StylePlan> plan = PlanStyles(doc, *cat, std::move(opts));
+  if (!plan.ok()) return out;
+  for (const wordstyle::Decision& d : plan->Decisions) {
     if (!d.Confident || d.To.empty()) continue;
     const wordstyle::Style* s = cat->ByID(d.To);
     if (!s) continue;
@@ -480,6 +449,17 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
     auto it = overrides.find(px.Index);
     ch.Paragraphs.push_back(
         extractParagraph(px, std::move(views[i]), it == overrides.end() ? nullptr : &it->second));
+  }
+  // A list item's level is the one Word draws it at, so that a nested list
+  // stays apart from its parent list of the same style.
+  std::vector<bool> items(paras.size(), false);
+  bool anyItem = false;
+  for (size_t i = 0; i < paras.size(); ++i) anyItem |= items[i] = ch.Paragraphs[i].List.has_value();
+  if (anyItem) {
+    const std::vector<int64_t> levels = docx::ListLevels(*doc, items);
+    for (size_t i = 0; i < paras.size(); ++i) {
+      if (items[i]) ch.Paragraphs[i].List->Level = levels[i];
+    }
   }
   return ch;
 }

@@ -471,5 +471,60 @@ TEST(ExtractRealDocuments, SampleChapter) {
                31);
 }
 
+// A list item's level is the one Word draws it at: the w:ilvl of its own
+// numbering, else of its style's (through w:basedOn), else 0. Without it a
+// nested list of one style merges with its parent.
+TEST(Extract, ListLevels) {
+  auto item = [](const std::string& style, const std::string& ilvl, const std::string& text) {
+    std::string pPr = "<w:pStyle w:val=\"" + style + "\"/>";
+    if (!ilvl.empty()) pPr += "<w:numPr><w:ilvl w:val=\"" + ilvl + "\"/><w:numId w:val=\"3\"/></w:numPr>";
+    return "<w:p><w:pPr>" + pPr + "</w:pPr>" + TextRun(text) + "</w:p>";
+  };
+  const std::vector<Part> styles = {{"word/styles.xml",
+                                     StylesPart(R"(<w:style w:type="paragraph" w:styleId="ListBullet2">)"
+                                                R"(<w:name w:val="List Bullet 2"/><w:pPr><w:numPr><w:ilvl w:val="1"/>)"
+                                                R"(<w:numId w:val="3"/></w:numPr></w:pPr></w:style>)"
+                                                R"(<w:style w:type="paragraph" w:styleId="ListBulletDeep">)"
+                                                R"(<w:basedOn w:val="ListBullet2"/></w:style>)"
+                                                R"(<w:style w:type="paragraph" w:styleId="BulletLoopA">)"
+                                                R"(<w:basedOn w:val="BulletLoopB"/></w:style>)"
+                                                R"(<w:style w:type="paragraph" w:styleId="BulletLoopB">)"
+                                                R"(<w:name w:val="List Bullet"/><w:basedOn w:val="BulletLoopA"/></w:style>)")}};
+  struct row {
+    std::string name, body;
+    int64_t level;
+  };
+  const std::vector<row> rows = {
+      {"own level", item("ListBullet", "2", "Nested."), 2},
+      {"own level 0", item("ListBullet", "0", "Top."), 0},
+      {"through the style", item("ListBullet2", "", "Nested."), 1},
+      {"through the style it is based on", item("ListBulletDeep", "", "Nested."), 1},
+      {"own level beats the style's", item("ListBullet2", "0", "Top."), 0},
+      {"no level anywhere", item("ListBullet", "", "Top."), 0},
+      {"out of range", item("ListBullet", "12", "Top."), 0},
+      {"not a number", item("ListBullet", "x", "Top."), 0},
+      {"a loop of styles ends", item("BulletLoopA", "", "Top."), 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Both b = ExtractBoth(r.body, styles);
+    ASSERT_EQ(b.raw.Paragraphs.size(), 1u);
+    ASSERT_TRUE(b.raw.Paragraphs[0].List);
+    EXPECT_EQ(b.raw.Paragraphs[0].List->Level, r.level);
+    ASSERT_TRUE(b.classified.Paragraphs[0].List);
+    EXPECT_EQ(b.classified.Paragraphs[0].List->Level, r.level);
+  }
+
+  // A nested list inside its parent: the levels tell them apart.
+  Both b = ExtractBoth(item("ListBullet", "0", "One.") + item("ListBullet", "1", "One a.") +
+                       item("ListBullet", "1", "One b.") + item("ListBullet", "0", "Two.") +
+                       Body("Normal", TextRun("Body.")));
+  std::vector<std::optional<ListInfo>> got;
+  for (const Paragraph& p : b.raw.Paragraphs) got.push_back(p.List);
+  EXPECT_EQ(got, (std::vector<std::optional<ListInfo>>{ListInfo{0, false}, ListInfo{1, false}, ListInfo{1, false},
+                                                       ListInfo{0, false}, std::nullopt}));
+  ExpectRoundTrip(b.raw);
+}
+
 }  // namespace
 }  // namespace chapter

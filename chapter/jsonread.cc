@@ -1,5 +1,9 @@
 #include "chapter/jsonread.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "base/unicode.h"
 
 namespace chapter::jsonread {
@@ -29,6 +33,58 @@ bool KeyIs(std::string_view have, std::string_view want) {
 
 base::Error WrongType(const Json& v, std::string_view want) {
   return base::Errorf("cannot read %s as %s", base::json::Describe(v), want);
+}
+
+namespace {
+
+// The first number literal outside strings in `bytes` that reads as
+// `value`, or empty.
+std::string_view LiteralOf(std::string_view bytes, double value) {
+  bool in_string = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    size_t end = i + 1;
+    while (end < bytes.size() && std::string_view("0123456789.eE+-").find(bytes[end]) != std::string_view::npos) ++end;
+    const std::string literal(bytes.substr(i, end - i));
+    char* stop = nullptr;
+    if (std::strtod(literal.c_str(), &stop) == value && stop == literal.c_str() + literal.size()) {
+      return bytes.substr(i, end - i);
+    }
+    i = end - 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Error NumberAsWritten(const base::Error& err, std::string_view bytes) {
+  // The reader keeps a number beyond 64 bits as a real and names it by the
+  // real's shortest form; the literal is found again by its value.
+  static constexpr std::string_view kHead = "cannot read the number ";
+  static constexpr std::string_view kTail = " as an integer: out of range";
+  const std::string message = err.message();
+  const size_t head = message.find(kHead);
+  if (head == std::string::npos) return err;
+  const size_t from = head + kHead.size();
+  const size_t tail = message.find(kTail, from);
+  if (tail == std::string::npos) return err;
+  const std::string shown = message.substr(from, tail - from);
+  char* stop = nullptr;
+  const double value = std::strtod(shown.c_str(), &stop);
+  if (stop != shown.c_str() + shown.size() || !std::isfinite(value)) return err;
+  const std::string_view literal = LiteralOf(bytes, value);
+  if (literal.empty() || literal == shown) return err;
+  return base::Error::New(message.substr(0, from) + std::string(literal) + message.substr(tail));
 }
 
 }  // namespace chapter::jsonread

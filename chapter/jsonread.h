@@ -29,6 +29,11 @@ bool KeyIs(std::string_view have, std::string_view want);
 // "cannot read a string as an object" and the like.
 base::Error WrongType(const Json& v, std::string_view want);
 
+// `err` with a number too large for an integer shown as it is written in
+// `bytes` ("100000000000000000000000", not the reader's "1e+23"); any other
+// error comes back unchanged.
+base::Error NumberAsWritten(const base::Error& err, std::string_view bytes);
+
 // Calls visit(i, value) for every member of object `obj` whose key names
 // fields[i], in document order, so the last of repeated keys wins. A null
 // `obj` has no members; any other non-object is refused. An error of visit

@@ -46,7 +46,6 @@ std::string squash(std::string_view s) {
 }
 
 // `s` without Unicode white space at either end.
-std::string_view trimSpace(std::string_view s) { return base::unicode::TrimSpace(s); }
 
 size_t countBlanks(std::string_view s) { return std::count(s.begin(), s.end(), ' '); }
 
@@ -68,13 +67,13 @@ bool looksLikeCode(std::string_view t) {
 }
 
 bool looksLikeHeading(const std::vector<Paragraph>& paragraphs, size_t i) {
-  std::string_view h = trimSpace(paragraphs[i].Text);
+  std::string_view h = base::unicode::TrimSpace(paragraphs[i].Text);
   if (h.empty() || h.size() > 80 || countBlanks(h) >= 11 || kTerminalMark.Match(h) ||
       h.back() == ':') {
     return false;
   }
   for (size_t j = i + 1; j < paragraphs.size(); ++j) {
-    std::string_view next = trimSpace(paragraphs[j].Text);
+    std::string_view next = base::unicode::TrimSpace(paragraphs[j].Text);
     if (!next.empty()) return next.size() > h.size();
   }
   return false;
@@ -266,7 +265,7 @@ std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
 std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs, size_t i,
                                         StyledDecisions& styled) const {
   const Paragraph& p = paragraphs[i];
-  const std::string_view t = trimSpace(p.Text);
+  const std::string_view t = base::unicode::TrimSpace(p.Text);
   if (t.empty() && !p.HasDrawing) return std::nullopt;
   if (!p.Style.empty()) {
     // A styled paragraph is judged by its style and style name alone, and

@@ -1,0 +1,197 @@
+#include "chapter/housestyle.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "docx/document.h"
+#include "docx/splits.h"
+#include "docx/styles.h"
+
+namespace chapter {
+namespace {
+
+// "Chapter", white space, the number, one separator (":", ".", "-", en or
+// em dash) with optional white space around it, then the title.
+const base::Regex kChapterLine = base::Regex::MustCompile("^Chapter\\s+(\\d+)\\s*[:.\\-\u2013\u2014]\\s*(\\S.*)$");
+
+docx::StyleDefinition definitionOf(const wordstyle::Style& s) {
+  docx::StyleDefinition d;
+  d.ID = s.ID;
+  d.Name = s.Name;
+  d.BasedOn = s.BasedOn;
+  d.Font = s.Font;
+  d.Size = s.Size;
+  d.Bold = s.Bold;
+  d.Italic = s.Italic;
+  d.Color = s.Color;
+  d.Justify = s.Justify;
+  d.SpaceBefore = s.SpaceBefore;
+  d.SpaceAfter = s.SpaceAfter;
+  d.Line = s.Line;
+  d.IndentLeft = s.IndentLeft;
+  d.IndentHanging = s.IndentHanging;
+  d.Outline = s.Outline;
+  d.OutlineSet = s.OutlineSet();
+  d.KeepNext = s.KeepNext;
+  d.Shading = s.Shading;
+  return d;
+}
+
+std::string trimmed(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
+
+// Code points before byte `b` of `s`.
+int64_t runesBefore(std::string_view s, size_t b) { return int64_t(base::utf8::Count(s.substr(0, b))); }
+
+// Adds the chapter styles; reconciles only those two.
+base::Result<InstalledStyles> installChapterStyles(docx::Document& d, const wordstyle::Catalog& cat) {
+  const std::vector<std::string> ids = {std::string(kChapterNumberStyle), std::string(kChapterTitleStyle)};
+  InstalledStyles out;
+  auto added = docx::EnsureStyles(d, StyleDefinitions(cat, ids));
+  if (!added.ok()) return added.error();
+  out.Added = *added;
+  std::vector<docx::StyleDefinition> two;
+  for (const std::string& id : ids) {
+    if (const wordstyle::Style* s = cat.ByID(id)) two.push_back(definitionOf(*s));
+  }
+  auto changed = docx::ReconcileStyles(d, two);
+  if (!changed.ok()) return changed.error();
+  out.Rewritten = *changed;
+  std::sort(out.Rewritten.begin(), out.Rewritten.end());
+  if (base::Error err = docx::EnsureFontHints(d, HouseFontHints())) return err;
+  return out;
+}
+
+}  // namespace
+
+std::vector<docx::StyleDefinition> StyleDefinitions(const wordstyle::Catalog& cat, const std::vector<std::string>& ids) {
+  std::deque<std::string> queue(ids.begin(), ids.end());
+  std::set<std::string> taken;
+  std::vector<docx::StyleDefinition> out;
+  while (!queue.empty()) {
+    std::string id = std::move(queue.front());
+    queue.pop_front();
+    if (id.empty() || taken.count(id)) continue;
+    const wordstyle::Style* s = cat.ByID(id);
+    if (!s) continue;
+    taken.insert(id);
+    out.push_back(definitionOf(*s));
+    if (!s->BasedOn.empty()) queue.push_back(s->BasedOn);
+  }
+  return out;
+}
+
+const std::vector<docx::FontHint>& HouseFontHints() {
+  static const std::vector<docx::FontHint> hints = {{"Jost* Medium", "Arial", "swiss"},
+                                                     {"Jost*", "Arial", "swiss"},
+                                                     {"Crimson Pro", "Georgia", "roman"},
+                                                     {"Consolas", "Courier New", "modern"}};
+  return hints;
+}
+
+base::Result<InstalledStyles> InstallHouseStyles(docx::Document& d, const wordstyle::Catalog& cat,
+                                                 const std::vector<std::string>& ids) {
+  InstalledStyles out;
+  auto added = docx::EnsureStyles(d, StyleDefinitions(cat, ids));
+  if (!added.ok()) return added.error();
+  out.Added = *added;
+  auto defs = docx::StyleDefs(d);
+  if (!defs.ok()) return defs.error();
+  std::vector<std::string> reconcile = ids;
+  std::set<std::string> listed(ids.begin(), ids.end());
+  for (const auto& [id, def] : *defs) {
+    if (cat.ByID(id) && listed.insert(id).second) reconcile.push_back(id);
+  }
+  auto changed = docx::ReconcileStyles(d, StyleDefinitions(cat, reconcile));
+  if (!changed.ok()) return changed.error();
+  out.Rewritten = *changed;
+  std::sort(out.Rewritten.begin(), out.Rewritten.end());
+  if (base::Error err = docx::EnsureFontHints(d, HouseFontHints())) return err;
+  return out;
+}
+
+bool TitleShaped(std::string_view text) {
+  const std::string t = trimmed(text);
+  if (t.empty()) return false;
+  int64_t words = 0;
+  bool inWord = false;
+  for (char32_t r : base::utf8::Decode(t)) {
+    const bool space = base::unicode::IsSpace(r);
+    if (!space && !inWord) ++words;
+    inWord = !space;
+  }
+  const char last = t.back();
+  return words < 13 && last != '.' && last != '!' && last != '?';
+}
+
+base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordstyle::Catalog& cat,
+                                                 docx::RedlineOptions o) {
+  o = docx::withDefaults(std::move(o));
+  ChapterSplit out;
+  const std::vector<docx::ParagraphXML>& paras = d.BodyParagraphs();
+  std::vector<int64_t> earlier;
+  int64_t line = -1;
+  std::string text;
+  std::vector<base::ByteSpan> groups;
+  for (const docx::ParagraphXML& p : paras) {
+    std::string t = p.Text();
+    if (trimmed(t).empty()) continue;
+    if (auto m = kChapterLine.FindSubmatch(t)) {
+      line = p.Index;
+      text = std::move(t);
+      groups = std::move(*m);
+      break;
+    }
+    if (!TitleShaped(t) || earlier.size() == 2 || p.Index > 3) return out;
+    earlier.push_back(p.Index);
+  }
+  if (line < 0) return out;
+  const docx::ParagraphXML& chapterLine = paras[size_t(line)];
+  if (chapterLine.Style == kChapterNumberStyle || chapterLine.Style == kChapterTitleStyle) return out;
+  if (chapterLine.HasRevisions()) return out;
+  for (int64_t pid : earlier) {
+    if (paras[size_t(pid)].HasRevisions()) return out;
+  }
+
+  const std::string number = text.substr(groups[1].start, groups[1].size());
+  const std::string title = trimmed(std::string_view(text).substr(groups[2].start));
+  const std::string chapterOnly = "Chapter " + number;
+  // Only a copy of the title is furniture to delete; a part title or an
+  // author line before the chapter line stays.
+  std::vector<int64_t> copies;
+  for (int64_t pid : earlier) {
+    const std::string t = trimmed(paras[size_t(pid)].Text());
+    if (base::unicode::EqualFold(t, title) || base::unicode::EqualFold(t, trimmed(text)) ||
+        base::unicode::EqualFold(t, chapterOnly))
+      copies.push_back(pid);
+  }
+
+  auto styles = installChapterStyles(d, cat);
+  if (!styles.ok()) return styles.error();
+  out.Styles = *styles;
+
+  // The pattern gives byte offsets; the split takes code points.
+  const int64_t numStart = runesBefore(text, groups[1].start);
+  const int64_t numEnd = runesBefore(text, groups[1].end);
+  const int64_t titleStart = runesBefore(text, groups[2].start);
+  docx::LocatedSplit s;
+  s.ParaIndex = line;
+  s.ItemStarts = {numStart, titleStart};
+  s.Separators = {{0, numStart}, {numEnd, titleStart}};
+  s.ItemStyles = {std::string(kChapterNumberStyle), std::string(kChapterTitleStyle)};
+  if (base::Error err = docx::ApplySplits(d, {s}, o)) return err;
+
+  ChapterFurniture report{number, title, {}};
+  for (int64_t pid : copies) {
+    report.Removed.push_back(trimmed(d.BodyParagraphs()[size_t(pid)].Text()));
+    if (base::Error err = docx::DeleteParagraph(d, pid, o)) return err;
+  }
+  out.Report = std::move(report);
+  out.Strips = docx::StripFurnitureFormatting(d, {line, line + 1}, o);
+  return out;
+}
+
+}  // namespace chapter

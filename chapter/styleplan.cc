@@ -1,0 +1,62 @@
+#include "chapter/styleplan.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.h"
+#include "docx/paragraph.h"
+#include "docx/styles.h"
+
+namespace chapter {
+
+base::Result<StylePlan> PlanStyles(docx::Document& doc, const wordstyle::Catalog& cat, StylePlanOptions opts) {
+  const std::vector<docx::ParagraphXML>& index = doc.BodyParagraphs();
+  docx::FactsOptions facts;
+  facts.Shaded = opts.Shaded;
+  facts.Texts = std::move(opts.Texts);
+  if (facts.Texts.size() != index.size()) {
+    facts.Texts.clear();
+    facts.Texts.reserve(index.size());
+    for (const docx::ParagraphXML& px : index) facts.Texts.push_back(px.Text());
+  }
+  // The planner reads HasDrawing and Monospaced only for a paragraph with
+  // no style or with a blank text; a book's other paragraphs, nearly all of
+  // them, are judged by their style, so their runs are not walked.
+  facts.Walk.reserve(index.size());
+  for (size_t i = 0; i < index.size(); ++i) {
+    facts.Walk.push_back(index[i].Style.empty() || base::unicode::TrimSpace(facts.Texts[i]).empty());
+  }
+  base::Result<std::vector<docx::ParagraphFacts>> got = docx::Facts(doc, std::move(facts));
+  if (!got.ok()) return got.error();
+
+  StylePlan plan;
+  plan.Paragraphs.reserve(got->size());
+  for (docx::ParagraphFacts& f : *got) {
+    wordstyle::Paragraph p;
+    p.Pid = f.Pid;
+    p.Style = std::move(f.Style);
+    p.StyleName = std::move(f.StyleName);
+    p.Text = std::move(f.Text);
+    p.Numbered = f.Numbered;
+    p.Bulleted = f.Bulleted;
+    p.Monospaced = f.Monospaced;
+    p.HasDrawing = f.HasDrawing;
+    p.Shaded = f.Shaded;
+    plan.Paragraphs.push_back(std::move(p));
+  }
+  plan.Decisions = cat.Plan(plan.Paragraphs);
+  return plan;
+}
+
+const wordstyle::Catalog* HouseCatalog() {
+  static const std::optional<wordstyle::Catalog> cat = []() -> std::optional<wordstyle::Catalog> {
+    base::Result<wordstyle::Catalog> c = wordstyle::Load();
+    if (!c.ok()) return std::nullopt;
+    return std::move(c).value();
+  }();
+  return cat ? &*cat : nullptr;
+}
+
+}  // namespace chapter
