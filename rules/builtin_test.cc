@@ -7,8 +7,10 @@
 #include <set>
 
 #include "base/utf8.h"
+#include "chapter/testing.h"
+#include "rules/internal/registry.h"
+#include "rules/internal/rulefile.h"
 #include "rules/load.h"
-#include "rules/registry.h"
 #include "styles/styles.h"
 
 namespace rules {
@@ -83,13 +85,7 @@ TEST(BuiltinTest, AutofixRulesChangeWhatTheyShould) {
     std::vector<std::unique_ptr<Rule>> one;
     one.push_back(std::move(r));
     Set s(std::move(one), DefaultProfile());
-    chapter::Chapter ch;
-    chapter::Paragraph p;
-    p.Pid = 0;
-    p.Tag = "P";
-    p.Text = c.text;
-    p.Editable = true;
-    ch.Paragraphs.push_back(p);
+    chapter::Chapter ch = chapter::testchapter::Prose({c.text});
     std::string got = applyFixes(c.text, s.Run(ch));
     std::string want = c.want ? c.want : c.text;
     EXPECT_EQ(got, want) << c.id << " on: " << c.text;

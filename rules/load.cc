@@ -4,7 +4,9 @@
 #include <map>
 
 #include "base/format.h"
-#include "rules/registry.h"
+#include "rules/internal/kinds.h"
+#include "rules/internal/registry.h"
+#include "rules/internal/rulefile.h"
 #include "styles/styles.h"
 
 namespace rules {

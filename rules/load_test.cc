@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
-#include "rules/registry.h"
+#include "rules/internal/registry.h"
+#include "rules/internal/rulefile.h"
 
 namespace rules {
 namespace {
@@ -254,15 +257,56 @@ TEST(RegistryTest, RowsAreUniqueAndOrdered) {
     if (i > 0) {
       EXPECT_LT(rows[i - 1].order, rows[i].order) << rows[i].id;
     }
-    std::unique_ptr<Rule> r = rows[i].make(codedOptionsOf(nullptr));
+    std::unique_ptr<Rule> r = rows[i].make(optionsView(nullptr));
     EXPECT_EQ(r->ID(), rows[i].id);
     EXPECT_EQ(r->Meta().ID, rows[i].id);
   }
-  EXPECT_EQ(codedOptionsOf(nullptr).contractions, "neutral");
+}
+
+TEST(OptionsViewTest, ReadsTheProfileWithDefaults) {
   Profile p;
-  p.Options = {{"contractions", ""}, {"book-data-verb", "plural"}};
-  EXPECT_EQ(codedOptionsOf(&p).contractions, "neutral");
-  EXPECT_EQ(codedOptionsOf(&p).dataVerb, "plural");
+  p.Options = {{"contractions", ""},
+               {"book-data-verb", "plural"},
+               {"on", " Yes "},
+               {"off", "OFF"},
+               {"odd", "maybe"},
+               {"acronyms-known", " API, ,SDK ,, GPU"}};
+  const optionsView none(nullptr);
+  const optionsView view(&p);
+
+  // Absent and empty both give the fallback, so an empty "contractions"
+  // still reads as "neutral"; a set option is returned as written.
+  EXPECT_EQ(none.text("contractions", "neutral"), "neutral");
+  EXPECT_EQ(view.text("contractions", "neutral"), "neutral");
+  EXPECT_EQ(view.text("book-data-verb"), "plural");
+  EXPECT_EQ(view.text("book-caption-separator"), "");
+  EXPECT_EQ(view.text("on"), " Yes ");
+  EXPECT_TRUE(view.has("contractions"));
+  EXPECT_FALSE(view.has("book-caption-separator"));
+  EXPECT_FALSE(none.has("contractions"));
+
+  struct flagCase {
+    const char* key;
+    bool fallback;
+    bool want;
+  };
+  const std::vector<flagCase> flags = {
+      {"on", false, true},      // case and white space ignored
+      {"off", true, false},
+      {"odd", true, true},      // not a flag word: the fallback
+      {"odd", false, false},
+      {"absent", true, true},
+      {"contractions", true, true},  // empty
+  };
+  for (const flagCase& c : flags) {
+    EXPECT_EQ(view.flag(c.key, c.fallback), c.want) << c.key << " " << c.fallback;
+  }
+  EXPECT_TRUE(none.flag("on", true));
+
+  EXPECT_EQ(view.list("acronyms-known"), (std::vector<std::string>{"API", "SDK", "GPU"}));
+  EXPECT_EQ(view.list("book-data-verb"), std::vector<std::string>{"plural"});
+  EXPECT_TRUE(view.list("contractions").empty());
+  EXPECT_TRUE(none.list("acronyms-known").empty());
 }
 
 }  // namespace

@@ -209,8 +209,6 @@ base::Error checkGroupRefs(std::string_view id, const base::Regex& re, int64_t g
   return {};
 }
 
-std::string trimSpace(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
-
 std::u32string decodeRunes(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

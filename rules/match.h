@@ -100,7 +100,4 @@ std::string_view sliceRunes(std::string_view text, const chapter::Span& s);
 // base::utf8::Decode, faster on ASCII.
 std::u32string decodeRunes(std::string_view text);
 
-// `s` without the Unicode white space at either end.
-std::string trimSpace(std::string_view s);
-
 }  // namespace rules

@@ -130,8 +130,6 @@ TEST(SliceRunesTest, Table) {
   EXPECT_EQ(sliceRunes("aéb", {0, 3}), "aéb");
   EXPECT_EQ(sliceRunes("aéb", {2, 4}), "");
   EXPECT_EQ(sliceRunes("aéb", {-1, 1}), "");
-  EXPECT_EQ(trimSpace("\u00a0 a b \n"), "a b");
-  EXPECT_EQ(trimSpace(" \t "), "");
 }
 
 }  // namespace

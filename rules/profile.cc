@@ -8,6 +8,8 @@
 #include "base/format.h"
 #include "base/utf8.h"
 #include "base/yaml.h"
+#include "rules/glob.h"
+#include "rules/internal/rulefile.h"
 #include "rules/rule.h"
 #include "styles/styles.h"
 
@@ -73,108 +75,10 @@ std::string knownBookKeys() {
   return out;
 }
 
-// A pattern element: a literal code point, "?", "*", or a class.
-struct classItem {
-  char32_t lo, hi;
-};
-
-// Reads one possibly escaped code point of a class at runes[i]; false when
-// the class is malformed there.
-bool classChar(const std::u32string& p, size_t& i, char32_t& out) {
-  if (i >= p.size() || p[i] == U'-' || p[i] == U']') return false;
-  if (p[i] == U'\\') {
-    ++i;
-    if (i >= p.size()) return false;
-  }
-  out = p[i++];
-  return true;
-}
-
-// Parses the class that starts after "[" at p[i]; leaves i after its "]".
-bool parseClass(const std::u32string& p, size_t& i, bool& negated, std::vector<classItem>& items) {
-  negated = false;
-  items.clear();
-  if (i < p.size() && p[i] == U'^') {
-    negated = true;
-    ++i;
-  }
-  while (true) {
-    if (i < p.size() && p[i] == U']' && !items.empty()) {
-      ++i;
-      return true;
-    }
-    char32_t lo, hi;
-    if (!classChar(p, i, lo)) return false;
-    hi = lo;
-    if (i < p.size() && p[i] == U'-') {
-      ++i;
-      if (!classChar(p, i, hi)) return false;
-    }
-    items.push_back({lo, hi});
-  }
-}
-
 }  // namespace
 
 bool pathMatch(std::string_view pattern, std::string_view name, bool& ok) {
-  const std::u32string p = base::utf8::Decode(pattern);
-  const std::u32string t = base::utf8::Decode(name);
-  // Check the whole pattern's syntax first: a malformed pattern matches
-  // nothing, wherever the fault lies.
-  ok = true;
-  {
-    bool neg;
-    std::vector<classItem> items;
-    for (size_t i = 0; i < p.size();) {
-      if (p[i] == U'[') {
-        ++i;
-        if (!parseClass(p, i, neg, items)) {
-          ok = false;
-          return false;
-        }
-      } else if (p[i] == U'\\') {
-        if (i + 1 >= p.size()) {
-          ok = false;
-          return false;
-        }
-        i += 2;
-      } else {
-        ++i;
-      }
-    }
-  }
-  // memo[pi][ti]: 0 unknown, 1 no, 2 yes. Patterns and ids are short.
-  std::vector<std::vector<char>> memo(p.size() + 1, std::vector<char>(t.size() + 1, 0));
-  auto match = [&](auto& self, size_t pi, size_t ti) -> bool {
-    char& m = memo[pi][ti];
-    if (m) return m == 2;
-    bool result = false;
-    if (pi == p.size()) {
-      result = ti == t.size();
-    } else if (p[pi] == U'*') {
-      // The star takes nothing, or one more non-"/" code point.
-      result = self(self, pi + 1, ti) || (ti < t.size() && t[ti] != U'/' && self(self, pi, ti + 1));
-    } else if (ti < t.size()) {
-      if (p[pi] == U'?') {
-        result = t[ti] != U'/' && self(self, pi + 1, ti + 1);
-      } else if (p[pi] == U'[') {
-        size_t i = pi + 1;
-        bool neg;
-        std::vector<classItem> items;
-        parseClass(p, i, neg, items);
-        bool in = false;
-        for (const classItem& c : items) in = in || (c.lo <= t[ti] && t[ti] <= c.hi);
-        result = t[ti] != U'/' && in != neg && self(self, i, ti + 1);
-      } else if (p[pi] == U'\\') {
-        result = p[pi + 1] == t[ti] && self(self, pi + 2, ti + 1);
-      } else {
-        result = p[pi] == t[ti] && self(self, pi + 1, ti + 1);
-      }
-    }
-    m = result ? 2 : 1;
-    return result;
-  };
-  return match(match, 0, 0);
+  return globMatch(pattern, name, ok);
 }
 
 bool Profile::Enabled(std::string_view id) const {
@@ -220,6 +124,15 @@ namespace {
 base::Error decodeProfile(const Node& doc, Profile& p) {
   if (base::Error e = base::yaml::GetString(doc, "name", p.Name)) return e;
   if (!doc.IsMapping()) return {};
+  // Checked before anything else is read, and without quoting the key: a
+  // key that long is unreadable in a message.
+  if (const Node* r = doc.Find("rules"); r && r->IsMapping()) {
+    for (const Node::Member& m : r->members) {
+      if (base::Error e = checkPatternLength("rule key", m.key.value)) {
+        return base::Errorf("yaml: line %d: %w", m.key.line, e);
+      }
+    }
+  }
   bool null = false;
   if (base::Error e = eachMember(doc, "rules", null, [&](const std::string& key, const Node& v) -> base::Error {
         bool on = false;

@@ -53,9 +53,11 @@ Profile DefaultProfile();
 
 // A profile from the bytes of a profile file, over DefaultProfile. A null
 // "rules" or "options" becomes empty. Fails with "parsing profile: %w" for
-// bad YAML (a repeated key included) and with "profile %s: contractions
-// must be neutral, expand, or house (got %q)". An empty "contractions" is
-// accepted and stored empty.
+// bad YAML (a repeated key included), with "parsing profile: yaml: line
+// %d: rule key of %d characters is longer than the limit of 4096
+// characters" for a "rules" key over kMaxPatternLength (rules/glob.h), and
+// with "profile %s: contractions must be neutral, expand, or house (got
+// %q)". An empty "contractions" is accepted and stored empty.
 base::Result<Profile> ParseProfile(std::string_view bytes);
 
 // A profile read from the file at `path`: "reading profile %s: %w" when it
@@ -106,6 +108,8 @@ base::Result<std::map<std::string, std::string>> parseBookFile(const std::string
 // characters other than "/", "?" any one character other than "/",
 // "[...]" a class ("^" negates, "-" ranges), "\" quotes the next
 // character. `ok` is false for a malformed pattern (which matches nothing).
+// The same as globMatch in rules/glob.h: linear, no recursion, no
+// allocation.
 bool pathMatch(std::string_view pattern, std::string_view name, bool& ok);
 
 }  // namespace rules

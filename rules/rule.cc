@@ -1,5 +1,7 @@
 #include "rules/rule.h"
 
+#include "rules/internal/rule_shapes.h"
+
 namespace rules {
 
 int rank(std::string_view severity) {
@@ -61,16 +63,32 @@ base::json::Value ToJSON(const Meta& m) {
 bool IsDocumentScoped(const Rule& r) { return dynamic_cast<const DocumentScoped*>(&r) != nullptr; }
 bool IsProtectedAware(const Rule& r) { return dynamic_cast<const ProtectedAware*>(&r) != nullptr; }
 
-std::vector<Diagnostic> paragraphRule::Check(const chapter::Chapter& ch) const {
+namespace {
+
+// The findings `check` gives for each paragraph of `ch`, in chapter order,
+// each carrying its paragraph's Pid.
+template <typename Check>
+std::vector<Diagnostic> byParagraph(const chapter::Chapter& ch, const Check& check) {
   std::vector<Diagnostic> out;
   for (const chapter::Paragraph& p : ch.Paragraphs) {
-    std::vector<Diagnostic> found = check_(p);
+    std::vector<Diagnostic> found = check(p);
     for (Diagnostic& d : found) {
       d.Pid = p.Pid;
       out.push_back(std::move(d));
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> paragraphRule::Check(const chapter::Chapter& ch) const {
+  return byParagraph(ch, check_);
+}
+
+std::vector<Diagnostic> documentParagraphRule::Check(const chapter::Chapter& ch) const {
+  if (prepare_) prepare_(ch);
+  return byParagraph(ch, [&](const chapter::Paragraph& p) { return check_(ch, p); });
 }
 
 }  // namespace rules

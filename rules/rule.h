@@ -18,16 +18,9 @@
 // Rules hold only their configuration and never change the chapter. Check
 // is const: a rule that caches something about the last chapter it saw
 // keeps that cache in mutable or static state of its own.
-//
-// The second half of this header is the internal interface between the
-// loader and the seven rule-file kinds: the parsed rule file (ruleFile), the
-// per-paragraph rule record most kinds produce (paragraphRule), the compiled
-// exclusions (excluder) and one constructor per kind.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +29,6 @@
 
 #include "base/error.h"
 #include "base/json.h"
-#include "base/regex.h"
-#include "base/yaml.h"
 #include "chapter/chapter.h"
 
 namespace rules {
@@ -174,131 +165,5 @@ class ProtectedAware {
 // Whether `r` carries each marker.
 bool IsDocumentScoped(const Rule& r);
 bool IsProtectedAware(const Rule& r);
-
-// ---------------------------------------------------------------------------
-// Rule files (internal: the loader and the kinds)
-
-// The error for a YAML value of the wrong shape under `key`: "yaml: line
-// %d: key %q: cannot read <what it is> as <want>". Shared by the rule-file
-// and profile decoders.
-base::Error shapeError(const base::yaml::Node& n, std::string_view key, std::string_view want);
-
-// One entry of a rewrite rule's "rewrites".
-struct rewriteFile {
-  std::string Pattern;      // "pattern"
-  std::string Replacement;  // "replacement"
-  int64_t Group = 0;        // "group"; 0 means the rule's own "group"
-};
-
-// One rule file as read, every key optional to the reader. Defaults are the
-// reader's: empty texts and lists, false, 0. (Severity and Scope stay empty
-// here; meta() supplies "warning" and "zoror".)
-struct ruleFile {
-  std::string ID;                 // "id"
-  std::string Type;               // "type": the kind, compared exactly
-  rules::Severity Severity;       // "severity"
-  rules::Scope Scope;             // "scope"
-  bool Autofix = false;           // "autofix"
-  std::string Message;            // "message"
-  std::string StyleRef;           // "styleRef"
-  std::string Docs;               // "docs"
-  std::string Why;                // "why"
-  std::vector<chapter::Tag> ExemptTags;  // "exemptTags"
-  bool ExemptCells = false;       // "exemptCells"
-  bool IgnoreCase = false;        // "ignorecase": "(?i)" before every pattern
-  std::map<std::string, std::string> Swap;  // "swap": keys in byte order
-  std::vector<std::string> Tokens;          // "tokens"
-  std::string Pattern;            // "pattern"
-  std::string Replacement;        // "replacement"
-  std::vector<rewriteFile> Rewrites;        // "rewrites"
-  int64_t Group = 0;              // "group": 0 is the whole match
-  std::vector<std::string> Exclude;         // "exclude"
-  std::vector<std::vector<std::string>> Either;  // "either"
-  std::string First;              // "first"
-  std::string Then;               // "then"
-  std::vector<std::string> Exempt;          // "exempt"
-  std::vector<std::string> Vocab;           // "vocab"
-  std::string Mode;               // "mode"
-};
-
-// Decodes one rule file. Keys without a field are ignored; a repeated key,
-// a value of the wrong shape (a word where a boolean belongs, a mapping
-// where a list belongs) and every YAML error fail with the YAML reader's
-// message ("yaml: line N: ..."). The loader wraps it as
-// "parsing style rule %s: %w".
-base::Result<ruleFile> parseRuleFile(std::string_view bytes);
-
-// The Meta of a rule file: Severity "warning" when empty, Scope "zoror"
-// when empty, Docs and Why trimmed of white space, Type the file's "type",
-// the rest copied.
-rules::Meta meta(const ruleFile& f);
-
-// The kind-independent checks, first failure wins:
-//   "missing id"
-//   "rule %s: id must start with a package name (tovrel, cmos)"
-//   "rule %s: missing message (editors read this)"
-//   "rule %s: missing styleRef (every rule cites the house style)"
-//   "rule %s: missing docs (the rules reference is generated from it)"
-//   "rule %s: unknown severity %q"
-//   "rule %s: unknown scope %q"
-//   "rule %s: group must be 0 or more (got %d)"  (the rule's or a rewrite's)
-base::Error validate(const ruleFile& f);
-
-// The compiled "exclude" patterns of one rule.
-struct excluder {
-  std::vector<base::Regex> patterns;
-  // True when any pattern matches anywhere in `text`.
-  bool excluded(std::string_view text) const;
-};
-
-// Each "exclude" entry as written (no wordPattern), "(?i)" in front under
-// ignorecase, compiled with compile() (match.h), whose error is returned
-// unchanged.
-base::Result<excluder> compileExcludes(const ruleFile& f);
-
-// The generic per-paragraph rule: Check calls `check` on every paragraph of
-// the chapter in order (whatever its tag, editability or text: scope is the
-// run's business), sets each returned finding's Pid to that paragraph's Pid,
-// and returns them all in that order. Neither document-scoped nor
-// protected-aware.
-class paragraphRule : public Rule {
- public:
-  using checkFunc = std::function<std::vector<Diagnostic>(const chapter::Paragraph&)>;
-
-  paragraphRule(rules::Meta m, checkFunc check) : m_(std::move(m)), check_(std::move(check)) {}
-
-  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
-  std::string ID() const override { return m_.ID; }
-  rules::Meta Meta() const override { return m_; }
-
- private:
-  rules::Meta m_;
-  checkFunc check_;
-};
-
-// One constructor per rule-file kind. compileRule hands each a validated
-// file (validate() has passed) whose "type" names that kind; each returns
-// its rule or an error that begins "rule " and the id, and never throws.
-//
-// Every pattern is compiled with compile() (match.h), "(?i)" in front under
-// ignorecase. A kind that reports a "group" of a match, or expands a
-// "replacement" template, checks both against its compiled pattern with
-// checkGroupRefs() (match.h), so that a file naming a group its pattern
-// lacks is refused when the set is loaded.
-using kindBuilder = base::Result<std::unique_ptr<Rule>> (*)(const ruleFile&);
-
-base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f);
-base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f);
-base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f);
-base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f);
-base::Result<std::unique_ptr<Rule>> newConditional(const ruleFile& f);
-base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f);
-base::Result<std::unique_ptr<Rule>> newCapitalization(const ruleFile& f);
-
-// validate(), then the kind's constructor by the exact text of "type"
-// ("regex", "rewrite", "existence", "conditional", "consistency",
-// "substitution", "capitalization"); any other type, the empty one
-// included: "rule %s: unknown type %q".
-base::Result<std::unique_ptr<Rule>> compileRule(const ruleFile& f);
 
 }  // namespace rules

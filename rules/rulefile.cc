@@ -3,6 +3,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "base/yaml.h"
+#include "rules/internal/rulefile.h"
 #include "rules/match.h"
 #include "rules/rule.h"
 
@@ -118,8 +119,8 @@ rules::Meta meta(const ruleFile& f) {
   m.Autofix = f.Autofix;
   m.Message = f.Message;
   m.StyleRef = f.StyleRef;
-  m.Docs = trimSpace(f.Docs);
-  m.Why = trimSpace(f.Why);
+  m.Docs = base::unicode::TrimSpace(f.Docs);
+  m.Why = base::unicode::TrimSpace(f.Why);
   m.ExemptTags = f.ExemptTags;
   m.ExemptCells = f.ExemptCells;
   return m;

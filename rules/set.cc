@@ -1,10 +1,13 @@
 #include "rules/set.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/anchors.h"
+#include "rules/internal/run.h"
 #include "rules/match.h"
 
 namespace rules {
@@ -27,11 +30,6 @@ bool longer(const chapter::Span& a, const chapter::Span& b) {
   auto mag = [](int64_t hi, int64_t lo) { return static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo); };
   if (!ar) return mag(a.End, a.Start) > mag(b.End, b.Start);
   return mag(a.Start, a.End) < mag(b.Start, b.End);
-}
-
-bool anchorWordRune(char32_t r) {
-  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || r == U'\'' || r == U'-' || r == U'_' ||
-         r == U'\u2019';
 }
 
 // The paragraph of each pid: the first with that pid, in chapter order.
@@ -96,15 +94,19 @@ std::vector<Diagnostic*> dedupeOrder(const std::vector<Diagnostic*>& order) {
       first = false;
     }
     std::vector<size_t>& mine = group[d->RuleID];
-    bool merged = false;
+    // Starts only grow within a pid, so a kept finding that ends at or
+    // before this start overlaps nothing from here on: dropped from the
+    // search, which then stays short however many findings a paragraph has.
+    size_t hit = SIZE_MAX, live = 0;
     for (size_t idx : mine) {
       const Diagnostic& k = *kept[idx];
-      if (k.Span.Start < d->Span.End && d->Span.Start < k.Span.End) {
-        if (longer(d->Span, k.Span)) kept[idx] = d;
-        merged = true;
-        break;
-      }
+      if (!(d->Span.Start < k.Span.End)) continue;
+      if (hit == SIZE_MAX && k.Span.Start < d->Span.End) hit = idx;
+      mine[live++] = idx;
     }
+    mine.resize(live);
+    const bool merged = hit != SIZE_MAX;
+    if (merged && longer(d->Span, kept[hit]->Span)) kept[hit] = d;
     if (!merged) {
       mine.push_back(kept.size());
       kept.push_back(d);
@@ -188,7 +190,6 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const 
       if (d.StyleRef.empty()) d.StyleRef = m.StyleRef;
       if (d.RuleID.empty()) d.RuleID = m.ID;
       if (d.Context.empty()) d.Context = contextForRunes(runes.of(*p), d.Span);
-      if (!d.Anchor) d.Anchor = anchorForRunes(runes.of(*p), d.Span);
       if (d.Why.empty()) d.Why = why;
       if (aware) {
         d.Fix.reset();
@@ -212,6 +213,17 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const 
   }
   sortPointers(order);
   std::vector<Diagnostic*> kept = dedupeOrder(order);
+  // An anchor counts occurrences over its whole paragraph, so the findings
+  // of one paragraph (neighbours in this order) get theirs together: one
+  // pass over a long paragraph rather than one per finding.
+  std::vector<Diagnostic*> group;
+  for (size_t i = 0, j = 0; i < kept.size(); i = j) {
+    group.clear();
+    for (j = i; j < kept.size() && kept[j]->Pid == kept[i]->Pid; ++j) {
+      if (!kept[j]->Anchor) group.push_back(kept[j]);
+    }
+    if (!group.empty()) resolveAnchors(runes.of(*index.find(kept[i]->Pid)), group);
+  }
   std::vector<Diagnostic> out;
   out.reserve(kept.size());
   for (Diagnostic* d : kept) out.push_back(std::move(*d));
@@ -309,36 +321,20 @@ std::string contextFor(std::string_view text, const chapter::Span& s) {
 }
 
 std::string firstSentence(std::string_view text) {
-  std::string t = trimSpace(text);
+  std::string t(base::unicode::TrimSpace(text));
   if (t.empty()) return t;
   if (size_t at = t.find(". ", 1); at != std::string::npos) return t.substr(0, at + 1);
-  if (size_t at = t.find('\n', 1); at != std::string::npos) return trimSpace(std::string_view(t).substr(0, at));
+  if (size_t at = t.find('\n', 1); at != std::string::npos) return std::string(base::unicode::TrimSpace(std::string_view(t).substr(0, at)));
   return t;
 }
 
 namespace {
 
 std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s) {
-  const size_t n = runes.size();
-  if (!validSpan(s, n)) return std::nullopt;
-  size_t a = static_cast<size_t>(s.Start), b = static_cast<size_t>(s.End);
-  while (a > 0 && anchorWordRune(runes[a - 1]) && anchorWordRune(runes[a])) --a;
-  while (b < n && anchorWordRune(runes[b - 1]) && anchorWordRune(runes[b])) ++b;
-  auto hasAlnum = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (base::unicode::IsLetter(runes[i]) || base::unicode::IsDigit(runes[i])) return true;
-    }
-    return false;
-  };
-  while (!hasAlnum(a, b) && a > 0) {
-    --a;
-    while (a > 0 && anchorWordRune(runes[a - 1])) --a;
-  }
+  size_t a = 0, b = 0;
+  if (!anchorSpan(runes, s, a, b)) return std::nullopt;
   std::u32string_view all = runes;
   std::u32string_view anchor = all.substr(a, b - a);
-  bool blank = true;
-  for (char32_t r : anchor) blank = blank && base::unicode::IsSpace(r);
-  if (blank) return std::nullopt;
   // Occurrences are counted without overlap, left to right, as locating a
   // quotation counts them; an anchor whose own place is not one of those
   // occurrences could not be located back to it, so there is none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "rules/internal/run.h"
 
 namespace rules {
 

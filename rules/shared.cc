@@ -1,4 +1,4 @@
-#include "rules/shared.h"
+#include "rules/internal/shared.h"
 
 #include <unordered_map>
 
@@ -58,7 +58,7 @@ const base::Regex& properWordPattern() {
 }
 
 offsetSet sentenceStarts(std::string_view text) {
-  offsetSet out;
+  offsetSet out(text.size());
   bool flag = true;
   for (size_t i = 0; i < text.size();) {
     base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
@@ -78,7 +78,7 @@ offsetSet sentenceStarts(std::string_view text) {
 }
 
 offsetSet quotedOffsets(std::string_view text) {
-  offsetSet out;
+  offsetSet out(text.size());
   bool open = false;
   size_t at = 0;
   char32_t close = 0;

@@ -1,4 +1,4 @@
-#include "rules/shared.h"
+#include "rules/internal/shared.h"
 
 #include <gtest/gtest.h>
 

@@ -169,11 +169,11 @@ TEST(RuleFiles, InventoryMatchesTheHouseStyle) {
       {"type conditional", 2},    {"severity warning", 79},
       {"severity advice", 30},    {"severity error", 5},
       {"scope zoror", 85},        {"scope all", 26},
-      {"scope heading", 3},       {"autofix", 43},
+      {"scope heading", 3},       {"autofix", 42},
       {"why", 70},                {"cmos type rewrite", 29},
       {"cmos type regex", 25},    {"cmos type existence", 6},
       {"cmos severity warning", 49}, {"cmos severity advice", 11},
-      {"cmos autofix", 32},
+      {"cmos autofix", 31},
   };
   EXPECT_EQ(count, want);
 }

@@ -13,8 +13,8 @@
 #include "base/format.h"
 #include "base/regex.h"
 #include "base/utf8.h"
+#include "rules/internal/registry.h"
 #include "rules/match.h"
-#include "rules/registry.h"
 #include "rules/rule.h"
 
 namespace rules {
@@ -281,8 +281,10 @@ class contractionsRule : public Rule, public DocumentScoped {
   std::string policy_;
 };
 
-std::unique_ptr<Rule> makeContractions(const codedOptions& o) {
-  return std::make_unique<contractionsRule>(o.contractions);
+// The policy is the profile's "contractions"; absent or empty reads as
+// "neutral", under which the rule is silent.
+std::unique_ptr<Rule> makeContractions(const optionsView& o) {
+  return std::make_unique<contractionsRule>(o.text("contractions", "neutral"));
 }
 
 }  // namespace

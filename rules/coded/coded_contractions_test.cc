@@ -1,32 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "rules/registry.h"
+#include "chapter/testing.h"
+#include "rules/internal/registry.h"
+#include "rules/profile.h"
 #include "rules/set.h"
 
 namespace rules {
 namespace {
 
+using chapter::testchapter::Tagged;
+
+// The rule as the registry builds it for a profile whose "contractions"
+// is `policy`.
 std::unique_ptr<Rule> contractions(std::string policy) {
-  codedOptions o;
-  o.contractions = std::move(policy);
+  Profile p;
+  p.Options["contractions"] = std::move(policy);
   for (const codedRow& row : codedRows()) {
-    if (row.id == "tovrel.voice.contractions") return row.make(o);
+    if (row.id == "tovrel.voice.contractions") return row.make(optionsView(&p));
   }
   return nullptr;
-}
-
-chapter::Chapter chapterOf(std::vector<std::pair<std::string, std::string>> paras) {
-  chapter::Chapter ch;
-  int64_t pid = 0;
-  for (auto& [tag, text] : paras) {
-    chapter::Paragraph p;
-    p.Pid = pid++;
-    p.Tag = tag;
-    p.Text = text;
-    p.Editable = tag != "CODE";
-    ch.Paragraphs.push_back(std::move(p));
-  }
-  return ch;
 }
 
 std::vector<Diagnostic> run(const std::string& policy, const chapter::Chapter& ch) {
@@ -56,7 +48,7 @@ TEST(ContractionsTest, ExpandSuggestsFullForms) {
       {"They'll see what's done and who's gone.", {{"They'll", "They will"}, {"what's", "what has"}, {"who's", "who has"}}},
   };
   for (const row& r : rows) {
-    std::vector<Diagnostic> got = run("expand", chapterOf({{"P", r.text}}));
+    std::vector<Diagnostic> got = run("expand", Tagged({{"P", r.text}}));
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const Diagnostic& d : got) {
       ASSERT_TRUE(d.Suggest) << r.text;
@@ -92,14 +84,14 @@ TEST(ContractionsTest, EverySpellingFindsItsEntry) {
       {"house", "it i\u017F not", "House voice uses contractions: \"it i\u017F not\" could be \"it isn't\"."},
   };
   for (const row& r : rows) {
-    std::vector<Diagnostic> got = run(r.policy, chapterOf({{"P", r.text}}));
+    std::vector<Diagnostic> got = run(r.policy, Tagged({{"P", r.text}}));
     ASSERT_EQ(got.size(), 1u) << r.text;
     EXPECT_EQ(got[0].Message, r.want);
   }
 }
 
 TEST(ContractionsTest, ExpandSpansCountCodePoints) {
-  std::vector<Diagnostic> got = run("expand", chapterOf({{"P", "Café? Don\u2019t."}}));
+  std::vector<Diagnostic> got = run("expand", Tagged({{"P", "Café? Don\u2019t."}}));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].Span, (chapter::Span{6, 11}));
   EXPECT_EQ(got[0].Why,
@@ -123,7 +115,7 @@ TEST(ContractionsTest, HouseAdvisesContracting) {
   };
   for (const row& r : rows) {
     std::vector<std::string> got;
-    for (const Diagnostic& d : run("house", chapterOf({{"P", r.text}}))) {
+    for (const Diagnostic& d : run("house", Tagged({{"P", r.text}}))) {
       EXPECT_EQ(d.Severity, "advice");
       EXPECT_FALSE(d.Fix);
       EXPECT_FALSE(d.Suggest);
@@ -134,7 +126,7 @@ TEST(ContractionsTest, HouseAdvisesContracting) {
 }
 
 TEST(ContractionsTest, OtherPoliciesReportNothing) {
-  chapter::Chapter ch = chapterOf({{"P", "Don't do not."}});
+  chapter::Chapter ch = Tagged({{"P", "Don't do not."}});
   for (std::string policy : {"neutral", "", "Expand", "sometimes"}) {
     std::unique_ptr<Rule> r = contractions(policy);
     EXPECT_TRUE(r->Check(ch).empty()) << policy;
@@ -155,13 +147,35 @@ TEST(ContractionsTest, DocumentScopedAndProseOnly) {
   std::unique_ptr<Rule> r = contractions("expand");
   EXPECT_TRUE(IsDocumentScoped(*r));
   EXPECT_FALSE(IsProtectedAware(*r));
-  chapter::Chapter ch = chapterOf({{"H2", "Don't panic"}, {"CODE", "don't()"}, {"P", "Don't."}});
+  chapter::Chapter ch = Tagged({{"H2", "Don't panic"}, {"CODE", "don't()"}, {"P", "Don't."}});
   std::vector<Diagnostic> got = run("expand", ch);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].Pid, 2);
   std::vector<std::unique_ptr<Rule>> rs;
   rs.push_back(contractions("expand"));
   EXPECT_TRUE(Set(std::move(rs), DefaultProfile()).RunPid(ch, 2).empty());
+}
+
+// The rule finds its policy in the profile that the coded rules are built
+// for: no profile, and an empty option, read as "neutral".
+TEST(ContractionsTest, ReadsItsPolicyFromTheProfile) {
+  const chapter::Chapter ch = Tagged({{"P", "Don't go; we do not stay."}});
+  auto found = [&](const Profile* p) {
+    std::vector<std::string> out;
+    for (std::unique_ptr<Rule>& r : documentRules(p)) {
+      if (r->ID() != "tovrel.voice.contractions") continue;
+      for (const Diagnostic& d : r->Check(ch)) out.push_back(ch.Paragraphs[0].Slice(d.Span));
+    }
+    return out;
+  };
+  Profile expand, house, empty;
+  expand.Options["contractions"] = "expand";
+  house.Options["contractions"] = "house";
+  empty.Options["contractions"] = "";
+  EXPECT_EQ(found(&expand), std::vector<std::string>{"Don't"});
+  EXPECT_EQ(found(&house), std::vector<std::string>{"do not"});
+  EXPECT_TRUE(found(&empty).empty());
+  EXPECT_TRUE(found(nullptr).empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Pieces shared by the seven rule-file kinds (kind_*.cc). Not for use
-// outside them.
+// The seven rule-file kinds (kinds/kind_*.cc): the pieces they share, and
+// one constructor per kind for compileRule (rulefile.h).
 //
 // The kinds compile every pattern once, when the rule is built; a check
 // then only matches. Each check walks one paragraph's text, as one buffer,
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 #include "base/error.h"
 #include "base/regex.h"
 #include "chapter/chapter.h"
+#include "rules/internal/rule_shapes.h"
+#include "rules/internal/rulefile.h"
+#include "rules/internal/shared.h"
 #include "rules/match.h"
 #include "rules/rule.h"
 
@@ -47,6 +51,26 @@ struct groupHit {
 void forEachGroup(std::string_view text, const base::Regex& re, int64_t group,
                   const std::function<void(const groupHit&)>& fn, bool allGroups = false);
 
+// The words of a double quotation (speech, a quoted title) are the
+// speaker's or the author's, so an autofix rule does not change them; its
+// punctuation, spacing and marks ("16GB" to "16 GB", "?." to "?") are the
+// house's and still apply. One per paragraph text; the quotations are found
+// on the first question.
+class quotedWords {
+ public:
+  explicit quotedWords(std::string_view text) : text_(text) {}
+
+  // True when `found`, a view into the text, has a byte inside a double
+  // quotation (quotedOffsets) and `replacement` differs from it in its
+  // letters, case counted.
+  bool leaveAlone(std::string_view found, std::string_view replacement);
+
+ private:
+  std::string_view text_;
+  bool ready_ = false;
+  offsetSet quoted_;
+};
+
 // A quick "could any of these patterns match here?" test over a list of
 // patterns that are all run over the same text: their union, compiled once.
 // When the union does not compile (two patterns naming the same group, or
@@ -65,28 +89,23 @@ class anyPattern {
   base::Regex union_;
 };
 
-// A rule that looks at the whole chapter but reports paragraph by
-// paragraph: Check calls `prepare` (when set) once with the chapter, then
-// `check` for every paragraph in list order, sets each returned finding's
-// Pid to that paragraph's Pid and returns them all in that order. It
-// carries no marker, so a single-paragraph run still runs it.
-class documentParagraphRule : public Rule {
- public:
-  using checkFunc = std::function<std::vector<Diagnostic>(const chapter::Chapter&,
-                                                          const chapter::Paragraph&)>;
-  using prepareFunc = std::function<void(const chapter::Chapter&)>;
+// One constructor per rule-file kind. compileRule hands each a validated
+// file (validate() has passed) whose "type" names that kind; each returns
+// its rule or an error that begins "rule " and the id, and never throws.
+//
+// Every pattern is compiled with compile() (match.h), "(?i)" in front under
+// ignorecase. A kind that reports a "group" of a match, or expands a
+// "replacement" template, checks both against its compiled pattern with
+// checkGroupRefs() (match.h), so that a file naming a group its pattern
+// lacks is refused when the set is loaded.
+using kindBuilder = base::Result<std::unique_ptr<Rule>> (*)(const ruleFile&);
 
-  documentParagraphRule(rules::Meta m, checkFunc check, prepareFunc prepare = nullptr)
-      : m_(std::move(m)), check_(std::move(check)), prepare_(std::move(prepare)) {}
-
-  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
-  std::string ID() const override { return m_.ID; }
-  rules::Meta Meta() const override { return m_; }
-
- private:
-  rules::Meta m_;
-  checkFunc check_;
-  prepareFunc prepare_;
-};
+base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newConditional(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f);
+base::Result<std::unique_ptr<Rule>> newCapitalization(const ruleFile& f);
 
 }  // namespace rules

@@ -11,6 +11,8 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
+#include "chapter/testing.h"
+#include "rules/internal/rulefile.h"
 #include "rules/rule.h"
 
 namespace kindtest {
@@ -21,19 +23,6 @@ inline base::Result<std::unique_ptr<rules::Rule>> build(const std::string& head,
   base::Result<rules::ruleFile> f = rules::parseRuleFile(head + body);
   if (!f.ok()) return f.error();
   return rules::compileRule(*f);
-}
-
-inline chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
-  chapter::Chapter ch;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    chapter::Paragraph p;
-    p.Pid = static_cast<int64_t>(i);
-    p.Tag = "P";
-    p.Text = texts[i];
-    p.Editable = true;
-    ch.Paragraphs.push_back(p);
-  }
-  return ch;
 }
 
 // "pid [start,end) message", and " fix find=>replace" when there is a fix.
@@ -49,7 +38,9 @@ inline std::vector<std::string> run(const std::string& head, const std::string& 
   EXPECT_TRUE(r.ok()) << r.error().message();
   if (!r.ok()) return {"build failed"};
   std::vector<std::string> out;
-  for (const rules::Diagnostic& d : (*r)->Check(chapterOf(texts))) out.push_back(describe(d));
+  for (const rules::Diagnostic& d : (*r)->Check(chapter::testchapter::Prose(texts))) {
+    out.push_back(describe(d));
+  }
   return out;
 }
 

@@ -10,15 +10,74 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <cstddef>
+#include <iterator>
 #include <unordered_set>
+#include <vector>
 
 #include "base/regex.h"
 #include "chapter/chapter.h"
 
 namespace rules {
 
-// A set of byte offsets into one text.
-using offsetSet = std::unordered_set<int64_t>;
+// A set of byte offsets into one text, held as one bit per byte of the
+// text: membership is constant time and building it linear, however long
+// the paragraph (a hash set of every quoted byte grew slow on one long
+// paragraph). Offsets outside [0, textSize) are never members. Iterates in
+// increasing order.
+class offsetSet {
+ public:
+  offsetSet() = default;
+  explicit offsetSet(size_t textSize) : bits_(textSize, false) {}
+
+  void insert(int64_t at) {
+    if (at < 0 || static_cast<size_t>(at) >= bits_.size() || bits_[static_cast<size_t>(at)]) return;
+    bits_[static_cast<size_t>(at)] = true;
+    ++size_;
+  }
+  size_t count(int64_t at) const {
+    return at >= 0 && static_cast<size_t>(at) < bits_.size() && bits_[static_cast<size_t>(at)] ? 1 : 0;
+  }
+  bool contains(int64_t at) const { return count(at) != 0; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  class iterator {
+   public:
+    using value_type = int64_t;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    using pointer = const int64_t*;
+    using reference = int64_t;
+    iterator(const std::vector<bool>* bits, size_t at) : bits_(bits), at_(at) { skip(); }
+    int64_t operator*() const { return static_cast<int64_t>(at_); }
+    iterator& operator++() {
+      ++at_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return at_ == o.at_; }
+    bool operator!=(const iterator& o) const { return at_ != o.at_; }
+
+   private:
+    void skip() {
+      while (at_ < bits_->size() && !(*bits_)[at_]) ++at_;
+    }
+    const std::vector<bool>* bits_;
+    size_t at_;
+  };
+  iterator begin() const { return iterator(&bits_, 0); }
+  iterator end() const { return iterator(&bits_, bits_.size()); }
+
+ private:
+  std::vector<bool> bits_;
+  size_t size_ = 0;
+};
 
 // The byte offsets at which sentences of `text` begin. A flag, set at the
 // start, is set again by a newline, "!", '"', ".", ":", "?", "“", "‘", "("

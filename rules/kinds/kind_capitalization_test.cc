@@ -8,9 +8,15 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
+#include "chapter/testing.h"
+#include "rules/internal/rulefile.h"
 #include "rules/rule.h"
 
 namespace {
+
+using chapter::testchapter::Para;
+using chapter::testchapter::Prose;
+using chapter::testchapter::Tagged;
 
 base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
   std::string yaml =
@@ -26,24 +32,6 @@ std::unique_ptr<rules::Rule> mustBuild(const std::string& body) {
   base::Result<std::unique_ptr<rules::Rule>> r = build(body);
   EXPECT_TRUE(r.ok()) << r.error().message();
   return r.ok() ? std::move(r).value() : nullptr;
-}
-
-chapter::Paragraph para(int64_t pid, std::string text, std::string tag = "P") {
-  chapter::Paragraph p;
-  p.Pid = pid;
-  p.Tag = std::move(tag);
-  p.Text = std::move(text);
-  p.Editable = true;
-  return p;
-}
-
-// Paragraphs given as (tag, text), pids counted from 0.
-chapter::Chapter chapterOf(const std::vector<std::pair<std::string, std::string>>& ps) {
-  chapter::Chapter ch;
-  for (const auto& [tag, text] : ps) {
-    ch.Paragraphs.push_back(para(static_cast<int64_t>(ch.Paragraphs.size()), text, tag));
-  }
-  return ch;
 }
 
 std::vector<std::string> describe(const std::vector<rules::Diagnostic>& ds) {
@@ -76,58 +64,58 @@ struct featureCase {
 };
 
 chapter::Paragraph listItem(std::string text) {
-  chapter::Paragraph p = para(0, std::move(text));
+  chapter::Paragraph p = Para(0, std::move(text));
   p.List = chapter::ListInfo{};
   return p;
 }
 
 chapter::Paragraph withBold(std::string text, chapter::Span bold) {
-  chapter::Paragraph p = para(0, std::move(text));
+  chapter::Paragraph p = Para(0, std::move(text));
   p.Bold = {bold};
   return p;
 }
 
 chapter::Paragraph inCell(std::string text) {
-  chapter::Paragraph p = para(0, std::move(text));
+  chapter::Paragraph p = Para(0, std::move(text));
   p.Cell = chapter::Cell{1, 1, false};
   return p;
 }
 
 TEST(CapitalizationFeatures, FeatureNounsUsedAsCommonNouns) {
   const std::vector<featureCase> cases = {
-      {"a sentence start in prose is not judged", para(0, "Crawlers discover tables.  Crawlers agree!"),
+      {"a sentence start in prose is not judged", Para(0, "Crawlers discover tables.  Crawlers agree!"),
        {}},
       {"a list item's start is judged like any other word", listItem("Crawlers discover tables."),
        {R"(0 [0,8) Casing. (found "Crawlers") fix Crawlers=>crawlers)"}},
       {"a capitalized word after the match makes it part of a name",
-       para(0, "Open the Jobs Browser now."), {}},
+       Para(0, "Open the Jobs Browser now."), {}},
       {"a digit or # after the match makes it a label",
-       para(0, "See the Release 2 notes and the Release #4 notes."), {}},
-      {"a listed product before the match does not protect it", para(0, "We run Glue Crawlers daily."),
+       Para(0, "See the Release 2 notes and the Release #4 notes."), {}},
+      {"a listed product before the match does not protect it", Para(0, "We run Glue Crawlers daily."),
        {R"(0 [12,20) Casing. (found "Crawlers") fix Crawlers=>crawlers)"}},
-      {"any other capitalized word before the match does", para(0, "We run Data Crawlers daily."), {}},
-      {"an ordinary lead word before the match does not", para(0, "Using Policies is easy."),
+      {"any other capitalized word before the match does", Para(0, "We run Data Crawlers daily."), {}},
+      {"an ordinary lead word before the match does not", Para(0, "Using Policies is easy."),
        {R"(0 [6,14) Casing. (found "Policies") fix Policies=>policies)"}},
       {"plurals are mechanical: key gives Keies, so Keys is never matched",
-       para(0, "We rotate the Keys and the Keies."),
+       Para(0, "We rotate the Keys and the Keies."),
        {R"(0 [27,32) Casing. (found "Keies") fix Keies=>keies)"}},
-      {"plurals in -ies and -es", para(0, "We set the Policies and the Branches now."),
+      {"plurals in -ies and -es", Para(0, "We set the Policies and the Branches now."),
        {R"(0 [11,19) Casing. (found "Policies") fix Policies=>policies)",
         R"(0 [28,36) Casing. (found "Branches") fix Branches=>branches)"}},
       {"tokens are trimmed and lower-cased; the match is case-sensitive",
-       para(0, "We run the Job and the JOB and the job."),
+       Para(0, "We run the Job and the JOB and the job."),
        {R"(0 [11,14) Casing. (found "Job") fix Job=>job)"}},
-      {"a match inside a listed branded name is exempt", para(0, "We use Azure Functions today."), {}},
+      {"a match inside a listed branded name is exempt", Para(0, "We use Azure Functions today."), {}},
       {"outside the branded name the product before it counts for nothing",
-       para(0, "We use Azure Function today."),
+       Para(0, "We use Azure Function today."),
        {R"(0 [13,21) Casing. (found "Function") fix Function=>function)"}},
       {"a match overlapping bold text is an interface label",
        withBold("We set the Policies now.", {15, 22}), {}},
       {"bold text that only touches the match does not", withBold("We set the Policies now.", {19, 23}),
        {R"(0 [11,19) Casing. (found "Policies") fix Policies=>policies)"}},
-      {"captions are never judged", para(0, "We set the Policies now.", "CAPTION"), {}},
+      {"captions are never judged", Para(0, "We set the Policies now.", "CAPTION"), {}},
       {"table cells are never judged", inCell("We set the Policies now."), {}},
-      {"spans count code points", para(0, "\u00c9t\u00e9: we set the Policies."),
+      {"spans count code points", Para(0, "\u00c9t\u00e9: we set the Policies."),
        {R"(0 [16,24) Casing. (found "Policies") fix Policies=>policies)"}},
   };
   std::unique_ptr<rules::Rule> r = mustBuild(kFeatures);
@@ -142,7 +130,7 @@ TEST(CapitalizationFeatures, FeatureNounsUsedAsCommonNouns) {
 // vocab
 
 TEST(CapitalizationVocab, OneCorrectCasingPerName) {
-  chapter::Chapter ch = chapterOf({{"P", "Use mongodb, Mongodb and MongoDB with node.js."}});
+  chapter::Chapter ch = Tagged({{"P", "Use mongodb, Mongodb and MongoDB with node.js."}});
   std::unique_ptr<rules::Rule> plain = mustBuild("mode: vocab\nvocab: [MongoDB, Node.js]\n");
   EXPECT_EQ(check(plain.get(), ch),
             (std::vector<std::string>{R"(0 [4,11) Casing. Write "MongoDB", not "mongodb".)",
@@ -163,7 +151,7 @@ TEST(CapitalizationSentence, HeadingsBelowTheTitleAreSentenceCase) {
   std::unique_ptr<rules::Rule> r = mustBuild("mode: sentence\nvocab: [MongoDB, Docker]\n");
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(rules::IsDocumentScoped(*r));
-  chapter::Chapter ch = chapterOf({
+  chapter::Chapter ch = Tagged({
       {"H1", "Setting Up Production Clusters"},   // 0: the title is never judged here
       {"H2", "Before The First Paragraph"},       // 1: front matter
       {"P", " \t "},                              // 2: blank prose does not count
@@ -178,7 +166,7 @@ TEST(CapitalizationSentence, HeadingsBelowTheTitleAreSentenceCase) {
   EXPECT_EQ(check(r.get(), ch), (std::vector<std::string>{"5 [0,30) Casing.", "9 [0,25) Casing."}));
 
   // A chapter without prose judges every heading but the H1.
-  chapter::Chapter noProse = chapterOf({{"H2", "Setting Up Production Clusters"}});
+  chapter::Chapter noProse = Tagged({{"H2", "Setting Up Production Clusters"}});
   EXPECT_EQ(check(r.get(), noProse), (std::vector<std::string>{"0 [0,30) Casing."}));
 }
 
@@ -195,15 +183,15 @@ TEST(CapitalizationTitle, TheFirstH1OfThreeWordsOrMore) {
     std::vector<std::string> want;
   };
   const std::vector<titleCase> cases = {
-      {"a lower-case significant word", chapterOf({{"P", "x"}, {"H1", "Working with data pipelines"}}),
+      {"a lower-case significant word", Tagged({{"P", "x"}, {"H1", "Working with data pipelines"}}),
        {"1 [0,27) Casing."}},
-      {"headline case", chapterOf({{"H1", "Working With Data Pipelines"}}), {}},
+      {"headline case", Tagged({{"H1", "Working With Data Pipelines"}}), {}},
       {"an H1 of two words is passed over for the next",
-       chapterOf({{"H1", "Two Words"}, {"H1", "Working with data pipelines"}}), {"1 [0,27) Casing."}},
+       Tagged({{"H1", "Two Words"}, {"H1", "Working with data pipelines"}}), {"1 [0,27) Casing."}},
       {"only the first judged H1 counts",
-       chapterOf({{"H1", "Working With Data Pipelines"}, {"H1", "a second title in lower case"}}), {}},
-      {"minor and proper words are not candidates", chapterOf({{"H1", "Working with MongoDB"}}), {}},
-      {"other headings are not titles", chapterOf({{"H2", "working with data pipelines"}}), {}},
+       Tagged({{"H1", "Working With Data Pipelines"}, {"H1", "a second title in lower case"}}), {}},
+      {"minor and proper words are not candidates", Tagged({{"H1", "Working with MongoDB"}}), {}},
+      {"other headings are not titles", Tagged({{"H2", "working with data pipelines"}}), {}},
   };
   for (const titleCase& c : cases) EXPECT_EQ(check(r.get(), c.ch), c.want) << c.name;
 }
@@ -216,12 +204,6 @@ struct midCase {
   std::vector<std::string> texts;
   std::vector<std::string> want;
 };
-
-chapter::Chapter prose(const std::vector<std::string>& texts) {
-  std::vector<std::pair<std::string, std::string>> ps;
-  for (const std::string& t : texts) ps.push_back({"P", t});
-  return chapterOf(ps);
-}
 
 const std::string kMidprose = "mode: midprose\nvocab: [New York, Visual Studio]\n";
 
@@ -246,14 +228,14 @@ TEST(CapitalizationMidprose, CapitalizedRunsTheChapterWritesInLowerCase) {
   std::unique_ptr<rules::Rule> r = mustBuild(kMidprose);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(rules::IsDocumentScoped(*r));
-  for (const midCase& c : cases) EXPECT_EQ(check(r.get(), prose(c.texts)), c.want) << c.name;
+  for (const midCase& c : cases) EXPECT_EQ(check(r.get(), Prose(c.texts)), c.want) << c.name;
 }
 
 TEST(CapitalizationMidprose, AChapterChangedInPlaceIsNotServedItsOldFacts) {
   std::unique_ptr<rules::Rule> r = mustBuild(kMidprose);
   ASSERT_NE(r, nullptr);
   const std::vector<std::string> found = {R"(0 [10,26) Casing. (found "Virtual Machines"))"};
-  chapter::Chapter ch = prose({"we deploy Virtual Machines here", "they run virtual machines daily"});
+  chapter::Chapter ch = Prose({"we deploy Virtual Machines here", "they run virtual machines daily"});
   EXPECT_EQ(check(r.get(), ch), found);
   EXPECT_EQ(check(r.get(), ch), found);  // the same chapter again
 
@@ -264,12 +246,12 @@ TEST(CapitalizationMidprose, AChapterChangedInPlaceIsNotServedItsOldFacts) {
   // Back again, then with the words made proper nouns of the chapter.
   ch.Paragraphs[1].Text = "they run virtual machines daily";
   EXPECT_EQ(check(r.get(), ch), found);
-  ch.Paragraphs.push_back(para(2, "and Virtual Machines there"));
-  ch.Paragraphs.push_back(para(3, "so Virtual Machines win"));
+  ch.Paragraphs.push_back(Para(2, "and Virtual Machines there"));
+  ch.Paragraphs.push_back(Para(3, "so Virtual Machines win"));
   EXPECT_EQ(check(r.get(), ch), std::vector<std::string>{});
 
   // Non-editable paragraphs lend neither lower-case phrases nor proper nouns.
-  chapter::Chapter code = prose({"we deploy Virtual Machines here", "they run virtual machines daily"});
+  chapter::Chapter code = Prose({"we deploy Virtual Machines here", "they run virtual machines daily"});
   code.Paragraphs[1].Editable = false;
   EXPECT_EQ(check(r.get(), code), std::vector<std::string>{});
 }

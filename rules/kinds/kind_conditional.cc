@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/format.h"
-#include "rules/kinds_internal.h"
-#include "rules/set.h"
+#include "rules/internal/kinds.h"
+#include "rules/internal/run.h"
 
 namespace rules {
 

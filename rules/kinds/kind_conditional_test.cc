@@ -7,10 +7,15 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
+#include "chapter/testing.h"
+#include "rules/internal/rulefile.h"
 #include "rules/rule.h"
 #include "rules/set.h"
 
 namespace {
+
+using chapter::testchapter::Para;
+using chapter::testchapter::Prose;
 
 // The acronym patterns of the house first-use and re-expansion rules: a
 // definition is "Long Form (LF)" or "LF (Long form"; a use is the bare
@@ -31,21 +36,6 @@ base::Result<std::unique_ptr<rules::Rule>> build(const std::string& body) {
   base::Result<rules::ruleFile> f = rules::parseRuleFile(yaml);
   if (!f.ok()) return f.error();
   return rules::compileRule(*f);
-}
-
-chapter::Paragraph para(int64_t pid, std::string text, std::string tag = "P") {
-  chapter::Paragraph p;
-  p.Pid = pid;
-  p.Tag = std::move(tag);
-  p.Text = std::move(text);
-  p.Editable = true;
-  return p;
-}
-
-chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
-  chapter::Chapter ch;
-  for (size_t i = 0; i < texts.size(); ++i) ch.Paragraphs.push_back(para(static_cast<int64_t>(i), texts[i]));
-  return ch;
 }
 
 std::string describe(const rules::Diagnostic& d) {
@@ -111,7 +101,7 @@ TEST(Conditional, UseBeforeDefinition) {
        {"0 [4,9) Expand it. (alpha)", "0 [25,29) Expand it. (Beta)"}},
   };
   for (const condCase& c : cases) {
-    EXPECT_EQ(run(c.body, chapterOf(c.texts)), c.want) << c.name;
+    EXPECT_EQ(run(c.body, Prose(c.texts)), c.want) << c.name;
   }
 }
 
@@ -119,7 +109,7 @@ TEST(Conditional, DefinitionAndUseAtOnePlaceTakeTheDefinitionFirst) {
   // The use pattern matches the acronym inside its own definition, at the
   // same code point: the definition counts first, so no finding.
   const std::string body = "first: '\\b([A-Z]{2,8}) \\([a-z ]+\\)'\nthen: '\\b([A-Z]{2,8})\\b'\n";
-  EXPECT_EQ(run(body, chapterOf({"ABC (a b c) is here.", "ABC again."})), std::vector<std::string>{});
+  EXPECT_EQ(run(body, Prose({"ABC (a b c) is here.", "ABC again."})), std::vector<std::string>{});
 }
 
 TEST(Conditional, Redefinition) {
@@ -140,7 +130,7 @@ TEST(Conditional, Redefinition) {
        {}},
   };
   for (const condCase& c : cases) {
-    EXPECT_EQ(run(c.body, chapterOf(c.texts)), c.want) << c.name;
+    EXPECT_EQ(run(c.body, Prose(c.texts)), c.want) << c.name;
   }
 }
 
@@ -151,8 +141,8 @@ TEST(Conditional, AFirstUseInAHeadingUsesUpTheReport) {
   ASSERT_TRUE(r.ok()) << r.error().message();
   EXPECT_TRUE(rules::IsDocumentScoped(**r));
   chapter::Chapter ch;
-  ch.Paragraphs = {para(0, "Working with XYZ", "H2"), para(1, "The XYZ grows."),
-                   para(2, "And QQ too.")};
+  ch.Paragraphs = {Para(0, "Working with XYZ", "H2"), Para(1, "The XYZ grows."),
+                   Para(2, "And QQ too.")};
   std::vector<std::unique_ptr<rules::Rule>> rs;
   rs.push_back(std::move(r).value());
   rules::Set set(std::move(rs), rules::Profile{});

@@ -1,13 +1,18 @@
 // Consistency: groups of interchangeable terms where house style prefers
 // the first; every other member is reported wherever it occurs, naming the
-// preferred term. The chapter's own usage plays no part.
+// preferred term. The chapter's own usage plays no part; names and
+// quotations are left alone.
+#include <cctype>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/format.h"
-#include "rules/kinds_internal.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/internal/kinds.h"
+#include "rules/internal/shared.h"
 
 namespace rules {
 
@@ -16,6 +21,60 @@ namespace {
 struct variant {
   base::Regex re;
   std::string preferred;
+};
+
+// A capitalized word inside a sentence is a name ("the Labour Party",
+// "Lady Jane Grey"), and a word inside a quotation is the speaker's or the
+// title's: the house spelling applies to neither. A capital after a title
+// such as "Ms." counts as inside the sentence.
+class nameOrQuoteTest {
+ public:
+  // `names`: whether a capital may mark a name, which holds when the rule
+  // ignores case; a variant listed with its capital ("E-mail") is meant.
+  nameOrQuoteTest(std::string_view text, bool names) : text_(text), names_(names) {}
+
+  bool leaveAlone(size_t at, std::string_view found) {
+    if (!ready_) {
+      starts_ = sentenceStarts(text_);
+      quoted_ = quotedOffsets(text_);
+      ready_ = true;
+    }
+    if (quoted_.count(int64_t(at))) return true;
+    const std::u32string runes = base::utf8::Decode(found);
+    if (!names_ || runes.empty() || !base::unicode::IsUpper(runes[0]) || hasInnerUpper(runes)) return false;
+    if (!starts_.count(int64_t(at))) return true;
+    return afterTitle(text_.substr(0, at)) || beforeCapitalWord(text_.substr(at + found.size()));
+  }
+
+ private:
+  static bool afterTitle(std::string_view before) {
+    for (std::string_view t : {"Mr. ", "Mrs. ", "Ms. ", "Dr. ", "St. ", "Prof. ", "Sr. ", "Jr. "}) {
+      if (!before.ends_with(t)) continue;
+      const size_t at = before.size() - t.size();
+      const unsigned char prev = at > 0 ? static_cast<unsigned char>(before[at - 1]) : ' ';
+      if (!std::isalpha(prev)) return true;
+    }
+    return false;
+  }
+
+  // At a sentence start the capital proves nothing by itself, but a
+  // capitalized word straight after, or after a possessive "'s", makes a
+  // name of the two ("Grey Gardens", "Grey's Anatomy"); an acronym or "I"
+  // after it does not ("Colour TV").
+  static bool beforeCapitalWord(std::string_view after) {
+    for (std::string_view s : {"'s", "\u2019s"}) {
+      if (after.starts_with(s)) after.remove_prefix(s.size());
+    }
+    if (!after.starts_with(' ')) return false;
+    const std::u32string next = base::utf8::Decode(after.substr(1, 8));
+    return next.size() >= 2 && base::unicode::IsUpper(next[0]) && base::unicode::IsLower(next[1]);
+  }
+
+  std::string_view text_;
+  bool names_;
+  bool ready_ = false;
+  offsetSet starts_;
+  offsetSet quoted_;
 };
 
 }  // namespace
@@ -43,12 +102,15 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   anyPattern any(all);
   std::string message = f.Message;
   bool autofix = f.Autofix;
-  auto check = [variants = std::move(variants), any = std::move(any), message,
-                autofix](const chapter::Paragraph& p) {
+  bool ignoreCase = f.IgnoreCase;
+  auto check = [variants = std::move(variants), any = std::move(any), message, autofix,
+                ignoreCase](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
+    nameOrQuoteTest leave(p.Text, ignoreCase);
     for (const variant& v : variants) {
       forEachGroup(p.Text, v.re, 0, [&](const groupHit& h) {
+        if (leave.leaveAlone(h.groups[0].start, h.text)) return;
         Diagnostic d;
         d.Span = h.span;
         d.Message = base::Sprintf("%s Use %q, not %q.", message, v.preferred, h.text);

@@ -6,7 +6,7 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
-#include "rules/kindtest.h"
+#include "rules/internal/kindtest.h"
 #include "rules/rule.h"
 
 namespace {
@@ -35,6 +35,12 @@ TEST(Consistency, ReportsEveryVariantNamingThePreferredTerm) {
        {R"(0 [0,6) House style. Use "color", not "Colour". fix Colour=>Color)",
         R"(0 [11,17) House style. Use "color", not "COLOUR". fix COLOUR=>Color)",
         R"(0 [22,28) House style. Use "color", not "colour". fix colour=>color)"}},
+      {"at a sentence start a capitalized word after the variant makes a name",
+       "autofix: true\nignorecase: true\neither: [[gray, grey], [color, colour]]\n",
+       {"Grey Gardens is a film. Grey\u2019s Anatomy too.", "Grey clouds. Colour TV. Grey I like."},
+       {R"(1 [0,4) House style. Use "gray", not "Grey". fix Grey=>Gray)",
+        R"(1 [24,28) House style. Use "gray", not "Grey". fix Grey=>Gray)",
+        R"(1 [13,19) House style. Use "color", not "Colour". fix Colour=>Color)"}},
       {"variants in group order, then entry order; overlapping matches both stay",
        "either: [[data set, dataset], [set up, setup, data setup]]\n",
        {"a data setup and a dataset"},

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/format.h"
-#include "rules/kinds_internal.h"
+#include "rules/internal/kinds.h"
 
 namespace rules {
 

@@ -6,7 +6,7 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
-#include "rules/kindtest.h"
+#include "rules/internal/kindtest.h"
 #include "rules/rule.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/format.h"
-#include "rules/kinds_internal.h"
+#include "rules/internal/kinds.h"
 
 namespace rules {
 
@@ -22,8 +22,11 @@ struct regexEntry {
 };
 
 // The findings of one entry over one text, appended to `out`.
+// `autofix`: the rule's fixes are mechanical, so none changes the words of
+// a quotation (quotedWords).
 void checkEntry(const regexEntry& e, const excluder& ex, const std::string& message,
-                std::string_view text, std::vector<Diagnostic>& out) {
+                std::string_view text, bool autofix, quotedWords& quoted,
+                std::vector<Diagnostic>& out) {
   forEachGroup(text, e.re, e.group, [&](const groupHit& h) {
     const base::ByteSpan& whole = h.groups[0];
     if (ex.excluded(text.substr(whole.start, whole.size()))) return;
@@ -33,6 +36,7 @@ void checkEntry(const regexEntry& e, const excluder& ex, const std::string& mess
     // The template sees every group of the match; the fix replaces only the
     // reported group's text.
     if (!e.tmpl.empty()) d.Fix = Fix{std::string(h.text), e.re.Expand(e.tmpl, text, h.groups)};
+    if (autofix && d.Fix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
     out.push_back(std::move(d));
   }, /*allGroups=*/e.tmpl.find('$') != std::string::npos);
 }
@@ -52,9 +56,12 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
 
   regexEntry e{std::move(re).value(), f.Replacement, f.Group};
   std::string message = f.Message;
-  auto check = [e = std::move(e), ex = std::move(ex).value(), message](const chapter::Paragraph& p) {
+  bool autofix = f.Autofix;
+  auto check = [e = std::move(e), ex = std::move(ex).value(), message,
+                autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    checkEntry(e, ex, message, p.Text, out);
+    quotedWords quoted(p.Text);
+    checkEntry(e, ex, message, p.Text, autofix, quoted, out);
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
@@ -84,11 +91,13 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
 
   anyPattern any(all);
   std::string message = f.Message;
+  bool autofix = f.Autofix;
   auto check = [entries = std::move(entries), any = std::move(any), ex = std::move(ex).value(),
-                message](const chapter::Paragraph& p) {
+                message, autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
-    for (const regexEntry& e : entries) checkEntry(e, ex, message, p.Text, out);
+    quotedWords quoted(p.Text);
+    for (const regexEntry& e : entries) checkEntry(e, ex, message, p.Text, autofix, quoted, out);
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));

@@ -6,7 +6,7 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
-#include "rules/kindtest.h"
+#include "rules/internal/kindtest.h"
 #include "rules/rule.h"
 
 namespace {
@@ -81,6 +81,42 @@ TEST(Rewrite, EveryEntryProposesAFix) {
        "  - {pattern: '\\w+ it', replacement: x}\n",
        {"keep it, drop it"},
        {R"(0 [9,16) Fix this. (found "drop it") fix drop it=>x)"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;
+  }
+}
+
+// An autofix rule's fix that changes words is not offered inside a double
+// quotation, where the words are the speaker's or the title's; one that
+// changes only spacing or punctuation is.
+TEST(RegexAndRewrite, AutofixLeavesTheWordsOfAQuotationAlone) {
+  const std::string inOrderTo = "type: regex\npattern: 'in order to\\b'\nreplacement: to\n";
+  const std::vector<Case> cases = {
+      {"a word fix inside curly quotes is dropped, outside it stays",
+       "autofix: true\n" + inOrderTo,
+       {"\u201cWe did it in order to win,\u201d she said. We did it in order to win."},
+       {R"(0 [49,60) Fix this. (found "in order to") fix in order to=>to)"}},
+      {"straight quotes count as well",
+       "autofix: true\n" + inOrderTo,
+       {"\"We did it in order to win,\" she said."},
+       {}},
+      {"a quotation never closed marks nothing",
+       "autofix: true\n" + inOrderTo,
+       {"\u201cWe did it in order to win, she said."},
+       {R"(0 [11,22) Fix this. (found "in order to") fix in order to=>to)"}},
+      {"a change of case is a change of words",
+       "autofix: true\ntype: rewrite\nrewrites:\n  - {pattern: 'Internet', replacement: internet}\n",
+       {"\u201cSearch the Internet,\u201d she said."},
+       {}},
+      {"spacing inside a quotation is still fixed",
+       "autofix: true\ntype: rewrite\nrewrites:\n  - {pattern: '(\\d+)(GB)\\b', replacement: '${1} $2'}\n",
+       {"\u201cIt needs 16GB,\u201d he said."},
+       {R"(0 [10,14) Fix this. (found "16GB") fix 16GB=>16 GB)"}},
+      {"a rule without autofix still reports inside a quotation",
+       inOrderTo,
+       {"\u201cWe did it in order to win.\u201d"},
+       {R"(0 [11,22) Fix this. (found "in order to") fix in order to=>to)"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kKind.run(c.body, c.texts), c.want) << c.name;

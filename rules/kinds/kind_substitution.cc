@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/format.h"
-#include "rules/kinds_internal.h"
+#include "rules/internal/kinds.h"
 
 namespace rules {
 
@@ -39,6 +39,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
                 autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
+    quotedWords quoted(p.Text);
     for (const swapPair& sp : pairs) {
       forEachGroup(p.Text, sp.re, 0, [&](const groupHit& h) {
         Diagnostic d;
@@ -47,6 +48,8 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
         // Without autofix the finding carries no fix, and so reaches the
         // editor without a suggestion: the message names the problem only.
         if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, sp.preferred)};
+        // A mechanical fix leaves the words of a quotation alone.
+        if (autofix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
         out.push_back(std::move(d));
       });
     }

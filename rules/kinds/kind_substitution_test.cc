@@ -6,7 +6,7 @@
 
 #include "base/format.h"
 #include "chapter/chapter.h"
-#include "rules/kindtest.h"
+#include "rules/internal/kindtest.h"
 #include "rules/rule.h"
 
 namespace {
@@ -28,6 +28,10 @@ TEST(Substitution, ReportsKeysWithTheirPreferredText) {
        {"Utilize it. UTILIZE it."},
        {R"(0 [0,7) Prefer plain words. (found "Utilize") fix Utilize=>Use)",
         R"(0 [12,19) Prefer plain words. (found "UTILIZE") fix UTILIZE=>Use)"}},
+      {"under autofix the words of a quotation are the speaker's",
+       "autofix: true\nswap: {utilize: use}\n",
+       {"\u201cWe utilize it,\u201d she said. We utilize it."},
+       {R"(0 [30,37) Prefer plain words. (found "utilize") fix utilize=>use)"}},
       {"without autofix: the message alone, no fix",
        "swap: {utilize: use}\n",
        {"We utilize it."},

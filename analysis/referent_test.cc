@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "analysis/internal/checktest.h"
+
+namespace analysis {
+namespace {
+
+using checktest::found;
+using checktest::row;
+using checktest::spansOf;
+
+TEST(Referent, SpansFromTheOpenerThroughItsVerb) {
+  EXPECT_EQ(spansOf(checkReferent, "This is the reason. It is fine. That means more work."),
+            (spans{{0, 7}, {32, 42}}));
+  EXPECT_EQ(spansOf(checkReferent, "It supports JSON, YAML and TOML."), (spans{{0, 11}}));
+}
+
+TEST(Referent, Sentences) {
+  const row rows[] = {
+      {"These are the options.", {"These are"}},
+      {"THIS IS LOUD.", {"THIS IS"}},
+      {"This works.", {"This works."}},          // the verb's field, period and all
+      {"(This is odd.)", {"(This is"}},          // opening marks are trimmed from the opener
+      {"\u201CThose were fine,\u201D he said.", {"\u201CThose were"}},
+      {"It can't wait.", {"It can't"}},
+      {"It is raining.", {}},                    // "it" with a form of "be"
+      {"It isn't.", {}},
+      {"This, is odd.", {}},                     // a comma is not trimmed from the opener
+      {"This approach is slow.", {}},            // no verb right after it
+      {"It's fine.", {}},
+      {"Those ran.", {}},                        // "ran" is in no verb list
+      {"That.", {}},
+      {"This", {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(found(checkReferent, r.text), r.want) << r.text;
+}
+
+}  // namespace
+}  // namespace analysis

@@ -1,0 +1,140 @@
+// The nine sentence rules: one record type, a table of their metadata, and
+// the list that analysis.h gives out.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/internal/checks.h"
+#include "analysis/internal/rules.h"
+#include "analysis/internal/sentence.h"
+
+namespace analysis {
+
+namespace {
+
+using sentenceCheck = spans (*)(const sentence&);
+
+struct sentenceRow {
+  std::string_view id;
+  std::string_view severity;
+  std::string_view message;
+  std::string_view styleRef;
+  std::string_view docs;   // its first sentence is every finding's reason
+  sentenceCheck check;     // null: the rule reads whole paragraphs
+};
+
+constexpr std::string_view kFillersID = "tovrel.advice.fillers";
+
+const sentenceRow kRows[] = {
+    {"tovrel.advice.referent", rules::kWarning,
+     "Name what this refers to. A sentence should survive being read on its own.",
+     "STYLE_ANALYSIS \u00a75 Sentence construction",
+     "A sentence opening with a bare This, That, It or These makes the reader look backwards. The "
+     "copyedit names the thing instead: \"This uses CPU\u2026\" became \"This inefficient querying uses "
+     "CPU\u2026\".",
+     checkReferent},
+    {"tovrel.advice.which-that", rules::kWarning,
+     "If this clause defines which one, house style uses \"that\", not \"which\".",
+     "STYLE_ANALYSIS \u00a74 Word-level substitutions; CMOS 17 \u00a76.27, \u00a75.250",
+     "A restrictive clause \u2014 one that says which thing is meant rather than adding an aside \u2014 "
+     "takes \"that\" and no comma. The corpus edit made this change 21 times. A \"which\" after a comma "
+     "or a preposition is left alone.",
+     checkWhichThat},
+    {"tovrel.advice.comma-splice", rules::kWarning,
+     "This looks like two sentences joined by a comma. Split it, or use a semicolon or a conjunction.",
+     "STYLE_ANALYSIS \u00a74 Punctuation; CMOS 17 \u00a76.22, \u00a76.56",
+     "Comma splices are repaired by splitting or subordinating. In the corpus, \"The cache is full, it "
+     "drops the oldest entry\" became two sentences: \"The cache is full. It drops the oldest entry.\"",
+     checkCommaSplice},
+    {"tovrel.advice.serial-comma", rules::kWarning, "Add the serial comma before the final \"and\" or \"or\".",
+     "STYLE_ANALYSIS \u00a74 Punctuation; CMOS 17 \u00a76.19",
+     "House style always uses the serial comma; the count of \", and\" nearly doubled across the corpus "
+     "edit. Read each finding as advice all the same: a list of three items cannot be recognised from "
+     "punctuation with certainty.",
+     checkSerialComma},
+    {"tovrel.advice.inline-list", rules::kAdvice, "This sentence announces a list; set the items as bullets.",
+     "Copyedited corpus, structure",
+     "\"The following recipes: X, Y, and Z\" run into one sentence is a list refusing its bullets. Human "
+     "copyeditors turned such sentences into bulleted lists. Splitting a paragraph is a structural change "
+     "that an edit cannot express, so a person acts on it, with a comment carrying the proposed items.",
+     checkInlineList},
+    {"tovrel.advice.clause-count", rules::kAdvice, "This sentence carries several ideas. Consider splitting it.",
+     "STYLE_ANALYSIS \u00a75 Sentence construction",
+     "One idea per sentence: chains of three or more clauses are split. The corpus's mean sentence length "
+     "rose slightly in the edit, so length alone is no fault.",
+     checkClauseCount},
+    {"tovrel.advice.passive", rules::kAdvice, "This reads as passive. Naming who or what acts is usually clearer.",
+     "STYLE_ANALYSIS \u00a75 Sentence construction",
+     "Passive constructions are reported, never rewritten: in technical writing the passive is often the "
+     "right choice, because the actor is the system and saying so adds nothing.",
+     checkPassive},
+    {"tovrel.advice.missing-article", rules::kAdvice, "This noun may be missing \"the\" or \"a\".",
+     "STYLE_ANALYSIS \u00a75 Sentence construction",
+     "Restoring a dropped article was the most frequent single fix in the reference corpus: the with 78 "
+     "insertions, a with 21, an with 6. The check knows a list of nouns that often appear without one and "
+     "finds candidates, not every instance.",
+     checkMissingArticle},
+    {kFillersID, rules::kAdvice, "These words carry no information here.", "STYLE_ANALYSIS \u00a73 Tone",
+     "basically, actually, of course, simply \u2014 trimmed where they carry nothing. Reported only when a "
+     "paragraph has several, since one is usually voice.",
+     nullptr},
+};
+
+class sentenceRule : public rules::Rule {
+ public:
+  explicit sentenceRule(const sentenceRow& row) : row_(row) {}
+
+  // Paragraph by paragraph, sentence by sentence. Tags and editability are
+  // left to the run, which keeps only findings in the rule's scope.
+  std::vector<rules::Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<rules::Diagnostic> out;
+    auto add = [&](int64_t pid, const spans& found) {
+      for (const chapter::Span& sp : found) {
+        rules::Diagnostic d;
+        d.Pid = pid;
+        d.Span = sp;
+        out.push_back(std::move(d));
+      }
+    };
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty()) continue;
+      if (row_.check) {
+        splitText st = splitSentences(p.Text);
+        for (const sentence& s : st.sentences) add(p.Pid, row_.check(s));
+      } else if (row_.id == kFillersID) {
+        add(p.Pid, checkFillers(p.Text));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return std::string(row_.id); }
+
+  rules::Meta Meta() const override {
+    rules::Meta m;
+    m.ID = std::string(row_.id);
+    m.Type = "advisory";
+    m.Severity = std::string(row_.severity);
+    m.Scope = std::string(rules::kScopeZoror);
+    m.Message = std::string(row_.message);
+    m.StyleRef = std::string(row_.styleRef);
+    m.Docs = std::string(row_.docs);
+    return m;
+  }
+
+ private:
+  const sentenceRow& row_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<rules::Rule>> Rules() {
+  std::vector<std::unique_ptr<rules::Rule>> out;
+  for (const sentenceRow& row : kRows) out.push_back(std::make_unique<sentenceRule>(row));
+  out.push_back(newHeadingSiblingsRule());
+  return out;
+}
+
+}  // namespace analysis

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "rules/internal/codedtest.h"
+
+namespace rules {
+namespace {
+
+using codedtest::findings;
+using codedtest::P;
+
+constexpr std::string_view kID = "tovrel.doc.bold-emphasis";
+
+P bolded(std::string tag, std::string text, std::vector<chapter::Span> bold) {
+  P p = codedtest::tagged(std::move(tag), std::move(text));
+  p.bold = std::move(bold);
+  return p;
+}
+
+TEST(BoldEmphasisTest, LeadInsStayEmphasisGoes) {
+  struct row {
+    std::string name;
+    P p;
+    std::vector<std::string> want;
+  };
+  const std::vector<row> rows = {
+      {"lead-in with the colon inside", bolded("P", "Note: read this.", {{0, 5}}), {}},
+      {"lead-in with the colon after", bolded("P", "Note : read this.", {{0, 4}}), {}},
+      {"lead-in with blanks inside the bold", bolded("P", "Note:  read this.", {{0, 6}}), {}},
+      {"emphasis mid-sentence", bolded("P", "This is not optional.", {{8, 11}}), {"0 [8,11)"}},
+      {"each span on its own", bolded("P", "Term: a and b here.", {{0, 5}, {8, 9}, {14, 18}}),
+       {"0 [8,9)", "0 [14,18)"}},
+      {"digits and punctuation only", bolded("P", "Call 555 now!", {{5, 8}, {12, 13}}), {}},
+      {"whole body paragraph", bolded("P", "All of this is bold.", {{0, 20}}), {"0 [0,20)"}},
+      {"whole heading", bolded("H2", "Setup", {{0, 5}}), {}},
+      {"part of a caption", bolded("CAPTION", "Figure 1: the very thing", {{14, 18}}), {"0 [14,18)"}},
+      {"code paragraph is out of scope", bolded("CODE", "make all", {{0, 4}}), {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(findings(kID, {r.p}), r.want) << r.name;
+  P cell = bolded("P", "Header", {{0, 6}});
+  cell.cell = chapter::Cell{1, 1, true};
+  EXPECT_EQ(findings(kID, {cell}), std::vector<std::string>{});
+  cell.bold = {{0, 3}};
+  EXPECT_EQ(findings(kID, {cell}), std::vector<std::string>{"0 [0,3)"});
+}
+
+// A chapter built in code (or JSON from elsewhere) may carry bold spans
+// that are reversed or run past the text: they must neither crash the
+// lead-in test nor be reported.
+TEST(BoldEmphasisTest, SpansOutsideTheTextAreSafe) {
+  struct row {
+    std::string name;
+    P p;
+    std::vector<std::string> want;
+  };
+  const std::vector<row> rows = {
+      {"outsized lead-in", bolded("P", "Note:", {{0, 99}}), {}},
+      {"outsized emphasis", bolded("P", "Some text", {{5, 99}}), {}},
+      {"reversed at 0", bolded("P", "Some: text", {{0, -3}}), {}},
+      {"reversed", bolded("P", "Some text", {{7, 2}}), {}},
+      {"negative start", bolded("P", "Some text", {{-4, 2}}), {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(findings(kID, {r.p}), r.want) << r.name;
+}
+
+TEST(BoldEmphasisTest, Chapter) {
+  std::vector<Diagnostic> got = codedtest::run(kID, codedtest::chapterOf({
+      bolded("H1", "Caching", {{0, 7}}),
+      bolded("P", "Denormalization: Denormalizing data does not always mean speed.", {{0, 16}}),
+      bolded("P", "You must never skip this step.", {{9, 14}}),
+  }));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Pid, 2);
+  EXPECT_EQ(got[0].Span, (chapter::Span{9, 14}));
+  EXPECT_EQ(got[0].Severity, "error");
+  EXPECT_FALSE(got[0].Fix);
+  EXPECT_FALSE(got[0].Suggest);
+}
+
+}  // namespace
+}  // namespace rules

@@ -1,0 +1,324 @@
+// tovrel.caps.consistency: a word cased against the chapter's own decided
+// majority. Only positions where the writer chose the casing vote: sentence
+// starts, headings, captions, list starts, quotations, cited titles and
+// words beside other capitals are neither evidence nor findings.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/format.h"
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/internal/learned.h"
+#include "rules/internal/registry.h"
+#include "rules/internal/shared.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+namespace {
+
+const std::unordered_set<std::string_view>& functionWords() {
+  static const std::unordered_set<std::string_view> s = {
+      "the", "and", "but", "for", "nor", "yet", "not", "all", "any", "are", "was", "were", "been", "being",
+      "this", "that", "these", "those", "its", "his", "her", "our", "their", "your", "you", "they", "them",
+      "she", "him", "who", "whom", "whose", "which", "what", "when", "where", "why", "how", "can", "will",
+      "would", "should", "could", "may", "might", "must", "does", "did", "has", "have", "had", "one", "two",
+      "also", "only", "very", "out", "over", "into", "about", "after", "before", "between", "during",
+      "through", "under", "while", "both", "either", "neither", "per", "via", "until", "upon", "within",
+      "without", "because", "since", "though", "although", "unless", "whether", "still", "just", "even",
+      "ever", "never", "always", "often", "usually", "however", "therefore", "thus", "hence", "instead",
+      "rather", "quite", "much", "many", "few", "less", "least", "own", "same", "such", "than", "then",
+      "there", "here", "each", "more", "most", "other", "others", "some", "with", "from", "onto", "back",
+      "down", "once", "now", "first", "next", "last", "another", "every", "way", "ways", "thing", "things"};
+  return s;
+}
+
+const std::unordered_set<std::string_view>& numberLabels() {
+  static const std::unordered_set<std::string_view> s = {"part",    "step",    "table",   "figure",
+                                                         "chapter", "listing", "section", "appendix"};
+  return s;
+}
+
+const base::Regex& crossReferencePattern() {
+  static const base::Regex re = base::Regex::MustCompile("(?i)\\b(chapter|appendix|section)\\s+\\d+\\s*,\\s*[^.;:)]+");
+  return re;
+}
+
+[[maybe_unused]] const bool tablesBuilt = (functionWords(), numberLabels(), crossReferencePattern(), true);
+
+bool letterOrDigit(char32_t r) { return base::unicode::IsLetter(r) || base::unicode::IsDigit(r); }
+
+bool hasLetterToCase(std::u32string_view w) {
+  for (char32_t r : w) {
+    if (base::unicode::IsUpper(r) || base::unicode::IsLower(r)) return true;
+  }
+  return false;
+}
+
+bool isAllCaps(std::u32string_view w) {
+  int upper = 0;
+  for (char32_t r : w) {
+    if (base::unicode::IsLower(r)) return false;
+    upper += base::unicode::IsUpper(r);
+  }
+  return upper >= 2;
+}
+
+// "Figure 3", "step 2": the word labels a number and takes the casing of
+// the label.
+bool labelBeforeNumber(std::string_view text, size_t e, const std::string& lower) {
+  if (!numberLabels().count(lower)) return false;
+  size_t i = e;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+
+// From `i`, walking in direction `dir` over letters and digits: whether
+// that neighbouring word begins, in reading order, with a capital.
+bool neighbourIsCapitalized(std::u32string_view rs, int64_t i, int dir) {
+  const int64_t n = static_cast<int64_t>(rs.size());
+  int64_t j = i;
+  while (j >= 0 && j < n && letterOrDigit(rs[size_t(j)])) j += dir;
+  if (j == i) return false;
+  const int64_t first = dir < 0 ? j + 1 : i;
+  return base::unicode::IsUpper(rs[size_t(first)]);
+}
+
+// Both parts of "Cloud-Native" take their capitals from each other.
+bool inHyphenCompound(std::u32string_view rs, int64_t c, int64_t d) {
+  if (c > 0 && rs[size_t(c - 1)] == U'-') return neighbourIsCapitalized(rs, c - 2, -1);
+  if (d < static_cast<int64_t>(rs.size()) && rs[size_t(d)] == U'-') return neighbourIsCapitalized(rs, d + 1, 1);
+  return false;
+}
+
+// A capitalized word beside another one, or beside "&", is part of a name.
+bool adjacentWordCapitalized(const paraRunes& pr, int64_t c, int64_t d, const offsetSet& starts) {
+  const std::u32string& rs = pr.runes;
+  int64_t i = c - 1;
+  while (i >= 0 && rs[size_t(i)] == U' ') --i;
+  if (i >= 0) {
+    char32_t r = rs[size_t(i)];
+    if (r == U'&') return true;
+    if (letterOrDigit(r)) {
+      int64_t a = i;
+      while (a > 0 && letterOrDigit(rs[size_t(a - 1)])) --a;
+      std::string prev = base::utf8::Encode(lowerRunes(std::u32string_view(rs).substr(size_t(a), size_t(i - a + 1))));
+      if (!functionWords().count(prev) && !starts.count(static_cast<int64_t>(pr.byteOf[size_t(a)])) &&
+          base::unicode::IsUpper(rs[size_t(a)])) {
+        return true;
+      }
+    }
+  }
+  int64_t j = d;
+  const int64_t n = static_cast<int64_t>(rs.size());
+  while (j < n && rs[size_t(j)] == U' ') ++j;
+  if (j >= n) return false;
+  return rs[size_t(j)] == U'&' || base::unicode::IsUpper(rs[size_t(j)]);
+}
+
+// isCitedTitle for the words of one paragraph taken left to right, at a
+// cost that does not grow with the text before each word: the tests on
+// the text before a word (a lead such as "titled", "et al.", "Smith &
+// Jones,", "Journal of", unbalanced quotation marks) are each either a
+// count kept as the words advance or the end of a first match found once.
+class citedTitleScan {
+ public:
+  citedTitleScan(std::string_view text, const paraRunes& pr) : text_(text), pr_(pr) {
+    anyURL_ = text.find("://") != std::string_view::npos;
+    static const base::Regex etAl = base::Regex::MustCompile("\\bet al");
+    static const base::Regex authors = base::Regex::MustCompile("[A-Z][a-z]+ & [A-Z][a-z]+,");
+    firstLead_ = std::string_view::npos;
+    for (const base::Regex* re : {&etAl, &authors}) {
+      if (auto m = re->Find(text)) firstLead_ = std::min(firstLead_, m->end);
+    }
+    if (size_t j = text.find("Journal of"); j != std::string_view::npos) firstLead_ = std::min(firstLead_, j + 10);
+  }
+
+  bool at(const chapter::Span& s) {
+    const std::u32string& rs = pr_.runes;
+    if (s.Start < 0 || s.End > int64_t(rs.size()) || s.Start > s.End) return false;
+    const size_t start = pr_.byteOf[size_t(s.Start)];
+    if (leadBefore(start)) return true;
+    if (anyURL_ || firstLead_ <= start) return true;
+    if (s.Start < counted_) counted_ = 0, opening_ = closing_ = straight_ = 0;
+    for (; counted_ < s.Start; ++counted_) {
+      char32_t r = rs[size_t(counted_)];
+      opening_ += r == U'\u201C';
+      closing_ += r == U'\u201D';
+      straight_ += r == U'"';
+    }
+    if (opening_ > closing_ || straight_ % 2 == 1) return true;
+    int64_t k = s.Start - 1;
+    while (k >= 0 && base::unicode::IsSpace(rs[size_t(k)])) --k;
+    if (k >= 0 && rs[size_t(k)] == U'\u2018') return true;
+    size_t a = size_t(s.End);
+    while (a < rs.size() && base::unicode::IsSpace(rs[a])) ++a;
+    return a < rs.size() && (rs[a] == U'"' || rs[a] == U'\u201D');
+  }
+
+ private:
+  std::string_view textOf() const { return text_; }
+
+  // Whether the text before byte `end` ends like "the chapter titled ",
+  // "Part 2, “": a lead word, blanks, digits, a comma, blanks and an
+  // opening quotation mark, in that order, each but the first blanks
+  // optional. Read backward from the word, since the classes of those
+  // pieces are disjoint; a lead word in letters beyond ASCII, where case
+  // folding has more forms, goes to the pattern itself.
+  bool leadBefore(size_t end) const {
+    static const base::Regex lead = base::Regex::MustCompile(
+        "(?i)(chapter|section|appendix|part|book|article|paper|titled|called|named)\\s+\\d*,?\\s*[\"\u201C']?$");
+    std::string_view t = textOf().substr(0, end);
+    size_t i = t.size();
+    auto ends = [&](std::string_view suffix) { return t.substr(0, i).ends_with(suffix); };
+    if (ends("\u201C")) i -= 3;
+    else if (ends("\"") || ends("'")) i -= 1;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    size_t w1 = 0;
+    while (i > 0 && space(t[i - 1])) --i, ++w1;
+    bool comma = false;
+    if (i > 0 && t[i - 1] == ',') --i, comma = true;
+    size_t digits = 0;
+    while (i > 0 && t[i - 1] >= '0' && t[i - 1] <= '9') --i, ++digits;
+    size_t w2 = 0;
+    while (i > 0 && space(t[i - 1])) --i, ++w2;
+    if (w2 == 0 && !(w1 > 0 && !comma && digits == 0)) return false;
+    if (i == 0) return false;
+    if (static_cast<unsigned char>(t[i - 1]) >= 0x80) {
+      // The same stretch, from a little before the lead word, through the
+      // pattern.
+      return lead.Match(t.substr(i > 32 ? i - 32 : 0));
+    }
+    for (std::string_view kw : {"chapter", "section", "appendix", "part", "book", "article", "paper", "titled",
+                                "called", "named"}) {
+      if (i < kw.size()) continue;
+      bool same = true;
+      for (size_t k = 0; k < kw.size() && same; ++k) {
+        char c = t[i - kw.size() + k];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          return lead.Match(t.substr(i > 32 ? i - 32 : 0));
+        }
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        same = c == kw[k];
+      }
+      if (same) return true;
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  const paraRunes& pr_;
+  bool anyURL_ = false;
+  size_t firstLead_ = 0;
+  int64_t counted_ = 0, opening_ = 0, closing_ = 0, straight_ = 0;
+};
+
+struct occurrence {
+  int64_t pid;
+  chapter::Span span;
+  std::string text;
+  std::string lower;
+};
+
+// The votes of one lower-cased word: each form's count, in byte order so
+// that the first of the highest count is the byte-smaller form.
+struct tally {
+  std::map<std::string, int> forms;
+  int total = 0;
+};
+
+class casingConsistencyRule : public Rule, public DocumentScoped {
+ public:
+  std::string ID() const override { return "tovrel.caps.consistency"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = documentMeta(ID(), kWarning, kScopeAll);
+    m.Message = "This term is cased differently here than in the rest of the document.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A79 Consistency";
+    m.Docs =
+        "A term has one casing within a book. The rule learns each term's casing from the chapter itself "
+        "and judges a term only when it occurs at least four times and four fifths of those uses agree.\n\n"
+        "Positions whose casing is forced are neither evidence nor findings: sentence starts, headings "
+        "and captions, list starts, quotations, cited titles and cross-references, and words beside "
+        "another capitalized word. Function words are skipped. The dominant form is offered as a "
+        "suggestion, never a fix, because the majority can be wrong.";
+    return m;
+  }
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<occurrence> open;  // occurrences that are not fixed, in order
+    std::unordered_map<std::string, tally> votes;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (!p.Editable || p.Text.empty()) continue;
+      const std::string_view text = p.Text;
+      const bool forcedByTag = chapter::IsHeading(p.Tag) || p.Tag == "CAPTION";
+      const offsetSet starts = sentenceStarts(text);
+      const offsetSet quoted = quotedOffsets(text);
+      std::vector<base::ByteSpan> crossRefs = crossReferencePattern().FindAll(text);
+      size_t xi = 0;
+      const paraRunes pr(text);
+      protectedCursor prot(p);
+      citedTitleScan cited(text, pr);
+      for (const base::ByteSpan& m : properWordPattern().FindAll(text)) {
+        const chapter::Span span = pr.span(m.start, m.end);
+        if (span.Len() > 40) continue;
+        std::u32string_view word = std::u32string_view(pr.runes).substr(size_t(span.Start), size_t(span.Len()));
+        if (!hasLetterToCase(word)) continue;
+        std::string lower = base::utf8::Encode(lowerRunes(word));
+        if (functionWords().count(lower) || isAllCaps(word) || labelBeforeNumber(text, m.end, lower)) continue;
+        if (prot.overlaps(span)) continue;
+        while (xi < crossRefs.size() && crossRefs[xi].end <= m.start) ++xi;
+        const bool inCrossRef = xi < crossRefs.size() && crossRefs[xi].start <= m.start;
+        const bool fixed = forcedByTag || starts.count(int64_t(m.start)) || quoted.count(int64_t(m.start)) ||
+                           (p.List && span.Start == 0) || inCrossRef || cited.at(span) ||
+                           inHyphenCompound(pr.runes, span.Start, span.End) ||
+                           adjacentWordCapitalized(pr, span.Start, span.End, starts);
+        if (fixed) continue;
+        std::string form(text.substr(m.start, m.size()));
+        tally& t = votes[lower];
+        ++t.forms[form];
+        ++t.total;
+        open.push_back({p.Pid, span, std::move(form), std::move(lower)});
+      }
+    }
+    std::unordered_map<std::string, std::pair<std::string, int>> dominant;
+    std::vector<Diagnostic> out;
+    for (const occurrence& o : open) {
+      const tally& t = votes[o.lower];
+      if (t.total < 4) continue;
+      auto [it, fresh] = dominant.try_emplace(o.lower);
+      if (fresh) {
+        for (const auto& [form, n] : t.forms) {
+          if (n > it->second.second) it->second = {form, n};
+        }
+      }
+      const auto& [form, n] = it->second;
+      if (o.text == form || int64_t(n) * 5 < int64_t(t.total) * 4) continue;  // under four fifths
+      Diagnostic d;
+      d.Pid = o.pid;
+      d.Span = o.span;
+      d.Message = base::Sprintf("This document writes \"%s\" %d times and \"%s\" here. Use one casing.", form,
+                                int64_t(n), o.text);
+      d.Fix = rules::Fix{o.text, form};
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+};
+
+std::unique_ptr<Rule> makeCasingConsistency(const optionsView&) { return std::make_unique<casingConsistencyRule>(); }
+
+}  // namespace
+
+void register_coded_casing_consistency(codedRegistry& r) {
+  r.add({33, "tovrel.caps.consistency", &makeCasingConsistency});
+}
+
+}  // namespace rules

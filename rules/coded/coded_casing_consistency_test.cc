@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "rules/internal/codedtest.h"
+
+namespace rules {
+namespace {
+
+using codedtest::P;
+using codedtest::tagged;
+
+constexpr std::string_view kID = "tovrel.caps.consistency";
+
+std::vector<P> repeat(int n, const std::string& text) { return std::vector<P>(size_t(n), tagged("P", text)); }
+
+std::vector<P> join(std::vector<P> a, const std::vector<P>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(CasingConsistencyTest, Meta) {
+  Meta m = codedtest::metaOf(kID);
+  EXPECT_EQ(m.Type, "document");
+  EXPECT_EQ(m.Severity, "warning");
+  EXPECT_EQ(m.Scope, "all");
+  EXPECT_FALSE(m.Autofix);
+  EXPECT_EQ(m.Message, "This term is cased differently here than in the rest of the document.");
+  EXPECT_EQ(m.StyleRef, "STYLE_ANALYSIS \u00A79 Consistency");
+  EXPECT_TRUE(IsDocumentScoped(*codedtest::coded(kID)));
+}
+
+TEST(CasingConsistencyTest, MinorityAgainstAFourFifthsMajority) {
+  const std::string big = "We run Kubernetes here.", small = "We run kubernetes here.";
+  struct row {
+    const char* name;
+    std::vector<P> paras;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"five to one", join(repeat(5, big), {tagged("P", small)}), {"5 [7,17) suggest kubernetes=>Kubernetes"}},
+      {"four to one is exactly four fifths", join(repeat(4, big), {tagged("P", small)}),
+       {"4 [7,17) suggest kubernetes=>Kubernetes"}},
+      {"three to one is too few votes", join(repeat(3, big), {tagged("P", small)}), {}},
+      {"a tie never decides", join(repeat(2, big), repeat(2, small)), {}},
+      {"the majority may be lower case", join(repeat(4, small), {tagged("P", big)}),
+       {"4 [7,17) suggest Kubernetes=>kubernetes"}},
+      {"sentence starts are no evidence", join(repeat(5, "Kubernetes runs here."), {tagged("P", small)}), {}},
+      {"after a colon", join(repeat(5, "One tool: Kubernetes runs."), {tagged("P", small)}), {}},
+      {"inside quotation marks", join(repeat(5, "We run \u201CKubernetes\u201D here."), {tagged("P", small)}), {}},
+      {"headings and captions", join(join(repeat(3, "x"), {tagged("H2", big), tagged("CAPTION", big)}),
+                                     join(repeat(2, big), {tagged("P", small)})),
+       {}},
+      {"beside another capital", join(repeat(5, "We run Google Kubernetes here."), {tagged("P", small)}), {}},
+      {"beside an ampersand", join(repeat(5, "We run Tom & Kubernetes here."), {tagged("P", small)}), {}},
+      {"hyphened to a capital", join(repeat(5, "We run Cloud-Kubernetes here."), {tagged("P", small)}), {}},
+      {"cross-reference titles", join(repeat(5, "See chapter 3, Kubernetes today."), {tagged("P", small)}), {}},
+      {"after titled", join(repeat(5, "The chapter titled Kubernetes helps."), {tagged("P", small)}), {}},
+      {"after Part 2, and a quote", join(repeat(5, "See Part 2, \u201CKubernetes here."), {tagged("P", small)}), {}},
+      {"after a lead and blanks", join(repeat(5, "A paper called  Kubernetes here."), {tagged("P", small)}), {}},
+      {"a lead word needs a blank", join(repeat(5, "A book,Kubernetes here."), {tagged("P", small)}),
+       {"5 [7,17) suggest kubernetes=>Kubernetes"}},
+      {"a lead in wide letters", join(repeat(5, "A \u017Fection Kubernetes here."), {tagged("P", small)}), {}},
+      {"a lead far before is no lead",
+       join(repeat(5, "The chapter titled Notes was long, and we run Kubernetes here."), {tagged("P", small)}),
+       {"5 [7,17) suggest kubernetes=>Kubernetes"}},
+      {"after Journal of", join(repeat(5, "In the Journal of Kubernetes work."), {tagged("P", small)}), {}},
+      {"after two authors", join(repeat(5, "Per Smith & Jones, we run Kubernetes here."), {tagged("P", small)}), {}},
+      {"after et al", join(repeat(5, "Per Lee et al, we run Kubernetes here."), {tagged("P", small)}), {}},
+      {"after an opening single quote", join(repeat(5, "We run \u2018Kubernetes here."), {tagged("P", small)}), {}},
+      {"before a closing quote", join(repeat(5, "We run Kubernetes\u201D here."), {tagged("P", small)}), {}},
+      {"in a paragraph with a link", join(repeat(5, "See https://x.io and Kubernetes here."), {tagged("P", small)}),
+       {}},
+      {"a label before a number", join(repeat(5, "See figure 3 now."), {tagged("P", "See Figure 3 now.")}), {}},
+      {"all capitals never vote", join(repeat(5, "We call API here."), {tagged("P", "We call Api here.")}), {}},
+      {"function words are skipped", join(repeat(5, "We run Through here."), {tagged("P", "We run through here.")}),
+       {}},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(codedtest::findings(kID, r.paras), r.want) << r.name;
+  }
+}
+
+TEST(CasingConsistencyTest, MessageNamesTheDominantForm) {
+  std::vector<P> ps = join(repeat(5, "We run Kubernetes here."), {tagged("P", "We run kubernetes here.")});
+  std::vector<Diagnostic> ds = codedtest::run(kID, codedtest::chapterOf(ps));
+  ASSERT_EQ(ds.size(), 1u);
+  EXPECT_EQ(ds[0].Message, "This document writes \"Kubernetes\" 5 times and \"kubernetes\" here. Use one casing.");
+  EXPECT_EQ(ds[0].Why, "A term has one casing within a book.");
+}
+
+// A protected word is neither a vote nor a finding; spans count code
+// points after letters of two bytes.
+TEST(CasingConsistencyTest, ProtectedAndWideText) {
+  P prot = tagged("P", "We run Kubernetes here.");
+  prot.prot = {{7, 17}};
+  const P small = tagged("P", "\u00C9t\u00E9 runs kubernetes here.");
+  std::vector<P> four = repeat(4, "Caf\u00E9 runs Kubernetes here.");
+  four.push_back(small);
+  EXPECT_EQ(codedtest::findings(kID, four), (std::vector<std::string>{"4 [9,19) suggest kubernetes=>Kubernetes"}));
+  // Three votes and a protected fourth: three to one, too few.
+  std::vector<P> three = repeat(3, "Caf\u00E9 runs Kubernetes here.");
+  three.push_back(prot);
+  three.push_back(small);
+  EXPECT_TRUE(codedtest::findings(kID, three).empty());
+}
+
+}  // namespace
+}  // namespace rules

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "rules/internal/codedtest.h"
+
+namespace rules {
+namespace {
+
+using codedtest::findings;
+using codedtest::item;
+using codedtest::P;
+using codedtest::tagged;
+
+constexpr std::string_view kID = "tovrel.doc.list-lead-in";
+
+TEST(ListLeadInTest, WhatIntroducesAList) {
+  P codeFirst = item("npm test runs it");
+  codeFirst.prot = {{0, 8}};
+  struct row {
+    std::string name;
+    std::vector<P> ps;
+    std::vector<std::string> want;
+  };
+  const std::vector<row> rows = {
+      {"after a heading", {tagged("H2", "Setup"), item("One"), item("Two")}, {"1 [0,3) warning"}},
+      {"opening the chapter", {item("One"), item("Two")}, {"0 [0,3) warning"}},
+      {"after a colon", {tagged("P", "The steps are as follows:"), item("One"), item("Two")}, {}},
+      {"after an announcement", {tagged("P", "These options matter most."), item("One"), item("Two")}, {}},
+      {"after following", {tagged("P", "The following code runs."), item("One"), item("Two")}, {}},
+      {"after a plain sentence", {tagged("P", "It works."), item("One"), item("Two")}, {"1 [0,3) advice"}},
+      {"after code", {codedtest::code("make"), item("One"), item("Two")}, {}},
+      {"after a note box", {tagged("INFOBOX", "Note."), item("One"), item("Two")}, {}},
+      {"after a caption", {tagged("CAPTION", "Figure 1: X"), item("One"), item("Two")}, {}},
+      {"after a figure with text", {codedtest::figure("Chart"), item("One"), item("Two")}, {}},
+      {"after another list", {item("One", 0, true), item("Two", 0, true), item("a"), item("b")}, {"0 [0,3) warning"}},
+      {"empty paragraphs passed over", {tagged("H2", "Setup"), tagged("P", ""), item("One"), item("Two")},
+       {"2 [0,3) warning"}},
+      {"span stops at code", {tagged("H2", "Setup"), codeFirst, item("Two")}, {"1 [0,0) warning"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps, true), r.want) << r.name;
+}
+
+TEST(ListLeadInTest, Chapter) {
+  std::vector<Diagnostic> got = codedtest::run(kID, codedtest::chapterOf({
+      tagged("H1", "Tools"),
+      item("Editor"),
+      item("Shell"),
+      tagged("P", "You also need these tools:"),
+      item("Compiler"),
+      item("Linker"),
+      tagged("P", "Keep them current."),
+      item("Weekly", 0, true),
+      item("Monthly", 0, true),
+  }));
+  EXPECT_EQ(codedtest::describeAll(got, true), (std::vector<std::string>{"1 [0,6) warning", "7 [0,6) advice"}));
+}
+
+}  // namespace
+}  // namespace rules

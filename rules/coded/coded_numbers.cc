@@ -1,0 +1,387 @@
+// Numbers, prefixes and point of view, paragraph by paragraph: digit
+// grouping of long bare numerals (cmos.mech.thousands-comma), prefix
+// hyphens (cmos.mech.prefix-hyphens) and a paragraph mixing "I" with "we"
+// (tovrel.voice.pov-mix).
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/internal/registry.h"
+#include "rules/internal/shared.h"
+#include "rules/match.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+namespace {
+
+using base::unicode::ToLower;
+
+const base::Regex& bareNumeralPattern() {
+  static const base::Regex re = base::Regex::MustCompile("\\d{5,}");
+  return re;
+}
+
+const base::Regex& singularPersonPattern() {
+  static const base::Regex re = base::Regex::MustCompile("\\b(I|[Mm]e|[Mm]y|[Mm]yself)\\b");
+  return re;
+}
+
+const base::Regex& pluralPersonPattern() {
+  static const base::Regex re = base::Regex::MustCompile("\\b([Ww]e|[Uu]s|[Oo]ur|[Oo]urselves)\\b");
+  return re;
+}
+
+constexpr std::string_view kHyphenPrefixes[] = {"anti",  "cyber", "hyper",  "infra",  "inter", "intra", "multi",
+                                                "neo",   "non",   "proto",  "pseudo", "semi",  "supra", "ultra"};
+
+const base::Regex& openPrefixPattern() {
+  static const base::Regex re = [] {
+    std::string alt;
+    for (std::string_view p : kHyphenPrefixes) alt += (alt.empty() ? "" : "|") + std::string(p);
+    return base::Regex::MustCompile("\\b(" + alt + ") ([A-Z][A-Za-z]+|\\d{4}s?)\\b|\\b(pre|post) (\\d{4}s?)\\b");
+  }();
+  return re;
+}
+
+const std::unordered_map<std::string, std::string>& closedPrefixForms() {
+  static const std::unordered_map<std::string, std::string> m = {
+      {"re-use", "reuse"},
+      {"re-used", "reused"},
+      {"re-using", "reusing"},
+      {"pre-defined", "predefined"},
+      {"sub-directory", "subdirectory"},
+      {"sub-directories", "subdirectories"},
+      {"non-existent", "nonexistent"},
+      {"co-exist", "coexist"},
+      {"co-exists", "coexists"},
+      {"re-run", "rerun"},
+      {"re-runs", "reruns"},
+  };
+  return m;
+}
+
+const base::Regex& closedFormPattern() {
+  static const base::Regex re = [] {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : closedPrefixForms()) keys.push_back(k);
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    std::string alt;
+    for (const std::string& k : keys) alt += (alt.empty() ? "" : "|") + base::QuoteMeta(k);
+    return base::Regex::MustCompile("\\b(?i:(" + alt + "))\\b");
+  }();
+  return re;
+}
+
+const base::Regex& functionWordPattern() {
+  static const base::Regex re =
+      base::Regex::MustCompile("^(?:In|The|A|An|On|At|By|To|Of|For|With|I|If|It|As|And|But|Or|So)$");
+  return re;
+}
+
+// Words after which a numeral is a label, not a quantity ("port 12345",
+// "ZIP 98052", "commit 1234567").
+const std::unordered_set<std::string_view>& numberNouns() {
+  static const std::unordered_set<std::string_view> s = {
+      "port",   "ports",   "line",    "lines",  "error",   "status",  "code",   "codes",   "id",
+      "ids",    "pid",     "uid",     "gid",    "offset",  "address", "addresses", "version", "build",
+      "year",   "issue",   "ticket",  "pr",     "rfc",     "cve",     "zip",    "isbn",    "serial",
+      "order",  "invoice", "account", "model",  "part",    "phone",   "commit", "case",
+  };
+  return s;
+}
+
+// Size constants and integer limits, which technical prose writes bare:
+// the powers of two from 2^10 to 2^64 and the largest signed and unsigned
+// values of 16, 32 and 64 bits.
+const std::unordered_set<std::string>& sizeConstants() {
+  static const std::unordered_set<std::string> s = [] {
+    std::unordered_set<std::string> out;
+    // Decimal doubling by hand, since 2^64 does not fit in 64 bits.
+    std::string v = "1";
+    for (int e = 1; e <= 64; ++e) {
+      int carry = 0;
+      for (size_t i = v.size(); i-- > 0;) {
+        int d = (v[i] - '0') * 2 + carry;
+        v[i] = static_cast<char>('0' + d % 10);
+        carry = d / 10;
+      }
+      if (carry) v.insert(v.begin(), static_cast<char>('0' + carry));
+      if (e >= 10) out.insert(v);
+    }
+    for (const char* lim : {"32767", "65535", "2147483647", "4294967295", "9223372036854775807",
+                            "18446744073709551615"}) {
+      out.insert(lim);
+    }
+    return out;
+  }();
+  return s;
+}
+
+// Determiners and prepositions before which "pre 2020" reads as a modifier
+// ("the post 2020 market"), rather than as a noun and a year ("blog post
+// 2023").
+const std::unordered_set<std::string_view>& yearLeads() {
+  static const std::unordered_set<std::string_view> s = {
+      "the", "a",  "an",   "this",  "that",   "these",  "those", "its",    "their", "our",  "his",
+      "her", "my", "your", "in",    "on",     "at",     "by",    "for",    "from",  "of",   "to",
+      "during", "since", "until", "into", "with", "throughout", "under", "over", "before", "after",
+      "and", "or",
+  };
+  return s;
+}
+
+[[maybe_unused]] const bool tablesBuilt =
+    (bareNumeralPattern(), singularPersonPattern(), pluralPersonPattern(), openPrefixPattern(),
+     closedPrefixForms(), closedFormPattern(), functionWordPattern(), numberNouns(), sizeConstants(),
+     yearLeads(), true);
+
+bool asciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The ASCII word that ends before byte `at`, past blanks and one ":", "#"
+// or "=" with the blanks before it; `*start` is where it begins.
+std::string_view wordBefore(std::string_view text, size_t at, size_t* start = nullptr) {
+  size_t i = at;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  if (i > 0 && (text[i - 1] == ':' || text[i - 1] == '#' || text[i - 1] == '=')) {
+    --i;
+    while (i > 0 && text[i - 1] == ' ') --i;
+  }
+  size_t s = i;
+  while (s > 0 && asciiAlnum(text[s - 1])) --s;
+  if (start) *start = s;
+  return text.substr(s, i - s);
+}
+
+std::string groupThousands(std::string_view digits) {
+  size_t first = digits.size() % 3;
+  if (first == 0) first = 3;
+  std::string out(digits.substr(0, first));
+  for (size_t i = first; i < digits.size(); i += 3) {
+    out += ',';
+    out += digits.substr(i, 3);
+  }
+  return out;
+}
+
+bool twoLetterCode(std::string_view w) {
+  return w.size() == 2 && w[0] >= 'A' && w[0] <= 'Z' && w[1] >= 'A' && w[1] <= 'Z';
+}
+
+Meta numberMeta(std::string id, bool autofix) {
+  Meta m;
+  m.ID = std::move(id);
+  m.Type = "paragraph";
+  m.Severity = std::string(kWarning);
+  m.Scope = std::string(kScopeZoror);
+  m.Autofix = autofix;
+  return m;
+}
+
+// --- thousands comma ---------------------------------------------------------
+
+class thousandsCommaRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || !p.Editable || p.Tag == "CODE" || p.InTable()) continue;
+      std::string_view text = p.Text;
+      std::vector<base::ByteSpan> ms = bareNumeralPattern().FindAll(text);
+      if (ms.empty()) continue;
+      runeCounter rc(text);
+      for (const base::ByteSpan& m : ms) {
+        auto blocksBefore = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '.'; };
+        auto blocksAfter = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '%'; };
+        if (m.start > 0 && blocksBefore(text[m.start - 1])) continue;
+        if (m.end < text.size() && blocksAfter(text[m.end])) continue;
+        std::string_view digits = text.substr(m.start, m.size());
+        // A leading zero marks a code (a ZIP, an account), never a count.
+        if (digits[0] == '0') continue;
+        if (sizeConstants().count(std::string(digits))) continue;
+        std::string_view before = wordBefore(text, m.start);
+        if (numberNouns().count(ToLower(before))) continue;
+        if (twoLetterCode(before)) continue;  // "WA 98052"
+        chapter::Span s{rc.at(m.start), rc.at(m.end)};
+        if (p.IsProtected(s)) continue;
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = s;
+        d.Fix = rules::Fix{std::string(digits), groupThousands(digits)};
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "cmos.mech.thousands-comma"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = numberMeta(ID(), true);
+    m.Message = "A numeral of five or more digits takes comma separators: 1,500,000.";
+    m.StyleRef = "CMOS 17 \u00A79.54";
+    m.Docs =
+        "US style groups digits in threes with commas. Four-digit numerals are left alone, because in "
+        "technical prose they are usually ports, years, powers of two and line numbers.\n\n"
+        "A numeral after a word that names an identifier-like quantity is a label and stays (the guard "
+        "reads through a colon, hash or equals sign, as in \"error code: 500000\"), and so is one after a "
+        "two-letter state code or with a leading zero. Powers of two up to 2^64 and the integer limits "
+        "are size constants. Code-formatted text is protected, table cells are exempt because a data "
+        "dump's numbers are data, and digits right of a decimal point are never grouped. The edit gates "
+        "treat thousands separators as formatting, so the fix keeps the numbers.";
+    return m;
+  }
+};
+
+// --- prefix hyphens --------------------------------------------------------------
+
+class prefixHyphenRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || !p.Editable || p.Tag == "CODE") continue;
+      std::string_view text = p.Text;
+      std::vector<std::vector<base::ByteSpan>> open = openPrefixPattern().FindAllSubmatch(text);
+      std::vector<base::ByteSpan> closed = closedFormPattern().FindAll(text);
+      if (open.empty() && closed.empty()) continue;
+      runeCounter rc(text);
+      std::optional<offsetSet> starts;
+      for (const std::vector<base::ByteSpan>& g : open) {
+        const bool first = g[1].matched();
+        std::string_view prefix = first ? text.substr(g[1].start, g[1].size()) : text.substr(g[3].start, g[3].size());
+        std::string_view word = first ? text.substr(g[2].start, g[2].size()) : text.substr(g[4].start, g[4].size());
+        if (functionWordPattern().Match(word)) continue;
+        if (!first) {
+          // "blog post 2023" is a noun and a year: the modifier reading
+          // needs a sentence opening or a determiner or preposition before.
+          if (!starts) starts = sentenceStarts(text);
+          std::string_view lead = wordBefore(text, g[0].start);
+          const bool opening = starts->count(static_cast<int64_t>(g[0].start)) > 0;
+          if (!opening && !yearLeads().count(ToLower(lead))) continue;
+          if (!opening && lead.empty()) continue;
+        }
+        chapter::Span s{rc.at(g[0].start), rc.at(g[0].end)};
+        if (p.IsProtected(s)) continue;
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = s;
+        d.Fix = rules::Fix{std::string(text.substr(g[0].start, g[0].size())),
+                           std::string(prefix) + "-" + std::string(word)};
+        out.push_back(std::move(d));
+      }
+      for (const base::ByteSpan& m : closed) {
+        std::string_view found = text.substr(m.start, m.size());
+        auto it = closedPrefixForms().find(ToLower(found));
+        if (it == closedPrefixForms().end()) continue;
+        std::string replace = it->second;
+        if (found[0] >= 'A' && found[0] <= 'Z') replace[0] = static_cast<char>(replace[0] - 'a' + 'A');
+        chapter::Span s{rc.at(m.start), rc.at(m.end)};
+        if (p.IsProtected(s)) continue;
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = s;
+        d.Fix = rules::Fix{std::string(found), replace};
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "cmos.mech.prefix-hyphens"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = numberMeta(ID(), true);
+    m.Message =
+        "A prefix takes a hyphen before a capitalized word or a numeral \u2014 non-Windows, pre-2020 \u2014 "
+        "and closes up otherwise: nonviolent, subdirectory.";
+    m.StyleRef = "CMOS 17 \u00A77.89 sec. 4";
+    m.Docs =
+        "Prefix compounds are normally closed. Of the exceptions that the Chicago Manual of Style names, "
+        "two can be found without judgement: a hyphen before a capitalized word or a numeral, and a "
+        "doubled prefix hyphenated once. The rule repairs the open two-word form of the first (\"non "
+        "Windows\", and \"pre 2020\" after a determiner, a preposition or at a sentence opening), and "
+        "closes up a short curated list of hyphenated forms.\n\n"
+        "Everything else is left to tovrel.consist.compound-usage, because technical convention keeps many "
+        "prefix hyphens.";
+    return m;
+  }
+};
+
+// --- point-of-view mix --------------------------------------------------------------
+
+class povMixRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || !p.Editable || p.Tag != "P") continue;
+      std::string_view text = p.Text;
+      std::optional<runeCounter> rc;
+      auto firstOf = [&](const base::Regex& re) -> std::optional<chapter::Span> {
+        for (size_t pos = 0; pos <= text.size();) {
+          std::optional<base::ByteSpan> m = re.Find(text, pos);
+          if (!m) return std::nullopt;
+          pos = m->end > m->start ? m->end : m->end + 1;
+          if (m->end < text.size() && text[m->end] == '/') continue;  // "I/O"
+          if (!rc) rc.emplace(text);
+          chapter::Span s{rc->at(m->start), rc->at(m->end)};
+          if (p.IsProtected(s)) continue;
+          return s;
+        }
+        return std::nullopt;
+      };
+      std::optional<chapter::Span> one = firstOf(singularPersonPattern());
+      if (!one) continue;
+      std::optional<chapter::Span> many = firstOf(pluralPersonPattern());
+      if (!many) continue;
+      Diagnostic d;
+      d.Pid = p.Pid;
+      d.Span = one->Start > many->Start ? *one : *many;
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.voice.pov-mix"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = numberMeta(ID(), false);
+    m.Message =
+        "This paragraph mixes \"I\" with \"we\". One point of view per passage: pick the person the passage "
+        "needs, or name the anecdote that earns the mix.";
+    m.StyleRef = "Editorial point-of-view policy R6";
+    m.Docs =
+        "A passage holds one point of view. The rule flags each body paragraph carrying both a first-person "
+        "singular (I, me, my, myself) and a plural (we, us, our, ourselves), anchored on the first pronoun "
+        "that breaks with the paragraph's opening person; such a mix is usually left over from a "
+        "conversion of point of view made sentence by sentence.\n\n"
+        "No fix is attached, because the passage decides which person it holds and an anecdote may mix "
+        "legitimately.";
+    return m;
+  }
+};
+
+template <typename R>
+std::unique_ptr<Rule> make(const optionsView&) {
+  return std::make_unique<R>();
+}
+
+}  // namespace
+
+void register_coded_numbers(codedRegistry& r) {
+  r.add({9, "cmos.mech.thousands-comma", &make<thousandsCommaRule>});
+  r.add({10, "cmos.mech.prefix-hyphens", &make<prefixHyphenRule>});
+  r.add({11, "tovrel.voice.pov-mix", &make<povMixRule>});
+}
+
+}  // namespace rules

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "chapter/testing.h"
+#include "rules/internal/codedtest.h"
+
+namespace rules {
+namespace {
+
+using chapter::testchapter::Tagged;
+using codedtest::registered;
+using codedtest::found;
+using codedtest::run;
+
+std::vector<std::string> on(std::string_view id, const std::string& text, std::string tag = "P") {
+  chapter::Chapter ch = Tagged({{std::move(tag), text}});
+  return found(ch, run(id, ch));
+}
+
+TEST(ThousandsCommaTest, Table) {
+  struct row {
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"We have 12345 users.", {"12345=>12,345"}},
+      {"It cost 1234567.89 in all.", {"1234567=>1,234,567"}},
+      {"Pi is 3.14159 and 12345% and x12345 and 12,345.", {}},
+      {"Pages 12345-12400 and -12345.", {}},
+      {"Use port 12345, error code: 500000 and build #123456.", {}},
+      {"Sizes 65536 and 1048576 and 4294967296 and 18446744073709551616.", {}},
+      {"Limits 2147483647, 4294967295 and 9223372036854775807.", {}},
+      {"Only 1234 of them.", {}},
+      // Numerals that are identifiers.
+      {"Mail it to Redmond, WA 98052 today.", {}},
+      {"The account 00012345 is closed.", {}},
+      {"Quote ZIP 98052, ISBN 9780226287058, order 123456 and commit 1234567.", {}},
+      {"See ticket 45678 and case 45678 and invoice: 45678.", {}},
+      {"About 2147483648 bytes and 65537 more.", {"65537=>65,537"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(on("cmos.mech.thousands-comma", r.text), r.want) << r.text;
+  chapter::Chapter ch = Tagged({{"P", "A 12345 B"}, {"P", "A 12345 B"}, {"CODE", "12345 x"}});
+  ch.Paragraphs[0].Cell = chapter::Cell{2, 1, false};
+  ch.Paragraphs[1].Protected = {{2, 7}};
+  EXPECT_TRUE(run("cmos.mech.thousands-comma", ch).empty());
+}
+
+TEST(PrefixHyphensTest, Table) {
+  struct row {
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"Use non Windows environments.", {"non Windows=>non-Windows"}},
+      {"In the pre 2020 era and the post 1990s boom.", {"pre 2020=>pre-2020", "post 1990s=>post-1990s"}},
+      {"Old (pre 2020) builds differ.", {"pre 2020=>pre-2020"}},
+      {"Deploy multi Region.", {"multi Region=>multi-Region"}},
+      {"Say anti The and Non Windows.", {}},
+      {"Re-use it; RE-USE it; re-uses; co-exists.", {"Re-use=>Reuse", "RE-USE=>Reuse", "co-exists=>coexists"}},
+      // A noun and a year.
+      {"Read the blog post 2023 edition.", {}},
+      {"A new post 2023 appeared.", {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(on("cmos.mech.prefix-hyphens", r.text), r.want) << r.text;
+  // Open forms come before closed forms within a paragraph.
+  chapter::Chapter both = Tagged({{"P", "Re-run the non Linux job."}});
+  EXPECT_EQ(found(both, registered("cmos.mech.prefix-hyphens")->Check(both)),
+            (std::vector<std::string>{"non Linux=>non-Linux", "Re-run=>Rerun"}));
+  chapter::Chapter ch = Tagged({{"P", "Use non Windows."}});
+  ch.Paragraphs[0].Protected = {{4, 15}};
+  EXPECT_TRUE(registered("cmos.mech.prefix-hyphens")->Check(ch).empty());
+}
+
+TEST(PovMixTest, Table) {
+  struct row {
+    std::string tag, text;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"P", "I think we should go.", {"we=>"}},
+      {"P", "We tried it and it helped me.", {"me=>"}},
+      {"P", "The I/O path serves our users.", {}},
+      {"P", "The US team and I agree.", {}},
+      {"CAPTION", "I think we should go.", {}},
+      {"P", "My notes and our notes.", {"our=>"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(on("tovrel.voice.pov-mix", r.text, r.tag), r.want) << r.text;
+  chapter::Chapter ch = Tagged({{"P", "Set I to zero; we wait."}});
+  ch.Paragraphs[0].Protected = {{4, 5}};
+  EXPECT_TRUE(run("tovrel.voice.pov-mix", ch).empty());
+}
+
+TEST(NumberRulesTest, Metadata) {
+  struct row {
+    std::string id;
+    bool autofix;
+  };
+  for (const row& r : {row{"cmos.mech.thousands-comma", true}, row{"cmos.mech.prefix-hyphens", true},
+                       row{"tovrel.voice.pov-mix", false}}) {
+    std::unique_ptr<Rule> rule = registered(r.id);
+    Meta m = rule->Meta();
+    EXPECT_EQ(m.ID, r.id);
+    EXPECT_EQ(m.Type, "paragraph");
+    EXPECT_EQ(m.Severity, "warning");
+    EXPECT_EQ(m.Scope, "zoror");
+    EXPECT_EQ(m.Autofix, r.autofix) << r.id;
+    EXPECT_FALSE(IsDocumentScoped(*rule));
+    EXPECT_FALSE(IsProtectedAware(*rule));
+  }
+  std::vector<Diagnostic> d = run("cmos.mech.thousands-comma", Tagged({{"P", "Now 12345 of them."}}));
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].Why, "US style groups digits in threes with commas.");
+}
+
+}  // namespace
+}  // namespace rules

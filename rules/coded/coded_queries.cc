@@ -1,0 +1,315 @@
+// Five report-only rules whose findings anchor a query to the author or to
+// production: a run-in quotation long enough for a block extract
+// (cmos.doc.block-quote), a sentence opening on a code token
+// (cmos.advice.symbol-start), an identifier typed as prose
+// (tovrel.doc.identifier-style), caption numbers out of sequence
+// (tovrel.doc.figure-sequence) and author placeholders left in the text
+// (tovrel.doc.placeholder).
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/format.h"
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/internal/registry.h"
+#include "rules/match.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+namespace {
+
+const base::Regex& captionNumberPattern() {
+  static const base::Regex re = base::Regex::MustCompile("(?i)^\\s*(figure|table)\\s+(\\d+)\\.(\\d+)");
+  return re;
+}
+
+const base::Regex& placeholderPattern() {
+  static const base::Regex re =
+      base::Regex::MustCompile("\\b(TODO|TBD|FIXME|XXX|TK)\\b[:.]?|\\blorem ipsum\\b|\\?\\?\\?");
+  return re;
+}
+
+[[maybe_unused]] const bool patternsBuilt = (captionNumberPattern(), placeholderPattern(), true);
+
+Meta queryMeta(std::string id, std::string type, std::string_view severity, std::string_view scope) {
+  Meta m;
+  m.ID = std::move(id);
+  m.Type = std::move(type);
+  m.Severity = std::string(severity);
+  m.Scope = std::string(scope);
+  m.Autofix = false;
+  return m;
+}
+
+// --- block quote ------------------------------------------------------------
+
+class blockQuoteThresholdRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || !p.Editable || p.Tag != "P") continue;
+      std::string_view t = base::unicode::TrimSpace(p.Text);
+      if (t.size() <= 1) continue;
+      const bool opens = t.starts_with('"') || t.starts_with("\u201C");
+      const bool closes = t.ends_with('"') || t.ends_with("\u201D");
+      if (!opens || !closes) continue;
+      const std::u32string r = base::utf8::Decode(t);
+      size_t words = 0;
+      bool in = false;
+      for (char32_t c : r) {
+        bool space = base::unicode::IsSpace(c);
+        if (!space && !in) ++words;
+        in = !space;
+      }
+      if (words < 80) continue;
+      Diagnostic d;
+      d.Pid = p.Pid;
+      d.Span = {0, static_cast<int64_t>(base::utf8::Count(p.Text))};
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "cmos.doc.block-quote"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = queryMeta(ID(), "paragraph", kAdvice, kScopeZoror);
+    m.Message =
+        "This quotation is long enough for a block extract. Run-in quotation marks suit a sentence, not a "
+        "passage.";
+    m.StyleRef = "CMOS 17 \u00A713.9\u201313.11";
+    m.Docs =
+        "Chicago's threshold is roughly a hundred words, or any quotation of more than one paragraph, or "
+        "quoted material that needs its own formatting. The rule reports a body paragraph that opens and "
+        "closes with a quotation mark and runs to eighty words or more.\n\n"
+        "Setting the passage as an extract is a production decision, so the finding anchors an author "
+        "comment rather than an edit.";
+    return m;
+  }
+};
+
+// --- symbol start -------------------------------------------------------------
+
+class sentenceSymbolStartRule : public Rule, public ProtectedAware {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || !p.Editable || p.Tag != "P" || p.List || p.Protected.empty()) continue;
+      const std::u32string r = base::utf8::Decode(p.Text);
+      const int64_t n = static_cast<int64_t>(r.size());
+      for (const chapter::Span& s : p.Protected) {
+        // Only spans that lie inside the text: a chapter built in code may
+        // carry any numbers.
+        if (s.Start < 0 || s.Start >= s.End || s.End >= n) continue;
+        bool alnum = false;
+        for (int64_t i = s.Start; i < s.End && !alnum; ++i) {
+          char32_t c = r[size_t(i)];
+          alnum = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+        }
+        if (!alnum) continue;
+        bool opens = s.Start == 0;
+        if (!opens && s.Start > 1 && r[size_t(s.Start - 1)] == U' ') {
+          char32_t end = r[size_t(s.Start - 2)];
+          opens = end == U'.' || end == U'!' || end == U'?';
+        }
+        if (!opens) continue;
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = {s.Start, s.End};
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "cmos.advice.symbol-start"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = queryMeta(ID(), "paragraph", kAdvice, kScopeZoror);
+    m.Message =
+        "This sentence opens on a bare code identifier. Give it a word of apposition: \"The element "
+        "arr[0]\u2026\", \"The flag --dry-run\u2026\".";
+    m.StyleRef = "CMOS 17 \u00A712.7";
+    m.Docs =
+        "A sentence should not begin with a mathematical symbol or code token, because the reader cannot "
+        "tell where the previous sentence ended. The rule reports a protected code span at the very start "
+        "of a prose paragraph or right after a sentence break.\n\n"
+        "List items are exempt: a step opening on its command is the house shape.";
+    return m;
+  }
+};
+
+// --- identifier style ----------------------------------------------------------
+
+class identifierStyleRule : public Rule, public DocumentScoped, public ProtectedAware {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::unordered_set<std::string> seen;
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (!p.Editable || p.CodeShaped.empty()) continue;
+      if (p.Tag != "P" && p.Tag != "INFOBOX" && p.Tag != "CAPTION") continue;
+      for (const chapter::Span& s : p.CodeShaped) {
+        std::string t(base::unicode::TrimSpace(p.Slice(s)));
+        if (t.empty() || !seen.insert(t).second) continue;
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = s;
+        d.Message = "\"" + t + "\" is typed as prose. House style sets identifiers in the code character style.";
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.doc.identifier-style"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = queryMeta(ID(), "document", kAdvice, kScopeZoror);
+    m.Message =
+        "This identifier is typed as prose. House style sets identifiers in the code character style, which "
+        "is a production step: this tool can remove formatting but not apply it.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A74 Formatting";
+    m.Docs =
+        "An identifier in a sentence \u2014 a function, a path, a flag, a dotted call \u2014 carries the code "
+        "character style. The check reads the spans that extraction marks as code-shaped but unformatted.\n\n"
+        "It is advice without a fix, because the repair is character formatting, and it reports each "
+        "distinct token once per document, at its first occurrence.";
+    return m;
+  }
+};
+
+// --- figure sequence -------------------------------------------------------------
+
+class figureSequenceRule : public Rule, public DocumentScoped {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    struct last {
+      std::string part;  // the chapter part of the caption that set it
+      int64_t number = 0;
+    };
+    std::map<std::string, last> seen;
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || p.Tag != "CAPTION") continue;
+      std::optional<std::vector<base::ByteSpan>> g = captionNumberPattern().FindSubmatch(p.Text);
+      if (!g) continue;
+      std::string_view text = p.Text;
+      const std::string kind = base::unicode::ToLower(text.substr((*g)[1].start, (*g)[1].size()));
+      const std::string part(text.substr((*g)[2].start, (*g)[2].size()));
+      std::string_view digits = text.substr((*g)[3].start, (*g)[3].size());
+      int64_t number = 0;
+      auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      if (ec != std::errc() || ptr != digits.data() + digits.size()) continue;
+      std::string message;
+      auto it = seen.find(kind);
+      if (it != seen.end()) {
+        const int64_t c = it->second.number;
+        if (part != it->second.part && number == 1) {
+          // A new chapter part numbered from 1 again: a whole-book file.
+        } else if (number == c) {
+          message = base::Sprintf("Two %ss carry number %s.%d.", kind, part, number);
+        } else if (c == std::numeric_limits<int64_t>::max() || number != c + 1) {
+          std::string upper = kind;
+          upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+          message = base::Sprintf("%s numbering jumps from %s.%d to %s.%d.", upper, part, c, part, number);
+        }
+      } else if (number > 1) {
+        message = base::Sprintf("The first %s in the chapter is numbered %s.%d.", kind, part, number);
+      }
+      seen[kind] = {part, number};
+      if (message.empty()) continue;
+      runeCounter rc(text);
+      Diagnostic d;
+      d.Pid = p.Pid;
+      d.Span = {rc.at((*g)[0].start), rc.at((*g)[0].end)};
+      d.Message = std::move(message);
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.doc.figure-sequence"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = queryMeta(ID(), "document", kWarning, kScopeAll);
+    m.Message = "The figure numbering breaks here.";
+    m.StyleRef = "COMMENT_ANALYSIS taxonomy: numbering";
+    m.Why = "Report-only: renumbering is the author's call, so this anchors a query.";
+    m.Docs =
+        "Figures and tables are numbered in sequence within the chapter. A deleted figure leaves a gap and "
+        "an inserted one repeats a number, and either misdirects every later cross-reference.\n\n"
+        "No fix is offered, because renumbering is the author's decision. A caption that starts a new "
+        "chapter part at number 1 starts a new sequence, as in a file holding a whole book.";
+    return m;
+  }
+};
+
+// --- placeholder -------------------------------------------------------------------
+
+class placeholderRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || !p.Editable) continue;
+      runeCounter rc(p.Text);
+      for (const base::ByteSpan& m : placeholderPattern().FindAll(p.Text)) {
+        // "???" stands alone: "What???" in dialogue is punctuation.
+        if (p.Text[m.start] == '?' && m.start > 0) {
+          const size_t before = m.start - 1;
+          const char b = p.Text[before];
+          if (b != ' ' && b != '\t' && b != '\n') continue;
+        }
+        chapter::Span s{rc.at(m.start), rc.at(m.end)};
+        if (p.IsProtected(s)) continue;
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = s;
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.doc.placeholder"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = queryMeta(ID(), "paragraph", kError, kScopeAll);
+    m.Message = "An author placeholder is still in the text.";
+    m.StyleRef = "COMMENT_ANALYSIS taxonomy: completeness";
+    m.Why = "Report-only: only the author can supply what the placeholder stands for.";
+    m.Docs =
+        "Author placeholders \u2014 TODO, TBD, TK, FIXME, XXX, lorem ipsum, and a \"???\" standing on its "
+        "own \u2014 mark text the author still owes. Only the author can supply what they stand for, so "
+        "the finding is an error without a fix.";
+    return m;
+  }
+};
+
+template <typename R>
+std::unique_ptr<Rule> make(const optionsView&) {
+  return std::make_unique<R>();
+}
+
+}  // namespace
+
+void register_coded_queries(codedRegistry& r) {
+  r.add({16, "cmos.doc.block-quote", &make<blockQuoteThresholdRule>});
+  r.add({17, "cmos.advice.symbol-start", &make<sentenceSymbolStartRule>});
+  r.add({38, "tovrel.doc.identifier-style", &make<identifierStyleRule>});
+  r.add({43, "tovrel.doc.figure-sequence", &make<figureSequenceRule>});
+  r.add({44, "tovrel.doc.placeholder", &make<placeholderRule>});
+}
+
+}  // namespace rules

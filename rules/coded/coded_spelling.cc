@@ -1,0 +1,183 @@
+// tovrel.mech.spelling: words that neither the built-in word list nor the
+// chapter itself accounts for. The chapter accounts for the words it sets
+// in code (code paragraphs, uneditable ones, protected text) and the words
+// of its acronym expansions. Each questioned word is reported once, at its
+// first place, with the count and paragraphs of the rest; advice, no fix.
+#include "rules/coded/coded_spelling.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/internal/learned.h"
+#include "rules/internal/registry.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+namespace {
+
+bool tokenRune(char32_t r) { return base::unicode::IsLetter(r) || r == U'\'' || r == U'\u2019' || r == U'-'; }
+
+// Calls fn(byte start, byte end) for every word token of `text`: a letter,
+// then letters, apostrophes and hyphens.
+template <typename Fn>
+void forEachToken(std::string_view text, Fn fn) {
+  size_t i = 0;
+  while (i < text.size()) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    size_t size = d.size > 0 ? size_t(d.size) : 1;
+    if (!d.valid || !base::unicode::IsLetter(d.rune)) {
+      i += size;
+      continue;
+    }
+    size_t j = i + size;
+    while (j < text.size()) {
+      base::utf8::Decoded e = base::utf8::DecodeAt(text, j);
+      if (!e.valid || !tokenRune(e.rune)) break;
+      j += e.size > 0 ? size_t(e.size) : 1;
+    }
+    fn(i, j);
+    i = j;
+  }
+}
+
+// The token trimmed of apostrophes and hyphens at both ends, lower-cased:
+// the form the chapter's vocabulary holds.
+std::string vocabularyForm(std::string_view tok) {
+  std::u32string r = base::utf8::Decode(tok);
+  size_t a = 0, b = r.size();
+  auto trim = [](char32_t c) { return c == U'\'' || c == U'\u2019' || c == U'-'; };
+  while (a < b && trim(r[a])) ++a;
+  while (b > a && trim(r[b - 1])) --b;
+  return base::utf8::Encode(lowerRunes(std::u32string_view(r).substr(a, b - a)));
+}
+
+std::string paragraphList(const std::vector<int64_t>& pids) {
+  std::string s = "paragraphs ";
+  for (size_t i = 0; i < pids.size() && i < 8; ++i) {
+    if (i) s += ", ";
+    s += std::to_string(pids[i]);
+  }
+  if (pids.size() > 8) s += " and " + std::to_string(pids.size() - 8) + " more";
+  return s;
+}
+
+class spellingRule : public Rule, public DocumentScoped {
+ public:
+  // No list: the built-in one, unpacked on the first check rather than
+  // when the set is built, so commands that never lint do not pay for it.
+  explicit spellingRule(const spelling::WordList* words) : words_(words) {}
+
+  std::string ID() const override { return "tovrel.mech.spelling"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = documentMeta(ID(), kAdvice, kScopeZoror);
+    m.Message = "No published Tovrel book has used this word. Check the spelling.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A79 Consistency";
+    m.Docs =
+        "A word is questioned when it has the shape of an ordinary lower-case English word and neither "
+        "the built-in word list nor the chapter itself accounts for it. The list covers regular "
+        "inflections, possessives and hyphenated words whose parts it knows; the chapter accounts for "
+        "the words it sets in code and the words of its acronym expansions, so the names of tools and "
+        "components are not questioned.\n\n"
+        "Capitalized words, words with an inner capital, words of three letters or fewer and tokens "
+        "holding a dot, slash, backslash or underscore are never questioned. Each word is reported "
+        "once, at its first place, with the number of times and the paragraphs it appears in. Findings "
+        "are advice and carry no fix: the list says that a word is unpublished, not that it is wrong.";
+    return m;
+  }
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    const spelling::WordList& words = words_ ? *words_ : spelling::WordList::Builtin();
+    const std::unordered_set<std::string> vocab = documentVocabulary(ch);
+    struct entry {
+      int64_t count = 0;
+      std::vector<int64_t> pids;
+      size_t finding = 0;  // index into out
+    };
+    std::unordered_map<std::string, entry> byKey;
+    std::unordered_map<std::string_view, bool> questioned;  // token as written -> question it
+    std::vector<Diagnostic> out;
+    std::string key;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (!p.Editable || p.Text.empty()) continue;
+      std::string_view text = p.Text;
+      std::optional<paraRunes> pr;
+      std::optional<protectedCursor> prot;
+      forEachToken(text, [&](size_t b0, size_t b1) {
+        std::string_view tok = text.substr(b0, b1 - b0);
+        auto [q, fresh] = questioned.try_emplace(tok, false);
+        if (fresh) q->second = !vocab.count(vocabularyForm(tok)) && words.Suspect(tok);
+        if (!q->second) return;
+        if (!pr) {
+          pr.emplace(text);
+          prot.emplace(p);
+        }
+        const chapter::Span span = pr->span(b0, b1);
+        if (prot->overlaps(span)) return;
+        key = base::unicode::ToLower(tok);
+        auto [e, first] = byKey.try_emplace(key);
+        ++e->second.count;
+        if (e->second.pids.empty() || e->second.pids.back() != p.Pid) e->second.pids.push_back(p.Pid);
+        if (!first) return;
+        e->second.finding = out.size();
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = span;
+        d.Message = "No published Tovrel book has used \"" + std::string(tok) + "\". Check the spelling.";
+        out.push_back(std::move(d));
+      });
+    }
+    for (const auto& [k, e] : byKey) {
+      if (e.count <= 1) continue;
+      out[e.finding].Message += " It appears " + std::to_string(e.count) + " times in this chapter, in " +
+                                paragraphList(e.pids) + "; this finding covers all of them.";
+    }
+    return out;
+  }
+
+ private:
+  // The words the chapter itself establishes.
+  static std::unordered_set<std::string> documentVocabulary(const chapter::Chapter& ch) {
+    std::unordered_set<std::string> v;
+    auto addTokens = [&](std::string_view text) {
+      forEachToken(text, [&](size_t a, size_t b) { v.insert(vocabularyForm(text.substr(a, b - a))); });
+    };
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty()) continue;
+      if (!p.Editable || p.Tag == "CODE") {
+        addTokens(p.Text);
+        continue;
+      }
+      for (const chapter::Span& s : p.Protected) addTokens(p.Slice(s));
+      for (const auto& g : acronymDefinitionPattern().FindAllSubmatch(p.Text)) {
+        addTokens(std::string_view(p.Text).substr(g[1].start, g[1].size()));
+      }
+    }
+    return v;
+  }
+
+  const spelling::WordList* words_;
+};
+
+std::unique_ptr<Rule> makeSpelling(const optionsView&) {
+  return std::make_unique<spellingRule>(nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Rule> newSpellingRule(const spelling::WordList& words) {
+  return std::make_unique<spellingRule>(&words);
+}
+
+void register_coded_spelling(codedRegistry& r) {
+  r.add({36, "tovrel.mech.spelling", &makeSpelling});
+}
+
+}  // namespace rules

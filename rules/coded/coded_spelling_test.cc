@@ -1,0 +1,106 @@
+#include "rules/coded/coded_spelling.h"
+
+#include <gtest/gtest.h>
+
+#include "rules/internal/codedtest.h"
+
+namespace rules {
+namespace {
+
+using codedtest::P;
+using codedtest::tagged;
+
+constexpr std::string_view kID = "tovrel.mech.spelling";
+
+const spelling::WordList& smallList() {
+  static const spelling::WordList l = spelling::WordList::FromText(
+      "the\nword\nwords\nhere\nkubelet\nruns\nmanager\nlifecycle\ndon't\nthat\nwrite\nparagraph\nwith\n");
+  return l;
+}
+
+std::vector<Diagnostic> check(const std::vector<P>& ps) {
+  std::vector<std::unique_ptr<Rule>> rs;
+  rs.push_back(newSpellingRule(smallList()));
+  return Set(std::move(rs), DefaultProfile()).Run(codedtest::chapterOf(ps));
+}
+
+// Each finding as "pid [start,end) message".
+std::vector<std::string> described(const std::vector<P>& ps) {
+  std::vector<std::string> out;
+  for (const Diagnostic& d : check(ps)) {
+    EXPECT_FALSE(d.Fix || d.Suggest);
+    out.push_back(codedtest::describe(d) + " " + d.Message);
+  }
+  return out;
+}
+
+std::string once(const std::string& word) {
+  return "No published Tovrel book has used \"" + word + "\". Check the spelling.";
+}
+
+TEST(SpellingRuleTest, Meta) {
+  Meta m = codedtest::metaOf(kID);
+  EXPECT_EQ(m.Type, "document");
+  EXPECT_EQ(m.Severity, "advice");
+  EXPECT_EQ(m.Scope, "zoror");
+  EXPECT_FALSE(m.Autofix);
+  EXPECT_EQ(m.Message, "No published Tovrel book has used this word. Check the spelling.");
+  EXPECT_EQ(m.StyleRef, "STYLE_ANALYSIS \u00A79 Consistency");
+  EXPECT_TRUE(m.Why.empty());
+  EXPECT_TRUE(IsDocumentScoped(*codedtest::coded(kID)));
+}
+
+TEST(SpellingRuleTest, WhatIsQuestioned) {
+  P prot = tagged("P", "Call frobnicate here.");
+  prot.prot = {{5, 15}};
+  struct row {
+    const char* name;
+    std::vector<P> paras;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"an unknown word", {tagged("P", "The wrod here.")}, {"0 [4,8) " + once("wrod")}},
+      {"three letters or fewer", {tagged("P", "The wrd here.")}, {}},
+      {"capitals and code shapes", {tagged("P", "Wrod myFunc foo.bar a/b x_y WROD.")}, {}},
+      {"a curly apostrophe as Word writes it", {tagged("P", "Don\u2019t write that; don\u2019t.")}, {}},
+      {"set in code elsewhere", {tagged("P", "The frobnicate runs."), prot}, {}},
+      {"in a code paragraph", {tagged("P", "The frobnicate runs."), codedtest::code("frobnicate()")}, {}},
+      {"in an expansion", {tagged("P", "The kubelet frobnicator manager (KFM) runs."), tagged("P", "A frobnicator.")},
+       {}},
+      {"first met in a heading", {tagged("H2", "Frobnicate and wrod"), tagged("P", "The wrod here.")}, {}},
+      {"inflections of listed words", {tagged("P", "The kubelets runs; kubelet's words.")}, {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
+}
+
+TEST(SpellingRuleTest, OneFindingPerWord) {
+  std::vector<P> ps = {tagged("P", "x"), tagged("P", "x"), tagged("P", "x"), tagged("P", "x"),
+                       tagged("P", "The wrod and Wrod here."), tagged("P", "x"), tagged("P", "x"),
+                       tagged("P", "x"), tagged("P", "x"), tagged("P", "A wrod.")};
+  // "Wrod" is capitalized and never questioned; the other two are one key.
+  EXPECT_EQ(described(ps), (std::vector<std::string>{
+                               "4 [4,8) No published Tovrel book has used \"wrod\". Check the spelling. It appears 2 "
+                               "times in this chapter, in paragraphs 4, 9; this finding covers all of them."}));
+  std::vector<P> three = ps;
+  three[4] = tagged("P", "The wrod and wrod here.");
+  EXPECT_EQ(check(three)[0].Message,
+            "No published Tovrel book has used \"wrod\". Check the spelling. It appears 3 times in this chapter, "
+            "in paragraphs 4, 9; this finding covers all of them.");
+  std::vector<P> eleven(11, tagged("P", "A wrod."));
+  EXPECT_EQ(check(eleven)[0].Message,
+            "No published Tovrel book has used \"wrod\". Check the spelling. It appears 11 times in this chapter, "
+            "in paragraphs 0, 1, 2, 3, 4, 5, 6, 7 and 3 more; this finding covers all of them.");
+}
+
+// The same chapter through the built-in list: ordinary prose passes.
+TEST(SpellingRuleTest, BuiltinListReadsOrdinaryProse) {
+  std::vector<Diagnostic> ds = codedtest::run(
+      kID, codedtest::chapterOf({tagged("P", "The copyeditor doesn\u2019t question ordinary, well-known words; "
+                                             "it questions a recieved mispelling.")}));
+  std::vector<std::string> got;
+  for (const Diagnostic& d : ds) got.push_back(codedtest::describe(d));
+  EXPECT_EQ(got, (std::vector<std::string>{"0 [75,83)", "0 [84,94)"}));
+}
+
+}  // namespace
+}  // namespace rules

@@ -1,0 +1,555 @@
+// Typography and house formatting, each with a mechanical fix: a label
+// typed into a note box (tovrel.mech.note-label), a number typed into an
+// ordered list item (tovrel.mech.redundant-list-numbering), an identifier
+// labelled twice by one type noun (tovrel.consist.type-noun), a hyphenated
+// compound capitalized on both sides (tovrel.caps.hyphenated-compound) and
+// a lead-in ending in a period (tovrel.doc.lead-in-colon).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/regex.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "rules/internal/abbreviations.h"
+#include "rules/internal/registry.h"
+#include "rules/internal/shared.h"
+#include "rules/match.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+namespace {
+
+using base::unicode::IsLetter;
+using base::unicode::IsUpper;
+using base::unicode::ToLower;
+
+const base::Regex& noteLabelPattern() {
+  static const base::Regex re = base::Regex::MustCompile(
+      "^(Note|NOTE|Tip|TIP|Important|IMPORTANT|Warning|WARNING|Caution|CAUTION)\\s*[:.\\-\u2013\u2014]\\s*");
+  return re;
+}
+
+// No "-" or "–" among the marks: "2 – 3 hours" opens on a range, not on a
+// typed item number.
+const base::Regex& listNumberPattern() {
+  static const base::Regex re = base::Regex::MustCompile("^(?:(?:Step|STEP)\\s*)?\\d+\\s*[.):]\\s+");
+  return re;
+}
+
+const base::Regex& tokenPattern() {
+  static const base::Regex re = base::Regex::MustCompile("\\S+");
+  return re;
+}
+
+const base::Regex& hyphenCompoundPattern() {
+  static const base::Regex re = base::Regex::MustCompile("\\b([A-Za-z][a-zA-Z]*)-([A-Z][a-z]+)\\b");
+  return re;
+}
+
+const base::Regex& announcePattern() {
+  static const base::Regex re = base::Regex::MustCompile("(?i)\\b(as follows|the following|these|below)\\b[^.]*$");
+  return re;
+}
+
+const base::Regex& weBuildPattern() {
+  static const base::Regex re = base::Regex::MustCompile(
+      "\\b(?:we|let's|let us)\\b[^,;.]{0,40}\\b(?:define|creat\\w*|writ\\w*|implement\\w*|build\\w*|add\\w*|"
+      "run\\w*|install\\w*|configur\\w*|extend\\w*|declar\\w*|examin\\w*|start\\w*|begin\\w*)");
+  return re;
+}
+
+const std::unordered_set<std::string_view>& typeNouns() {
+  static const std::unordered_set<std::string_view> s = {
+      "function", "functions", "method",    "methods",   "command",    "commands",  "class",     "classes",
+      "module",   "modules",   "package",   "packages",  "variable",   "variables", "property",  "properties",
+      "parameter", "parameters", "argument", "arguments", "table",     "tables",    "column",    "columns",
+      "field",    "fields",    "file",      "files",     "folder",     "directory", "object",    "objects",
+      "value",    "values",    "keyword",   "keywords",  "operator",   "operators", "library",   "libraries",
+      "framework", "attribute", "attributes", "flag",    "flags",      "option",    "options",   "endpoint",
+      "endpoints", "interface", "interfaces", "type",    "types",
+  };
+  return s;
+}
+
+const std::unordered_set<std::string_view>& compoundFirstParts() {
+  static const std::unordered_set<std::string_view> s = {
+      "multi",  "real",    "cross",  "non",     "self",   "hands",   "high",     "low",       "fine",
+      "role",   "post",    "pre",    "sub",     "inter",  "intra",   "anti",     "auto",      "semi",
+      "micro",  "mini",    "over",   "under",   "well",   "full",    "open",     "closed",    "single",
+      "double", "cloud",   "data",   "event",   "object", "rule",    "time",     "type",      "end",
+      "out",    "built",   "read",   "write",   "run",    "plug",    "sign",     "log",       "back",
+      "front",  "top",     "decision", "retrieval", "domain", "long", "short",   "near",      "first",
+      "second", "third",   "next",   "last",    "best",   "left",    "right",    "server",    "client",
+      "state",  "context", "content", "schema", "policy", "token",   "batch",    "stream",    "zero",
+      "one",    "two",     "three",  "in",      "on",     "off",     "to",       "of",        "the",
+      "and",    "a",       "by",     "up",      "down",   "scikit",  "great",    "co",        "re",
+      "de",
+  };
+  return s;
+}
+
+// First parts that are prefixes attaching to names ("Non-English",
+// "Sub-Saharan", "Post-Soviet"): at a sentence opening their capital is
+// forced and says nothing about the second part's, so the finding is left
+// to a person there.
+const std::unordered_set<std::string_view>& namePrefixes() {
+  static const std::unordered_set<std::string_view> s = {"non",  "sub", "anti", "pre", "post", "inter",
+                                                          "intra", "co", "re",   "de",  "semi", "multi"};
+  return s;
+}
+
+const std::unordered_set<std::string_view>& sequenceAdverbs() {
+  static const std::unordered_set<std::string_view> s = {"then", "next",    "first",   "finally", "now",
+                                                          "also", "again", "instead", "lastly",  "afterwards"};
+  return s;
+}
+
+const std::unordered_set<std::string_view>& imperativeVerbs() {
+  static const std::unordered_set<std::string_view> s = {
+      "run",     "open",     "create",  "add",     "set",     "use",     "expect",   "note",    "see",
+      "check",   "click",    "select",  "enter",   "type",    "install", "configure", "start",  "stop",
+      "restart", "copy",     "paste",   "save",    "choose",  "replace", "review",   "consider", "remember",
+      "ensure",  "make",     "follow",  "look",    "define",  "declare", "download", "upload",  "navigate",
+      "execute", "apply",    "edit",    "remove",  "delete",  "update",  "verify",   "test",    "build",
+      "deploy",  "push",     "pull",    "commit",  "import",  "export",  "call",     "pass",    "print",
+      "read",    "write",    "list",    "find",    "search",  "filter",  "sort",     "extract", "load",
+      "store",   "send",     "connect", "enable",  "disable", "insert",  "reset",    "take",    "give",
+      "try",     "keep",     "let",     "observe", "notice",  "compare", "repeat",   "return",  "switch",
+      "change",  "modify",   "adjust",  "assign",  "place",   "put",     "move",     "drag",    "drop",
+      "press",   "hit",      "launch",  "quit",    "exit",
+  };
+  return s;
+}
+
+[[maybe_unused]] const bool tablesBuilt =
+    (noteLabelPattern(), listNumberPattern(), tokenPattern(), hyphenCompoundPattern(), announcePattern(),
+     weBuildPattern(), typeNouns(), compoundFirstParts(), namePrefixes(), sequenceAdverbs(), imperativeVerbs(),
+     true);
+
+int64_t runeCount(std::string_view s) { return static_cast<int64_t>(base::utf8::Count(s)); }
+
+Meta typoMeta(std::string id, std::string type, std::string_view severity, std::string_view scope) {
+  Meta m;
+  m.ID = std::move(id);
+  m.Type = std::move(type);
+  m.Severity = std::string(severity);
+  m.Scope = std::string(scope);
+  m.Autofix = true;
+  return m;
+}
+
+// The finding that deletes a leading match of `re` from `p`, when the
+// paragraph holds more than that match.
+std::optional<Diagnostic> leadingLabel(const chapter::Paragraph& p, const base::Regex& re) {
+  std::optional<base::ByteSpan> m = re.Find(p.Text);
+  if (!m || m->start != 0 || m->end == 0) return std::nullopt;
+  if (base::unicode::TrimSpace(std::string_view(p.Text).substr(m->end)).empty()) return std::nullopt;
+  const std::string found = p.Text.substr(0, m->end);
+  Diagnostic d;
+  d.Pid = p.Pid;
+  d.Span = {0, runeCount(found)};
+  d.Fix = rules::Fix{found, ""};
+  return d;
+}
+
+// --- note label -----------------------------------------------------------------
+
+// A box's heading line ("Tip: Faster builds") is the label's own place: it
+// is named by its style, or it is a title rather than a sentence.
+bool isCalloutHeading(const chapter::Paragraph& p) {
+  const std::string style = ToLower(p.Style);
+  if (style.find("head") != std::string::npos || style.find("title") != std::string::npos) return true;
+  std::string_view t = base::unicode::TrimSpace(p.Text);
+  if (t.empty()) return true;
+  for (std::string_view end : {".", "!", "?", ":", ")", "\"", "\u201D", "\u2019", "'"}) {
+    if (t.ends_with(end)) return false;
+  }
+  return true;
+}
+
+class noteLabelRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Tag != "INFOBOX" || p.Text.empty() || isCalloutHeading(p)) continue;
+      if (std::optional<Diagnostic> d = leadingLabel(p, noteLabelPattern())) out.push_back(std::move(*d));
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.mech.note-label"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = typoMeta(ID(), "paragraph", kWarning, kScopeZoror);
+    m.Message = "This paragraph is already a note box, so the label is duplicated. Remove it.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A74 Formatting";
+    m.Docs =
+        "A note or tip box carries its own label through the paragraph style, so a label typed into the "
+        "text as well is printed twice. The corpus deletes about 400 such labels.\n\n"
+        "The rule fires only inside a paragraph already styled as a note box, because in ordinary prose "
+        "the label may be the only signal, and never on a box's heading line, whose content the label is.";
+    return m;
+  }
+};
+
+// --- redundant list numbering --------------------------------------------------------
+
+// The chapter says a list is ordered when its style reads as numbered, not
+// whether Word numbers the paragraph; deleting the typed number could
+// delete the only numbering, so the repair is offered to a person.
+class listNumberingRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (!p.List || !p.List->Ordered || p.Text.empty()) continue;
+      std::optional<Diagnostic> d = leadingLabel(p, listNumberPattern());
+      if (!d) continue;
+      d->Suggest = d->Fix;
+      d->Fix.reset();
+      out.push_back(std::move(*d));
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.mech.redundant-list-numbering"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = typoMeta(ID(), "paragraph", kWarning, kScopeAll);
+    m.Message = "Word numbers this list already. Remove the number typed into the text.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A74 Formatting";
+    m.Docs =
+        "An ordered list is numbered by the document, so a number in the item's text is printed twice and "
+        "stops agreeing with the real one the moment a step is inserted. The corpus deletes about 1,200 "
+        "such numbers.\n\n"
+        "A number at the start of an unordered item or of prose is the author's own and stays, and so "
+        "does a range (\"2 \u2013 3 hours\"). Because a list style can read as numbered where Word does "
+        "not number the paragraph, the deletion is offered as a suggestion.";
+    return m;
+  }
+};
+
+// --- type noun -----------------------------------------------------------------------
+
+std::string labelWord(std::string_view token) {
+  std::u32string r = base::utf8::Decode(token);
+  std::u32string_view s = r;
+  auto trimmed = [](char32_t c) { return c == U',' || c == U';' || c == U':' || c == U'.'; };
+  while (!s.empty() && trimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && trimmed(s.back())) s.remove_suffix(1);
+  if (s.empty()) return {};
+  for (char32_t c : s) {
+    if (!IsLetter(c)) return {};
+  }
+  return ToLower(base::utf8::Encode(s));
+}
+
+bool looksLikeIdentifier(std::string_view token) {
+  if (token.ends_with("()")) return true;
+  std::u32string r = base::utf8::Decode(token);
+  std::u32string_view s = r;
+  constexpr std::u32string_view trim = U"\"'\u201C\u201D\u2018\u2019(),;:";
+  while (!s.empty() && trim.find(s.front()) != std::u32string_view::npos) s.remove_prefix(1);
+  while (!s.empty() && trim.find(s.back()) != std::u32string_view::npos) s.remove_suffix(1);
+  if (s.empty()) return false;
+  bool digit = false, lower = false, upper = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c == U'_' || c == U'.' || c == U'-' || c == U'/') return true;
+    if (base::unicode::IsDigit(c)) digit = true;
+    if (i > 0 && base::unicode::IsLower(c)) lower = true;
+    if (i > 0 && IsUpper(c)) upper = true;
+  }
+  return digit || (lower && upper);
+}
+
+bool endsInPunctuation(std::string_view token) {
+  if (token.empty()) return false;
+  char c = token.back();
+  return c == ',' || c == ';' || c == ':' || c == '.' || c == '!' || c == '?';
+}
+
+bool allDigits(std::string_view token) {
+  if (token.empty()) return false;
+  for (char c : token) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The runs of non-white-space of `text`, as "\S+" finds them (white space
+// being ASCII space, tab, newline, carriage return and form feed).
+std::vector<base::ByteSpan> tokens(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+  std::vector<base::ByteSpan> out;
+  for (size_t i = 0; i < text.size();) {
+    if (space(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && !space(text[j])) ++j;
+    out.push_back({i, j});
+    i = j;
+  }
+  return out;
+}
+
+class typeNounRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty()) continue;
+      std::string_view text = p.Text;
+      std::vector<base::ByteSpan> tok = tokens(text);
+      std::optional<runeCounter> rc;
+      for (size_t k = 0; k + 2 < tok.size(); ++k) {
+        std::string_view first = text.substr(tok[k].start, tok[k].size());
+        std::string_view mid = text.substr(tok[k + 1].start, tok[k + 1].size());
+        std::string_view second = text.substr(tok[k + 2].start, tok[k + 2].size());
+        if (first.size() > 12) continue;  // longer than any type noun with its marks
+        std::string t0 = labelWord(first);
+        if (t0.empty() || !typeNouns().count(t0) || labelWord(second) != t0) continue;
+        // The three must stand in one clause: no punctuation closes the
+        // first label or the identifier ("option 1, option 2"), and the
+        // second label begins the token it stands in.
+        if (endsInPunctuation(first) || endsInPunctuation(mid) || allDigits(mid)) continue;
+        if (!IsLetter(base::utf8::DecodeAt(second, 0).rune)) continue;
+        if (!looksLikeIdentifier(mid)) continue;
+        size_t labelBytes = second.size();
+        while (labelBytes > 0 && std::string_view(",;:.").find(second[labelBytes - 1]) != std::string_view::npos) {
+          --labelBytes;
+        }
+        // The fix quotes the identifier too: a quotation that opens on white
+        // space is located without it, which would leave a double space.
+        const size_t from = tok[k + 1].start, to = tok[k + 2].start + labelBytes;
+        if (!rc) rc.emplace(text);
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = {rc->at(from), rc->at(to)};
+        d.Fix = rules::Fix{std::string(text.substr(from, to - from)), std::string(mid)};
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.consist.type-noun"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = typoMeta(ID(), "paragraph", kWarning, kScopeZoror);
+    m.Message = "This identifier is labelled twice. Keep one label.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A78 Technical writing rules";
+    m.Docs =
+        "An identifier takes at most one type noun: \"the np.repeat() function\", not \"the function "
+        "np.repeat() function\". The corpus repairs about 3,100 of these across sixteen type nouns.\n\n"
+        "Only the trailing duplicate is deleted, which leaves the sentence's article in place; the fix "
+        "quotes the identifier with it, so that the edit does not open on white space. The three "
+        "words must stand in one clause: a series such as \"option 1, option 2\" is not a double label. A "
+        "missing label is not reported.";
+    return m;
+  }
+};
+
+// --- hyphenated compound ------------------------------------------------------------
+
+// The word of `text` that ends just before byte `at` (past blanks), or the
+// one that starts just after it; empty when there is none.
+std::string_view wordBeforeByte(std::string_view text, size_t at, size_t* start) {
+  size_t e = at;
+  while (e > 0 && text[e - 1] == ' ') --e;
+  size_t s = e;
+  while (s > 0 && text[s - 1] != ' ') --s;
+  *start = s;
+  return text.substr(s, e - s);
+}
+
+std::string_view wordAfterByte(std::string_view text, size_t at) {
+  size_t s = at;
+  while (s < text.size() && text[s] == ' ') ++s;
+  size_t e = s;
+  while (e < text.size() && text[e] != ' ') ++e;
+  return text.substr(s, e - s);
+}
+
+bool capitalized(std::string_view word) {
+  constexpr std::string_view open = "(\"'[";
+  size_t i = 0;
+  while (i < word.size() && open.find(word[i]) != std::string_view::npos) ++i;
+  if (i >= word.size()) return false;
+  if (word.substr(i).starts_with("\u201C") || word.substr(i).starts_with("\u2018")) i += 3;
+  if (i >= word.size()) return false;
+  return IsUpper(base::utf8::DecodeAt(word, i).rune);
+}
+
+class hyphenCaseRule : public Rule {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    // The chapter's proper nouns cost a pass over the chapter: learnt only
+    // once a compound needs them.
+    std::optional<std::unordered_set<std::string>> proper;
+    std::vector<Diagnostic> out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty() || p.Text.find('-') == std::string::npos) continue;
+      std::string_view text = p.Text;
+      std::vector<std::vector<base::ByteSpan>> ms = hyphenCompoundPattern().FindAllSubmatch(text);
+      if (ms.empty()) continue;
+      std::optional<offsetSet> starts, quoted;
+      runeCounter rc(text);
+      for (const std::vector<base::ByteSpan>& g : ms) {
+        std::string_view first = text.substr(g[1].start, g[1].size());
+        std::string_view second = text.substr(g[2].start, g[2].size());
+        // A lower-case first part ("non-Windows", "multi-Region") is the
+        // prefix rule's repair, not a casing slip.
+        if (!IsUpper(static_cast<unsigned char>(first[0]))) continue;
+        const std::string lowerFirst = ToLower(first);
+        if (!compoundFirstParts().count(lowerFirst)) continue;
+        if (!proper) proper = properNouns(ch);
+        if (proper->count(ToLower(second))) continue;
+        if (!starts) starts = sentenceStarts(text);
+        if (!quoted) quoted = quotedOffsets(text);
+        const bool opening = starts->count(static_cast<int64_t>(g[0].start)) > 0;
+        // Beside a capitalized word the compound belongs to a name or a
+        // title ("Well-Architected Framework", "Hands-On Machine Learning").
+        size_t prevStart = 0;
+        std::string_view prev = wordBeforeByte(text, g[0].start, &prevStart);
+        if (!prev.empty() && capitalized(prev) && !starts->count(static_cast<int64_t>(prevStart))) continue;
+        if (capitalized(wordAfterByte(text, g[0].end))) continue;
+        if (quoted->count(static_cast<int64_t>(g[0].start))) continue;
+        const chapter::Span whole{rc.at(g[0].start), rc.at(g[0].end)};
+        if (isCitedTitle(text, whole)) continue;
+        std::string replace(second);
+        replace[0] = static_cast<char>(replace[0] - 'A' + 'a');
+        Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = {rc.at(g[2].start), rc.at(g[2].end)};
+        rules::Fix f{std::string(second), replace};
+        if (opening && namePrefixes().count(lowerFirst)) {
+          d.Suggest = f;  // "Non-English speakers": the name keeps its capital
+        } else {
+          d.Fix = f;
+        }
+        out.push_back(std::move(d));
+      }
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.caps.hyphenated-compound"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = typoMeta(ID(), "paragraph", kAdvice, kScopeAll);
+    m.Message = "Capitalize a hyphenated compound as one word: only the first part takes the capital.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A74 Numbers, units, capitalization";
+    m.Docs =
+        "A hyphenated compound is capitalized as a single word, so \"Multi-Factor\" becomes "
+        "\"Multi-factor\". The corpus makes this change about 1,500 times.\n\n"
+        "The first part must be capitalized and one of a closed list, because matching any capitalized "
+        "first part re-cases hyphenated names. An acronym after the hyphen keeps its capitals (the second "
+        "part must be one capital followed by lower-case letters), and an acronym before the hyphen is "
+        "skipped. A word the document capitalizes on its own away from a sentence opening keeps its "
+        "capital, and so does a compound next to a capitalized word, inside a quotation or in a cited "
+        "title, where it belongs to a name. After a name prefix at a sentence opening (\"Non-English\") "
+        "the change is only suggested.";
+    return m;
+  }
+};
+
+// --- lead-in colon ------------------------------------------------------------------
+
+bool isImperativeOpener(const std::vector<std::string>& words) {
+  for (size_t i = 0; i < words.size() && i < 2; ++i) {
+    std::string w = ToLower(base::unicode::TrimSpace(words[i]));
+    if (imperativeVerbs().count(w)) return true;
+    if (!sequenceAdverbs().count(w)) return false;
+  }
+  return false;
+}
+
+bool announcesTheBlock(std::string_view text) {
+  if (announcePattern().Match(text)) return true;
+  std::string t = ToLower(base::unicode::TrimSpace(text));
+  for (std::string_view end : {"as follows", "like so", "shown here", "the following"}) {
+    if (std::string_view(t).ends_with(end)) return true;
+  }
+  size_t last = t.find_last_of(".!?");
+  if (last != std::string::npos) t = std::string(base::unicode::TrimSpace(std::string_view(t).substr(last + 1)));
+  std::vector<std::string> words;
+  for (const base::ByteSpan& m : tokenPattern().FindAll(t)) words.emplace_back(t.substr(m.start, m.size()));
+  return isImperativeOpener(words) || weBuildPattern().Match(t);
+}
+
+class leadInColonRule : public Rule, public DocumentScoped {
+ public:
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    const std::vector<chapter::Paragraph>& ps = ch.Paragraphs;
+    std::vector<Diagnostic> out;
+    // The next non-empty paragraph after each place, found in one pass
+    // from the end.
+    std::vector<size_t> next(ps.size(), ps.size());
+    for (size_t i = ps.size(); i-- > 1;) next[i - 1] = ps[i].Text.empty() ? next[i] : i;
+    for (size_t i = 0; i < ps.size(); ++i) {
+      const chapter::Paragraph& p = ps[i];
+      if (p.Tag != "P" || p.Text.empty() || next[i] >= ps.size()) continue;
+      const chapter::Paragraph& n = ps[next[i]];
+      if (!n.List && n.Tag != "CODE") continue;
+      if (p.List && n.List && p.List->Level >= n.List->Level) continue;
+      std::string_view s = p.Text;
+      while (s.ends_with(' ')) s.remove_suffix(1);
+      if (!s.ends_with('.') || s.ends_with("..")) continue;
+      // "the following tools, etc." keeps the abbreviation's period.
+      if (endsWithAbbreviation(s)) continue;
+      if (!announcesTheBlock(s.substr(0, s.size() - 1))) continue;
+      const int64_t end = runeCount(s);
+      if (p.IsProtected({end - 1, end})) continue;
+      size_t ws = s.find_last_of(" \t\n");
+      const size_t wordByte = ws == std::string_view::npos ? 0 : ws + 1;
+      const std::string_view word = s.substr(wordByte);
+      Diagnostic d;
+      d.Pid = p.Pid;
+      d.Span = {runeCount(s.substr(0, wordByte)), end};
+      d.Fix = rules::Fix{std::string(word), std::string(word.substr(0, word.size() - 1)) + ":"};
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+
+  std::string ID() const override { return "tovrel.doc.lead-in-colon"; }
+
+  rules::Meta Meta() const override {
+    rules::Meta m = typoMeta(ID(), "document", kWarning, kScopeAll);
+    m.Message = "End the line introducing this list or listing with a colon.";
+    m.StyleRef = "STYLE_ANALYSIS \u00A76 Paragraph construction";
+    m.Docs =
+        "The sentence introducing a list or a code listing ends with a colon, because it runs on into the "
+        "block. Combining period and colon edits, this is the largest uncovered punctuation pattern in the "
+        "corpus (about 13,000 events).\n\n"
+        "The rule fires only where the paragraph announces what follows and ends with a period, never on "
+        "one that ends mid-thought, with a question mark, a colon, an abbreviation's period or protected "
+        "characters.";
+    return m;
+  }
+};
+
+template <typename R>
+std::unique_ptr<Rule> make(const optionsView&) {
+  return std::make_unique<R>();
+}
+
+}  // namespace
+
+void register_coded_typography(codedRegistry& r) {
+  r.add({25, "tovrel.doc.lead-in-colon", &make<leadInColonRule>});
+  r.add({28, "tovrel.mech.note-label", &make<noteLabelRule>});
+  r.add({29, "tovrel.mech.redundant-list-numbering", &make<listNumberingRule>});
+  r.add({30, "tovrel.consist.type-noun", &make<typeNounRule>});
+  r.add({31, "tovrel.caps.hyphenated-compound", &make<hyphenCaseRule>});
+}
+
+}  // namespace rules

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "chapter/testing.h"
+#include "rules/internal/codedtest.h"
+
+namespace rules {
+namespace {
+
+using chapter::testchapter::Tagged;
+using codedtest::registered;
+using codedtest::found;
+using codedtest::run;
+
+TEST(NoteLabelTest, Table) {
+  struct row {
+    std::string tag, text, style;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"INFOBOX", "Note: Back up the file first.", "", {"Note: =>"}},
+      {"INFOBOX", "TIP \u2013 Use the cache.", "", {"TIP \u2013 =>"}},
+      {"INFOBOX", "Notes: x.", "", {}},
+      {"INFOBOX", "Note:", "", {}},
+      {"P", "Note: Back up the file first.", "", {}},
+      // A box's heading line is where the label belongs.
+      {"INFOBOX", "Tip: Faster builds", "", {}},
+      {"INFOBOX", "Tip: Use the cache.", "TipHeading", {}},
+  };
+  for (const row& r : rows) {
+    chapter::Chapter ch = Tagged({{r.tag, r.text}});
+    ch.Paragraphs[0].Style = r.style;
+    EXPECT_EQ(found(ch, run("tovrel.mech.note-label", ch)), r.want) << r.text;
+  }
+}
+
+TEST(ListNumberingTest, Table) {
+  struct row {
+    std::string text;
+    bool ordered;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"1. Install the package.", true, {"1. =>"}},
+      {"Step 2: Run it.", true, {"Step 2: =>"}},
+      {"3) Check it.", true, {"3) =>"}},
+      {"1.Install", true, {}},
+      {"1. Install the package.", false, {}},
+      {"2 \u2013 3 hours are enough.", true, {}},
+      {"2 - 3 hours are enough.", true, {}},
+  };
+  for (const row& r : rows) {
+    chapter::Chapter ch = Tagged({{"P", r.text}});
+    ch.Paragraphs[0].List = chapter::ListInfo{0, r.ordered};
+    std::vector<Diagnostic> got = run("tovrel.mech.redundant-list-numbering", ch);
+    EXPECT_EQ(found(ch, got), r.want) << r.text;
+    // Whether Word numbers the item is not known here, so the deletion is
+    // offered to a person.
+    for (const Diagnostic& d : got) {
+      EXPECT_FALSE(d.Fix) << r.text;
+      EXPECT_TRUE(d.Suggest) << r.text;
+    }
+  }
+}
+
+TEST(TypeNounTest, Table) {
+  struct row {
+    std::string text;
+    std::vector<std::string> want;  // "find=>replace"
+  };
+  const row rows[] = {
+      {"Call the function np.repeat() function to copy it.", {"np.repeat() function=>np.repeat()"}},
+      {"Use the method getName method, then stop.", {"getName method=>getName"}},
+      {"Edit the file config.yaml file.", {"config.yaml file=>config.yaml"}},
+      {"Call the function repeat function today.", {}},
+      // A series, a bare number and a sentence end are no double label.
+      {"Choose option 1, option 2, or option 3.", {}},
+      {"Choose option 1 option 2 now.", {}},
+      {"Open the file main.py. File names matter.", {}},
+      {"Open the file. main.py file opens.", {}},
+  };
+  for (const row& r : rows) {
+    chapter::Chapter ch = Tagged({{"P", r.text}});
+    std::vector<std::string> got;
+    for (const Diagnostic& d : run("tovrel.consist.type-noun", ch)) {
+      ASSERT_TRUE(d.Fix) << r.text;
+      EXPECT_EQ(d.Fix->Find, ch.Paragraphs[0].Slice(d.Span));
+      got.push_back(d.Fix->Find + "=>" + d.Fix->Replace);
+    }
+    EXPECT_EQ(got, r.want) << r.text;
+  }
+}
+
+TEST(HyphenatedCompoundTest, Table) {
+  struct row {
+    std::string tag, text;
+    std::vector<std::string> want;  // "found=>replacement"; fix unless marked
+    bool fix = true;
+  };
+  const row rows[] = {
+      {"P", "Real-Time data flows in.", {"Time=>time"}},
+      {"P", "We use Multi-Factor sign-in.", {"Factor=>factor"}},
+      {"P", "Use Cloud-NAT and AI-Powered tools in US-East.", {}},
+      // Names and titles keep their capitals.
+      {"P", "Read the Well-Architected Framework today.", {}},
+      {"P", "I read Hands-On Machine Learning twice.", {}},
+      {"P", "Sales in non-English markets grew.", {}},
+      {"P", "It runs on non-Windows hosts.", {}},
+      {"P", "They wrote \u201CReal-Time data\u201D on it.", {}},
+      {"P", "See the chapter titled Real-Time.", {}},
+      // After a name prefix at a sentence opening, only a suggestion.
+      {"P", "Sub-Saharan trade grew.", {"Saharan=>saharan"}, false},
+      {"H2", "Using Real-Time Data", {}},
+  };
+  for (const row& r : rows) {
+    chapter::Chapter ch = Tagged({{r.tag, r.text}});
+    std::vector<Diagnostic> got = run("tovrel.caps.hyphenated-compound", ch);
+    EXPECT_EQ(found(ch, got), r.want) << r.text;
+    for (const Diagnostic& d : got) EXPECT_EQ(d.Fix.has_value(), r.fix) << r.text;
+  }
+  // A word the chapter capitalizes on its own keeps its capital.
+  chapter::Chapter proper = Tagged({{"P", "Pick a Region first, then another Region later, or one region."},
+                                    {"P", "It is Multi-Region by design."}});
+  EXPECT_TRUE(run("tovrel.caps.hyphenated-compound", proper).empty());
+}
+
+TEST(LeadInColonTest, Table) {
+  struct row {
+    std::vector<std::pair<std::string, std::string>> paras;
+    std::vector<chapter::ListInfo> lists;  // per paragraph, Level -1 for none
+    std::vector<std::string> want;
+  };
+  const chapter::ListInfo none{-1, false}, l0{0, false}, l1{1, false};
+  const row rows[] = {
+      {{{"P", "Run the following commands."}, {"P", "npm install"}}, {none, l0}, {"commands.=>commands:"}},
+      {{{"P", "Run the following commands."}, {"P", ""}, {"CODE", "npm install"}},
+       {none, none, none},
+       {"commands.=>commands:"}},
+      {{{"P", "Run the following commands."}, {"P", "Next."}}, {none, none}, {}},
+      {{{"P", "Proceed as follows..."}, {"P", "Step"}}, {none, l0}, {}},
+      {{{"P", "Is it the following?"}, {"P", "Step"}}, {none, l0}, {}},
+      {{{"P", "We define a handler."}, {"CODE", "def h(): pass"}}, {none, none}, {"handler.=>handler:"}},
+      {{{"P", "It rained. Then install it."}, {"CODE", "x"}}, {none, none}, {"it.=>it:"}},
+      {{{"P", "The weather was fine."}, {"CODE", "x"}}, {none, none}, {}},
+      {{{"P", "Use these tools, etc."}, {"P", "grep"}}, {none, l0}, {}},
+      {{{"P", "Install the following."}, {"P", "a"}}, {l0, l1}, {"following.=>following:"}},
+      {{{"P", "Install the following."}, {"P", "a"}}, {l0, l0}, {}},
+  };
+  for (const row& r : rows) {
+    chapter::Chapter ch = Tagged(r.paras);
+    for (size_t i = 0; i < r.lists.size(); ++i) {
+      if (r.lists[i].Level >= 0) ch.Paragraphs[i].List = r.lists[i];
+    }
+    EXPECT_EQ(found(ch, run("tovrel.doc.lead-in-colon", ch)), r.want) << r.paras[0].second;
+  }
+  chapter::Chapter prot = Tagged({{"P", "Run the following ./run.sh."}, {"CODE", "x"}});
+  prot.Paragraphs[0].Protected = {{18, 27}};
+  EXPECT_TRUE(run("tovrel.doc.lead-in-colon", prot).empty());
+}
+
+TEST(TypographyRulesTest, Metadata) {
+  struct row {
+    std::string id, type, severity, scope;
+    bool document;
+  };
+  const row rows[] = {
+      {"tovrel.mech.note-label", "paragraph", "warning", "zoror", false},
+      {"tovrel.mech.redundant-list-numbering", "paragraph", "warning", "all", false},
+      {"tovrel.consist.type-noun", "paragraph", "warning", "zoror", false},
+      {"tovrel.caps.hyphenated-compound", "paragraph", "advice", "all", false},
+      {"tovrel.doc.lead-in-colon", "document", "warning", "all", true},
+  };
+  for (const row& r : rows) {
+    std::unique_ptr<Rule> rule = registered(r.id);
+    Meta m = rule->Meta();
+    EXPECT_EQ(m.ID, r.id);
+    EXPECT_EQ(m.Type, r.type) << r.id;
+    EXPECT_EQ(m.Severity, r.severity) << r.id;
+    EXPECT_EQ(m.Scope, r.scope) << r.id;
+    EXPECT_TRUE(m.Autofix) << r.id;
+    EXPECT_EQ(IsDocumentScoped(*rule), r.document) << r.id;
+    EXPECT_FALSE(IsProtectedAware(*rule)) << r.id;
+  }
+  std::vector<Diagnostic> d = run("tovrel.caps.hyphenated-compound", Tagged({{"P", "It is Real-Time now."}}));
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].Why, "A hyphenated compound is capitalized as a single word, so \"Multi-Factor\" becomes \"Multi-factor\".");
+}
+
+}  // namespace
+}  // namespace rules

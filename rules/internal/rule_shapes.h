@@ -1,0 +1,60 @@
+// The two generic rule shapes that rule-file kinds and coded rules build
+// on: one that checks paragraph by paragraph, and one that first looks at
+// the whole chapter and then reports paragraph by paragraph.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chapter/chapter.h"
+#include "rules/rule.h"
+
+namespace rules {
+
+// The generic per-paragraph rule: Check calls `check` on every paragraph of
+// the chapter in order (whatever its tag, editability or text: scope is the
+// run's business), sets each returned finding's Pid to that paragraph's Pid,
+// and returns them all in that order. Neither document-scoped nor
+// protected-aware.
+class paragraphRule : public Rule {
+ public:
+  using checkFunc = std::function<std::vector<Diagnostic>(const chapter::Paragraph&)>;
+
+  paragraphRule(rules::Meta m, checkFunc check) : m_(std::move(m)), check_(std::move(check)) {}
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
+  std::string ID() const override { return m_.ID; }
+  rules::Meta Meta() const override { return m_; }
+
+ private:
+  rules::Meta m_;
+  checkFunc check_;
+};
+
+// A rule that looks at the whole chapter but reports paragraph by
+// paragraph: Check calls `prepare` (when set) once with the chapter, then
+// `check` for every paragraph in list order, sets each returned finding's
+// Pid to that paragraph's Pid and returns them all in that order. It
+// carries no marker, so a single-paragraph run still runs it.
+class documentParagraphRule : public Rule {
+ public:
+  using checkFunc = std::function<std::vector<Diagnostic>(const chapter::Chapter&,
+                                                          const chapter::Paragraph&)>;
+  using prepareFunc = std::function<void(const chapter::Chapter&)>;
+
+  documentParagraphRule(rules::Meta m, checkFunc check, prepareFunc prepare = nullptr)
+      : m_(std::move(m)), check_(std::move(check)), prepare_(std::move(prepare)) {}
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
+  std::string ID() const override { return m_.ID; }
+  rules::Meta Meta() const override { return m_; }
+
+ private:
+  rules::Meta m_;
+  checkFunc check_;
+  prepareFunc prepare_;
+};
+
+}  // namespace rules

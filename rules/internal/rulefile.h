@@ -1,0 +1,109 @@
+// Rule files as the loader reads them: the decoded file (ruleFile), its
+// Meta, the kind-independent checks, the compiled exclusions, and
+// compileRule, which hands a checked file to the constructor of its kind
+// (kinds.h).
+//
+//   base::Result<rules::ruleFile> f = rules::parseRuleFile(bytes);
+//   if (!f.ok()) return f.error();
+//   base::Result<std::unique_ptr<rules::Rule>> r = rules::compileRule(*f);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/regex.h"
+#include "base/yaml.h"
+#include "chapter/chapter.h"
+#include "rules/rule.h"
+
+namespace rules {
+// The error for a YAML value of the wrong shape under `key`: "yaml: line
+// %d: key %q: cannot read <what it is> as <want>". Shared by the rule-file
+// and profile decoders.
+base::Error shapeError(const base::yaml::Node& n, std::string_view key, std::string_view want);
+
+// One entry of a rewrite rule's "rewrites".
+struct rewriteFile {
+  std::string Pattern;      // "pattern"
+  std::string Replacement;  // "replacement"
+  int64_t Group = 0;        // "group"; 0 means the rule's own "group"
+};
+
+// One rule file as read, every key optional to the reader. Defaults are the
+// reader's: empty texts and lists, false, 0. (Severity and Scope stay empty
+// here; meta() supplies "warning" and "zoror".)
+struct ruleFile {
+  std::string ID;                 // "id"
+  std::string Type;               // "type": the kind, compared exactly
+  rules::Severity Severity;       // "severity"
+  rules::Scope Scope;             // "scope"
+  bool Autofix = false;           // "autofix"
+  std::string Message;            // "message"
+  std::string StyleRef;           // "styleRef"
+  std::string Docs;               // "docs"
+  std::string Why;                // "why"
+  std::vector<chapter::Tag> ExemptTags;  // "exemptTags"
+  bool ExemptCells = false;       // "exemptCells"
+  bool IgnoreCase = false;        // "ignorecase": "(?i)" before every pattern
+  std::map<std::string, std::string> Swap;  // "swap": keys in byte order
+  std::vector<std::string> Tokens;          // "tokens"
+  std::string Pattern;            // "pattern"
+  std::string Replacement;        // "replacement"
+  std::vector<rewriteFile> Rewrites;        // "rewrites"
+  int64_t Group = 0;              // "group": 0 is the whole match
+  std::vector<std::string> Exclude;         // "exclude"
+  std::vector<std::vector<std::string>> Either;  // "either"
+  std::string First;              // "first"
+  std::string Then;               // "then"
+  std::vector<std::string> Exempt;          // "exempt"
+  std::vector<std::string> Vocab;           // "vocab"
+  std::string Mode;               // "mode"
+};
+
+// Decodes one rule file. Keys without a field are ignored; a repeated key,
+// a value of the wrong shape (a word where a boolean belongs, a mapping
+// where a list belongs) and every YAML error fail with the YAML reader's
+// message ("yaml: line N: ..."). The loader wraps it as
+// "parsing style rule %s: %w".
+base::Result<ruleFile> parseRuleFile(std::string_view bytes);
+
+// The Meta of a rule file: Severity "warning" when empty, Scope "zoror"
+// when empty, Docs and Why trimmed of white space, Type the file's "type",
+// the rest copied.
+rules::Meta meta(const ruleFile& f);
+
+// The kind-independent checks, first failure wins:
+//   "missing id"
+//   "rule %s: id must start with a package name (tovrel, cmos)"
+//   "rule %s: missing message (editors read this)"
+//   "rule %s: missing styleRef (every rule cites the house style)"
+//   "rule %s: missing docs (the rules reference is generated from it)"
+//   "rule %s: unknown severity %q"
+//   "rule %s: unknown scope %q"
+//   "rule %s: group must be 0 or more (got %d)"  (the rule's or a rewrite's)
+base::Error validate(const ruleFile& f);
+
+// The compiled "exclude" patterns of one rule.
+struct excluder {
+  std::vector<base::Regex> patterns;
+  // True when any pattern matches anywhere in `text`.
+  bool excluded(std::string_view text) const;
+};
+
+// Each "exclude" entry as written (no wordPattern), "(?i)" in front under
+// ignorecase, compiled with compile() (match.h), whose error is returned
+// unchanged.
+base::Result<excluder> compileExcludes(const ruleFile& f);
+
+// validate(), then the kind's constructor by the exact text of "type"
+// ("regex", "rewrite", "existence", "conditional", "consistency",
+// "substitution", "capitalization"); any other type, the empty one
+// included: "rule %s: unknown type %q".
+base::Result<std::unique_ptr<Rule>> compileRule(const ruleFile& f);
+
+}  // namespace rules

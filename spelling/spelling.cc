@@ -1,0 +1,183 @@
+#include "spelling/spelling.h"
+
+#include <array>
+#include <mutex>
+
+#include "base/gzip.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace spelling {
+
+namespace {
+
+bool isApostrophe(char32_t r) { return r == U'\'' || r == U'\u2019'; }
+
+bool inApostropheSet(char32_t r) { return isApostrophe(r) || r == U'-'; }
+
+bool inPunctuationSet(char32_t r) {
+  switch (r) {
+    case U'\'': case U'\u2019': case U'-': case U'\u201C': case U'\u201D': case U'"':
+    case U'(': case U')': case U'.': case U',': case U';': case U':': case U'!': case U'?':
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename Pred>
+std::u32string_view trim(std::u32string_view w, Pred in) {
+  while (!w.empty() && in(w.front())) w.remove_prefix(1);
+  while (!w.empty() && in(w.back())) w.remove_suffix(1);
+  return w;
+}
+
+bool endsWith(std::u32string_view w, std::u32string_view end) {
+  return w.size() >= end.size() && w.substr(w.size() - end.size()) == end;
+}
+
+}  // namespace
+
+WordList WordList::FromText(std::string text) {
+  WordList l;
+  auto buf = std::make_unique<std::string>(std::move(text));
+  std::string_view all(*buf);
+  size_t lines = 0;
+  for (char c : all) lines += c == '\n';
+  l.set_.reserve(lines + 1);
+  while (!all.empty()) {
+    size_t nl = all.find('\n');
+    std::string_view line = all.substr(0, nl);
+    all.remove_prefix(nl == std::string_view::npos ? all.size() : nl + 1);
+    line = base::unicode::TrimSpace(line);
+    if (!line.empty()) l.set_.insert(line);
+  }
+  l.buf_ = std::move(buf);
+  return l;
+}
+
+base::Result<WordList> WordList::FromGzip(std::string_view compressed) {
+  base::Result<std::string> text = base::Gunzip(compressed);
+  if (!text.ok()) return text.error();
+  return FromText(std::move(text).value());
+}
+
+const WordList& WordList::Builtin() {
+  // A function-local static is initialised once, under the language's own
+  // guard.
+  static const WordList list = [] {
+    std::optional<std::string_view> gz = Data().Read("words.txt.gz");
+    if (!gz) return WordList();
+    base::Result<WordList> l = FromGzip(*gz);
+    return l.ok() ? std::move(l).value() : WordList();
+  }();
+  return list;
+}
+
+bool WordList::listed(std::u32string_view w) const {
+  if (w.empty()) return false;
+  return Has(base::utf8::Encode(w));
+}
+
+bool WordList::Known(std::string_view word) const {
+  std::u32string w(trim(base::utf8::Decode(word), inApostropheSet));
+  for (char32_t& r : w) {
+    r = base::unicode::ToLower(r);
+    if (r == U'\u2019') r = U'\'';
+  }
+  if (w.size() <= 1) return true;
+  for (char32_t r : w) {
+    if (base::unicode::IsDigit(r)) return true;
+  }
+  if (listed(w)) return true;
+  for (std::u32string_view end : {U"'s", U"s'"}) {
+    if (endsWith(w, end) && listed(std::u32string_view(w).substr(0, w.size() - end.size()))) return true;
+  }
+  if (w.find(U'\'') != std::u32string::npos) {
+    std::u32string bare;
+    for (char32_t r : w) {
+      if (r != U'\'') bare.push_back(r);
+    }
+    if (listed(bare)) return true;
+  }
+  if (w.find(U'-') != std::u32string::npos || w.find(U'\u2013') != std::u32string::npos) {
+    std::vector<std::u32string> parts;
+    std::u32string cur;
+    for (char32_t r : w) {
+      if (r == U'-' || r == U'\u2013') {
+        if (!cur.empty()) parts.push_back(std::move(cur));
+        cur.clear();
+      } else {
+        cur.push_back(r);
+      }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    if (parts.size() > 1) {
+      for (const std::u32string& part : parts) {
+        if (part.size() <= 2) continue;
+        if (!listed(part) && !inflectionKnown(part)) return inflectionKnown(w);
+      }
+      return true;
+    }
+  }
+  return inflectionKnown(w);
+}
+
+bool WordList::inflectionKnown(const std::u32string& w) const {
+  const size_t n = w.size();
+  if (n <= 3) return false;
+  std::u32string_view v(w);
+  auto first = [&](size_t k) { return std::u32string(v.substr(0, k)); };
+  auto stem = [&](size_t k) { return k >= 2 ? first(k) : std::u32string(); };
+  std::vector<std::u32string> c;
+  if (endsWith(v, U"ies")) {
+    c.push_back(stem(n - 3) + U"y");
+    c.push_back(first(n - 2));
+  } else if (endsWith(v, U"es")) {
+    c.push_back(first(n - 2));
+    c.push_back(first(n - 1));
+  } else if (endsWith(v, U"s")) {
+    c.push_back(first(n - 1));
+  }
+  if (endsWith(v, U"ied")) {
+    c.push_back(stem(n - 3) + U"y");
+  } else if (endsWith(v, U"ed")) {
+    c.push_back(first(n - 1));
+    c.push_back(first(n - 2));
+    if (n >= 5 && w[n - 3] == w[n - 4]) c.push_back(first(n - 3));
+  } else if (endsWith(v, U"ing")) {
+    c.push_back(stem(n - 3));
+    c.push_back(stem(n - 3) + U"e");
+    if (n >= 6 && w[n - 4] == w[n - 5]) c.push_back(first(n - 4));
+  }
+  for (std::u32string_view end : {U"ly", U"er", U"est", U"ness", U"ment", U"able", U"ish"}) {
+    if (!endsWith(v, end)) continue;
+    size_t m = n - end.size();
+    c.push_back(stem(m));
+    c.push_back(stem(m) + U"e");
+  }
+  for (const std::u32string& cand : c) {
+    if (cand.size() > 1 && listed(cand)) return true;
+  }
+  return false;
+}
+
+bool WordList::Suspect(std::string_view word) const {
+  std::u32string runes = base::utf8::Decode(word);
+  std::u32string_view w = trim(std::u32string_view(runes), inPunctuationSet);
+  if (w.size() <= 3) return false;
+  if (base::unicode::IsUpper(w.front())) return false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    char32_t r = w[i];
+    if (r == U'.' || r == U'/' || r == U'\\' || r == U'_') return false;
+    if (i > 0 && base::unicode::IsUpper(r)) return false;
+    if (!base::unicode::IsLetter(r) && !inApostropheSet(r)) return false;
+  }
+  return !Known(base::utf8::Encode(w));
+}
+
+bool Known(std::string_view word) { return WordList::Builtin().Known(word); }
+
+bool Suspect(std::string_view word) { return WordList::Builtin().Suspect(word); }
+
+}  // namespace spelling

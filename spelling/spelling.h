@@ -1,0 +1,91 @@
+// The spelling lookups: the built-in English word list and the two
+// questions the spelling rule asks of it.
+//
+//   if (spelling::Suspect("recieve")) ...            // the built-in list
+//   spelling::WordList small = spelling::WordList::FromText("kubelet\n");
+//   if (small.Suspect("kubelets")) ...               // a list of a test's own
+//
+// The built-in list (data/words.txt.gz, made by data/make-words.sh) is
+// embedded in the program, unpacked once on the first lookup and kept for
+// the life of the process as one buffer with a hash set of views into it.
+// Nothing is read from disk.
+//
+// A word is known when the list holds it, or a form the list explains:
+// a possessive ("kubelet's", "kubelets'"), the word with its apostrophes
+// taken out, each part of a hyphenated word, or a regular inflection
+// (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish). The list
+// holds straight apostrophes only, so a curly one (U+2019, as Word writes
+// "don’t") is made straight before any lookup.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "base/embed.h"
+#include "base/error.h"
+
+namespace spelling {
+
+// The embedded data: the one file "words.txt.gz".
+const base::EmbeddedFS& Data();
+
+class WordList {
+ public:
+  // An empty list: every suspect-shaped word is questioned.
+  WordList() = default;
+
+  // A list of one word a line; each line trimmed of white space, empty
+  // lines skipped. Words are looked up as given (the built-in list is
+  // lower case).
+  static WordList FromText(std::string text);
+
+  // FromText of gzip data: "gzip: ..." when the data does not unpack.
+  static base::Result<WordList> FromGzip(std::string_view compressed);
+
+  // The built-in list, unpacked on the first call (guarded, so it happens
+  // once even with several threads). An embedded list that does not unpack
+  // leaves it empty; its test compares the loaded count with the file's
+  // lines so that cannot pass unnoticed.
+  static const WordList& Builtin();
+
+  WordList(WordList&&) = default;
+  WordList& operator=(WordList&&) = default;
+
+  // The number of distinct entries.
+  size_t size() const { return set_.size(); }
+
+  // Whether the list holds `w` exactly.
+  bool Has(std::string_view w) const { return set_.count(w) != 0; }
+
+  // Whether the list accounts for `word`: trimmed of "'", "’" and "-" at
+  // both ends, lower-cased, curly apostrophes made straight; then known
+  // when empty or a single code point, when it holds a decimal digit, when
+  // listed, as a possessive of a listed word, with its apostrophes removed,
+  // when each hyphen- or en-dash-separated part longer than two code points
+  // is known, or as a regular inflection of a listed word.
+  bool Known(std::string_view word) const;
+
+  // Whether the spelling rule should question `word`: trimmed of quotes,
+  // brackets and sentence punctuation, it has more than three code points,
+  // starts with a lower-case letter, holds only letters, apostrophes and
+  // hyphens with no capital after the first, and is not Known.
+  bool Suspect(std::string_view word) const;
+
+ private:
+  bool inflectionKnown(const std::u32string& w) const;
+  bool listed(std::u32string_view w) const;
+
+  // The words, one a line; set_ views into it. Held apart so that moving
+  // the list keeps the views valid.
+  std::unique_ptr<const std::string> buf_;
+  std::unordered_set<std::string_view> set_;
+};
+
+// Known and Suspect over the built-in list.
+bool Known(std::string_view word);
+bool Suspect(std::string_view word);
+
+}  // namespace spelling
