@@ -2,23 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "chapter/testing.h"
+
 namespace autofix {
 namespace {
 
-chapter::Chapter chapterOf(std::vector<std::pair<std::string, std::string>> paras) {
-  chapter::Chapter ch;
-  ch.Schema = "tovrel-zoror/chapter@1";
-  int64_t pid = 0;
-  for (auto& [tag, text] : paras) {
-    chapter::Paragraph p;
-    p.Pid = pid++;
-    p.Tag = tag;
-    p.Text = text;
-    p.Editable = true;
-    ch.Paragraphs.push_back(p);
-  }
-  return ch;
-}
+// Paragraphs given as (tag, text), pids 0, 1, 2, ...
+const auto& chapterOf = chapter::testchapter::Tagged;
 
 rules::Diagnostic fix(int64_t pid, int64_t start, int64_t end, std::string find, std::string replace,
                       std::string rule = "tovrel.mech.x") {

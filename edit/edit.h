@@ -191,29 +191,4 @@ struct SplitPlacement {
 SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapter::Split>& splits,
                             const SplitResolver& resolve);
 
-// ---- Internal, exposed for the package's tests ----
-
-// `span` (measured before the batch) moved past `placed` edits of `pid`;
-// none when a position lies strictly inside an edit.
-std::optional<chapter::Span> shiftSpan(const std::vector<docx::LocatedEdit>& placed, int64_t pid,
-                                       chapter::Span span);
-
-// True when `e` contains the anchor and its replacement does not keep the
-// comment's quotation.
-bool commentDestroyedBy(const std::string& find, chapter::Span anchor, const docx::LocatedEdit& e);
-
-// The passing edits of `verdicts`, located again, as LocatedEdit (those
-// that cannot be located are left out).
-std::vector<docx::LocatedEdit> locatePassing(const chapter::Chapter& ch, const std::vector<gates::Verdict>& verdicts);
-
-// The split-collision detail, shared by the writer and the locator.
-inline constexpr std::string_view kSplitCollisionDetail =
-    "another change in this batch touches the same paragraph; a split reshapes the paragraph, so it must have it "
-    "to itself";
-
-// The edited-underneath detail, shared by the writer and CheckCollisions.
-inline constexpr std::string_view kEditedUnderneathDetail =
-    "an edit in this batch changes the text this formatting quotes, so where it ends up cannot be known; format it "
-    "in a separate pass, or quote text no edit touches";
-
 }  // namespace edit

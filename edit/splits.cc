@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
+#include "edit/internal/shared.h"
 
 namespace edit {
 namespace {

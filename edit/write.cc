@@ -9,7 +9,7 @@
 #include "docx/redline.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
-#include "edit/internal.h"
+#include "edit/internal/shared.h"
 
 namespace edit {
 namespace {

@@ -7,6 +7,7 @@
 #include "docx/comments.h"
 #include "docx/testing.h"
 #include "edit/edit.h"
+#include "edit/internal/shared.h"
 
 namespace edit {
 namespace {
@@ -75,10 +76,8 @@ Batch batch() {
 std::set<std::string> stampValues(docx::Document& d, const std::string& attr) {
   std::set<std::string> out;
   for (const char* name : {"word/document.xml", "word/comments.xml"}) {
-    auto tree = d.editPart(name);
-    if (!tree.ok() || !*tree) continue;
-    auto xml = docx::xml::Serialize(**tree);
-    if (!xml.ok()) continue;
+    auto xml = docx::testdoc::PartXML(d, name);
+    if (!xml) continue;
     const std::string key = " " + attr + "=\"";
     for (size_t at = xml->find(key); at != std::string::npos; at = xml->find(key, at + 1)) {
       const size_t from = at + key.size();
@@ -286,7 +285,7 @@ TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {
     ASSERT_TRUE(doc->Save(path).ok());
     auto back = docx::Open(path);
     ASSERT_TRUE(back.ok());
-    const std::string* styles = (*back)->partData("word/styles.xml");
+    const std::string* styles = docx::testdoc::StoredPart(**back, "word/styles.xml");
     ASSERT_TRUE(styles);
     size_t n = 0;
     for (size_t at = styles->find("w:styleId=\"CodeChar\""); at != std::string::npos;
@@ -294,7 +293,7 @@ TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {
       ++n;
     }
     EXPECT_EQ(n, 1u) << *styles;
-    const std::string* main = (*back)->partData("word/document.xml");
+    const std::string* main = docx::testdoc::StoredPart(**back, "word/document.xml");
     ASSERT_TRUE(main);
     EXPECT_NE(main->find("<w:rStyle w:val=\"CodeChar\"/><w:rPrChange"), std::string::npos) << *main;
     std::filesystem::remove(path);

@@ -4,6 +4,7 @@
 // already uses, a sanctioned product-name respelling). Also the entity
 // tables the intent lists share.
 
+#include <cctype>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -18,8 +19,8 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
-#include "gates/context.h"
-#include "gates/facts.h"
+#include "gates/internal/context.h"
+#include "gates/internal/facts.h"
 
 namespace gates {
 
@@ -31,7 +32,8 @@ const std::vector<entityKind> entityKinds = {
                               R"(|\b[\w$]+(?:\.[\w$]+)+\()"
                               R"(|\b[a-z][a-z0-9]*[A-Z]\w*\b)"
                               R"(|\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)")},
-    {"number", base::Regex::MustCompile(R"(\d+(?:[.,]\d+)*)")},
+    // A leading point belongs to the number, so ".5" and "0.5" are one.
+    {"number", base::Regex::MustCompile(R"(\.?\d+(?:[.,]\d+)*)")},
     {"acronym", base::Regex::MustCompile(R"([A-Z][A-Z0-9/]{1,7}\b)")},
 };
 
@@ -162,6 +164,17 @@ void allowSpelledNumbers(std::string_view quotation, std::string_view replacemen
   }
 }
 
+// True when `text` holds `acronym` followed by a plural "s" as one word.
+bool holdsPlural(std::string_view text, std::string_view acronym) {
+  const std::string word = std::string(acronym) + "s";
+  auto alnum = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; };
+  for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !alnum(text[at - 1])) && (end == text.size() || !alnum(text[end]))) return true;
+  }
+  return false;
+}
+
 // The acronym allowance: an acronym the chapter defines, the paragraph
 // already uses, or the replacement itself defines may come and go.
 void allowDefinedAcronyms(const editContext& c, std::vector<std::string>& lost,
@@ -172,6 +185,10 @@ void allowDefinedAcronyms(const editContext& c, std::vector<std::string>& lost,
   const runFacts::paragraphAcronyms* own = c.para ? facts->forPid(c.edit.Pid) : nullptr;
   const std::set<std::string>& inParagraph = own ? own->uses : kNone;
   const std::set<std::string> inReplacement = definedAcronymsIn(c.replace);
+  // A unit or an acronym and its plural are one acronym: "64 GBs" may
+  // become "64 GB", and "API" may become "APIs".
+  std::erase_if(gained, [&](const std::string& a) { return holdsPlural(c.find, a); });
+  std::erase_if(lost, [&](const std::string& a) { return holdsPlural(c.replace, a); });
   if (chapterWide.empty() && inParagraph.empty() && inReplacement.empty()) return;
   auto allowed = [&](const std::string& a) {
     const std::string up = base::unicode::ToUpper(a);
@@ -202,6 +219,7 @@ std::string normalizeEntity(std::string_view kind, std::string_view match) {
   }
   if (kind == "number") {
     std::erase(s, ',');
+    if (!s.empty() && s[0] == '.') s.insert(s.begin(), '0');
     if (s.find('.') != std::string::npos) {
       while (!s.empty() && s.back() == '0') s.pop_back();
       while (!s.empty() && s.back() == '.') s.pop_back();

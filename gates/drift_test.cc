@@ -1,4 +1,3 @@
-#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,8 +8,9 @@
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "chapter/locate.h"
-#include "gates/context.h"
-#include "gates/facts.h"
+#include "chapter/testing.h"
+#include "gates/internal/context.h"
+#include "gates/internal/facts.h"
 #include "gates/gates.h"
 
 // The cases name only the fields that matter; the rest keep their defaults.
@@ -20,19 +20,7 @@ namespace gates {
 namespace {
 
 // A chapter of editable prose paragraphs, pids 0, 1, 2, ...
-chapter::Chapter chapterOf(std::initializer_list<std::string> texts) {
-  chapter::Chapter ch;
-  int64_t pid = 0;
-  for (const std::string& t : texts) {
-    chapter::Paragraph p;
-    p.Pid = pid++;
-    p.Tag = "P";
-    p.Text = t;
-    p.Editable = true;
-    ch.Paragraphs.push_back(p);
-  }
-  return ch;
-}
+const auto& chapterOf = chapter::testchapter::Prose;
 
 // The context the driver builds for `e`, with the run's facts of `ch`
 // unless others are given.

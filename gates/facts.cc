@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "gates/context.h"
-#include "gates/facts.h"
+#include "gates/internal/context.h"
+#include "gates/internal/facts.h"
 
 namespace gates {
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/unicode.h"
 #include "chapter/locate.h"
+#include "gates/internal/context.h"
 
 namespace gates {
 
@@ -151,7 +153,7 @@ CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& spa
                                   "or none of it",
                                   cutRunes(text, kProtectedShown)));
     }
-    if (trimSpace(text).empty() || preserves(replace, text)) continue;
+    if (base::unicode::TrimSpace(text).empty() || preserves(replace, text)) continue;
     // A product name respelled to its canonical form may pass through
     // protected text (a link or identifier that carries the name).
     if (sanctionedRename(p.Slice(span), replace)) continue;
@@ -164,7 +166,7 @@ CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& spa
 }
 
 bool preserves(std::string_view replacement, std::string_view protectedText) {
-  const std::string_view want = trimSpace(protectedText);
+  const std::string_view want = base::unicode::TrimSpace(protectedText);
   if (want.empty()) return true;
   if (replacement.find(want) != std::string_view::npos) return true;
   return chapter::NormalizeQuery(replacement).find(chapter::NormalizeQuery(want)) != std::string::npos;

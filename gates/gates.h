@@ -37,9 +37,17 @@
 #include "base/json.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
-#include "gates/context.h"  // CheckResult
 
 namespace gates {
+
+// One gate outcome: a fixed check name, passed or failed, and for a failed
+// check the sentence shown to the edit's author.
+struct CheckResult {
+  std::string Name;
+  bool Pass = true;
+  std::string Detail;
+  bool operator==(const CheckResult&) const = default;
+};
 
 // The schema of the verdicts report.
 inline constexpr std::string_view kVerdictsSchema = "tovrel-zoror/verdicts@1";
@@ -89,29 +97,5 @@ Report NewReport(std::vector<Verdict> verdicts);
 base::json::Value ToJSON(const CheckResult& r);
 base::json::Value ToJSON(const Verdict& v);
 base::json::Value ToJSON(const Report& r);
-
-// ---------------------------------------------------------------------------
-// Internal pieces of the driver, exposed for the package's tests.
-
-// The context of one edit: normalised texts and their words, the paragraph
-// (none when the chapter lacks the pid) and, when it exists, where Locate
-// placed the quotation or why it could not.
-editContext newContext(const chapter::Chapter& ch, const chapter::Edit& edit,
-                       std::shared_ptr<const runFacts> facts);
-
-// Steps 1, 2 and 3 of the order above, each for one context.
-std::vector<CheckResult> paragraphChecks(const editContext& c);
-std::vector<CheckResult> locationChecks(const editContext& c);
-std::vector<CheckResult> checksForIntent(const editContext& c);
-
-// The "protected_span" result of replacing the code points `span` of
-// paragraph `p` by the normalised `replace`.
-CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& span,
-                           const std::string& replace);
-
-// True when `replacement` carries the protected text through: the text,
-// trimmed, is empty, or occurs in the replacement as it stands, or its
-// normal form occurs in the replacement's normal form.
-bool preserves(std::string_view replacement, std::string_view protectedText);
 
 }  // namespace gates

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
+#include "gates/internal/context.h"
 
 // The cases name only the fields that matter; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

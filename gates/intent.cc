@@ -15,8 +15,8 @@
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
-#include "gates/context.h"
-#include "gates/facts.h"
+#include "gates/internal/context.h"
+#include "gates/internal/facts.h"
 
 namespace gates {
 
@@ -30,7 +30,7 @@ constexpr int64_t kMaxInsertWords = 60;    // past this an insertion is authorsh
 
 int64_t wordCount(const std::vector<std::string>& ws) { return static_cast<int64_t>(ws.size()); }
 int64_t runeCount(std::string_view s) { return static_cast<int64_t>(base::utf8::Count(s)); }
-bool blank(std::string_view s) { return trimSpace(s).empty(); }
+bool blank(std::string_view s) { return base::unicode::TrimSpace(s).empty(); }
 
 // The entities of `text` of every kind, in kind order, paired with their
 // kind's index.
@@ -77,13 +77,13 @@ std::optional<std::string> insertAddition(const editContext& c) {
   const std::string& f = c.find;
   const std::string& r = c.replace;
   if (f.empty() || r.empty() || f == r) return std::nullopt;
-  if (r.starts_with(f)) return std::string(trimSpace(std::string_view(r).substr(f.size())));
-  if (r.ends_with(f)) return std::string(trimSpace(std::string_view(r).substr(0, r.size() - f.size())));
+  if (r.starts_with(f)) return std::string(base::unicode::TrimSpace(std::string_view(r).substr(f.size())));
+  if (r.ends_with(f)) return std::string(base::unicode::TrimSpace(std::string_view(r).substr(0, r.size() - f.size())));
   return std::nullopt;
 }
 
 bool endsWithTerminal(std::string_view text) {
-  std::u32string t = base::utf8::Decode(trimSpace(text));
+  std::u32string t = base::utf8::Decode(base::unicode::TrimSpace(text));
   auto closing = [](char32_t r) {
     return r == U'"' || r == U'\'' || r == U'\u2019' || r == U'\u201D' || r == U')' || r == U']';
   };

@@ -13,7 +13,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
-#include "gates/context.h"
+#include "gates/internal/context.h"
 
 namespace gates {
 
@@ -312,10 +312,10 @@ bool isAcronymExpansion(std::string_view quotation, std::string_view replacement
   if (!m) return false;
   const base::ByteSpan& g1 = (*m)[1];
   const base::ByteSpan& g2 = (*m)[2];
-  const std::string_view expansion = trimSpace(replacement.substr(g1.start, g1.size()));
+  const std::string_view expansion = base::unicode::TrimSpace(replacement.substr(g1.start, g1.size()));
   const std::string_view acronym = replacement.substr(g2.start, g2.size());
   if (quotation == acronym) return initialsMatch(expansion, acronym);
-  return trimSpace(quotation) == expansion;
+  return base::unicode::TrimSpace(quotation) == expansion;
 }
 
 bool initialsMatch(std::string_view phrase, std::string_view acronym) {

@@ -6,7 +6,7 @@
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "chapter/locate.h"
-#include "gates/context.h"
+#include "gates/internal/context.h"
 #include "gates/gates.h"
 
 namespace gates {

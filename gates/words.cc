@@ -6,28 +6,9 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
-#include "gates/context.h"
+#include "gates/internal/context.h"
 
 namespace gates {
-
-namespace {
-
-// Letters and digits, plus the marks that hold identifiers, contractions and
-// compounds together ($PATH_2, don’t, re-run) so each counts as one word.
-bool isWordRune(char32_t r) {
-  switch (r) {
-    case U'$':
-    case U'\'':
-    case U'-':
-    case U'_':
-    case U'\u2019':
-      return true;
-    default:
-      return base::unicode::IsLetter(r) || base::unicode::IsDigit(r);
-  }
-}
-
-}  // namespace
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -35,7 +16,7 @@ std::vector<std::string> words(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
     i += d.size;
-    if (d.valid && isWordRune(d.rune)) {
+    if (d.valid && base::unicode::IsWordRune(d.rune)) {
       base::utf8::Append(cur, base::unicode::ToLower(d.rune));
     } else if (!cur.empty()) {
       out.push_back(std::move(cur));
@@ -46,7 +27,6 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-std::string_view trimSpace(std::string_view text) { return base::unicode::TrimSpace(text); }
 
 std::string cutRunes(std::string_view text, size_t n) {
   if (base::utf8::Count(text) <= n) return std::string(text);

@@ -1,5 +1,6 @@
-// The per-edit working record every gate check reads, and the pieces the
-// check lists share. Internal to the gates.
+// The per-edit working record every gate check reads, the driver's steps
+// over it, and the pieces the check lists share. Internal to the gates: the
+// package's files and tests include it, nothing outside does.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +12,9 @@
 #include "base/error.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
+#include "gates/gates.h"  // CheckResult
 
 namespace gates {
-
-// One gate outcome: a fixed check name, passed or failed, and for a failed
-// check the sentence shown to the edit's author.
-struct CheckResult {
-  std::string Name;
-  bool Pass = true;
-  std::string Detail;
-  bool operator==(const CheckResult&) const = default;
-};
 
 // Whole-chapter facts that some checks need (defined acronyms, chapter
 // entities, what a deletion expands to): computed once per RunAll, since the
@@ -44,6 +37,30 @@ struct editContext {
   std::vector<std::string> replaceWords;     // words(replace)
 };
 
+// The driver's steps, one context at a time.
+
+// The context of one edit: normalised texts and their words, the paragraph
+// (none when the chapter lacks the pid) and, when it exists, where Locate
+// placed the quotation or why it could not.
+editContext newContext(const chapter::Chapter& ch, const chapter::Edit& edit,
+                       std::shared_ptr<const runFacts> facts);
+
+// Steps 1, 2 and 3 of the check order in gates/gates.h, each for one
+// context.
+std::vector<CheckResult> paragraphChecks(const editContext& c);
+std::vector<CheckResult> locationChecks(const editContext& c);
+std::vector<CheckResult> checksForIntent(const editContext& c);
+
+// The "protected_span" result of replacing the code points `span` of
+// paragraph `p` by the normalised `replace`.
+CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& span,
+                           const std::string& replace);
+
+// True when `replacement` carries the protected text through: the text,
+// trimmed, is empty, or occurs in the replacement as it stands, or its
+// normal form occurs in the replacement's normal form.
+bool preserves(std::string_view replacement, std::string_view protectedText);
+
 // The gates' word tokeniser: runs of letters, digits and $ ' - _ ’,
 // lower-cased.
 std::vector<std::string> words(const std::string& text);
@@ -53,9 +70,6 @@ inline CheckResult pass(std::string name) { return {std::move(name), true, ""}; 
 inline CheckResult failed(std::string name, std::string detail) {
   return {std::move(name), false, std::move(detail)};
 }
-
-// `text` without Unicode white space at either end.
-std::string_view trimSpace(std::string_view text);
 
 // `text` cut to its first `n` code points followed by "…" when it is longer
 // than that; unchanged otherwise. For quoting user text in details.

@@ -19,7 +19,7 @@
 
 #include "base/regex.h"
 #include "chapter/chapter.h"
-#include "gates/context.h"
+#include "gates/internal/context.h"
 
 namespace gates {
 

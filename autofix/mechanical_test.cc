@@ -1,0 +1,199 @@
+// The mechanical pass over the two lists the project keeps in testdata/:
+//
+//   correct.txt  sentences of correct English that no mechanical fix may
+//                change (one a line; "#" starts a comment line);
+//   fixes.tsv    per autofix rule, a sentence and the text it must read
+//                after the fix: "rule <TAB> sentence <TAB> expected".
+//
+// Every sentence is a one-paragraph Word document taken through extraction,
+// the built-in rule set of the default profile and the planner, exactly as
+// the autofix command sees it. A failure names the rule and the sentence,
+// so a new rule issue adds its cases to the two files and nothing else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "autofix/autofix.h"
+#include "base/utf8.h"
+#include "chapter/extract.h"
+#include "docx/testing.h"
+#include "rules/load.h"
+#include "rules/profile.h"
+
+namespace autofix {
+namespace {
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string escapeXML(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// One body paragraph holding `text`, extracted from a real package so that
+// the guard spans protect what they protect in a manuscript.
+chapter::Chapter chapterOf(const std::string& text) {
+  auto doc = docx::testdoc::OpenBody("<w:p><w:r><w:t xml:space=\"preserve\">" + escapeXML(text) +
+                                     "</w:t></w:r></w:p>");
+  if (!doc) return {};
+  auto ch = chapter::ExtractRaw(doc.get());
+  EXPECT_TRUE(ch.ok());
+  return ch.ok() ? std::move(ch).value() : chapter::Chapter{};
+}
+
+const rules::Set& builtinSet() {
+  static const rules::Set set = [] {
+    auto s = rules::Load(rules::DefaultProfile());
+    EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.error().message());
+    return s.ok() ? std::move(s).value() : rules::Set();
+  }();
+  return set;
+}
+
+// The paragraph text after `edits`, each placed as the writer places it.
+std::string applyEdits(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits) {
+  std::u32string text = base::utf8::Decode(ch.Paragraphs[0].Text);
+  std::vector<std::pair<chapter::Span, std::string>> at;
+  for (const chapter::Edit& e : edits) {
+    auto span = ch.Locate(e);
+    EXPECT_TRUE(span.ok()) << e.Rule << ": " << e.Find;
+    if (span.ok()) at.push_back({*span, e.Replace});
+  }
+  std::sort(at.begin(), at.end(),
+            [](const auto& a, const auto& b) { return a.first.Start > b.first.Start; });
+  for (const auto& [s, r] : at) {
+    text.replace(size_t(s.Start), size_t(s.Len()), base::utf8::Decode(r));
+  }
+  return base::utf8::Encode(text);
+}
+
+struct pass {
+  chapter::Chapter ch;
+  std::vector<rules::Diagnostic> findings;
+  std::vector<chapter::Edit> plan;
+};
+
+pass mechanicalPass(const std::string& sentence) {
+  pass p;
+  p.ch = chapterOf(sentence);
+  if (p.ch.Paragraphs.empty()) return p;
+  p.findings = builtinSet().Run(p.ch);
+  p.plan = Plan(p.ch, p.findings);
+  return p;
+}
+
+TEST(Mechanical, CorrectProseIsLeftAlone) {
+  const auto lines = readLines("testdata/correct.txt");
+  ASSERT_GT(lines.size(), 100u);
+  std::map<std::string, int> damagedBy;
+  for (const std::string& sentence : lines) {
+    pass p = mechanicalPass(sentence);
+    ASSERT_EQ(p.ch.Paragraphs.size(), 1u) << sentence;
+    // A fix that lint offers is a promise, whether or not the gates let it
+    // through: on correct prose there must be none.
+    for (const rules::Diagnostic& d : p.findings) {
+      if (!d.Fix) continue;
+      ++damagedBy[d.RuleID];
+      ADD_FAILURE() << d.RuleID << " changes correct prose:\n  " << sentence << "\n  \""
+                    << d.Fix->Find << "\" -> \"" << d.Fix->Replace << "\"";
+    }
+  }
+  for (const auto& [rule, n] : damagedBy) ADD_FAILURE() << rule << ": " << n << " sentence(s) damaged";
+}
+
+TEST(Mechanical, EachRuleFixesWhatItShould) {
+  const auto lines = readLines("testdata/fixes.tsv");
+  ASSERT_GT(lines.size(), 20u);
+  std::map<std::string, int> cases;
+  for (const std::string& line : lines) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    ASSERT_EQ(cols.size(), 3u) << "want rule, sentence and expected text: " << line;
+    const std::string& rule = cols[0];
+    const std::string& sentence = cols[1];
+    const std::string& want = cols[2];
+    ++cases[rule];
+    pass p = mechanicalPass(sentence);
+    ASSERT_EQ(p.ch.Paragraphs.size(), 1u) << sentence;
+    std::vector<chapter::Edit> mine;
+    for (const chapter::Edit& e : p.plan) {
+      if (e.Rule == rule) mine.push_back(e);
+    }
+    const std::string got = applyEdits(p.ch, mine);
+    // Every fix the rule offers must reach the document: lint and review
+    // never promise a fix that the gates then drop.
+    size_t offered = 0;
+    for (const rules::Diagnostic& d : p.findings) {
+      if (d.RuleID == rule && d.Fix) ++offered;
+    }
+    EXPECT_EQ(got, want) << rule << " on:\n  " << sentence;
+    EXPECT_EQ(mine.size(), offered) << rule << " offers fixes the planner drops on:\n  " << sentence;
+  }
+  // Every autofix rule of the set has a case here.
+  for (const auto& r : builtinSet().Rules()) {
+    if (r->Meta().Autofix) {
+      EXPECT_GT(cases[r->ID()], 0) << r->ID() << " has no case in fixes.tsv";
+    }
+  }
+}
+
+// Suggestions are read by a person and must be English too; some findings
+// must not be made at all.
+TEST(Mechanical, SuggestionsReadAsEnglish) {
+  struct Case {
+    const char* rule;
+    const char* sentence;
+    std::vector<std::string> want;  // "find=>suggestion", in order
+  };
+  const Case cases[] = {
+      {"tovrel.voice.first-person", "Use our best judgment.", {"our=>your"}},
+      {"tovrel.voice.first-person", "We've provided a script.", {"We've=>you have"}},
+      {"tovrel.voice.first-person", "I'm sure we're done.", {"I'm=>you are", "we're=>you are"}},
+      {"cmos.mech.sentence-number-start", "3. Building Permit.", {}},
+      {"cmos.mech.sentence-number-start", "See vol. 3, no. 12 and pp. 45 for more.", {}},
+      {"cmos.mech.sentence-number-start", "It rose. 3 people came.", {"3=>"}},
+      // A change of nothing but a quotation mark is refused by the edit
+      // checks, so the elided "90s" is a suggestion, not a fix.
+      {"cmos.mech.apostrophe-direction", "Music of the ‘90s, rock ‘n’ roll.", {"‘90s=>’90s", "‘n’=>’n’"}},
+      {"cmos.mech.apostrophe-direction", "The word ‘90s’ is quoted.", {}},
+  };
+  for (const Case& c : cases) {
+    pass p = mechanicalPass(c.sentence);
+    std::vector<std::string> got;
+    for (const rules::Diagnostic& d : p.findings) {
+      if (d.RuleID != c.rule) continue;
+      const auto& s = d.Suggest ? d.Suggest : d.Fix;
+      got.push_back(p.ch.Paragraphs[0].Slice(d.Span) + "=>" + (s ? s->Replace : ""));
+    }
+    EXPECT_EQ(got, c.want) << c.rule << " on: " << c.sentence;
+  }
+}
+
+}  // namespace
+}  // namespace autofix

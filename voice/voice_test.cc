@@ -1,0 +1,211 @@
+#include "voice/voice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "base/json.h"
+#include "voice/internal/count.h"
+
+namespace voice {
+namespace {
+
+std::string encode(const base::json::Value& v) {
+  auto s = base::json::Encode(v);
+  EXPECT_TRUE(s.ok());
+  return s.ok() ? *s : "";
+}
+
+TEST(Counting, WordsAndSentences) {
+  struct Case {
+    std::string text;
+    int64_t words, sentences;
+  } cases[] = {
+      {"", 0, 0},
+      {" \t\n\u00a0", 0, 0},
+      {"no marks at all here", 5, 1},
+      {"don't well-known rock\u2019n\u2019roll", 3, 1},
+      {"a - b", 2, 1},             // a lone hyphen is no word
+      {"\u00e9t\u00e9 \u0663\u0664 x1", 3, 1},  // any letter and decimal digit
+      {"one.two", 2, 1},           // a full stop without a space after it
+      {"See e.g. this. And that.", 6, 3},
+      {"What?! Really... yes", 3, 2},
+      {"end.", 1, 1},
+      {"\xff" "ab", 1, 1},         // an ill-formed byte is U+FFFD, not a letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(countWords(c.text), c.words);
+    EXPECT_EQ(countSentences(c.text), c.sentences);
+  }
+}
+
+TEST(Measure, RatesFollowTheirDefinitions) {
+  Profile p = Measure("the author's point");
+  EXPECT_EQ(p.Words, 3);
+  EXPECT_EQ(p.Sentences, 1);
+  EXPECT_DOUBLE_EQ(p.ContractionRate, 1.0 / 3);
+  EXPECT_EQ(p.MeanSentenceLen, 3);
+
+  p = Measure("We think you might see it. Our data was collected by us! Was it? Perhaps.");
+  EXPECT_EQ(p.Words, 15);
+  EXPECT_EQ(p.Sentences, 4);
+  EXPECT_EQ(p.Exclamations, 1);
+  EXPECT_EQ(p.Questions, 1);
+  // Counts times 1000 first, then divided: exactly these doubles.
+  EXPECT_EQ(p.WePer1k, 3000.0 / 15);
+  EXPECT_EQ(p.YouPer1k, 1000.0 / 15);
+  EXPECT_EQ(p.HedgePer1k, 2000.0 / 15);
+  EXPECT_EQ(p.PassiveRate, 1.0 / 4);
+  EXPECT_EQ(p.MeanSentenceLen, 15.0 / 4);
+
+  // No words: the four word rates are 0; a sentence is still counted.
+  p = Measure("?!");
+  EXPECT_EQ(p.Words, 0);
+  EXPECT_EQ(p.Sentences, 1);
+  EXPECT_EQ(p.WePer1k, 0);
+  EXPECT_EQ(p.Questions, 1);
+}
+
+TEST(Measure, ScalesTheCountBeforeDividing) {
+  // One "we" in nine words: 1000 / 9 is 111.11111111111111, while 1 / 9 x
+  // 1000 would be 111.1111111111111. The report must carry the first, on
+  // every build.
+  const Profile p = Measure("we read the nine words of this short line");
+  ASSERT_EQ(p.Words, 9);
+  EXPECT_EQ(p.WePer1k, 1000.0 / 9);
+  const std::string json = encode(ToJSON(p));
+  EXPECT_NE(json.find("\"wePer1k\": 111.11111111111111,"), std::string::npos) << json;
+}
+
+TEST(Diff, RelativeChangeOfEveryMetric) {
+  Profile b, a;
+  b.Words = 10, a.Words = 12;
+  b.Questions = 0, a.Questions = 2;
+  b.Exclamations = 0, a.Exclamations = 0;
+  b.WePer1k = 4, a.WePer1k = 0;
+  const Delta d = Diff(b, a);
+  ASSERT_EQ(d.size(), 9u);
+  EXPECT_DOUBLE_EQ(d.at("words"), 0.2);
+  EXPECT_EQ(d.at("questions"), 1);
+  EXPECT_EQ(d.at("exclamations"), 0);
+  EXPECT_EQ(d.at("wePer1k"), -1);
+}
+
+TEST(Compare, BandsAndTheirExceptions) {
+  const Baseline builtin = DefaultBaseline();
+  struct Case {
+    std::string name;
+    std::string metric;
+    double delta;
+    std::string message;  // empty: no flag
+  } cases[] = {
+      {"questions from none to two", "questions", 1,
+       "rhetorical questions rose by 100% against an expected -22%; house style keeps them and sharpens them as "
+       "section pivots"},
+      {"hedges falling to none pass", "hedgePer1k", -1, ""},
+      {"hedges rising by 60%", "hedgePer1k", 0.6, "hedgePer1k rose by 60% against an expected -6%"},
+      {"we falling far passes", "wePer1k", -1, ""},
+      {"words shrinking", "words", -0.5,
+       "the text fell in length by -50% against an expected 7%, which is more than a copyedit usually changes"},
+      {"fell means below the expected change, not below zero", "passiveRate", -0.9,
+       "passiveRate fell by -90% against an expected 13%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Delta d;
+    for (std::string_view m : kMetrics) d[std::string(m)] = builtin.at(std::string(m)).Expected;
+    d[c.metric] = c.delta;
+    const std::vector<Flag> flags = Compare(d, builtin);
+    if (c.message.empty()) {
+      EXPECT_TRUE(flags.empty()) << flags.front().Message;
+      continue;
+    }
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags[0].Metric, c.metric);
+    EXPECT_EQ(flags[0].Observed, c.delta);
+    EXPECT_EQ(flags[0].Message, c.message);
+  }
+}
+
+TEST(Compare, EqualToleranceIsNotFlaggedAndOrderIsMetricOrder) {
+  Baseline b{{"words", {0, 0.25}}, {"questions", {0, 0.5}}, {"unknown", {0, 0}}};
+  Delta d{{"words", 0.25}, {"questions", 0.75}, {"unknown", 5}};
+  EXPECT_TRUE(Compare({{"words", 0.25}}, b).empty());
+  d["words"] = -0.3;
+  const auto flags = Compare(d, b);
+  ASSERT_EQ(flags.size(), 2u);
+  EXPECT_EQ(flags[0].Metric, "words");
+  EXPECT_EQ(flags[1].Metric, "questions");
+  // Only the fallback's four metrics can be flagged.
+  Delta all;
+  for (std::string_view m : kMetrics) all[std::string(m)] = 10;
+  std::vector<std::string> flagged;
+  for (const Flag& f : Compare(all, FallbackBaseline())) flagged.push_back(f.Metric);
+  EXPECT_EQ(flagged, (std::vector<std::string>{"words", "meanSentenceLen", "wePer1k", "exclamations"}));
+}
+
+TEST(Percent, RoundsWithoutNegativeZero) {
+  struct Case {
+    double fraction;
+    std::string text;
+  } cases[] = {
+      {0, "0%"},       {-0.0, "0%"},     {-0.004, "0%"},  {-0.005, "0%"}, {0.004, "0%"},
+      {-0.0051, "-1%"}, {0.07, "7%"},    {-0.22, "-22%"}, {1, "100%"},    {0.125, "12%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fraction);
+    EXPECT_EQ(Percent(c.fraction), c.text);
+  }
+  // In a message too.
+  EXPECT_EQ(explain("youPer1k", -0.003, -0.004, 0), "youPer1k rose by 0% against an expected 0%");
+}
+
+TEST(NewReport, TwoEmptyTextsFlagNothing) {
+  const Report r = NewReport("", "", DefaultBaseline());
+  EXPECT_EQ(r.Before, Profile{});
+  for (const auto& [k, v] : r.Delta) EXPECT_EQ(v, 0) << k;
+  const std::string json = encode(ToJSON(r));
+  EXPECT_NE(json.find("\"flags\": []"), std::string::npos) << json;
+  EXPECT_EQ(json.find("-0"), std::string::npos) << json;
+  // Delta keys sorted, profile keys in field order.
+  const char* sorted[] = {"contractionRate", "exclamations", "hedgePer1k", "meanSentenceLen", "passiveRate",
+                          "questions",       "wePer1k",      "words",      "youPer1k"};
+  size_t at = json.find("\"delta\"");
+  for (const char* k : sorted) {
+    const size_t next = json.find(std::string("\"") + k + "\"", at);
+    ASSERT_NE(next, std::string::npos) << k;
+    at = next;
+  }
+  EXPECT_LT(json.find("\"words\""), json.find("\"sentences\""));
+  EXPECT_LT(json.find("\"questions\""), json.find("\"meanSentenceLen\""));
+}
+
+TEST(Baselines, BuiltInAndFallback) {
+  const Baseline b = DefaultBaseline();
+  const Baseline want{{"words", {0.07, 0.2}},         {"meanSentenceLen", {0.04, 0.17}},
+                      {"contractionRate", {-0.03, 0.54}}, {"wePer1k", {-0.33, 0.94}},
+                      {"youPer1k", {-0.04, 0.62}},    {"exclamations", {0, 0.41}},
+                      {"questions", {-0.22, 0.84}},   {"hedgePer1k", {-0.06, 0.63}},
+                      {"passiveRate", {0.13, 0.96}}};
+  EXPECT_EQ(b, want);
+  EXPECT_EQ(FallbackBaseline().size(), 4u);
+}
+
+TEST(Baselines, MarshalEscapesAndEndsWithOneNewline) {
+  auto out = MarshalBaseline("a<b>&c.jsonl", 3, {{"words", {0.07, 0.2}}, {"exclamations", {0, 0.41}}});
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(*out,
+            "{\n  \"schema\": \"tovrel-zoror/voice-baseline@1\",\n  \"source\": \"a\\u003cb\\u003e\\u0026c.jsonl\",\n"
+            "  \"pairs\": 3,\n  \"metrics\": {\n    \"exclamations\": {\n      \"expected\": 0,\n"
+            "      \"tolerance\": 0.41\n    },\n    \"words\": {\n      \"expected\": 0.07,\n"
+            "      \"tolerance\": 0.2\n    }\n  }\n}\n");
+  auto bad = MarshalBaseline("x", 1, {{"words", {std::numeric_limits<double>::quiet_NaN(), 1}}});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message().rfind("writing voice baseline: ", 0), 0u) << bad.error().message();
+}
+
+}  // namespace
+}  // namespace voice
