@@ -19,6 +19,7 @@
 
 #include "chapter/extract.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/zip.h"
 #include "bench/book.h"
 

@@ -8,6 +8,7 @@
 
 #include "chapter/extract.h"
 #include "docx/document.h"
+#include "docx/internal/document.h"
 #include "docx/zip.h"
 #include "edit/edit.h"
 #include "bench/book.h"

@@ -1,9 +1,20 @@
 // The book-sized document every document benchmark works on: about 20,000
 // paragraphs (some 10 MB of document.xml) with runs, tables, hyperlinks and
-// tracked changes.
+// tracked changes. Also the pieces the lint benchmarks share: the book as
+// a .docx package, the text size of a chapter, and the timed loop of a
+// rule set's run.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "chapter/chapter.h"
+#include "docx/zip.h"
+#include "rules/set.h"
 
 namespace bench {
 
@@ -49,6 +60,48 @@ inline std::string documentXML(int paragraphs) {
   }
   b += "<w:sectPr/></w:body></w:document>";
   return b;
+}
+
+// documentXML(paragraphs) as a .docx package, with content types and the
+// package relationships; `stylesXML`, when not empty, is its
+// word/styles.xml.
+inline std::string bookPackage(int paragraphs, const std::string& stylesXML = "") {
+  docx::zip::Writer w;
+  auto add = [&](const std::string& name, const std::string& data) {
+    w.Add(docx::zip::NewHeader(name), data).Ignore();
+  };
+  add("[Content_Types].xml",
+      "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+  add("_rels/.rels",
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+      "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+  add("word/document.xml", documentXML(paragraphs));
+  if (!stylesXML.empty()) add("word/styles.xml", stylesXML);
+  return w.Finish().value();
+}
+
+// The bytes of paragraph text in `ch`, for the per-byte rates.
+inline int64_t textBytes(const chapter::Chapter& ch) {
+  int64_t n = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) n += static_cast<int64_t>(p.Text.size());
+  return n;
+}
+
+// The timed loop: one run of `set` over `ch` per iteration. Returns the
+// number of findings of the last run; reporting is the caller's.
+inline size_t runEach(benchmark::State& state, const rules::Set& set, const chapter::Chapter& ch) {
+  size_t findings = 0;
+  for (auto _ : state) {
+    std::vector<rules::Diagnostic> ds = set.Run(ch);
+    findings = ds.size();
+    benchmark::DoNotOptimize(ds.data());
+  }
+  return findings;
 }
 
 }  // namespace bench

@@ -53,30 +53,32 @@ void printUsage(Writer& w) {
   w.Write(b).Ignore();
 }
 
-int Main(const Args& args) {
+int Main(const Args& args) { return Main(processIO(), args); }
+
+int Main(const IO& io, const Args& args) {
   if (args.empty()) {
-    printUsage(*outWriter);
+    printUsage(io.out);
     return 2;
   }
   const std::string& first = args[0];
   if (first == "-h" || first == "help" || first == "--help") {
-    printUsage(*outWriter);
+    printUsage(io.out);
     return 0;
   }
-  if (first == "-v" || first == "--version") return runVersion({});
+  if (first == "-v" || first == "--version") return runVersion(io, {});
   if (!first.empty() && first[0] == '-') {
-    errWriter
-        ->Write(base::Sprintf(
+    io.err
+        .Write(base::Sprintf(
             "tovrel-prose: unknown flag %q \u2014 global flags go after the command name\n", first))
         .Ignore();
-    printUsage(*errWriter);
+    printUsage(io.err);
     return 2;
   }
   for (const auto& c : registry()) {
-    if (c.name == first) return c.run(Args(args.begin() + 1, args.end()));
+    if (c.name == first) return c.run(io, Args(args.begin() + 1, args.end()));
   }
-  errWriter->Write(base::Sprintf("tovrel-prose: unknown command %q\n", first)).Ignore();
-  printUsage(*errWriter);
+  io.err.Write(base::Sprintf("tovrel-prose: unknown command %q\n", first)).Ignore();
+  printUsage(io.err);
   return 2;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "base/file.h"
@@ -14,33 +15,35 @@
 
 namespace cli::clitest {
 
-// Captures outWriter and errWriter for the length of a test and gives it a
-// fresh scratch folder, removed afterwards. Fixture files are copied in
-// before a test writes anything, so the originals are never at risk.
+// Runs commands on captured streams (io(): `in`, `out` and `err`) and gives
+// each test a fresh scratch folder, removed afterwards. Fixture files are
+// copied in before a test writes anything, so the originals are never at
+// risk.
 class Captured : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedOut_ = outWriter;
-    savedErr_ = errWriter;
-    outWriter = &out;
-    errWriter = &err;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
            (std::string("zoror-cli-") + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override {
-    outWriter = savedOut_;
-    errWriter = savedErr_;
-    std::filesystem::remove_all(dir_);
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // The streams a command of this test runs on.
+  IO io() { return IO{in, out, err}; }
+
+  // Makes `text` what the next run reads as standard input.
+  void setStdin(const std::string& text) {
+    in.str(text);
+    in.clear();
   }
 
   // Runs the program with `args` after clearing what earlier runs printed.
   int run(const Args& args) {
     out.clear();
     err.clear();
-    return Main(args);
+    return Main(io(), args);
   }
 
   // A path inside the scratch folder.
@@ -68,11 +71,10 @@ class Captured : public ::testing::Test {
 
   const std::filesystem::path& dir() const { return dir_; }
 
+  std::istringstream in;
   BufferWriter out, err;
 
  private:
-  Writer* savedOut_ = nullptr;
-  Writer* savedErr_ = nullptr;
   std::filesystem::path dir_;
 };
 

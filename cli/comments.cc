@@ -1,25 +1,26 @@
 // The comments command: the Word comments a document already carries and
 // the text each is anchored to.
 #include "cli/commands.h"
+#include "cli/load.h"
 #include "docx/comments.h"
 #include "docx/document.h"
 
 namespace cli {
 
-int runComments(const Args& args) {
-  auto fs = newFlagSet("comments");
-  std::string* in = fs->String("i", "", "input .docx file (required)");
-  std::string* out = fs->String("o", "-", "output file, or \"-\" for standard output");
-  bool* jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
+int runComments(const IO& io, const Args& args) {
+  auto fs = newFlagSet(io, "comments");
+  std::string* in = inputFlag(*fs, inputKind::document);
+  std::string* out = outputFlag(*fs, outputUse::fileOrStdout);
+  bool* jsonOut = jsonFlag(*fs);
   if (fs->Parse(args)) return 2;
 
-  if (in->empty()) return usage("comments needs an input file: -i chapter_CE.docx");
-  if (int code = refuseOutputOverInput(*out, {*in})) return code;
+  if (in->empty()) return usage(io, "comments needs an input file: -i chapter_CE.docx");
+  if (int code = refuseOutputOverInput(io, *out, {*in})) return code;
 
-  auto doc = docx::Open(*in);
-  if (!doc.ok()) return fail("%v", doc.error());
+  auto doc = loadDocument(*in);
+  if (!doc.ok()) return report(io, doc.error());
   auto list = docx::Comments(**doc);
-  if (!list.ok()) return fail("%v", list.error());
+  if (!list.ok()) return fail(io, "%v", list.error());
   const std::vector<docx::WrittenComment>& comments = *list;
 
   int64_t orphans = 0;
@@ -39,7 +40,7 @@ int runComments(const Args& args) {
                                             : base::json::Value::ArrayFrom(comments, [](const auto& c) {
                                                 return c.ToJSON();
                                               }));
-    if (auto err = writeJSON(buf, report)) return fail("writing JSON: %v", err);
+    if (auto err = writeJSON(buf, report)) return fail(io, "writing JSON: %v", err);
   } else if (comments.empty()) {
     buf.Write(base::Sprintf("%s carries no comments.\n", *in)).Ignore();
   } else {
@@ -57,7 +58,7 @@ int runComments(const Args& args) {
     }
     buf.Write(b).Ignore();
   }
-  if (auto err = writeOutput(*out, buf.str())) return fail("writing %s: %v", *out, err);
+  if (auto err = writeOutput(io, *out, buf.str())) return fail(io, "writing %s: %v", *out, err);
   return 0;
 }
 

@@ -5,43 +5,40 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/internal/doctor.h"
 #include "cli/load.h"
 #include "styles/styles.h"
 
 namespace cli {
 
-// The doctor's work once its flags are parsed, with the loader of the
-// default rule set passed in so that the tests can make it fail (the
-// embedded data always loads in a working build). Not static: the tests
-// call it.
-int doctorReport(bool jsonOut, const std::function<int(ruleSetBundle&)>& loadDefault) {
+int doctorReport(const IO& io, bool jsonOut, const std::function<loaded<ruleSetBundle>()>& loadDefault) {
   const std::string platform = std::string(buildOS()) + "/" + std::string(buildArch());
   const std::vector<std::string> profiles = styles::ProfileNames();
   const std::string checksum = styles::Checksum();
   std::vector<std::string> problems;
 
-  // The loader prints its own reason on standard error; the report says
-  // what it means for the user.
+  // The loader's reason goes to standard error; the report says what it
+  // means for the user.
   long long ruleCount = 0;
-  ruleSetBundle rs;
-  if (loadDefault(rs) != 0) {
+  if (auto rs = loadDefault(); !rs.ok()) {
+    report(io, rs.error());
     problems.push_back("the embedded house style failed to load; this build is not usable");
   } else {
-    ruleCount = static_cast<long long>(rs.set.Rules().size());
+    ruleCount = static_cast<long long>(rs->set.Rules().size());
   }
 
   if (jsonOut) {
-    base::json::Value report = base::json::Value::Object();
-    report.Set("schema", "tovrel-zoror/doctor@1");
-    report.Set("version", Version);
-    report.SetIfNotEmpty("commit", Commit);
-    report.Set("platform", platform);
-    report.Set("toolchain", buildToolchain());  // the key the version report uses
-    report.Set("rules", ruleCount);
-    report.Set("profiles", base::json::Value::ArrayFrom(profiles));
-    report.Set("styleChecksum", checksum);
-    report.Set("problems", base::json::Value::ArrayFrom(problems));  // [] when none
-    if (auto err = writeJSON(*outWriter, report)) return fail("writing JSON: %v", err);
+    base::json::Value doc = base::json::Value::Object();
+    doc.Set("schema", "tovrel-zoror/doctor@1");
+    doc.Set("version", Version);
+    doc.SetIfNotEmpty("commit", Commit);
+    doc.Set("platform", platform);
+    doc.Set("toolchain", buildToolchain());  // the key the version report uses
+    doc.Set("rules", ruleCount);
+    doc.Set("profiles", base::json::Value::ArrayFrom(profiles));
+    doc.Set("styleChecksum", checksum);
+    doc.Set("problems", base::json::Value::ArrayFrom(problems));  // [] when none
+    if (auto err = writeJSON(io.out, doc)) return fail(io, "writing JSON: %v", err);
   } else {
     std::string joined;
     for (const std::string& name : profiles) {
@@ -61,16 +58,16 @@ int doctorReport(bool jsonOut, const std::function<int(ruleSetBundle&)>& loadDef
       b += "\nProblems:\n";
       for (const std::string& p : problems) b += base::Sprintf("  - %s\n", p);
     }
-    outWriter->Write(b).Ignore();
+    io.out.Write(b).Ignore();
   }
   return problems.empty() ? 0 : 1;
 }
 
-int runDoctor(const Args& args) {
-  auto fs = newFlagSet("doctor");
-  bool* jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
+int runDoctor(const IO& io, const Args& args) {
+  auto fs = newFlagSet(io, "doctor");
+  bool* jsonOut = jsonFlag(*fs);
   if (fs->Parse(args)) return 2;
-  return doctorReport(*jsonOut, [](ruleSetBundle& rs) { return loadRuleSet("default", rs); });
+  return doctorReport(io, *jsonOut, [] { return loadRuleSet("default"); });
 }
 
 }  // namespace cli

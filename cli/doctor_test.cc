@@ -3,13 +3,11 @@
 #include <functional>
 
 #include "cli/clitest.h"
+#include "cli/internal/doctor.h"
 #include "cli/load.h"
 #include "styles/styles.h"
 
 namespace cli {
-
-// doctor.cc: the report with the default rule set's loader passed in.
-int doctorReport(bool jsonOut, const std::function<int(ruleSetBundle&)>& loadDefault);
 
 namespace {
 
@@ -23,9 +21,9 @@ std::string joinedProfiles() {
 
 // The number of rules the default profile enables, as the loader builds it.
 long long defaultRuleCount() {
-  ruleSetBundle rs;
-  EXPECT_EQ(loadRuleSet("default", rs), 0);
-  return static_cast<long long>(rs.set.Rules().size());
+  auto rs = loadRuleSet("default");
+  EXPECT_TRUE(rs.ok());
+  return rs.ok() ? static_cast<long long>(rs->set.Rules().size()) : -1;
 }
 
 // Sets the build stamp for one test.
@@ -96,17 +94,19 @@ TEST_F(DoctorCommand, HealthyBuildReportsWhatIsEmbedded) {
 }
 
 TEST_F(DoctorCommand, HouseStyleThatFailsToLoadIsAProblem) {
-  auto broken = [](ruleSetBundle&) { return fail("style rule words-x.yml: rule tovrel.words.x: bad"); };
+  auto broken = []() -> loaded<ruleSetBundle> {
+    return failure("style rule words-x.yml: rule tovrel.words.x: bad");
+  };
   const std::string problem = "the embedded house style failed to load; this build is not usable";
 
-  EXPECT_EQ(doctorReport(false, broken), 1);
+  EXPECT_EQ(doctorReport(io(), false, broken), 1);
   EXPECT_EQ(err.str(), "tovrel-prose: style rule words-x.yml: rule tovrel.words.x: bad\n");
   EXPECT_NE(out.str().find("  rules embedded 0\n"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().substr(out.str().find("  style checksum ")),
             "  style checksum " + styles::Checksum() + "\n\nProblems:\n  - " + problem + "\n");
 
   out.clear();
-  EXPECT_EQ(doctorReport(true, broken), 1);
+  EXPECT_EQ(doctorReport(io(), true, broken), 1);
   auto v = base::json::Parse(out.str());
   ASSERT_TRUE(v.ok()) << out.str();
   EXPECT_EQ((*v)["rules"], 0);

@@ -4,31 +4,29 @@
 
 namespace cli {
 
-int runExtract(const Args& args) {
-  auto fs = newFlagSet("extract");
-  std::string* in = fs->String("i", "", "input .docx file (required)");
-  std::string* out = fs->String("o", "-", "output file, or \"-\" for standard output");
+int runExtract(const IO& io, const Args& args) {
+  auto fs = newFlagSet(io, "extract");
+  std::string* in = inputFlag(*fs, inputKind::document);
+  std::string* out = outputFlag(*fs, outputUse::fileOrStdout);
   std::string* format = fs->String("format", "json", "output format: json|text");
-  bool* raw = fs->Bool("raw", false,
-                       "tag paragraphs from their own styles, without classifying mis-styled ones "
-                       "(inspection only)");
-  bool* jsonOut = fs->Bool("json", false, "synonym for --format json");
+  bool* raw = rawFlag(*fs, rawUse::inspection);
+  bool* jsonOut = jsonFlag(*fs, jsonUse::formatSynonym);
   if (fs->Parse(args)) return 2;
 
-  if (in->empty()) return usage("extract needs an input file: -i chapter.docx");
+  if (in->empty()) return usage(io, "extract needs an input file: -i chapter.docx");
   if (*jsonOut && *format == "text") {
-    return usage("--json and --format text ask for different outputs; pick one");
+    return usage(io, "--json and --format text ask for different outputs; pick one");
   }
   if (*format != "json" && *format != "text") {
-    return usage("--format must be json or text (got %q)", *format);
+    return usage(io, "--format must be json or text (got %q)", *format);
   }
-  if (int code = refuseOutputOverInput(*out, {*in})) return code;
+  if (int code = refuseOutputOverInput(io, *out, {*in})) return code;
 
-  chapter::Chapter ch;
-  std::unique_ptr<docx::Document> doc;
-  if (int code = loadChapterMaybeRaw(*in, *raw, ch, doc)) return code;
-  if (doc->HasRevisions()) {
-    note("%s already contains tracked changes. Lint and reporting work; `apply` refuses it unless "
+  auto src = loadChapterMaybeRaw(*in, *raw);
+  if (!src.ok()) return report(io, src.error());
+  chapter::Chapter& ch = src->ch;
+  if (src->doc->HasRevisions()) {
+    note(io, "%s already contains tracked changes. Lint and reporting work; `apply` refuses it unless "
          "you run `tovrel-prose accept` first, pass `apply --layer` to write on top of the "
          "existing changes, or resolve them selectively in Word.",
          *in);
@@ -39,10 +37,10 @@ int runExtract(const Args& args) {
     bytes = ch.TextView();
   } else {
     auto saved = ch.Save();
-    if (!saved.ok()) return fail("%v", saved.error());
+    if (!saved.ok()) return fail(io, "%v", saved.error());
     bytes = std::move(*saved);
   }
-  if (auto err = writeOutput(*out, bytes)) return fail("writing %s: %v", *out, err);
+  if (auto err = writeOutput(io, *out, bytes)) return fail(io, "writing %s: %v", *out, err);
   return 0;
 }
 

@@ -155,7 +155,7 @@ bool isZeroDefault(const FlagValue& v, const std::string& def) {
 
 FlagSet::FlagSet(std::string name, Writer* output) : name_(std::move(name)), output_(output) {}
 
-Writer& FlagSet::out() const { return output_ ? *output_ : *errWriter; }
+Writer& FlagSet::out() const { return output_ ? *output_ : StderrWriter(); }
 
 void FlagSet::define(const std::string& name, const std::string& help, FlagValue* value,
                      bool text) {

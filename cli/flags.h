@@ -46,8 +46,8 @@ class FlagValue {
 
 class FlagSet {
  public:
-  // `name` heads the listing. Messages go to `output`, or to errWriter (as
-  // it is when printing) when `output` is null.
+  // `name` heads the listing. Messages go to `output` (the command's error
+  // writer), or to the process's standard error when `output` is null.
   explicit FlagSet(std::string name, Writer* output = nullptr);
   FlagSet(const FlagSet&) = delete;  // flags point into the set's storage
   FlagSet& operator=(const FlagSet&) = delete;

@@ -1,7 +1,9 @@
 #include "cli/frame.h"
 
+#include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <system_error>
 
 #include "base/file.h"
 #include "base/utf8.h"
@@ -11,41 +13,21 @@ namespace cli {
 std::string Version = "dev";
 std::string Commit;
 
-std::unique_ptr<FlagSet> newFlagSet(std::string_view name) {
-  return std::make_unique<FlagSet>("tovrel-prose " + std::string(name));
+IO processIO() {
+  // Standard input is read whole; the C++ stream need not stay in step
+  // with C stdio.
+  static const bool unsynced = (std::cin.sync_with_stdio(false), true);
+  (void)unsynced;
+  return IO{std::cin, StdoutWriter(), StderrWriter()};
 }
 
-int usageMessage(const std::string& message) {
-  errWriter->Write("tovrel-prose: " + message + "\n").Ignore();
-  return 2;
+std::unique_ptr<FlagSet> newFlagSet(const IO& io, std::string_view name) {
+  return std::make_unique<FlagSet>("tovrel-prose " + std::string(name), &io.err);
 }
 
-int failMessage(const std::string& message) {
-  errWriter->Write("tovrel-prose: " + message + "\n").Ignore();
-  return 3;
-}
-
-void commonFlags::register_(FlagSet& fs) {
-  fs.BoolVar(&jsonOut, "json", false, "emit machine-readable JSON on stdout");
-  fs.StringVar(&profile, "profile", "auto", "style profile name or path");
-  fs.StringVar(&failOn, "fail-on", "error", "severity that sets exit code 1: error|warning|never");
-}
-
-base::Error commonFlags::validate() const {
-  if (failOn == "error" || failOn == "warning" || failOn == "never") return {};
-  return base::Errorf("--fail-on must be error, warning, or never (got %q)", failOn);
-}
-
-base::Error docxOut::Set(std::string_view path) {
-  if (set) {
-    return base::Errorf(
-        "-o given twice (%q and %q): -o names the output document; use --report <file> for the "
-        "report",
-        val, path);
-  }
-  val = std::string(path);
-  set = true;
-  return {};
+int report(const IO& io, const cmdError& e) {
+  io.err.Write("tovrel-prose: " + e.message + "\n").Ignore();
+  return e.exitCode();
 }
 
 namespace {
@@ -64,46 +46,68 @@ base::Error writeJSON(Writer& w, const base::json::Value& value) {
   return w.Write(*bytes);
 }
 
-int writeJSONFile(const std::string& path, const base::json::Value& value) {
+int writeJSONFile(const IO& io, const std::string& path, const base::json::Value& value) {
   auto bytes = encodeJSON(value, false);
-  if (!bytes.ok()) return fail("writing JSON: %v", bytes.error());
-  if (auto err = writeOutput(path, *bytes)) return fail("writing %s: %v", path, err);
+  if (!bytes.ok()) return fail(io, "writing JSON: %v", bytes.error());
+  if (auto err = writeOutput(io, path, *bytes)) return fail(io, "writing %s: %v", path, err);
   return 0;
 }
 
-int emitJSON(const base::json::Value& value) {
+int emitJSON(const IO& io, const base::json::Value& value) {
   auto bytes = encodeJSON(value, true);
-  base::Error err = bytes.ok() ? outWriter->Write(*bytes) : bytes.error();
+  base::Error err = bytes.ok() ? io.out.Write(*bytes) : bytes.error();
   if (err) {
-    errWriter->Write(base::Sprintf("tovrel-prose styles: %v\n", err)).Ignore();
+    io.err.Write(base::Sprintf("tovrel-prose styles: %v\n", err)).Ignore();
     return 3;
   }
   return 0;
 }
 
-std::istream* inReader = &std::cin;
-
-base::Result<std::string> readInput(const std::string& path) {
+base::Result<std::string> readInput(std::istream& in, const std::string& path) {
   if (path == "-") {
-    if (inReader == &std::cin) std::cin.sync_with_stdio(false);
-    std::string data((std::istreambuf_iterator<char>(*inReader)), std::istreambuf_iterator<char>());
-    if (inReader->bad()) return base::Error::New("read standard input: input/output error");
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return base::Error::New("read standard input: input/output error");
     return data;
   }
   return base::ReadFile(path);
 }
 
-base::Error writeOutput(const std::string& path, std::string_view bytes) {
-  if (path.empty() || path == "-") return outWriter->Write(bytes);
+base::Error writeOutput(const IO& io, const std::string& path, std::string_view bytes) {
+  if (path.empty() || path == "-") return io.out.Write(bytes);
   return base::WriteFile(path, bytes, 0644);
 }
 
-int refuseOutputOverInput(const std::string& output, const std::vector<std::string>& inputs) {
+bool samePath(const std::string& a, const std::string& b) {
+  if (a == b || base::SameFile(a, b)) return true;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+int refuseOutputOverInput(const IO& io, const std::string& output,
+                          const std::vector<std::string>& inputs) {
   if (output.empty() || output == "-") return 0;
   for (const std::string& in : inputs) {
     if (in.empty() || in == "-") continue;
-    if (output == in || base::SameFile(output, in)) {
-      return usage("the output file must not be the input file; the original is never modified");
+    if (samePath(output, in)) {
+      return usage(io, "the output file must not be the input file; the original is never modified");
+    }
+  }
+  return 0;
+}
+
+int refuseSharedOutput(const IO& io, const std::vector<namedOutput>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const namedOutput& a = outputs[i];
+    if (a.path.empty() || a.path == "-") continue;
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      const namedOutput& b = outputs[j];
+      if (b.path.empty() || b.path == "-") continue;
+      if (samePath(a.path, b.path)) {
+        return usage(io, "the output files must not be the same file (%s and %s both name %q)", a.flag,
+                     b.flag, b.path);
+      }
     }
   }
   return 0;
@@ -125,14 +129,11 @@ std::pair<std::string, Args> splitOutputArg(const Args& args) {
   return {path, rest};
 }
 
-int withOutput(const std::string& path, const std::function<int()>& body) {
-  if (path.empty() || path == "-") return body();
+int withOutput(const IO& io, const std::string& path, const std::function<int(const IO&)>& body) {
+  if (path.empty() || path == "-") return body(io);
   BufferWriter buf;
-  Writer* saved = outWriter;
-  outWriter = &buf;
-  int code = body();
-  outWriter = saved;
-  if (auto err = writeOutput(path, buf.str())) return fail("writing %s: %v", path, err);
+  const int code = body(io.withOut(buf));
+  if (auto err = writeOutput(io, path, buf.str())) return fail(io, "writing %s: %v", path, err);
   return code;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "base/file.h"
 #include "cli/commands.h"
@@ -12,26 +13,18 @@
 namespace cli {
 namespace {
 
-// Captures both writers for the length of a test.
+// Runs the program on captured streams.
 class Captured : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedOut_ = outWriter;
-    savedErr_ = errWriter;
-    outWriter = &out;
-    errWriter = &err;
-  }
   void TearDown() override {
-    outWriter = savedOut_;
-    errWriter = savedErr_;
     Version = "dev";
     Commit.clear();
   }
-  BufferWriter out, err;
+  IO io() { return IO{in, out, err}; }
+  int Main(const Args& args) { return cli::Main(io(), args); }
 
- private:
-  Writer* savedOut_ = nullptr;
-  Writer* savedErr_ = nullptr;
+  std::istringstream in;
+  BufferWriter out, err;
 };
 
 const char kUsage[] =
@@ -178,28 +171,29 @@ TEST_F(Output, WithOutputWritesTheReportWhateverTheCode) {
   std::filesystem::create_directories(dir);
   std::string path = (dir / "report.txt").string();
 
-  int code = withOutput(path, [] {
-    outWriter->Write("partial report\n").Ignore();
-    return fail("parsing chapter: boom");
+  int code = withOutput(io(), path, [this](const IO& body) {
+    EXPECT_NE(&body.out, &out);  // redirected
+    EXPECT_EQ(&body.err, &err);  // never redirected
+    body.out.Write("partial report\n").Ignore();
+    return fail(body, "parsing chapter: boom");
   });
   EXPECT_EQ(code, 3);
   EXPECT_EQ(base::ReadFile(path).value(), "partial report\n");
   EXPECT_EQ(err.str(), "tovrel-prose: parsing chapter: boom\n");  // messages stay on stderr
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(outWriter, &out);  // restored
 
   // A body that prints nothing still leaves an empty file.
-  EXPECT_EQ(withOutput(path, [] { return 0; }), 0);
+  EXPECT_EQ(withOutput(io(), path, [](const IO&) { return 0; }), 0);
   EXPECT_EQ(base::ReadFile(path).value(), "");
 
   // "-" and "" run unredirected.
-  EXPECT_EQ(withOutput("-", [] { return outWriter->Write("x").ok() ? 1 : 9; }), 1);
+  EXPECT_EQ(withOutput(io(), "-", [](const IO& body) { return body.out.Write("x").ok() ? 1 : 9; }), 1);
   EXPECT_EQ(out.str(), "x");
 
   // A report that cannot be written turns a clean run into 3.
   err.clear();
   std::string bad = (dir / "missing" / "report.txt").string();
-  EXPECT_EQ(withOutput(bad, [] { return 0; }), 3);
+  EXPECT_EQ(withOutput(io(), bad, [](const IO&) { return 0; }), 3);
   EXPECT_EQ(err.str(), "tovrel-prose: writing " + bad + ": open " + bad +
                            ": no such file or directory\n");
   std::filesystem::remove_all(dir);
@@ -207,18 +201,16 @@ TEST_F(Output, WithOutputWritesTheReportWhateverTheCode) {
 
 TEST_F(Output, WriteJSONFileReportsWriteFailures) {
   FailingWriter broken;
-  outWriter = &broken;
   base::json::Value v = base::json::Value::Object();
   v.Set("a", 1);
-  EXPECT_EQ(writeJSONFile("-", v), 3);
+  EXPECT_EQ(writeJSONFile(io().withOut(broken), "-", v), 3);
   EXPECT_EQ(err.str(), "tovrel-prose: writing -: disk full\n");
-  outWriter = &out;
 }
 
 TEST_F(Output, EmitJSONEscapesMarkup) {
   base::json::Value v = base::json::Value::Object();
   v.Set("text", "<a & b>");
-  EXPECT_EQ(emitJSON(v), 0);
+  EXPECT_EQ(emitJSON(io(), v), 0);
   EXPECT_EQ(out.str(), "{\n  \"text\": \"\\u003ca \\u0026 b\\u003e\"\n}\n");
   out.clear();
   EXPECT_FALSE(writeJSON(out, v));
@@ -260,6 +252,49 @@ TEST(TruncateForDisplay, CountsCodePoints) {
   EXPECT_EQ(truncateForDisplay(eighty, 80), eighty);
   EXPECT_EQ(truncateForDisplay(eighty + "x", 80), eighty + "\u2026");
   EXPECT_EQ(truncateForDisplay("", 80), "");
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST_F(Output, OneFileNamedByTwoOutputsIsRefused) {
+  auto dir = std::filesystem::temp_directory_path() / ("zoror-frame-shared-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "sub");
+  const std::string a = (dir / "a.txt").string();
+  const std::string viaDot = (dir / "." / "a.txt").string();
+  const std::string viaSub = (dir / "sub" / ".." / "a.txt").string();
+  const std::string b = (dir / "b.txt").string();
+  struct Case {
+    std::string name;
+    std::vector<namedOutput> outputs;
+    int code;
+  } cases[] = {
+      {"apart", {{"-o", a}, {"--x", b}}, 0},
+      {"the same text", {{"-o", a}, {"--x", a}}, 2},
+      {"through a dot, not yet written", {{"-o", a}, {"--x", viaDot}}, 2},
+      {"through a folder and back", {{"-o", viaSub}, {"--x", a}}, 2},
+      {"the third against the first", {{"-o", a}, {"--x", b}, {"--y", viaDot}}, 2},
+      {"standard output twice", {{"-o", "-"}, {"--x", "-"}}, 0},
+      {"none given", {{"-o", ""}, {"--x", ""}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    err.clear();
+    EXPECT_EQ(refuseSharedOutput(io(), c.outputs), c.code);
+    if (c.code == 0) EXPECT_EQ(err.str(), "");
+    else EXPECT_EQ(err.str().rfind("tovrel-prose: the output files must not be the same file (", 0), 0u);
+  }
+  err.clear();
+  EXPECT_EQ(refuseSharedOutput(io(), {{"-o", a}, {"--suggest", viaDot}}), 2);
+  EXPECT_EQ(err.str(), "tovrel-prose: the output files must not be the same file (-o and --suggest both name \"" +
+                           viaDot + "\")\n");
+  // An input that does not exist yet is still the path it names.
+  EXPECT_EQ(refuseOutputOverInput(io(), viaDot, {a}), 2);
+  EXPECT_EQ(refuseOutputOverInput(io(), b, {a, "-", ""}), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The lint command: the house-style findings of one chapter as a text,
 // Markdown or JSON report, a per-rule summary, and on request edit-list
 // stubs for the vetted judgement rules.
-#include "cli/lint.h"
+#include "cli/report_lint.h"
 
 #include <algorithm>
 #include <map>
@@ -16,66 +16,14 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "cli/commands.h"
+#include "cli/internal/lint.h"
 #include "cli/load.h"
+#include "rules/glob.h"
 #include "rules/profile.h"
 #include "rules/set.h"
 
 namespace cli {
 
-base::json::Value ToJSON(const ruleSummary& r) {
-  base::json::Value v = base::json::Value::Object();
-  v.Set("ruleId", r.ruleId);
-  v.Set("severity", r.severity);
-  v.Set("count", static_cast<long long>(r.count));
-  v.Set("fixable", static_cast<long long>(r.fixable));
-  v.Set("example", r.example);
-  v.Set("pid", static_cast<long long>(r.pid));
-  return v;
-}
-
-std::vector<ruleSummary> summarize(const chapter::Chapter& ch,
-                                   const std::vector<rules::Diagnostic>& findings,
-                                   const std::vector<chapter::Edit>& planned) {
-  std::map<std::string, ruleSummary> agg;
-  for (const auto& d : findings) {
-    auto [it, opened] = agg.try_emplace(d.RuleID);
-    ruleSummary& r = it->second;
-    if (opened) {
-      r.ruleId = d.RuleID;
-      r.severity = d.Severity;
-      r.pid = d.Pid;
-      if (const chapter::Paragraph* p = ch.Para(d.Pid)) {
-        // Slice is empty for a span that does not lie within the text.
-        r.example = truncateForDisplay(p->Slice(d.Span), 80);
-      }
-    }
-    ++r.count;
-  }
-  for (const auto& e : planned) {
-    auto it = agg.find(e.Rule);
-    if (it != agg.end()) ++it->second.fixable;
-  }
-  std::vector<ruleSummary> rows;
-  rows.reserve(agg.size());
-  for (auto& [id, r] : agg) rows.push_back(std::move(r));  // rule id ascending
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const ruleSummary& a, const ruleSummary& b) { return a.count > b.count; });
-  return rows;
-}
-
-int exitForDiagnostics(const std::vector<rules::Diagnostic>& findings, std::string_view failOn) {
-  if (failOn == "never") return 0;
-  std::string_view threshold = failOn == "warning" ? rules::kWarning : rules::kError;
-  for (const auto& d : findings) {
-    if (rules::AtLeast(d.Severity, threshold)) return 1;
-  }
-  return 0;
-}
-
-// Not static: the tests call these directly.
-
-// The findings whose rule id equals or matches (as a glob) one entry of the
-// comma-separated `value`; order kept.
 std::vector<rules::Diagnostic> matchingRules(const std::vector<rules::Diagnostic>& findings,
                                              std::string_view value) {
   std::vector<std::string> entries = splitList(value);
@@ -122,8 +70,6 @@ std::string quoteIn(const chapter::Paragraph* p, const rules::Diagnostic& d) {
 
 }  // namespace
 
-// The finding's span in up to 30 code points of context each side, the
-// span in "**".
 std::string quoteContext(const chapter::Chapter& ch, const rules::Diagnostic& d) {
   return quoteIn(ch.Para(d.Pid), d);
 }
@@ -170,9 +116,9 @@ std::string countsLine(const rules::Counts& c, size_t total) {
                        static_cast<long long>(c.Warning), static_cast<long long>(c.Advice));
 }
 
-void writeTextReport(const std::vector<rules::Diagnostic>& ds, const std::string& input) {
+void writeTextReport(const IO& io, const std::vector<rules::Diagnostic>& ds, const std::string& input) {
   if (ds.empty()) {
-    Printf(*outWriter, "%s: no findings.\n", input).Ignore();
+    Printf(io.out, "%s: no findings.\n", input).Ignore();
     return;
   }
   std::string b;
@@ -182,16 +128,16 @@ void writeTextReport(const std::vector<rules::Diagnostic>& ds, const std::string
     if (d.Fix) b += base::Sprintf("    fix: %q \u2192 %q\n", d.Fix->Find, d.Fix->Replace);
   }
   b += "\n" + countsLine(rules::Count(ds), ds.size()) + "\n";
-  outWriter->Write(b).Ignore();
+  io.out.Write(b).Ignore();
 }
 
-void writeMarkdownReport(const chapter::Chapter& ch, const std::vector<rules::Diagnostic>& ds,
+void writeMarkdownReport(const IO& io, const chapter::Chapter& ch, const std::vector<rules::Diagnostic>& ds,
                          const std::string& profile) {
   std::string b = "# House style report\n\n";
   b += base::Sprintf("Profile **%s**. %s\n\n", profile, countsLine(rules::Count(ds), ds.size()));
   if (ds.empty()) {
     b += "Nothing to report: this text follows the house style rules this tool can check.\n";
-    outWriter->Write(b).Ignore();
+    io.out.Write(b).Ignore();
     return;
   }
   std::map<std::string, std::vector<const rules::Diagnostic*>> byRule;  // rule id ascending
@@ -201,15 +147,7 @@ void writeMarkdownReport(const chapter::Chapter& ch, const std::vector<rules::Di
   std::stable_sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) {
     return rules::rank(a->front()->Severity) > rules::rank(b->front()->Severity);
   });
-  // Paragraphs by pid (the first of a pid, as Para finds it): a book has
-  // thousands of findings, and Para is a linear scan.
-  std::unordered_map<int64_t, const chapter::Paragraph*> byPid;
-  for (const auto& p : ch.Paragraphs) byPid.try_emplace(p.Pid, &p);
-  auto para = [&](int64_t pid) -> const chapter::Paragraph* {
-    auto it = byPid.find(pid);
-    return it == byPid.end() ? nullptr : it->second;
-  };
-  for (const auto* g : groups) {
+    for (const auto* g : groups) {
     const rules::Diagnostic& first = *g->front();
     b += base::Sprintf("## %s (%d)\n\n", first.RuleID, static_cast<long long>(g->size()));
     b += first.Message + "  \n";
@@ -217,14 +155,14 @@ void writeMarkdownReport(const chapter::Chapter& ch, const std::vector<rules::Di
     b += "| Paragraph | Text |\n| --- | --- |\n";
     for (const rules::Diagnostic* d : *g) {
       b += base::Sprintf("| %d | %s |\n", static_cast<long long>(d->Pid),
-                         mdCell(quoteIn(para(d->Pid), *d)));
+                         mdCell(quoteIn(ch.Para(d->Pid), *d)));
     }
     b += "\n";
   }
-  outWriter->Write(b).Ignore();
+  io.out.Write(b).Ignore();
 }
 
-int writeRuleSummary(const chapter::Chapter& ch, const std::vector<rules::Diagnostic>& ds,
+int writeRuleSummary(const IO& io, const chapter::Chapter& ch, const std::vector<rules::Diagnostic>& ds,
                      bool json) {
   std::vector<ruleSummary> rows = summarize(ch, ds, autofix::Plan(ch, ds));
   if (json) {
@@ -232,25 +170,16 @@ int writeRuleSummary(const chapter::Chapter& ch, const std::vector<rules::Diagno
     doc.Set("rules", base::json::Value::ArrayFrom(
                          rows, [](const ruleSummary& r) { return ToJSON(r); }));
     doc.Set("schema", "tovrel-zoror/lint-summary@1");
-    if (auto err = writeJSON(*outWriter, doc)) return fail("writing JSON: %v", err);
+    if (auto err = writeJSON(io.out, doc)) return fail(io, "writing JSON: %v", err);
     return 0;
   }
-  std::string b = base::Sprintf("%-42s %8s %5s %5s  %s\n", "rule", "severity", "n", "fix",
-                                "first example");
-  for (const auto& r : rows) {
-    b += base::Sprintf("%-42s %8s %5d %5d  %q (p%d)\n", r.ruleId, r.severity,
-                       static_cast<long long>(r.count), static_cast<long long>(r.fixable),
-                       r.example, static_cast<long long>(r.pid));
-  }
-  outWriter->Write(b).Ignore();
+  io.out.Write(ruleSummaryTable(rows, rows.size())).Ignore();
   return 0;
 }
 
 }  // namespace
 
-// Not static: the tests call it directly. Writes the edit-list stubs of
-// the vetted judgement rules among `ds` to `path` ("-": outWriter).
-int writeSuggestStubs(const std::string& path, const std::vector<rules::Diagnostic>& ds) {
+int writeSuggestStubs(const IO& io, const std::string& path, const std::vector<rules::Diagnostic>& ds) {
   chapter::EditList list;
   list.Schema = "tovrel-zoror/edits@1";
   for (const auto& d : ds) {
@@ -281,17 +210,16 @@ int writeSuggestStubs(const std::string& path, const std::vector<rules::Diagnost
     e.Note = "suggested by " + d.RuleID + " \u2014 verify against the sentence before keeping";
     list.Edits.push_back(std::move(e));
   }
-  return writeJSONFile(path, chapter::ToJSON(list));
+  return writeJSONFile(io, path, chapter::ToJSON(list));
 }
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
 
 // The lint flags, parsed before the report redirection starts so that a
 // report file naming the input is refused before anything is written.
 struct lintFlags {
-  std::unique_ptr<FlagSet> fs = newFlagSet("lint");
+  std::unique_ptr<FlagSet> fs;
   commonFlags common;
   std::string* in = nullptr;
   bool* raw = nullptr;
@@ -303,12 +231,10 @@ struct lintFlags {
   std::string* rule = nullptr;
   std::string* suggest = nullptr;
 
-  lintFlags() {
+  explicit lintFlags(const IO& io) : fs(newFlagSet(io, "lint")) {
     common.register_(*fs);
-    in = fs->String("i", "", "input .docx or chapter JSON file (required)");
-    raw = fs->Bool("raw", false,
-                   "tag paragraphs from their own styles, without classifying mis-styled ones "
-                   "(docx input only)");
+    in = inputFlag(*fs, inputKind::chapter);
+    raw = rawFlag(*fs, rawUse::chapter);
     format = fs->String("format", "text", "output format: text|json|md");
     pid = fs->Int("pid", -1, "lint only this paragraph (document-wide rules are skipped)");
     severity = fs->String("severity", "", "report only this severity and above: error|warning|advice");
@@ -323,30 +249,34 @@ struct lintFlags {
   }
 };
 
-int runLintBody(const lintFlags& f) {
-  if (f.in->empty()) return usage("lint needs an input file: -i chapter.docx");
-  if (auto err = f.common.validate()) return usage("%v", err);
+int runLintBody(const IO& io, const lintFlags& f) {
+  if (f.in->empty()) return usage(io, "lint needs an input file: -i chapter.docx");
+  if (auto err = f.common.validate()) return usage(io, "%v", err);
   std::string form = *f.format;
   if (form != "text" && form != "json" && form != "md") {
-    return usage("--format must be text, json, or md (got %q)", form);
+    return usage(io, "--format must be text, json, or md (got %q)", form);
   }
   if (f.common.jsonOut) form = "json";
+  for (const std::string& entry : splitList(*f.rule)) {
+    if (auto err = rules::checkPatternLength("--rule entry", entry)) return usage(io, "%v", err);
+  }
   const std::string& in = *f.in;
   const std::string& severity = *f.severity;
   const commonFlags& common = f.common;
 
-  chapter::Chapter ch;
-  if (int code = loadChapterInputMaybeRaw(in, *f.raw, ch)) return code;
+  auto loadedCh = loadChapterInputMaybeRaw(io.in, in, *f.raw);
+  if (!loadedCh.ok()) return report(io, loadedCh.error());
+  const chapter::Chapter& ch = *loadedCh;
 
   std::optional<int> floor;
   if (!severity.empty()) {
     size_t start = 0;
     while (true) {
       size_t comma = severity.find(',', start);
-      std::string entry = trimmed(std::string_view(severity).substr(
-          start, comma == std::string::npos ? std::string::npos : comma - start));
+      std::string entry(base::unicode::TrimSpace(std::string_view(severity).substr(
+          start, comma == std::string::npos ? std::string::npos : comma - start)));
       if (entry != "error" && entry != "warning" && entry != "advice") {
-        return usage(
+        return usage(io, 
             "--severity must be error, warning, or advice (got %q); it is a floor, so \"warning\" "
             "already includes error",
             entry);
@@ -358,11 +288,12 @@ int runLintBody(const lintFlags& f) {
     }
   }
 
-  ruleSetBundle rs;
-  if (int code = loadRuleSetForOff(common.profile, &ch, in, *f.off, rs)) return code;
+  auto loadedSet = loadRuleSetForOff(common.profile, &ch, in, *f.off);
+  if (!loadedSet.ok()) return report(io, loadedSet.error());
+  const ruleSetBundle& rs = *loadedSet;
   if (common.profile == "auto" && form == "text") {
-    errWriter
-        ->Write(base::Sprintf("tovrel-prose: this reads as %s, so the %s profile is in use.\n",
+    io.err
+        .Write(base::Sprintf("tovrel-prose: this reads as %s, so the %s profile is in use.\n",
                               rs.docType, rs.profile.Name))
         .Ignore();
   }
@@ -373,7 +304,7 @@ int runLintBody(const lintFlags& f) {
     ds = rs.set.Run(ch);
   } else {
     if (ch.Para(pid) == nullptr) {
-      return usage("this chapter has no paragraph %d", static_cast<long long>(pid));
+      return usage(io, "this chapter has no paragraph %d", static_cast<long long>(pid));
     }
     ds = rs.set.RunPid(ch, pid);
   }
@@ -383,37 +314,41 @@ int runLintBody(const lintFlags& f) {
   if (!f.rule->empty()) ds = matchingRules(ds, *f.rule);
 
   if (!f.suggest->empty()) {
-    if (int code = writeSuggestStubs(*f.suggest, ds)) return code;
+    if (int code = writeSuggestStubs(io, *f.suggest, ds)) return code;
   }
 
   if (*f.summary) {
-    if (int code = writeRuleSummary(ch, ds, form == "json")) return code;
+    if (int code = writeRuleSummary(io, ch, ds, form == "json")) return code;
   } else if (form == "json") {
-    if (auto err = writeJSON(*outWriter, rules::ToJSON(rules::NewReport(rs.profile.Name, ds)))) {
-      return fail("writing JSON: %v", err);
+    if (auto err = writeJSON(io.out, rules::ToJSON(rules::NewReport(rs.profile.Name, ds)))) {
+      return fail(io, "writing JSON: %v", err);
     }
   } else if (form == "md") {
-    writeMarkdownReport(ch, ds, rs.profile.Name);
+    writeMarkdownReport(io, ch, ds, rs.profile.Name);
   } else {
-    writeTextReport(ds, in);
+    writeTextReport(io, ds, in);
   }
   return exitForDiagnostics(ds, common.failOn);
 }
 
 }  // namespace
 
-int runLint(const Args& args) {
-  auto [report, rest] = splitOutputArg(args);
-  lintFlags f;
-  // The parser reports on errWriter, which is never redirected, so parsing
+int runLint(const IO& io, const Args& args) {
+  auto [reportPath, rest] = splitOutputArg(args);
+  lintFlags f(io);
+  // The parser reports on io.err, which is never redirected, so parsing
   // here prints what it would print inside the redirection.
   // A refused command line writes no report file: its "-i" is unknown,
   // so the file might be the manuscript.
   if (f.fs->Parse(rest)) return 2;
-  // Neither the report nor the stubs may land on the manuscript.
-  if (int code = refuseOutputOverInput(report, {*f.in})) return code;
-  if (int code = refuseOutputOverInput(*f.suggest, {*f.in})) return code;
-  return withOutput(report, [&]() { return runLintBody(f); });
+  // Neither the report nor the stubs may land on the manuscript, the
+  // profile or the decisions file, nor on each other.
+  std::vector<std::string> inputs = ruleSetInputs(f.common.profile, *f.in);
+  inputs.insert(inputs.begin(), *f.in);
+  if (int code = refuseOutputOverInput(io, reportPath, inputs)) return code;
+  if (int code = refuseOutputOverInput(io, *f.suggest, inputs)) return code;
+  if (int code = refuseSharedOutput(io, {{"-o", reportPath}, {"--suggest", *f.suggest}})) return code;
+  return withOutput(io, reportPath, [&](const IO& body) { return runLintBody(body, f); });
 }
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-#include "cli/lint.h"
+#include "cli/report_lint.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "cli/clitest.h"
+#include "cli/internal/lint.h"
 #include "rules/rule.h"
 
 namespace cli {
-
-// lint.cc: the pieces the tests call directly.
-std::vector<rules::Diagnostic> matchingRules(const std::vector<rules::Diagnostic>& findings,
-                                             std::string_view value);
-std::string quoteContext(const chapter::Chapter& ch, const rules::Diagnostic& d);
-std::string mdCell(std::string_view text);
-int writeSuggestStubs(const std::string& path, const std::vector<rules::Diagnostic>& ds);
 
 namespace {
 
@@ -432,7 +426,7 @@ TEST_F(Stubs, AnchorsFixesAndSuggestions) {
       stub("tovrel.mech.intro-comma", rules::Fix{"So", "So,"}, std::nullopt,
            rules::AnchorRef{"So", 0}),
   };
-  EXPECT_EQ(writeSuggestStubs("-", ds), 0);
+  EXPECT_EQ(writeSuggestStubs(io(), "-", ds), 0);
   EXPECT_EQ(out.str(),
             "{\n  \"schema\": \"tovrel-zoror/edits@1\",\n  \"edits\": [\n"
             "    {\n      \"pid\": 3,\n      \"find\": \"like\",\n      \"replace\": \"such as\",\n"
@@ -445,6 +439,62 @@ TEST_F(Stubs, AnchorsFixesAndSuggestions) {
             "      \"rule\": \"tovrel.voice.contractions\",\n"
             "      \"note\": \"suggested by tovrel.voice.contractions \u2014 verify against the "
             "sentence before keeping\"\n    }\n  ]\n}\n");
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST_F(Lint, OutputsMayNotShareAFileNorReplaceTheRuleInputs) {
+  const std::string profile = write("mine.yml", "name: mine\nrules: {}\n");
+  const std::string book = write("tovrel-book.yml", "schema: tovrel-zoror/book@1\n");
+  const std::string x = path("x.txt");
+  const std::string shared = "tovrel-prose: the output files must not be the same file (-o and --suggest both name ";
+  const std::string over = "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+  struct Case {
+    std::string name;
+    Args extra;
+    std::string err;  // a prefix
+  } cases[] = {
+      {"report and stubs", {"-o", x, "--suggest", x}, shared},
+      {"report and stubs spelled apart", {"-o", x, "--suggest", (dir() / "." / "x.txt").string()}, shared},
+      {"report over the profile file", {"--profile", profile, "-o", profile}, over},
+      {"stubs over the profile file", {"--profile", profile, "--suggest", (dir() / "." / "mine.yml").string()},
+       over},
+      {"report over the decisions file", {"-o", book}, over},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Args args = {"lint", "-i", in};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+    EXPECT_FALSE(std::filesystem::exists(x));
+    EXPECT_EQ(read(profile), "name: mine\nrules: {}\n");
+    EXPECT_EQ(read(book), "schema: tovrel-zoror/book@1\n");
+  }
+  // Standard output twice is no clash; a profile named by its built-in
+  // name is no file.
+  EXPECT_EQ(run({"lint", "-i", in, "-o", "-", "--suggest", "-"}), 1);
+  EXPECT_EQ(run({"lint", "-i", in, "--profile", "default", "-o", x}), 1);
+  EXPECT_TRUE(std::filesystem::exists(x));
+}
+
+TEST_F(Lint, AWordDocumentUnderAnotherNameAndAPartOfAChapter) {
+  EXPECT_EQ(run({"lint", "-i", copy(clitest::kSample, "Chapter.Docx"), "--summary", "--json"}), 1) << err.str();
+  EXPECT_NE(out.str().find("tovrel.xref.above-below"), std::string::npos) << out.str();
+
+  // Pids as written: a part of a chapter lints, and --pid finds its own.
+  const std::string part = write("part.json", R"({"schema":"tovrel-zoror/chapter@1","paragraphs":[
+{"pid":41,"tag":"P","style":"BodyText","text":"The table below shows the rows.","editable":true},
+{"pid":7,"tag":"P","style":"BodyText","text":"Open the file.","editable":true}]})");
+  EXPECT_EQ(run({"lint", "-i", part, "--profile", "default"}), 1) << err.str();
+  EXPECT_EQ(out.str().rfind(part + ":41:0 error: ", 0), 0u) << out.str();
+  EXPECT_EQ(run({"lint", "-i", part, "--profile", "default", "--pid", "7"}), 0) << err.str();
+  EXPECT_EQ(run({"lint", "-i", part, "--profile", "default", "--pid", "0"}), 2);
+  EXPECT_EQ(err.str(), "tovrel-prose: this chapter has no paragraph 0\n");
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 // Loading a command's chapter, edit list and rule set.
 //
-//   chapter::Chapter ch;
-//   if (int code = loadChapterInput(path, ch)) return code;   // already reported
+//   loaded<chapter::Chapter> ch = loadChapterInput(io.in, path);
+//   if (!ch.ok()) return report(io, ch.error());   // 2 or 3, printed once
 //
 // Every command reads its inputs through these loaders, so each input is
-// read the same way and its failure reported with the same message and
-// code. Each loader prints its own failure on errWriter (through usage or
-// fail) and returns the exit code; a caller that gets a non-zero code
-// returns it at once.
+// read the same way and its failure worded the same way. A loader prints
+// nothing: it returns the value or a cmdError (frame.h) whose kind gives the
+// exit code, usage (2) for a profile that cannot be loaded and failure (3)
+// for everything else, and the command hands that to report().
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,43 +18,66 @@
 
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
+#include "cli/frame.h"
 #include "docx/document.h"
 #include "rules/profile.h"
 #include "rules/set.h"
 
 namespace cli {
 
-// True when `path` names a Word document: longer than five characters and
-// ending exactly in ".docx" or ".DOCX" (".Docx" does not count, nor does
-// ".docx" alone). Every other path is chapter JSON.
+// True when `path` names a Word document by its name: longer than five
+// characters and ending exactly in ".docx" or ".DOCX" (".docx" alone does
+// not count). A file of any other name is still read as a Word document
+// when its content says so (looksLikeWordDocument).
 bool isDocxPath(std::string_view path);
 
-// Opens `path` as a Word document whatever its name and extracts its
-// chapter (from each paragraph's own style when `raw` is on). On success
-// fills `ch` and `doc` and returns 0; when opening or extracting fails,
-// prints the error ("%v") and returns 3.
-int loadChapterMaybeRaw(const std::string& path, bool raw, chapter::Chapter& ch,
-                        std::unique_ptr<docx::Document>& doc);
+// True when `bytes` begin as a Word document does: the ZIP signature
+// "PK\x03\x04" of a .docx package, or the compound-file signature
+// D0 CF 11 E0 A1 B1 1A E1 of a password-protected one (which the Word layer
+// then reports as such).
+bool looksLikeWordDocument(std::string_view bytes);
 
-// The chapter a command works on, from:
-//   "-"                  chapter JSON on standard input ("reading standard
-//                        input: %v" when it cannot be read);
-//   a path isDocxPath    extracted on the fly (loadChapterMaybeRaw; the
-//                        document is dropped);
-//   any other path       a chapter JSON file ("reading %s: %v" when it
-//                        cannot be read).
-// A chapter JSON that does not load prints its error ("%v"). Returns 0, or
-// 3 after printing. `raw` matters only for a Word document.
-int loadChapterInputMaybeRaw(const std::string& path, bool raw, chapter::Chapter& ch);
+// The Word document at `path`, opened whatever its name. A folder fails as
+// "reading %s: is a folder, not a file"; anything else that keeps it from
+// opening fails with the Word layer's error ("%v").
+loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path);
+
+// A chapter and, when it was extracted from one, the open Word document
+// (null for chapter JSON).
+struct chapterSource {
+  chapter::Chapter ch;
+  std::unique_ptr<docx::Document> doc;
+};
+
+// Opens `path` as a Word document whatever its name (loadDocument) and
+// extracts its chapter, from each paragraph's own style when `raw` is on.
+// Fails with the document's or the extraction's error ("%v").
+loaded<chapterSource> loadChapterMaybeRaw(const std::string& path, bool raw);
+
+// The chapter a command works on, and its document when there is one:
+//   "-"                  chapter JSON read from `in` ("reading standard
+//                        input: %v" when it cannot be read), never a Word
+//                        document;
+//   a path isDocxPath    extracted on the fly (loadChapterMaybeRaw);
+//   any other path       read ("reading %s: %v"; a folder "reading %s: is a
+//                        folder, not a file"), then extracted when its
+//                        content is a Word document's, else read as chapter
+//                        JSON.
+// A chapter JSON that does not load fails with its error ("%v"). `raw`
+// matters only for a Word document. Every failure is of kind failure.
+loaded<chapterSource> loadChapterSource(std::istream& in, const std::string& path, bool raw);
+
+// loadChapterSource without the document.
+loaded<chapter::Chapter> loadChapterInputMaybeRaw(std::istream& in, const std::string& path, bool raw);
 
 // loadChapterInputMaybeRaw with `raw` off.
-int loadChapterInput(const std::string& path, chapter::Chapter& ch);
+loaded<chapter::Chapter> loadChapterInput(std::istream& in, const std::string& path);
 
-// The edit list at `path` ("-": standard input). Returns 0, or 3 after
-// printing "reading %s: %v" (the file cannot be read), "reading edits: %v"
-// (standard input cannot be read) or the reader's own error ("%v"); `list`
-// is left empty on failure.
-int loadEditList(const std::string& path, chapter::EditList& list);
+// The edit list at `path` ("-": read from `in`). Fails (kind failure) with
+// "reading %s: %v" (the file cannot be read; a folder as above), "reading
+// edits: %v" (standard input cannot be read) or the reader's own error
+// ("%v").
+loaded<chapter::EditList> loadEditList(std::istream& in, const std::string& path);
 
 // The entries of a comma-separated flag value ("--off", "--id"): split at
 // every ",", white space trimmed from each, empty entries dropped, order
@@ -71,11 +95,10 @@ struct ruleSetBundle {
 
 // The rule set of one profile, named as the user would name it: "" or
 // "default" the built-in default, a text that looks like a path a profile
-// file, anything else a built-in profile (rules::LoadProfile). Fills
-// `out.set` and `out.profile` (`out.docType` becomes "chapter") and returns
-// 0; a profile that cannot be loaded prints its error ("%v") and returns 2,
-// a set that cannot be built prints its error and returns 3.
-int loadRuleSet(const std::string& profile, ruleSetBundle& out);
+// file, anything else a built-in profile (rules::LoadProfile). `docType` is
+// "chapter". A profile that cannot be loaded is a usage error ("%v"), a set
+// that cannot be built a failure ("%v").
+loaded<ruleSetBundle> loadRuleSet(const std::string& profile);
 
 // The rule set of a command that lints `ch` (may be null) read from
 // `inputPath` (may be empty), under the "--profile" value `profile` and
@@ -85,22 +108,31 @@ int loadRuleSet(const std::string& profile, ruleSetBundle& out);
 //     a file in the working folder; no chapter and no path is a plain
 //     chapter, so "default". Any other value is loadRuleSet's, and the
 //     document type reported is "chapter".
-//   - With an input path, a "tovrel-book.yml" in the input's folder (the
-//     working folder for "-" or a bare file name) is read when anything
-//     exists there (a folder of that name fails); its decisions replace
-//     the profile's options of the same names. A bad file prints its error
-//     ("%v") and returns 3.
+//   - With an input path, the decisions file (bookFilePath) is read when
+//     anything exists there (a folder of that name fails); its decisions
+//     replace the profile's options of the same names. A bad file is a
+//     failure ("%v").
 //   - `off` is split at ",", each entry trimmed; every non-empty entry (a
 //     rule id or a pattern) is set to off in the profile's rules. An entry
 //     silences a rule only when no longer profile key matches it.
 //   - When `off` is not empty or the file gave a decision, the set is built
 //     again from the changed profile.
-// Returns 0, 2 (profile) or 3 (rule set, decisions file) as loadRuleSet.
-int loadRuleSetForOff(const std::string& profile, const chapter::Chapter* ch,
-                      const std::string& inputPath, const std::string& off, ruleSetBundle& out);
+// Fails as loadRuleSet, or for the decisions file.
+loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapter::Chapter* ch,
+                                        const std::string& inputPath, const std::string& off);
 
 // loadRuleSetForOff with nothing switched off.
-int loadRuleSetFor(const std::string& profile, const chapter::Chapter* ch,
-                   const std::string& inputPath, ruleSetBundle& out);
+loaded<ruleSetBundle> loadRuleSetFor(const std::string& profile, const chapter::Chapter* ch,
+                                     const std::string& inputPath);
+
+// The per-book decisions file of `inputPath`: "tovrel-book.yml" in its
+// folder (the working folder for "-" and a bare file name).
+std::string bookFilePath(const std::string& inputPath);
+
+// The files a rule set of `profile` for `inputPath` is read from, which no
+// output may replace: the profile file when `profile` names one, and the
+// decisions file when there is an input path. Files that do not exist are
+// named too, as refuseOutputOverInput compares their paths.
+std::vector<std::string> ruleSetInputs(const std::string& profile, const std::string& inputPath);
 
 }  // namespace cli

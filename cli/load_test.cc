@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/format.h"
 #include "chapter/extract.h"
 #include "cli/clitest.h"
 #include "styles/styles.h"
@@ -32,18 +33,44 @@ const char kChapterJSON[] =
     R"({"schema": "tovrel-zoror/chapter@1", "sourcePath": "x.docx",
         "paragraphs": [{"pid": 0, "tag": "H1", "text": "Title"}, {"pid": 1, "tag": "P", "text": "Body."}]})";
 
-// Puts `text` where readInput reads standard input, for one test.
-class Stdin {
- public:
-  explicit Stdin(const std::string& text) : in_(text), saved_(inReader) { inReader = &in_; }
-  ~Stdin() { inReader = saved_; }
-
- private:
-  std::istringstream in_;
-  std::istream* saved_;
+// The loaders as a command uses them: the value, or its error reported on
+// `err` and the exit code that report gives.
+class Loaders : public clitest::Captured {
+ protected:
+  template <typename T>
+  int take(loaded<T> result, T& out) {
+    if (!result.ok()) return report(io(), result.error());
+    out = std::move(*result);
+    return 0;
+  }
+  int loadChapterInput(const std::string& path, chapter::Chapter& ch) {
+    return take(cli::loadChapterInput(in, path), ch);
+  }
+  int loadChapterInputMaybeRaw(const std::string& path, bool raw, chapter::Chapter& ch) {
+    return take(cli::loadChapterInputMaybeRaw(in, path, raw), ch);
+  }
+  int loadChapterMaybeRaw(const std::string& path, bool raw, chapter::Chapter& ch,
+                          std::unique_ptr<docx::Document>& doc) {
+    chapterSource src;
+    int code = take(cli::loadChapterMaybeRaw(path, raw), src);
+    ch = std::move(src.ch);
+    doc = std::move(src.doc);
+    return code;
+  }
+  int loadEditList(const std::string& path, chapter::EditList& list) {
+    list = {};
+    return take(cli::loadEditList(in, path), list);
+  }
+  int loadRuleSet(const std::string& profile, ruleSetBundle& rs) { return take(cli::loadRuleSet(profile), rs); }
+  int loadRuleSetFor(const std::string& profile, const chapter::Chapter* ch, const std::string& path,
+                     ruleSetBundle& rs) {
+    return take(cli::loadRuleSetFor(profile, ch, path), rs);
+  }
+  int loadRuleSetForOff(const std::string& profile, const chapter::Chapter* ch, const std::string& path,
+                        const std::string& off, ruleSetBundle& rs) {
+    return take(cli::loadRuleSetForOff(profile, ch, path, off), rs);
+  }
 };
-
-using Loaders = clitest::Captured;
 
 TEST_F(Loaders, ChapterFromJSONFileStdinAndWordDocument) {
   chapter::Chapter ch;
@@ -52,7 +79,7 @@ TEST_F(Loaders, ChapterFromJSONFileStdinAndWordDocument) {
   EXPECT_EQ(ch.Paragraphs[1].Text, "Body.");
 
   {
-    Stdin in(kChapterJSON);
+    setStdin(kChapterJSON);
     chapter::Chapter fromStdin;
     EXPECT_EQ(loadChapterInput("-", fromStdin), 0);
     EXPECT_EQ(fromStdin, ch);
@@ -78,8 +105,46 @@ TEST_F(Loaders, ChapterFromJSONFileStdinAndWordDocument) {
   EXPECT_EQ(raw, *wantRaw);
 }
 
+TEST_F(Loaders, AWordDocumentIsKnownByItsContentWhateverItsName) {
+  auto doc = docx::Open(kSample);
+  ASSERT_TRUE(doc.ok());
+  auto want = chapter::Extract(doc->get());
+  ASSERT_TRUE(want.ok());
+  for (const std::string name : {"Chapter.Docx", "chapter", "chapter.json"}) {
+    SCOPED_TRACE(name);
+    chapter::Chapter ch;
+    EXPECT_EQ(loadChapterInput(copy(kSample, name), ch), 0) << err.str();
+    EXPECT_EQ(ch.Paragraphs, want->Paragraphs);
+    EXPECT_EQ(ch.SourceSHA256, want->SourceSHA256);
+    // The document comes along for the commands that check it.
+    auto src = loadChapterSource(in, path(name), false);
+    ASSERT_TRUE(src.ok());
+    EXPECT_NE(src->doc, nullptr);
+  }
+  // Chapter JSON keeps no document; standard input is always chapter JSON.
+  auto json = loadChapterSource(in, write("ch.json", kChapterJSON), false);
+  ASSERT_TRUE(json.ok());
+  EXPECT_EQ(json->doc, nullptr);
+  setStdin(std::string("PK\x03\x04", 4) + "rest");
+  chapter::Chapter ch;
+  EXPECT_EQ(loadChapterInput("-", ch), 3);
+  EXPECT_EQ(err.str().rfind("tovrel-prose: reading chapter JSON: ", 0), 0u) << err.str();
+
+  const struct {
+    std::string bytes;
+    bool word;
+  } cases[] = {
+      {std::string("PK\x03\x04", 4), true},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), true},
+      {std::string("PK\x05\x06", 4), false},  // an empty archive is no document
+      {std::string("PK\x03", 3), false},
+      {"{\"schema\": 1}", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looksLikeWordDocument(c.bytes), c.word) << base::Quote(c.bytes);
+}
+
 TEST_F(Loaders, ChapterFailures) {
-  const std::string mixed = copy(kSample, "chapter.Docx");  // not a Word path: read as JSON
   const std::string missing = path("missing.json");
   struct Case {
     std::string name, path, err;
@@ -89,12 +154,19 @@ TEST_F(Loaders, ChapterFailures) {
        "tovrel-prose: chapter JSON has schema \"tovrel-zoror/chapter@2\", want \"tovrel-zoror/chapter@1\"\n"},
       {"missing file", missing,
        "tovrel-prose: reading " + missing + ": open " + missing + ": no such file or directory\n"},
-      {"pids out of order",
-       write("pids.json", R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [{"pid": 1}]})"),
-       "tovrel-prose: reading chapter JSON: "},
-      {"mixed-case suffix", mixed, "tovrel-prose: reading chapter JSON: "},
+      {"a pid given twice",
+       write("pids.json", R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [{"pid": 4}, {"pid": 4}]})"),
+       "tovrel-prose: reading chapter JSON: paragraph 1: pid 4 is given twice (first by paragraph 0)\n"},
+      {"a folder", path(""), "tovrel-prose: reading " + path("") + ": is a folder, not a file\n"},
+      {"a folder named like a document", (std::filesystem::create_directories(path("dir.docx")), path("dir.docx")),
+       "tovrel-prose: reading " + path("dir.docx") + ": is a folder, not a file\n"},
       {"not a docx", write("fake.docx", "not a zip"), "tovrel-prose: " + path("fake.docx") +
                                                           " is not a readable .docx (zip): "},
+      {"password-protected",
+       write("locked.docx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0') +
+                                std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32)),
+       "tovrel-prose: " + path("locked.docx") +
+           " is password-protected; open it in Word and save it without a password\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,7 +179,7 @@ TEST_F(Loaders, ChapterFailures) {
   }
 
   {
-    Stdin in("{\"schema\": \"nope\"}");
+    setStdin("{\"schema\": \"nope\"}");
     err.clear();
     chapter::Chapter ch;
     EXPECT_EQ(loadChapterInput("-", ch), 3);
@@ -141,7 +213,7 @@ TEST_F(Loaders, EditLists) {
   EXPECT_EQ(list.Edits[0].Pid, 2);
 
   {
-    Stdin in(R"({"comments": [{"pid": 0, "find": "T", "text": "why?"}]})");
+    setStdin(R"({"comments": [{"pid": 0, "find": "T", "text": "why?"}]})");
     EXPECT_EQ(loadEditList("-", list), 0);
     ASSERT_EQ(list.Comments.size(), 1u);
   }

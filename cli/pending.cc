@@ -4,13 +4,14 @@
 
 namespace cli {
 
-int notAvailable(std::string_view name) { return fail("%s is not available in this build", name); }
+int notAvailable(const IO& io, std::string_view name) {
+  return fail(io, "%s is not available in this build", name);
+}
 
-int runStyles(const Args&) { return notAvailable("styles"); }
-int runAutofix(const Args&) { return notAvailable("autofix"); }
-int runCheckEdit(const Args&) { return notAvailable("check-edit"); }
-int runApply(const Args&) { return notAvailable("apply"); }
-int runVoice(const Args&) { return notAvailable("voice"); }
-int runCorpus(const Args&) { return notAvailable("corpus"); }
+int runStyles(const IO& io, const Args&) { return notAvailable(io, "styles"); }
+int runAutofix(const IO& io, const Args&) { return notAvailable(io, "autofix"); }
+int runCheckEdit(const IO& io, const Args&) { return notAvailable(io, "check-edit"); }
+int runVoice(const IO& io, const Args&) { return notAvailable(io, "voice"); }
+int runCorpus(const IO& io, const Args&) { return notAvailable(io, "corpus"); }
 
 }  // namespace cli

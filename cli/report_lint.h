@@ -1,8 +1,9 @@
-// The lint command's shared pieces: the per-rule summary and the exit
-// decision, used by lint and by review.
+// The findings report pieces that lint and review share: the per-rule
+// summary, its table, and the exit decision.
 //
 //   std::vector<chapter::Edit> plan = autofix::Plan(ch, findings);
 //   std::vector<cli::ruleSummary> rows = cli::summarize(ch, findings, plan);
+//   io.out.Write(cli::ruleSummaryTable(rows, rows.size())).Ignore();
 //   return cli::exitForDiagnostics(findings, failOn);
 #pragma once
 
@@ -40,6 +41,11 @@ base::json::Value ToJSON(const ruleSummary& r);
 std::vector<ruleSummary> summarize(const chapter::Chapter& ch,
                                    const std::vector<rules::Diagnostic>& findings,
                                    const std::vector<chapter::Edit>& planned);
+
+// The summary as a table: a header line ("rule", "severity", "n", "fix",
+// "first example") and one line per row, for the first `limit` rows; when
+// rows are left over, a last line "… and more" with their number.
+std::string ruleSummaryTable(const std::vector<ruleSummary>& rows, size_t limit);
 
 // The exit code for the reported findings under a "--fail-on" value:
 // "never" gives 0; otherwise 1 when any finding ranks at least "warning"

@@ -14,9 +14,10 @@
 #include "base/utf8.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
+#include "chapter/styleplan.h"
 #include "cli/commands.h"
-#include "cli/lint.h"
 #include "cli/load.h"
+#include "cli/report_lint.h"
 #include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/styles.h"
@@ -125,28 +126,15 @@ bool blankText(std::string_view text) {
 // The style state of `doc`, or none when the catalogue or the paragraph
 // facts cannot be read.
 std::optional<reviewStyles> reviewStyleState(docx::Document& doc) {
-  auto cat = wordstyle::Load();
-  if (!cat.ok()) return std::nullopt;
-  auto facts = docx::Facts(doc);
-  if (!facts.ok()) return std::nullopt;
+  const wordstyle::Catalog* cat = chapter::HouseCatalog();
+  if (!cat) return std::nullopt;
+  auto plan = chapter::PlanStyles(doc, *cat);
+  if (!plan.ok()) return std::nullopt;
   reviewStyles s;
-  std::vector<wordstyle::Paragraph> paras;
-  paras.reserve(facts->size());
-  for (const docx::ParagraphFacts& f : *facts) {
-    wordstyle::Paragraph p;
-    p.Pid = f.Pid;
-    p.Style = f.Style;
-    p.StyleName = f.StyleName;
-    p.Text = f.Text;
-    p.Numbered = f.Numbered;
-    p.Bulleted = f.Bulleted;
-    p.Monospaced = f.Monospaced;
-    p.HasDrawing = f.HasDrawing;
-    p.Shaded = f.Shaded;
+  for (const wordstyle::Paragraph& p : plan->Paragraphs) {
     if (p.Style.empty() && !blankText(p.Text)) ++s.Unstyled;
-    paras.push_back(std::move(p));
   }
-  for (const wordstyle::Decision& d : cat->Plan(paras)) {
+  for (const wordstyle::Decision& d : plan->Decisions) {
     if (d.Confident && !d.To.empty()) {
       ++s.ToRestyle;
     } else {
@@ -156,13 +144,7 @@ std::optional<reviewStyles> reviewStyleState(docx::Document& doc) {
   return s;
 }
 
-// Blocking notes come first: they hold whatever the findings say.
-int reviewExit(const std::vector<rules::Diagnostic>& findings, const std::string& failOn, const review& r) {
-  if (!r.Blocking.empty()) return 1;
-  return exitForDiagnostics(findings, failOn);
-}
-
-void printReview(const std::string& chapterPath, const std::string& mechPath, const review& r) {
+void printReview(const IO& io, const std::string& chapterPath, const std::string& mechPath, const review& r) {
   std::string b = base::Sprintf("%s\n", r.Input);
   if (r.Detected) {
     b += base::Sprintf("  reads as       %s, so the %s profile is in use\n", r.DocType, r.Profile);
@@ -185,14 +167,7 @@ void printReview(const std::string& chapterPath, const std::string& mechPath, co
                        r.Styles->ToRestyle, r.Styles->NeedsAPerson);
   }
   for (const std::string& note : r.Blocking) b += base::Sprintf("\n  ! %s\n", note);
-  b += base::Sprintf("\n%-42s %8s %5s %5s  %s\n", "rule", "severity", "n", "fix", "first example");
-  for (size_t i = 0; i < r.ByRule.size() && i < kShownRules; ++i) {
-    const ruleSummary& s = r.ByRule[i];
-    b += base::Sprintf("%-42s %8s %5d %5d  %q (p%d)\n", s.ruleId, s.severity, s.count, s.fixable, s.example, s.pid);
-  }
-  if (r.ByRule.size() > kShownRules) {
-    b += base::Sprintf("%-42s %8s %5d\n", "\u2026 and more", "", static_cast<int64_t>(r.ByRule.size() - kShownRules));
-  }
+  b += "\n" + ruleSummaryTable(r.ByRule, kShownRules);
   b += "\nnext:\n";
   if (!chapterPath.empty() && !mechPath.empty()) {
     b += base::Sprintf("  the chapter is at %s and the mechanical fixes at %s;\n", chapterPath, mechPath);
@@ -201,45 +176,35 @@ void printReview(const std::string& chapterPath, const std::string& mechPath, co
     b += "  re-run with --chapter chapter.json --mech mech.json to get\n";
     b += "  the artefacts the rest of the workflow needs.\n";
   }
-  outWriter->Write(b).Ignore();
+  io.out.Write(b).Ignore();
 }
 
-}  // namespace
-
-int runReview(const Args& args) {
-  auto fs = newFlagSet("review");
-  std::string* in = fs->String("i", "", "input .docx or chapter JSON file (required)");
-  bool* raw = fs->Bool("raw", false,
-                       "tag paragraphs from their own styles, without classifying mis-styled ones (docx input only)");
-  std::string* out = fs->String("o", "", "write the bundle to this file (default: stdout)");
-  std::string* chapterPath =
-      fs->String("chapter", "", "also write the extracted chapter JSON here, for the commands that follow");
-  std::string* mechPath = fs->String("mech", "", "also write the mechanical fixes here, as an edit list to build on");
-  commonFlags common;
-  common.register_(*fs);
-  if (fs->Parse(args)) return 2;
-
-  if (in->empty()) return usage("review needs an input file: -i chapter.docx");
-  if (auto err = common.validate()) return usage("%v", err);
-
-  // Every side file is a file, "-" included; none may replace the input.
-  for (const std::string* side : {out, chapterPath, mechPath}) {
-    if (side->empty()) continue;
-    const std::string asFile = *side == "-" ? "./-" : *side;
-    if (int code = refuseOutputOverInput(asFile, {*in})) return code;
-  }
-
-  review r;
-  r.Input = *in;
-  r.Detected = !fs->IsSet("profile");
-
-  // A Word document is opened once, for its checks and its chapter. The
-  // loaders' own test of the name decides what is a document, so review
-  // reads a file the same way every other command does.
+// What a review computes: the record, and the chapter and findings that
+// its side files and its exit code are made from.
+struct reviewRun {
+  review record;
   chapter::Chapter ch;
-  if (isDocxPath(*in)) {
-    std::unique_ptr<docx::Document> doc;
-    if (int code = loadChapterMaybeRaw(*in, *raw, ch, doc)) return code;
+  std::vector<rules::Diagnostic> findings;
+};
+
+// The review of the chapter at `input` (read as every command reads it;
+// "-" from `in`) under the "--profile" value `profile`. `detected` says the
+// profile was left to detection. Prints nothing and writes nothing.
+loaded<reviewRun> makeReview(std::istream& in, const std::string& input, bool raw, const std::string& profile,
+                             bool detected) {
+  reviewRun run;
+  review& r = run.record;
+  r.Input = input;
+  r.Detected = detected;
+
+  // A Word document is opened once, for its checks and its chapter; the
+  // loader decides what is a document, so review reads a file the same
+  // way every other command does.
+  auto src = loadChapterSource(in, input, raw);
+  if (!src.ok()) return src.error();
+  run.ch = std::move(src->ch);
+  const chapter::Chapter& ch = run.ch;
+  if (docx::Document* doc = src->doc.get()) {
     r.SourceSHA = doc->SHA256();
 
     std::vector<std::string> authors;
@@ -251,7 +216,7 @@ int runReview(const Args& args) {
           "this document already carries %d comments%s. Read them before you write anything — "
           "`tovrel-prose comments -i %s`. They are a review already in progress, and a copyedit that has "
           "not read them will repeat their asks or contradict them.",
-          r.Comments, by, *in));
+          r.Comments, by, input));
     }
     if (doc->HasRevisions()) {
       r.Blocking.push_back(
@@ -269,15 +234,13 @@ int runReview(const Args& args) {
           "it writes the document, and the copyedit gets one write.",
           r.Styles->ToRestyle));
     }
-  } else {
-    if (int code = loadChapterInputMaybeRaw(*in, *raw, ch)) return code;
   }
   if (r.SourceSHA.empty()) r.SourceSHA = ch.SourceSHA256;
 
-  ruleSetBundle rs;
-  if (int code = loadRuleSetFor(common.profile, &ch, *in, rs)) return code;
-  r.DocType = rs.docType;
-  r.Profile = rs.profile.Name;
+  auto rs = loadRuleSetFor(profile, &ch, input);
+  if (!rs.ok()) return rs.error();
+  r.DocType = rs->docType;
+  r.Profile = rs->profile.Name;
 
   r.ZororWords = zororWords(ch);
   r.SuggestedBudget = r.ZororWords * 25 / 1000;
@@ -294,40 +257,85 @@ int runReview(const Args& args) {
         static_cast<int64_t>(ch.Paragraphs.size())));
   }
 
-  const std::vector<rules::Diagnostic> findings = rs.set.Run(ch);
-  r.Findings = rules::Count(findings);
-  r.Mechanic = autofix::Plan(ch, findings);
-  r.ByRule = summarize(ch, findings, r.Mechanic);
+  run.findings = rs->set.Run(ch);
+  r.Findings = rules::Count(run.findings);
+  r.Mechanic = autofix::Plan(ch, run.findings);
+  r.ByRule = summarize(ch, run.findings, r.Mechanic);
+  return run;
+}
 
-  // Side files, in this order; a failure leaves the earlier ones in place.
+// Writes the side files asked for, in this order; a failure leaves the
+// earlier ones in place. Returns 0 or 3 after printing.
+int writeReviewFiles(const IO& io, reviewRun& run, const std::string& chapterPath, const std::string& mechPath) {
   const base::json::EncodeOptions escaped{.escape_html = true};
-  if (!chapterPath->empty()) {
-    auto bytes = ch.Save();
-    if (!bytes.ok()) return fail("%v", bytes.error());
-    if (auto err = base::WriteFile(*chapterPath, *bytes, 0666)) return fail("%v", err);
+  if (!chapterPath.empty()) {
+    auto bytes = run.ch.Save();
+    if (!bytes.ok()) return fail(io, "%v", bytes.error());
+    if (auto err = base::WriteFile(chapterPath, *bytes, 0666)) return fail(io, "%v", err);
   }
-  if (!mechPath->empty()) {
+  if (!mechPath.empty()) {
     chapter::EditList list;
     list.Schema = std::string(chapter::kEditListSchema);
-    list.Edits = r.Mechanic;
+    list.Edits = run.record.Mechanic;
     auto bytes = base::json::Encode(chapter::ToJSON(list), escaped);
-    if (!bytes.ok()) return fail("%v", bytes.error());
-    if (auto err = base::WriteFile(*mechPath, *bytes, 0644)) return fail("%v", err);
+    if (!bytes.ok()) return fail(io, "%v", bytes.error());
+    if (auto err = base::WriteFile(mechPath, *bytes, 0644)) return fail(io, "%v", err);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runReview(const IO& io, const Args& args) {
+  auto fs = newFlagSet(io, "review");
+  std::string* in = inputFlag(*fs, inputKind::chapter);
+  bool* raw = rawFlag(*fs, rawUse::chapter);
+  std::string* out = outputFlag(*fs, outputUse::bundle);
+  std::string* chapterPath =
+      fs->String("chapter", "", "also write the extracted chapter JSON here, for the commands that follow");
+  std::string* mechPath = fs->String("mech", "", "also write the mechanical fixes here, as an edit list to build on");
+  commonFlags common;
+  common.register_(*fs);
+  if (fs->Parse(args)) return 2;
+
+  if (in->empty()) return usage(io, "review needs an input file: -i chapter.docx");
+  if (auto err = common.validate()) return usage(io, "%v", err);
+
+  // Every side file is a file, "-" included; none may replace an input,
+  // nor another side file.
+  std::vector<std::string> inputs = ruleSetInputs(common.profile, *in);
+  inputs.insert(inputs.begin(), *in);
+  auto asFile = [](const std::string& path) { return path == "-" ? std::string("./-") : path; };
+  for (const std::string* side : {out, chapterPath, mechPath}) {
+    if (side->empty()) continue;
+    if (int code = refuseOutputOverInput(io, asFile(*side), inputs)) return code;
+  }
+  if (int code = refuseSharedOutput(io, {{"-o", asFile(*out)},
+                                         {"--chapter", asFile(*chapterPath)},
+                                         {"--mech", asFile(*mechPath)}})) {
+    return code;
   }
 
+  auto run = makeReview(io.in, *in, *raw, common.profile, !fs->IsSet("profile"));
+  if (!run.ok()) return report(io, run.error());
+  const review& r = run->record;
+  const int exit = !r.Blocking.empty() ? 1 : exitForDiagnostics(run->findings, common.failOn);
+  if (int code = writeReviewFiles(io, *run, *chapterPath, *mechPath)) return code;
+
   if (!common.jsonOut && out->empty()) {
-    printReview(*chapterPath, *mechPath, r);
-    return reviewExit(findings, common.failOn, r);
+    printReview(io, *chapterPath, *mechPath, r);
+    return exit;
   }
+  const base::json::EncodeOptions escaped{.escape_html = true};
   auto bytes = base::json::Encode(bundleJSON(r), escaped);
-  if (!bytes.ok()) return fail("%v", bytes.error());
+  if (!bytes.ok()) return fail(io, "%v", bytes.error());
   if (out->empty()) {
-    outWriter->Write(*bytes).Ignore();
+    if (auto err = io.out.Write(*bytes)) return fail(io, "writing JSON: %v", err);
   } else {
-    if (auto err = base::WriteFile(*out, *bytes, 0644)) return fail("%v", err);
-    outWriter->Write(base::Sprintf("Review of %s written to %s.\n", *in, *out)).Ignore();
+    if (auto err = base::WriteFile(*out, *bytes, 0644)) return fail(io, "%v", err);
+    io.out.Write(base::Sprintf("Review of %s written to %s.\n", *in, *out)).Ignore();
   }
-  return reviewExit(findings, common.failOn, r);
+  return exit;
 }
 
 }  // namespace cli

@@ -97,7 +97,7 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  prose words    232",
           "  suggested      5 edits — professionals land 20-35 per 1,000 words; far below this usually means "
           "findings went unfixed",
-          "  findings       1 error, 5 warning, 0 advice",
+          "  findings       1 error, 7 warning, 5 advice",
           "  mechanical     1 fixes needing no judgement",
           "  comments       1 already in the document, from an earlier reviewer",
           "  styles         0 unstyled, 28 to re-style, 3 need a person",
@@ -304,6 +304,72 @@ TEST_F(ReviewCommand, DashNamesAFile) {
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->Edits.size(), 1u);
   EXPECT_EQ(out.str().find("\"schema\""), std::string::npos);  // the text report, not the list
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST_F(ReviewCommand, OutputsMayNotShareAFileNorReplaceTheRuleInputs) {
+  const std::string json = write("chapter.json", chapterJSON({"The R & D team met."}));
+  const std::string profile = write("mine.yml", "name: mine\nrules: {}\n");
+  const std::string book = path("tovrel-book.yml");
+  const std::string shared = "tovrel-prose: the output files must not be the same file ";
+  const std::string over = "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+  const std::string x = path("x.json");
+  struct Case {
+    std::string name;
+    Args extra;
+    std::string err;  // a prefix
+  } cases[] = {
+      {"-o and --chapter", {"-o", x, "--chapter", x}, shared + "(-o and --chapter both name"},
+      {"--chapter and --mech spelled apart", {"--chapter", x, "--mech", (dir() / "." / "x.json").string()},
+       shared + "(--chapter and --mech both name"},
+      {"-o and --mech as dashes", {"-o", "-", "--mech", "-"}, shared + "(-o and --mech both name \"./-\")\n"},
+      {"-o over the profile file", {"--profile", profile, "-o", profile}, over},
+      {"--mech over the decisions file", {"--mech", book}, over},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Args args = {"review", "-i", json};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(std::filesystem::exists(x));
+    EXPECT_FALSE(std::filesystem::exists(book));
+    EXPECT_EQ(read(profile), "name: mine\nrules: {}\n");
+  }
+}
+
+TEST_F(ReviewCommand, JSONThatCannotBeWrittenIsAFailure) {
+  const std::string json = write("chapter.json", chapterJSON({"The table below shows it."}));
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  FileWriter disk(full);
+  err.clear();
+  EXPECT_EQ(Main(io().withOut(disk), {"review", "-i", json, "--json"}), 3);
+  std::fclose(full);
+  EXPECT_EQ(err.str(), "tovrel-prose: writing JSON: write: No space left on device\n");
+}
+
+TEST_F(ReviewCommand, AWordDocumentUnderAnotherNameIsReviewedAsOne) {
+  const int want = run({"review", "-i", copy(kSample, "chapter.docx"), "--json"});
+  auto named = base::json::Parse(out.str());
+  ASSERT_TRUE(named.ok()) << out.str();
+  EXPECT_EQ(run({"review", "-i", copy(kSample, "Chapter.Docx"), "--json"}), want) << err.str();
+  auto renamed = base::json::Parse(out.str());
+  ASSERT_TRUE(renamed.ok()) << out.str();
+  // The document's own checks ran too; only the name differs.
+  EXPECT_EQ((*renamed)["blocking"].size(), (*named)["blocking"].size());
+  for (const char* key : {"input", "blocking"}) {
+    (*named).erase(key);
+    (*renamed).erase(key);
+  }
+  EXPECT_EQ(*renamed, *named);
+  EXPECT_TRUE(renamed->contains("styles"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "cli/commands.h"
+#include "cli/internal/rules.h"
 #include "cli/load.h"
 #include "rules/rule.h"
 
@@ -75,7 +76,6 @@ std::vector<std::string_view> fields(std::string_view text) {
 
 }  // namespace
 
-// Not static: the tests call these three directly.
 std::string ruleFamily(std::string_view id) {
   size_t first = id.find('.');
   if (first == std::string_view::npos) return "other";
@@ -140,7 +140,7 @@ std::string rulesMarkdown(const std::vector<rules::Meta>& metas, const rules::Pr
 
 namespace {
 
-void writeRulesTable(const std::vector<rules::Meta>& metas) {
+void writeRulesTable(const IO& io, const std::vector<rules::Meta>& metas) {
   size_t width = 0;
   for (const auto& m : metas) width = std::max(width, base::utf8::Count(m.ID));
   std::string b;
@@ -150,31 +150,45 @@ void writeRulesTable(const std::vector<rules::Meta>& metas) {
   }
   b += base::Sprintf("\n%d rules. * marks the ones autofix can apply on its own.\n",
                      static_cast<long long>(metas.size()));
-  outWriter->Write(b).Ignore();
+  io.out.Write(b).Ignore();
 }
 
-void writeRulesMarkdown(const std::vector<rules::Meta>& metas, const rules::Profile& profile) {
-  outWriter->Write(rulesMarkdown(metas, profile)).Ignore();
+void writeRulesMarkdown(const IO& io, const std::vector<rules::Meta>& metas, const rules::Profile& profile) {
+  io.out.Write(rulesMarkdown(metas, profile)).Ignore();
 }
 
-int runRulesBody(const Args& args) {
-  auto fs = newFlagSet("rules");
+// The rules flags on a flag set that reports to `err`.
+struct rulesFlags {
+  FlagSet fs;
   commonFlags common;
-  common.register_(*fs);
-  std::string* format = fs->String("format", "table", "output format: table|json|md");
-  std::string* idList = fs->String("id", "", "show only these rule ids (comma-separated)");
-  if (fs->Parse(args)) return 2;
+  std::string* format = nullptr;
+  std::string* idList = nullptr;
+
+  explicit rulesFlags(Writer& err) : fs("tovrel-prose rules", &err) {
+    common.register_(fs);
+    format = fs.String("format", "table", "output format: table|json|md");
+    idList = fs.String("id", "", "show only these rule ids (comma-separated)");
+  }
+};
+
+int runRulesBody(const IO& io, const Args& args) {
+  rulesFlags f(io.err);
+  if (f.fs.Parse(args)) return 2;
+  const commonFlags& common = f.common;
+  std::string* format = f.format;
+  std::string* idList = f.idList;
 
   std::string form = *format;
   if (form != "table" && form != "json" && form != "md") {
-    return usage("--format must be table, json, or md (got %q)", form);
+    return usage(io, "--format must be table, json, or md (got %q)", form);
   }
   if (common.jsonOut) form = "json";
 
   // No chapter and no input: "auto" is the plain chapter's "default", and
   // no per-book decisions file is read.
-  ruleSetBundle rs;
-  if (int code = loadRuleSetFor(common.profile, nullptr, "", rs)) return code;
+  auto loadedSet = loadRuleSetFor(common.profile, nullptr, "");
+  if (!loadedSet.ok()) return report(io, loadedSet.error());
+  const ruleSetBundle& rs = *loadedSet;
 
   std::vector<std::string> wantedList = splitList(*idList);
   std::set<std::string> wanted(wantedList.begin(), wantedList.end());
@@ -195,34 +209,44 @@ int runRulesBody(const Args& args) {
     missing += id;
   }
   if (!missing.empty()) {
-    return usage(
+    return usage(io, 
         "no rule with id %s is enabled under profile %s (--id takes one id or a comma-separated "
         "list of exact ids)",
         missing, rs.profile.Name);
   }
 
   if (form == "md") {
-    writeRulesMarkdown(metas, rs.profile);
+    writeRulesMarkdown(io, metas, rs.profile);
   } else if (form == "json") {
-    base::json::Value report = base::json::Value::Object();
-    report.Set("schema", "tovrel-zoror/rules@1");
-    report.Set("profile", rs.profile.Name);
-    report.Set("rules", metas.empty() ? base::json::Value()
+    base::json::Value doc = base::json::Value::Object();
+    doc.Set("schema", "tovrel-zoror/rules@1");
+    doc.Set("profile", rs.profile.Name);
+    doc.Set("rules", metas.empty() ? base::json::Value()
                                       : base::json::Value::ArrayFrom(metas, [](const rules::Meta& m) {
                                           return rules::ToJSON(m);
                                         }));
-    if (auto err = writeJSON(*outWriter, report)) return fail("writing JSON: %v", err);
+    if (auto err = writeJSON(io.out, doc)) return fail(io, "writing JSON: %v", err);
   } else {
-    writeRulesTable(metas);
+    writeRulesTable(io, metas);
   }
   return 0;
 }
 
 }  // namespace
 
-int runRules(const Args& args) {
-  auto [report, rest] = splitOutputArg(args);
-  return withOutput(report, [&rest]() { return runRulesBody(rest); });
+int runRules(const IO& io, const Args& args) {
+  auto [reportPath, rest] = splitOutputArg(args);
+  // The report may not replace the profile file it lists. The flags are
+  // read once quietly to find it; the body parses them again and reports
+  // a refused command line as it always has.
+  BufferWriter quiet;
+  rulesFlags probe(quiet);
+  if (!probe.fs.Parse(rest)) {
+    if (int code = refuseOutputOverInput(io, reportPath, ruleSetInputs(probe.common.profile, ""))) {
+      return code;
+    }
+  }
+  return withOutput(io, reportPath, [&rest](const IO& body) { return runRulesBody(body, rest); });
 }
 
 }  // namespace cli

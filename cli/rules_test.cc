@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "cli/clitest.h"
+#include "cli/internal/rules.h"
 #include "cli/load.h"
 #include "rules/profile.h"
 #include "rules/rule.h"
 #include "styles/styles.h"
 
 namespace cli {
-
-// rules.cc: the pieces of the Markdown catalogue.
-std::string ruleFamily(std::string_view id);
-std::string wrapText(std::string_view text, size_t width);
-std::string rulesMarkdown(const std::vector<rules::Meta>& metas, const rules::Profile& profile);
-
 namespace {
 
 const char kIntro[] =
@@ -345,6 +340,37 @@ TEST_F(RulesCommand, ReportFile) {
   EXPECT_EQ(run({"rules", "-o=" + file, "--format", "x"}), 2);
   EXPECT_EQ(read(file), "");
   EXPECT_NE(err.str(), "");
+}
+
+// The sentence-analysis rules join every set the profile builds, each
+// only where the profile enables it.
+TEST_F(RulesCommand, ListsTheAdvisoryRulesTheProfileEnables) {
+  const std::vector<std::string> ten = {
+      "tovrel.advice.clause-count",    "tovrel.advice.comma-splice", "tovrel.advice.fillers",
+      "tovrel.advice.heading-siblings", "tovrel.advice.inline-list", "tovrel.advice.missing-article",
+      "tovrel.advice.passive",         "tovrel.advice.referent",     "tovrel.advice.serial-comma",
+      "tovrel.advice.which-that"};
+  auto listed = [&](const std::vector<std::string>& args) {
+    EXPECT_EQ(run(args), 0) << err.str();
+    std::vector<std::string> ids;
+    for (const std::string& l : lines(out.str())) {
+      if (l.rfind("tovrel.advice.", 0) == 0) ids.push_back(l.substr(0, l.find(' ')));
+    }
+    return ids;
+  };
+  const std::string all = write("all.yml", "name: all\nrules:\n  \"tovrel.advice.*\": true\n");
+  EXPECT_EQ(listed({"rules", "--profile", all}), ten);
+  // The default profile turns the missing-article check off.
+  std::vector<std::string> nine = ten;
+  nine.erase(std::find(nine.begin(), nine.end(), "tovrel.advice.missing-article"));
+  EXPECT_EQ(listed({"rules"}), nine);
+  const std::string one = write("one.yml",
+                                "name: one\nrules:\n  \"tovrel.advice.*\": false\n"
+                                "  \"tovrel.advice.referent\": true\n");
+  EXPECT_EQ(listed({"rules", "--profile", one}), std::vector<std::string>{"tovrel.advice.referent"});
+  EXPECT_EQ(run({"rules", "--profile", all, "--json", "--id", "tovrel.advice.heading-siblings"}), 0);
+  EXPECT_NE(out.str().find("\"type\": \"advisory\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"scope\": \"heading\""), std::string::npos) << out.str();
 }
 
 }  // namespace

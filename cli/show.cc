@@ -3,6 +3,7 @@
 // so an edit can be written against the exact text and offsets.
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "cli/commands.h"
+#include "cli/internal/show.h"
 #include "cli/load.h"
 #include "rules/set.h"
 
@@ -20,7 +22,6 @@ namespace cli {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(base::unicode::TrimSpace(s)); }
 
 // A decimal integer with an optional sign, the whole of `s`.
 bool readInt(const std::string& s, int64_t& out) {
@@ -82,7 +83,7 @@ base::json::Value shownJSON(const chapter::Paragraph& p,
   return v;
 }
 
-void writeShownParagraph(const chapter::Paragraph& p,
+void writeShownParagraph(const IO& io, const chapter::Paragraph& p,
                          const std::vector<rules::Diagnostic>& findings) {
   std::string b = base::Sprintf("[%d|%s]", static_cast<long long>(p.Pid), p.Tag);
   if (!p.Style.empty()) b += " style=" + p.Style;
@@ -112,19 +113,19 @@ void writeShownParagraph(const chapter::Paragraph& p,
     b += base::Sprintf("  %s %s: %s%s\n", d.Severity, d.RuleID, d.Message, tail);
   }
   b += "\n";
-  outWriter->Write(b).Ignore();
+  io.out.Write(b).Ignore();
 }
 
 struct showFlags {
-  std::unique_ptr<FlagSet> fs = newFlagSet("show");
+  std::unique_ptr<FlagSet> fs;
   commonFlags common;
   std::string* in = nullptr;
   std::string* pid = nullptr;
   bool* findings = nullptr;
 
-  showFlags() {
+  explicit showFlags(const IO& io) : fs(newFlagSet(io, "show")) {
     common.register_(*fs);
-    in = fs->String("i", "", "input .docx or chapter JSON file (required)");
+    in = inputFlag(*fs, inputKind::chapter);
     pid = fs->String("pid", "",
                      "paragraphs to show: \"12\", \"12,40\", \"12-18\", or a mix (required)");
     findings = fs->Bool("findings", false, "include each paragraph's findings");
@@ -133,16 +134,15 @@ struct showFlags {
 
 }  // namespace
 
-// Not static: the tests call it directly. The distinct pids that `text`
-// names, ascending, each checked against `count` paragraphs.
-base::Result<std::vector<int64_t>> parsePidList(std::string_view text, int64_t count) {
+base::Result<std::vector<int64_t>> parsePidList(std::string_view text, int64_t count,
+                                                const std::function<bool(int64_t)>& has) {
   std::set<int64_t> pids;
   bool named = false;
   size_t start = 0;
   while (true) {
     size_t comma = text.find(',', start);
-    std::string piece = trimmed(
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    std::string piece(base::unicode::TrimSpace(
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (!piece.empty()) {
       std::string lo = piece, hi = piece;
       size_t dash = piece.find('-');
@@ -151,20 +151,24 @@ base::Result<std::vector<int64_t>> parsePidList(std::string_view text, int64_t c
         hi = piece.substr(dash + 1);
       }
       int64_t a = 0, b = 0;
-      if (!readInt(trimmed(lo), a)) {
+      if (!readInt(std::string(base::unicode::TrimSpace(lo)), a)) {
         return base::Errorf("--pid: %q is not a paragraph number", lo);
       }
-      if (!readInt(trimmed(hi), b)) {
+      if (!readInt(std::string(base::unicode::TrimSpace(hi)), b)) {
         return base::Errorf("--pid: %q is not a paragraph number", hi);
       }
       if (a > b) std::swap(a, b);
-      for (int64_t n = a; n <= b; ++n) {
-        if (n < 0 || n >= count) {
+      // Pids are looked up, not counted: a chapter may hold any of them. A
+      // range stops at its first missing pid, so no range runs longer than
+      // the chapter.
+      for (int64_t n = a;; ++n) {
+        if (!has(n)) {
           return base::Errorf("this chapter has no paragraph %d (it has %d)",
                               static_cast<long long>(n), static_cast<long long>(count));
         }
         pids.insert(n);
         named = true;
+        if (n == b) break;
       }
     }
     if (comma == std::string_view::npos) break;
@@ -174,25 +178,30 @@ base::Result<std::vector<int64_t>> parsePidList(std::string_view text, int64_t c
   return std::vector<int64_t>(pids.begin(), pids.end());
 }
 
+base::Result<std::vector<int64_t>> parsePidList(std::string_view text, int64_t count) {
+  return parsePidList(text, count, [count](int64_t pid) { return pid >= 0 && pid < count; });
+}
+
 namespace {
 
-int runShowBody(const showFlags& f) {
+int runShowBody(const IO& io, const showFlags& f) {
   if (f.in->empty() || f.pid->empty()) {
-    return usage("show needs an input and paragraphs: -i chapter.json --pid 12,40-45");
+    return usage(io, "show needs an input and paragraphs: -i chapter.json --pid 12,40-45");
   }
-  if (auto err = f.common.validate()) return usage("%v", err);
+  if (auto err = f.common.validate()) return usage(io, "%v", err);
 
-  chapter::Chapter ch;
-  if (int code = loadChapterInput(*f.in, ch)) return code;
+  auto loadedCh = loadChapterInput(io.in, *f.in);
+  if (!loadedCh.ok()) return report(io, loadedCh.error());
+  const chapter::Chapter& ch = *loadedCh;
   const auto count = static_cast<int64_t>(ch.Paragraphs.size());
-  auto pids = parsePidList(*f.pid, count);
-  if (!pids.ok()) return usage("%v", pids.error());
+  auto pids = parsePidList(*f.pid, count, [&ch](int64_t pid) { return ch.Para(pid) != nullptr; });
+  if (!pids.ok()) return usage(io, "%v", pids.error());
 
   std::vector<const chapter::Paragraph*> paras;
   for (int64_t pid : *pids) {
     const chapter::Paragraph* p = ch.Para(pid);
     if (p == nullptr) {
-      return usage("this chapter has no paragraph %d (it has %d)", static_cast<long long>(pid),
+      return usage(io, "this chapter has no paragraph %d (it has %d)", static_cast<long long>(pid),
                    static_cast<long long>(count));
     }
     paras.push_back(p);
@@ -200,9 +209,9 @@ int runShowBody(const showFlags& f) {
 
   std::map<int64_t, std::vector<rules::Diagnostic>> byPid;
   if (*f.findings) {
-    ruleSetBundle rs;
-    if (int code = loadRuleSetFor(f.common.profile, &ch, *f.in, rs)) return code;
-    for (auto& d : rs.set.Run(ch)) byPid[d.Pid].push_back(std::move(d));
+    auto rs = loadRuleSetFor(f.common.profile, &ch, *f.in);
+    if (!rs.ok()) return report(io, rs.error());
+    for (auto& d : rs->set.Run(ch)) byPid[d.Pid].push_back(std::move(d));
   }
   static const std::vector<rules::Diagnostic> kNone;
   auto findingsOf = [&](int64_t pid) -> const std::vector<rules::Diagnostic>& {
@@ -213,29 +222,34 @@ int runShowBody(const showFlags& f) {
   if (f.common.jsonOut) {
     base::json::Value list = base::json::Value::Array();
     for (const chapter::Paragraph* p : paras) list.Append(shownJSON(*p, findingsOf(p->Pid)));
-    base::json::Value report = base::json::Value::Object();
-    report.Set("schema", "tovrel-zoror/show@1");
-    report.Set("paragraphs", std::move(list));
-    if (auto err = writeJSON(*outWriter, report)) return fail("writing JSON: %v", err);
+    base::json::Value doc = base::json::Value::Object();
+    doc.Set("schema", "tovrel-zoror/show@1");
+    doc.Set("paragraphs", std::move(list));
+    if (auto err = writeJSON(io.out, doc)) return fail(io, "writing JSON: %v", err);
     return 0;
   }
-  for (const chapter::Paragraph* p : paras) writeShownParagraph(*p, findingsOf(p->Pid));
+  for (const chapter::Paragraph* p : paras) writeShownParagraph(io, *p, findingsOf(p->Pid));
   return 0;
 }
 
 }  // namespace
 
-int runShow(const Args& args) {
-  auto [report, rest] = splitOutputArg(args);
-  showFlags f;
-  // Parsed ahead of the redirection (the parser reports on errWriter, which
+int runShow(const IO& io, const Args& args) {
+  auto [reportPath, rest] = splitOutputArg(args);
+  showFlags f(io);
+  // Parsed ahead of the redirection (the parser reports on io.err, which
   // is never redirected) so a report file naming the input is refused
   // before anything is written.
   // A refused command line writes no report file: its "-i" is unknown,
   // so the file might be the manuscript.
   if (f.fs->Parse(rest)) return 2;
-  if (int code = refuseOutputOverInput(report, {*f.in})) return code;
-  return withOutput(report, [&]() { return runShowBody(f); });
+  // The profile and the decisions file are read only for the findings.
+  std::vector<std::string> inputs{*f.in};
+  if (*f.findings) {
+    for (std::string& file : ruleSetInputs(f.common.profile, *f.in)) inputs.push_back(std::move(file));
+  }
+  if (int code = refuseOutputOverInput(io, reportPath, inputs)) return code;
+  return withOutput(io, reportPath, [&](const IO& body) { return runShowBody(body, f); });
 }
 
 }  // namespace cli

@@ -5,11 +5,9 @@
 
 #include "base/error.h"
 #include "cli/clitest.h"
+#include "cli/internal/show.h"
 
 namespace cli {
-
-// show.cc
-base::Result<std::vector<int64_t>> parsePidList(std::string_view text, int64_t count);
 
 namespace {
 
@@ -200,6 +198,27 @@ TEST(ParsePidList, Forms) {
       EXPECT_EQ(got.error().message(), c.error);
     }
   }
+}
+
+}  // namespace
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+TEST_F(Show, PidsAsWritten) {
+  const std::string part = write("part.json", R"({"schema":"tovrel-zoror/chapter@1","paragraphs":[
+{"pid":12,"tag":"P","text":"twelve","editable":true},
+{"pid":10,"tag":"P","text":"ten","editable":true},
+{"pid":11,"tag":"P","text":"eleven","editable":true}]})");
+  EXPECT_EQ(run({"show", "-i", part, "--pid", "10-12"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "[10|P]\n  text: \"ten\"\n\n[11|P]\n  text: \"eleven\"\n\n[12|P]\n  text: \"twelve\"\n\n");
+  EXPECT_EQ(run({"show", "-i", part, "--pid", "0"}), 2);
+  EXPECT_EQ(err.str(), "tovrel-prose: this chapter has no paragraph 0 (it has 3)\n");
+  // A range runs only as far as the chapter has pids.
+  EXPECT_EQ(run({"show", "-i", part, "--pid", "10-9223372036854775807"}), 2);
+  EXPECT_EQ(err.str(), "tovrel-prose: this chapter has no paragraph 13 (it has 3)\n");
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ std::string_view buildToolchain() {
 #endif
 }
 
-int runVersion(const Args& args) {
-  auto fs = newFlagSet("version");
-  bool* jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
+int runVersion(const IO& io, const Args& args) {
+  auto fs = newFlagSet(io, "version");
+  bool* jsonOut = jsonFlag(*fs);
   if (fs->Parse(args)) return 2;
   if (*jsonOut) {
     base::json::Value v = base::json::Value::Object();
@@ -51,13 +51,13 @@ int runVersion(const Args& args) {
     v.Set("os", buildOS());
     v.Set("arch", buildArch());
     v.Set("toolchain", buildToolchain());
-    if (auto err = writeJSON(*outWriter, v)) return fail("writing JSON: %v", err);
+    if (auto err = writeJSON(io.out, v)) return fail(io, "writing JSON: %v", err);
     return 0;
   }
   std::string text =
       base::Sprintf("tovrel-prose %s (%s/%s, %s)\n", Version, buildOS(), buildArch(), buildToolchain());
   if (!Commit.empty()) text += base::Sprintf("built from %s\n", Commit);
-  outWriter->Write(text).Ignore();
+  io.out.Write(text).Ignore();
   return 0;
 }
 

@@ -1,10 +1,12 @@
 // Output streams of the command line.
 //
-// Every command prints through the two process-wide writers, never to the
-// standard streams directly, so a report can be captured into a file (the
-// "-o" redirection) and tests can read what a command printed.
+// Every command prints through the writers it is handed (cli::IO, in
+// frame.h), never to the standard streams directly, so a report can be
+// captured into a file (the "-o" redirection) and tests can read what a
+// command printed.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,16 +37,21 @@ class BufferWriter : public Writer {
   std::string buf_;
 };
 
-// The process's standard output and standard error, written unbuffered in
-// binary mode (no line-end translation on any platform).
+// An open C stream, written unbuffered in binary mode (no line-end
+// translation on any platform): each Write is flushed, so a full disk or a
+// closed pipe is reported by the Write that hit it. Does not own the stream.
+class FileWriter : public Writer {
+ public:
+  explicit FileWriter(std::FILE* f);
+  base::Error Write(std::string_view bytes) override;
+
+ private:
+  std::FILE* f_;
+};
+
+// The process's standard output and standard error as FileWriters.
 Writer& StdoutWriter();
 Writer& StderrWriter();
-
-// The writer commands print their output to: standard output, or a report
-// buffer while withOutput runs.
-extern Writer* outWriter;
-// The writer for messages; never redirected by the program.
-extern Writer* errWriter;
 
 // Formats and writes; a failed write is returned (most callers print to a
 // terminal and cannot do anything useful about it).

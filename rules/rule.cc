@@ -2,6 +2,8 @@
 
 #include "rules/internal/rule_shapes.h"
 
+#include <utility>
+
 namespace rules {
 
 int rank(std::string_view severity) {

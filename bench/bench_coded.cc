@@ -1,0 +1,78 @@
+// The full rule set over the 20,000-paragraph
+// book chapter of book.h taken through extraction, as lint sees it.
+//
+// Goal: linear work in chapter size (no rule rescans the chapter per
+// finding or per paragraph), and a whole lint of the book-length document
+// within a quarter of the time a plain-text conversion of the same file
+// takes (measured as whole processes, outside this program).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/book.h"
+#include "chapter/extract.h"
+#include "docx/document.h"
+#include "rules/load.h"
+#include "rules/profile.h"
+
+namespace {
+
+// The book as a .docx file, written where ZOROR_BENCH_BOOK names (a file
+// in the temporary folder otherwise) and kept there for the whole-process
+// comparison. Returns its path.
+std::string bookFile() {
+  const std::string styles =
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>";
+  const char* env = std::getenv("ZOROR_BENCH_BOOK");
+  const std::string path =
+      env ? std::string(env) : (std::filesystem::temp_directory_path() / "bench-book.docx").string();
+  std::ofstream(path, std::ios::binary) << bench::bookPackage(20000, styles);
+  return path;
+}
+
+const chapter::Chapter& bookChapter() {
+  static const chapter::Chapter ch = [] {
+    auto doc = docx::Open(bookFile());
+    if (!doc.ok()) return chapter::Chapter{};
+    auto got = chapter::ExtractRaw(doc->get());
+    return got.ok() ? std::move(got).value() : chapter::Chapter{};
+  }();
+  return ch;
+}
+
+void BM_FullRuleSet(benchmark::State& state) {
+  const chapter::Chapter& ch = bookChapter();
+  auto set = rules::Load(rules::DefaultProfile());
+  if (!set.ok() || ch.Paragraphs.empty()) {
+    state.SkipWithError("no rule set or no chapter");
+    return;
+  }
+  const size_t findings = bench::runEach(state, *set, ch);
+  state.counters["paragraphs"] = static_cast<double>(ch.Paragraphs.size());
+  state.counters["findings"] = static_cast<double>(findings);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bench::textBytes(ch));
+}
+BENCHMARK(BM_FullRuleSet)->Unit(benchmark::kMillisecond);
+
+// One rule of the set at a time (its Check alone, labelled with its id), so
+// that a rule that stops being linear in the chapter shows by name. Run
+// with --benchmark_filter=BM_EachRule.
+void BM_EachRule(benchmark::State& state) {
+  const chapter::Chapter& ch = bookChapter();
+  static const auto set = rules::Load(rules::DefaultProfile());
+  const size_t i = static_cast<size_t>(state.range(0));
+  if (!set.ok() || i >= set->Rules().size()) {
+    state.SkipWithError("no such rule");
+    return;
+  }
+  const auto& rule = set->Rules()[i];
+  for (auto _ : state) benchmark::DoNotOptimize(rule->Check(ch).size());
+  state.SetLabel(rule->ID());
+}
+BENCHMARK(BM_EachRule)->DenseRange(0, 199)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,630 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "chapter/chapter.h"
+#include "chapter/extract.h"
+#include "cli/clitest.h"
+#include "docx/document.h"
+#include "docx/testing.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using clitest::kPandoc;
+using clitest::kRevisions;
+using clitest::kSample;
+
+const char kSameFile[] =
+    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+
+std::string para(const std::string& text) {
+  return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+// Three plain paragraphs; the second holds "colour", "centre" and "grey",
+// which the mechanical plan fixes, and a doubled space.
+std::string plainDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      para("Every chapter begins with a question.") + para("The colour of the centre is grey,  we think.") +
+      para("Nothing else here needs a change.")));
+}
+
+// A deleted paragraph mark joining paragraphs 0 and 1, then a plain one.
+std::string mergingDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"A\"/></w:rPr></w:pPr>"
+      "<w:r><w:t xml:space=\"preserve\">First half </w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>and the rest.</w:t></w:r></w:p>" +
+      para("A second paragraph stays.")));
+}
+
+// An inserted word, no structural change.
+std::string insertionDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:r><w:t xml:space=\"preserve\">Some </w:t></w:r><w:ins w:id=\"7\" w:author=\"Ann\" "
+      "w:date=\"2024-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\">new </w:t></w:r></w:ins>"
+      "<w:r><w:t>words here.</w:t></w:r></w:p>" +
+      para("Another paragraph to edit.")));
+}
+
+std::string editList(const std::string& edits, const std::string& rest = "") {
+  return "{\"edits\": [" + edits + "]" + (rest.empty() ? "" : ", " + rest) + "}";
+}
+
+std::string anEdit(int pid, const std::string& find, const std::string& replace) {
+  return base::Sprintf("{\"pid\": %d, \"find\": %q, \"replace\": %q}", pid, find, replace);
+}
+
+// The chapter JSON of `docxPath`, as extract writes it.
+std::string chapterJSON(const std::string& docxPath) {
+  auto d = docx::Open(docxPath);
+  EXPECT_TRUE(d.ok());
+  if (!d.ok()) return "";
+  auto ch = chapter::Extract(d->get());
+  EXPECT_TRUE(ch.ok());
+  ch->SourcePath = docxPath;
+  ch->SourceSHA256 = (*d)->SHA256();
+  auto bytes = ch->Save();
+  return bytes.ok() ? *bytes : "";
+}
+
+// The body text of the .docx at `path`: one paragraph a line.
+std::string bodyText(const std::string& path) {
+  auto d = docx::Open(path);
+  if (!d.ok()) return "<" + d.error().message() + ">";
+  std::string s;
+  for (const auto& p : (*d)->BodyParagraphs()) s += p.Text() + "\n";
+  return s;
+}
+
+// Every w:date of the main document part of `path`.
+std::set<std::string> datesOf(const std::string& path) {
+  auto d = docx::Open(path);
+  std::set<std::string> out;
+  if (!d.ok()) return out;
+  auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+  if (!xml) return out;
+  static const std::regex date("w:date=\"([^\"]*)\"");
+  for (std::sregex_iterator it(xml->begin(), xml->end(), date), end; it != end; ++it) out.insert((*it)[1]);
+  return out;
+}
+
+using ApplyCommand = clitest::Captured;
+
+TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string original = read(in);
+  const std::string o = path("out.docx");
+  const std::string edits = write(
+      "edits.json", editList(anEdit(0, "begins with", "opens with") + ", " + anEdit(2, "absent", "x"),
+                             "\"comments\": [{\"pid\": 2, \"find\": \"needs a change\", \"text\": \"Check this.\"}]"));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--author", "Ed"}), 1);
+  EXPECT_EQ(out.str(),
+            "1 tracked changes written to " + o +
+                ", attributed to \"Ed\".\n1 comments written alongside them.\n\n1 edits were refused and not "
+                "written:\n  paragraph 2 \u2014 find_missing: \"absent\" does not appear in paragraph 2; quote the "
+                "paragraph exactly\n    quoted: \"absent\"\n\nOpen the output in Word to review what was applied.\n")
+      << out.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(read(in), original);
+  EXPECT_NE(bodyText(o).find("Every chapter opens with a question."), std::string::npos) << bodyText(o);
+
+  // The JSON form: "rejected" always, counts left out when zero, the voice
+  // of the one applied edit.
+  const std::string rep = path("report.json");
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json", "--report", rep}), 1);
+  EXPECT_EQ(read(rep), out.str());
+  auto doc = base::json::Parse(out.str());
+  ASSERT_TRUE(doc.ok()) << out.str();
+  EXPECT_EQ((*doc)["schema"], "tovrel-zoror/apply-report@1");
+  EXPECT_EQ((*doc)["author"], "Tovrel CE");
+  EXPECT_EQ((*doc)["applied"], 1);
+  EXPECT_EQ((*doc)["rejected"].size(), 1u);
+  EXPECT_EQ((*doc)["rejected"][0]["reason"], "find_missing");
+  EXPECT_EQ((*doc)["commentsApplied"], 1);
+  EXPECT_FALSE(doc->contains("formatsApplied"));
+  EXPECT_FALSE(doc->contains("spacingDefects"));
+  ASSERT_TRUE(doc->contains("voice"));
+  EXPECT_EQ((*doc)["voice"]["schema"], "tovrel-zoror/voice@1");
+  EXPECT_EQ((*doc)["voice"]["flags"].size(), 0u);
+
+  // Nothing refused, nothing applied: exit 0 and no voice.
+  const std::string none = write("none.json", editList(""));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--json"}), 0);
+  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": \"" + o +
+                           "\",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"rejected\": []\n}\n");
+}
+
+TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
+  // With a style sheet, for the list style a split installs.
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(docx::testdoc::MainPart(para("Every chapter begins with a question.") +
+                                                               para("Nothing else here, nor there.") +
+                                                               para("Nothing else here needs a change.")),
+                                        {{"word/styles.xml", docx::testdoc::StylesPart("")}}));
+  const std::string o = path("out.docx");
+  // The edit list on standard input; a format of no known kind and a split
+  // whose items are not in the paragraph.
+  setStdin(editList(anEdit(0, "question", "query"),
+                    "\"formats\": [{\"pid\": 2, \"find\": \"Nothing\", \"add\": \"sparkle\"}], "
+                    "\"splits\": [{\"pid\": 2, \"items\": [\"absent\", \"also absent\"]}]"));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", "-"}), 0) << err.str();
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("1 tracked changes written to " + o, 0), 0u) << text;
+  EXPECT_NE(text.find("  formatting change refused in paragraph 2 \u2014 unknown_format: "), std::string::npos) << text;
+  EXPECT_NE(text.find("  split refused on paragraph 2 \u2014 "), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("No edits were refused.\n")) << text;
+
+  // "--report -" is standard output, ahead of the text report.
+  setStdin(editList(anEdit(0, "question", "query")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", "-", "--report", "-"}), 0) << err.str();
+  EXPECT_EQ(out.str().rfind("{\n  \"schema\": \"tovrel-zoror/apply-report@1\",", 0), 0u) << out.str();
+  EXPECT_TRUE(out.str().ends_with("No edits were refused.\n")) << out.str();
+}
+
+TEST_F(ApplyCommand, EmptyAuthorReportsTheAuthorTheChangesCarry) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string o = path("out.docx");
+  const std::string edits = write("e.json", editList(anEdit(0, "question", "query")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--author", ""}), 0);
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "1 tracked changes written to " + o + ", attributed to \"Tovrel CE\".");
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("w:author=\"Tovrel CE\""), std::string::npos);
+}
+
+TEST_F(ApplyCommand, UsageErrorsAndFailures) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string revised = write("rev.docx", insertionDoc());
+  const std::string merged = write("merge.docx", mergingDoc());
+  const std::string edits = write("e.json", editList(anEdit(0, "question", "query")));
+  const std::string o = path("o.docx");
+  const std::string missing = path("missing.docx");
+  struct Case {
+    Args args;
+    int code;
+    std::string err;  // the whole of standard error, or its start when it ends in "…"
+  };
+  const Case cases[] = {
+      {{"apply", "-i", in, "-o", o}, 2, "tovrel-prose: apply needs -i, -o, and --edits\n"},
+      {{"apply", "-i", in, "-o", o, "-o", path("b.docx"), "--edits", edits}, 2, "invalid value \"" + path("b.docx") +
+                                                                                   "\" for flag -o: -o given twice…"},
+      {{"apply", "-i", missing, "-o", o, "--edits", edits, "--layer", "--accept"}, 3,
+       "tovrel-prose: reading " + missing + ": …"},
+      {{"apply", "-i", in, "-o", o, "--edits", edits, "--layer", "--accept"}, 2,
+       "tovrel-prose: --layer and --accept contradict each other: one keeps the existing revisions pending, the "
+       "other resolves them\n"},
+      {{"apply", "-i", revised, "-o", o, "--edits", edits}, 3,
+       "tovrel-prose: " + revised + " already contains tracked changes. Run `tovrel-prose accept`…"},
+      {{"apply", "-i", merged, "-o", o, "--edits", edits, "--layer"}, 3,
+       "tovrel-prose: " + merged + " has pending revisions to its structure…"},
+      {{"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}, 3,
+       "tovrel-prose: the house-style pass is not available in this build\n"},
+      {{"apply", "-i", in, "-o", o, "--edits",
+        write("s.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"))},
+       3, "tovrel-prose: the house-style pass is not available in this build\n"},
+      {{"apply", "-i", in, "-o", o, "--edits", edits, "--profile", "nope"}, 2, "tovrel-prose: …"},
+      // A split needs its list style installed, and this package has no
+      // style sheet to install it in.
+      {{"apply", "-i", in, "-o", o, "--edits",
+        write("sp.json", editList("", "\"splits\": [{\"pid\": 1, \"items\": [\"The colour\"]}]"))},
+       3, "tovrel-prose: this document has no word/styles.xml, so styles cannot be installed into it\n"},
+      {{"apply", "-i", in, "-o", o, "--edits", path("gone.json")}, 3, "tovrel-prose: reading " + path("gone.json") + ": …"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(out.str(), "");
+    if (c.err.ends_with("…")) {
+      const std::string head = c.err.substr(0, c.err.size() - std::string("…").size());
+      EXPECT_EQ(err.str().substr(0, head.size()), head) << err.str();
+    } else {
+      EXPECT_EQ(err.str(), c.err);
+    }
+    EXPECT_FALSE(fs::exists(o));
+  }
+}
+
+TEST_F(ApplyCommand, NoOutputReplacesAnInput) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string original = read(in);
+  const std::string edits = write("e.json", editList(anEdit(0, "question", "query")));
+  const std::string ch = write("ch.json", chapterJSON(in));
+  fs::create_directories(dir() / "sub");
+  const std::string fresh = path("fresh.docx");
+  auto spell = [&](const std::string& p) { return (dir() / "sub" / ".." / fs::path(p).filename()).string(); };
+  const Args base = {"apply", "-i", in, "--edits", edits, "--chapter", ch};
+  struct Case {
+    std::string name, o, report, err;
+  };
+  const Case cases[] = {
+      {"-o over -i", spell(in), "", kSameFile},
+      {"-o over the edit list", spell(edits), "", kSameFile},
+      {"-o over the chapter", spell(ch), "", kSameFile},
+      {"-o over the decisions file", path("tovrel-book.yml"), "", kSameFile},
+      {"report over -i", fresh, spell(in), kSameFile},
+      {"report over the edit list", fresh, edits, kSameFile},
+      {"report over the chapter", fresh, spell(ch), kSameFile},
+      {"report over -o", fresh, spell(fresh),
+       "tovrel-prose: the report file must not be the output file; the report would replace the new document\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Args args = base;
+    args.insert(args.end(), {"-o", c.o});
+    if (!c.report.empty()) args.insert(args.end(), {"--report", c.report});
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(read(in), original);
+    EXPECT_NE(read(edits), "<missing>");
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+  // Equal texts are refused before the input is even opened.
+  EXPECT_EQ(run({"apply", "-i", path("gone.docx"), "-o", path("gone.docx"), "--edits", edits}), 2);
+  EXPECT_EQ(err.str(), kSameFile);
+  // "-o -" is a file named "-", never standard output, and "--chapter -"
+  // names that file too.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", "-", "--edits", edits, "--chapter", "-"}), 2);
+  EXPECT_EQ(err.str(), kSameFile);
+  EXPECT_EQ(run({"apply", "-i", "-", "-o", "-", "--edits", edits}), 2);
+  EXPECT_EQ(err.str(), kSameFile);
+}
+
+TEST_F(ApplyCommand, StaleExtractCheck) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string o = path("o.docx");
+  const std::string edits = write("e.json", editList(anEdit(0, "question", "query")));
+  std::string good = chapterJSON(in);
+  auto sha = [&](const std::string& json) {
+    auto ch = chapter::Load(json);
+    return ch.ok() ? ch->SourceSHA256 : std::string();
+  };
+  const std::string realSHA = sha(good);
+  ASSERT_EQ(realSHA.size(), 64u);
+  auto withSHA = [&](const std::string& value) {
+    std::string json = good;
+    json.replace(json.find(realSHA), realSHA.size(), value);
+    return json;
+  };
+  std::string upper = realSHA;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string name, json;
+    int code;
+    std::string err;
+  };
+  const std::string chPath = path("ch.json");
+  const Case cases[] = {
+      {"matching", good, 0, ""},
+      {"no checksum", withSHA(""), 0,
+       "tovrel-prose: note: " + chPath + " records no source checksum, so it cannot be checked against " + in + "\n"},
+      {"letter case differs", withSHA(upper), 2,
+       "tovrel-prose: " + chPath + " was extracted from a different file (" + upper.substr(0, 12) + "), not from " +
+           in + ". Paragraph numbers are positions in one specific document, so applying these edits could change "
+           "the wrong text. Re-extract from " + in + " and rebuild the edit list.\n"},
+      {"short checksum shown whole", withSHA("abcd1234"), 2,
+       "tovrel-prose: " + chPath + " was extracted from a different file (abcd1234), not from " + in + ". …"},
+      {"not chapter JSON", "{\"schema\": \"other\"}", 3, "tovrel-prose: chapter JSON has schema \"other\"…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("ch.json", c.json);
+    fs::remove(o);
+    EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--chapter", chPath}), c.code);
+    if (c.err.ends_with("…")) {
+      const std::string head = c.err.substr(0, c.err.size() - std::string("…").size());
+      EXPECT_EQ(err.str().substr(0, head.size()), head) << err.str();
+    } else {
+      EXPECT_EQ(err.str(), c.err);
+    }
+    EXPECT_EQ(fs::exists(o), c.code == 0);
+  }
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--chapter", path("nope.json")}), 3);
+  EXPECT_EQ(err.str().rfind("tovrel-prose: reading " + path("nope.json") + ": ", 0), 0u) << err.str();
+}
+
+TEST_F(ApplyCommand, AcceptAndLayer) {
+  const std::string rev = write("rev.docx", insertionDoc());
+  const std::string o = path("o.docx");
+  const std::string edits = write("e.json", editList(anEdit(1, "Another", "One more")));
+
+  // --accept: the insertion is settled, and the chapter check still uses
+  // the checksum of the input as read.
+  const std::string ch = write("ch.json", chapterJSON(rev));
+  EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0);
+  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revisions before writing.\n");
+  EXPECT_EQ(bodyText(o), "Some new words here.\nOne more paragraph to edit.\n");
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ(docx::testdoc::PartXML(**d, "word/document.xml")->find("Ann"), std::string::npos);
+
+  // --layer: Ann's insertion stays pending under her name.
+  EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--layer"}), 0);
+  EXPECT_EQ(err.str(), "");
+  d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("w:author=\"Ann\""), std::string::npos);
+
+  // Neither flag does anything to a document without tracked changes.
+  const std::string plain = write("plain.docx", plainDoc());
+  const std::string e0 = write("e0.json", editList(anEdit(0, "question", "query")));
+  for (const char* flag : {"--accept", "--layer"}) {
+    EXPECT_EQ(run({"apply", "-i", plain, "-o", o, "--edits", e0, flag}), 0) << flag;
+    EXPECT_EQ(err.str(), "") << flag;
+  }
+}
+
+TEST_F(ApplyCommand, AcceptThatMergesParagraphsRenumbersThem) {
+  const std::string merged = write("merge.docx", mergingDoc());
+  const std::string o = path("o.docx");
+  const std::string ch = write("ch.json", chapterJSON(merged));
+  const std::string edits = write("e.json", editList(anEdit(1, "second", "next")));
+  // Merged paragraphs are not counted as revisions.
+  const std::string head = "tovrel-prose apply: accepted 0 existing revisions before writing.\n";
+
+  // With the chapter JSON made before acceptance: refused.
+  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 2);
+  EXPECT_EQ(err.str().rfind(head + "tovrel-prose: " + ch +
+                                " was extracted before the tracked changes of " + merged + " were accepted",
+                            0),
+            0u)
+      << err.str();
+  EXPECT_FALSE(fs::exists(o));
+
+  // Without it: style overrides or splits (placed by pid alone) are
+  // refused; plain edits go on with a note, placed by their quotations.
+  const std::string splits =
+      write("s.json", editList("", "\"splits\": [{\"pid\": 1, \"items\": [\"A second\", \"paragraph stays.\"]}]"));
+  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", splits, "--accept"}), 2);
+  EXPECT_NE(err.str().find("style overrides and splits name their paragraphs by number"), std::string::npos)
+      << err.str();
+  EXPECT_FALSE(fs::exists(o));
+
+  const std::string stale = write("stale.json", editList(anEdit(2, "second", "next")));
+  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", stale, "--accept"}), 1);
+  EXPECT_NE(err.str().find("tovrel-prose: note: accepting the tracked changes of " + merged +
+                           " merged paragraphs"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(out.str().find("paragraph 2 \u2014 pid_range"), std::string::npos) << out.str();
+  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept"}), 0);
+  EXPECT_EQ(bodyText(o), "First half and the rest.\nA next paragraph stays.\n");
+}
+
+TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string o = path("o.docx");
+  const std::string none = write("none.json", editList(""));
+
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--mechanical", "--json"}), 0) << err.str();
+  auto doc = base::json::Parse(out.str());
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ((*doc)["applied"], 3) << out.str();
+  EXPECT_EQ((*doc)["spacingDefects"], 1) << out.str();
+  EXPECT_EQ(bodyText(o).find("colour"), std::string::npos) << bodyText(o);
+  EXPECT_NE(bodyText(o).find("The color of the center is gray, we think."), std::string::npos) << bodyText(o);
+
+  // "--spacing=false" repairs nothing and leaves the key out.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--mechanical", "--spacing=false", "--json"}), 0);
+  EXPECT_EQ(out.str().find("spacingDefects"), std::string::npos) << out.str();
+
+  // An edit covering a fix supersedes it, and the text report lists it.
+  const std::string covering = write("cover.json", editList(anEdit(1, "colour of the centre", "hue of the center")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", covering, "--mechanical"}), 0) << err.str();
+  EXPECT_NE(out.str().find("  2 mechanical fixes were already covered by one of your edits, so they were not planned "
+                           "twice:\n    paragraph 1: \"colour\" (tovrel.consist.us-spelling)\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("  1 whitespace defects were closed up"), std::string::npos) << out.str();
+
+  // An edit whose replacement keeps the defect owes the fix: exit 3 and no
+  // output written.
+  fs::remove(o);
+  const std::string keeping = write("keep.json", editList(anEdit(1, "colour of the centre", "colour of the middle")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", keeping, "--mechanical"}), 3);
+  EXPECT_EQ(err.str(),
+            "tovrel-prose: 1 superseded mechanical fixes are still needed after the batch's own edits: the "
+            "overlapping edits' replacements keep the defect. Fold each fix into the edit that covers it, then "
+            "re-run:\n  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n");
+  EXPECT_FALSE(fs::exists(o));
+
+  // A covering edit the gates refuse covers nothing: the fix is retained
+  // and written, and the refusal is reported.
+  const std::string refused = write("ref.json", editList(anEdit(1, "colour of the centre", "colour of the centre")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", refused, "--mechanical", "--json"}), 1) << err.str();
+  doc = base::json::Parse(out.str());
+  ASSERT_TRUE(doc.ok());
+  EXPECT_FALSE(doc->contains("mechanicalSuperseded")) << out.str();
+  EXPECT_EQ((*doc)["applied"], 3) << out.str();
+
+  // The budget counts the user's edits first: the fixes beyond it are
+  // refused.
+  const std::string one = write("one.json", editList(anEdit(0, "question", "query")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", one, "--mechanical", "--budget", "2", "--json"}), 1);
+  doc = base::json::Parse(out.str());
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ((*doc)["applied"], 2) << out.str();
+  ASSERT_EQ((*doc)["rejected"].size(), 2u) << out.str();
+  EXPECT_EQ((*doc)["rejected"][0]["reason"], "budget_exceeded");
+}
+
+TEST_F(ApplyCommand, OneInstantForEveryChangeOfARun) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string o = path("o.docx");
+  const std::string edits = write(
+      "e.json", editList(anEdit(0, "begins", "opens") + ", " + anEdit(2, "Nothing", "No text"),
+                         "\"comments\": [{\"pid\": 1, \"find\": \"we think\", \"text\": \"Whose view?\"}], "
+                         "\"formats\": [{\"pid\": 1, \"find\": \"grey\", \"add\": \"italic\"}]"));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--mechanical"}), 0) << out.str() << err.str();
+  const std::set<std::string> dates = datesOf(o);
+  EXPECT_EQ(dates.size(), 1u) << dates.size();
+}
+
+TEST_F(ApplyCommand, VoiceFlagsInTheTextReport) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string o = path("o.docx");
+  const std::string edits = write("e.json", editList(anEdit(0, "question.", "question?")));
+  const int code = run({"apply", "-i", in, "-o", o, "--edits", edits});
+  EXPECT_EQ(code, 0) << err.str();
+  EXPECT_NE(out.str().find("voice: rhetorical questions rose by 100% against an expected -22%"), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("voice flags are advisory;"), std::string::npos);
+}
+
+// What pandoc reads from the document at `path` with its tracked changes
+// accepted or rejected, white space squeezed and none before a mark, so
+// that the untracked spacing repair does not count.
+std::string pandocRead(const std::string& path, const std::string& mode) {
+  std::string text;
+  EXPECT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=" + mode + " --wrap=none -t plain '" + path + "' 2>&1", text))
+      << text;
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (space) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    if ((c == '.' || c == ',' || c == ';' || c == '!' || c == '?' || c == ':') && !out.empty() && out.back() == ' ') {
+      out.pop_back();
+    }
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The revision ids of the main document part and the comment ids, which
+// share one counter: no id may repeat.
+std::vector<std::string> repeatedIds(const std::string& path) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok());
+  if (!d.ok()) return {"<unreadable>"};
+  std::map<std::string, int> seen;
+  static const std::regex revision(R"re(<w:(ins|del|rPrChange|pPrChange|moveFrom|moveTo|numberingChange)\b[^>]*\bw:id="([^"]*)")re");
+  static const std::regex comment(R"re(<w:comment\b[^>]*\bw:id="([^"]*)")re");
+  if (auto xml = docx::testdoc::PartXML(**d, "word/document.xml")) {
+    for (std::sregex_iterator it(xml->begin(), xml->end(), revision), end; it != end; ++it) ++seen[(*it)[2]];
+  }
+  if (docx::testdoc::StoredPart(**d, "word/comments.xml")) {
+    if (auto xml = docx::testdoc::PartXML(**d, "word/comments.xml")) {
+      for (std::sregex_iterator it(xml->begin(), xml->end(), comment), end; it != end; ++it) ++seen[(*it)[1]];
+    }
+  }
+  std::vector<std::string> out;
+  for (const auto& [id, n] : seen) {
+    if (n > 1) out.push_back(id);
+  }
+  return out;
+}
+
+TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: apply not checked in a real reader";
+  struct Change {
+    std::string from, to;
+  };
+  struct Case {
+    std::string name, fixture, edits;
+    Args flags;
+    std::vector<Change> changes;  // in the accepted text, each once
+    std::vector<std::string> refused;  // reasons, in order
+  };
+  const std::string flaw = anEdit(1, "arrives with flaws", "arrives with errors");
+  const Case cases[] = {
+      {"plain edits, a deletion, a comment and a format", kPandoc,
+       editList(anEdit(1, "Most programs begin", "Most programs start") + ", " +
+                    anEdit(3, "holds one line per customer", "holds one row for each customer") + ", " +
+                    "{\"pid\": 1, \"find\": \"This chapter looks at those questions through a small example.\", "
+                    "\"replace\": \"\", \"intent\": \"delete\"}" + ", " + anEdit(42, "nothing", "x"),
+                "\"comments\": [{\"pid\": 5, \"find\": \"Three things\", \"text\": \"Only three?\"}], "
+                "\"formats\": [{\"pid\": 17, \"find\": \"kept as it is\", \"add\": \"italic\"}]"),
+       {},
+       {{"Most programs begin", "Most programs start"},
+        {"holds one line per customer", "holds one row for each customer"},
+        {"[1] This chapter looks at those questions through a small example.", "[1]"}},
+       {"pid_range"}},
+      {"an insertion and words across runs", kRevisions,
+       editList(anEdit(3, "with bold care", "with great care") + ", " + anEdit(2, "marks this", "marks that")),
+       {"--accept"},
+       {{"with bold care", "with great care"}, {"marks this", "marks that"}},
+       {}},
+      {"mechanical fixes on accepted changes", kRevisions, editList(anEdit(3, "with bold care", "with great care")),
+       {"--accept", "--mechanical"},
+       {{"with bold care", "with great care"}, {"First numbered", "First, numbered"}, {"Second numbered", "Second, numbered"}},
+       {}},
+      {"layered over pending changes", kRevisions, editList(anEdit(2, "marks this", "marks that")),
+       {"--layer"},
+       {{"marks this", "marks that"}},
+       {}},
+      {"sample chapter, accepted, mechanical", kSample, editList(flaw), {"--accept", "--mechanical"},
+       {{"arrives with flaws", "arrives with errors"}, {"In this chapter we", "In this chapter, we"}},
+       {}},
+      {"sample chapter, layered", kSample,
+       editList(flaw + ", " + anEdit(2, "download from", "get from") + ", " + anEdit(2, "flaws", "x"),
+                "\"comments\": [{\"pid\": 8, \"find\": \"exactly as\", \"text\": \"As exported when?\"}]"),
+       {"--layer"},
+       {{"arrives with flaws", "arrives with errors"}, {"download from", "get from"}},
+       {"find_missing"}},
+  };
+  std::vector<std::string> outputs;
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = copy(c.fixture, "in" + std::to_string(i) + ".docx");
+    const std::string original = read(in);
+    const std::string o = path("out" + std::to_string(i) + ".docx");
+    const std::string edits = write("edits" + std::to_string(i) + ".json", c.edits);
+    ++i;
+    Args args = {"apply", "-i", in, "-o", o, "--edits", edits, "--json"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    EXPECT_EQ(run(args), c.refused.empty() ? 0 : 1) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str() << err.str();
+    std::vector<std::string> reasons;
+    for (const auto& r : (*rep)["rejected"]) reasons.push_back(r["reason"].get<std::string>());
+    EXPECT_EQ(reasons, c.refused) << out.str();
+    EXPECT_EQ(read(in), original);
+    // The writers' ids never repeat; an id the input already repeated
+    // (LibreOffice numbers comments and revisions apart) may stay.
+    const std::vector<std::string> inputRepeats = repeatedIds(in);
+    for (const std::string& id : repeatedIds(o)) {
+      EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
+    }
+
+    const bool accepted = std::find(c.flags.begin(), c.flags.end(), "--accept") != c.flags.end();
+    const std::string before = pandocRead(in, "accept");
+    std::string want = before;
+    for (const Change& ch : c.changes) {
+      const size_t at = want.find(ch.from);
+      ASSERT_NE(at, std::string::npos) << ch.from;
+      ASSERT_EQ(want.find(ch.from, at + 1), std::string::npos) << ch.from << " is not unique";
+      want.replace(at, ch.from.size(), ch.to);
+    }
+    EXPECT_EQ(pandocRead(o, "accept"), want);
+    // Rejecting gives back the original: the accepted input after
+    // --accept, the input with its own changes rejected otherwise.
+    EXPECT_EQ(pandocRead(o, "reject"), accepted ? before : pandocRead(in, "reject"));
+    outputs.push_back(o);
+  }
+  if (!docx::testdoc::HaveTool("soffice")) {
+    GTEST_SKIP() << "soffice is not installed: LibreOffice conversion of apply's output not checked";
+  }
+  std::string files, log;
+  for (const std::string& o : outputs) files += " " + o;
+  ASSERT_TRUE(docx::testdoc::OfficeConvert(files, "txt", dir().string(), dir().string() + "/lo", log)) << log;
+  for (const std::string& o : outputs) {
+    EXPECT_TRUE(fs::exists(dir() / "lo" / (fs::path(o).stem().string() + ".txt"))) << o << ": " << log;
+  }
+}
+
+}  // namespace
+}  // namespace cli
