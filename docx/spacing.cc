@@ -75,6 +75,25 @@ bool inSpacedPeriods(const std::u32string& s, size_t i) {
   return b > i + 1 && b < s.size() && s[b] == U'.';
 }
 
+// base::utf8::Decode with ASCII passed straight through: the text is
+// mostly ASCII, and this runs over every group that may change.
+std::u32string decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    auto dec = base::utf8::DecodeAt(s, i);
+    out.push_back(dec.rune);
+    i += size_t(dec.size);
+  }
+  return out;
+}
+
 bool isMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
 
 // Whether the group holds a space followed by a space or a mark, the only
@@ -145,7 +164,7 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
   std::u32string s;
   std::vector<size_t> from;
   for (size_t i = 0; i < texts.size(); ++i) {
-    for (char32_t r : base::utf8::Decode(texts[i])) {
+    for (char32_t r : decode(texts[i])) {
       s.push_back(r);
       from.push_back(i);
     }
@@ -180,7 +199,7 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
 
 void spacingWindow(const std::string& before, const std::string& after, std::string& beforeOut,
                    std::string& afterOut) {
-  const std::u32string b = base::utf8::Decode(before), a = base::utf8::Decode(after);
+  const std::u32string b = decode(before), a = decode(after);
   int64_t i = 0;
   while (i < int64_t(b.size()) && i < int64_t(a.size()) && b[size_t(i)] == a[size_t(i)]) ++i;
   const int64_t start = std::max<int64_t>(0, i - 40);

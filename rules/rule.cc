@@ -1,8 +1,8 @@
 #include "rules/rule.h"
 
-#include "rules/internal/rule_shapes.h"
-
 #include <utility>
+
+#include "rules/internal/rule_shapes.h"
 
 namespace rules {
 

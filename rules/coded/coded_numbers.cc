@@ -211,6 +211,10 @@ class thousandsCommaRule : public Rule {
         std::string_view before = wordBefore(text, m.start);
         if (numberNouns().count(ToLower(before))) continue;
         if (twoLetterCode(before)) continue;  // "WA 98052"
+        // A group of digits after another, with only a blank between, is a
+        // grouped code such as a phone number ("07700 900123"), not a count.
+        if (!before.empty() && std::all_of(before.begin(), before.end(), [](char c) { return c >= '0' && c <= '9'; }))
+          continue;
         chapter::Span s{rc.at(m.start), rc.at(m.end)};
         if (p.IsProtected(s)) continue;
         Diagnostic d;

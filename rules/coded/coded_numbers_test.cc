@@ -35,6 +35,8 @@ TEST(ThousandsCommaTest, Table) {
       {"The account 00012345 is closed.", {}},
       {"Quote ZIP 98052, ISBN 9780226287058, order 123456 and commit 1234567.", {}},
       {"See ticket 45678 and case 45678 and invoice: 45678.", {}},
+      // A group of digits after another is a grouped code.
+      {"Call 07700 900123 or 020 79460958 after six.", {}},
       {"About 2147483648 bytes and 65537 more.", {"65537=>65,537"}},
   };
   for (const row& r : rows) EXPECT_EQ(on("cmos.mech.thousands-comma", r.text), r.want) << r.text;
