@@ -130,7 +130,9 @@ TEST_F(FileTest, SameFileSeesThroughSpellings) {
 
   std::error_code ec;
   fs::create_symlink(a, at("link.docx"), ec);
-  if (!ec) EXPECT_TRUE(SameFile(at("link.docx"), a));
+  if (!ec) {
+    EXPECT_TRUE(SameFile(at("link.docx"), a));
+  }
 }
 
 }  // namespace
