@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autofix/autofix.h"
+#include "autofix/internal/testing.h"
 #include "base/utf8.h"
 #include "chapter/testing.h"
 #include "rules/load.h"
@@ -16,14 +17,7 @@
 namespace autofix {
 namespace {
 
-const rules::Set& builtinSet() {
-  static const rules::Set set = [] {
-    auto s = rules::Load(rules::DefaultProfile());
-    EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.error().message());
-    return s.ok() ? std::move(s).value() : rules::Set();
-  }();
-  return set;
-}
+using testing::builtinSet;
 
 // One mechanical pass: the plan of the built-in set's findings, applied.
 // Returns the number of edits applied.

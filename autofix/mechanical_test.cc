@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "autofix/autofix.h"
+#include "autofix/internal/testing.h"
 #include "base/utf8.h"
 #include "chapter/extract.h"
 #include "docx/testing.h"
@@ -41,38 +42,10 @@ std::vector<std::string> readLines(const std::string& path) {
   return out;
 }
 
-std::string escapeXML(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
+using testing::builtinSet;
 
-// One body paragraph holding `text`, extracted from a real package so that
-// the guard spans protect what they protect in a manuscript.
-chapter::Chapter chapterOf(const std::string& text) {
-  auto doc = docx::testdoc::OpenBody("<w:p><w:r><w:t xml:space=\"preserve\">" + escapeXML(text) +
-                                     "</w:t></w:r></w:p>");
-  if (!doc) return {};
-  auto ch = chapter::ExtractRaw(doc.get());
-  EXPECT_TRUE(ch.ok());
-  return ch.ok() ? std::move(ch).value() : chapter::Chapter{};
-}
-
-const rules::Set& builtinSet() {
-  static const rules::Set set = [] {
-    auto s = rules::Load(rules::DefaultProfile());
-    EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.error().message());
-    return s.ok() ? std::move(s).value() : rules::Set();
-  }();
-  return set;
-}
+// One body paragraph holding `text`, extracted from a real package.
+chapter::Chapter chapterOf(const std::string& text) { return testing::extractedChapter({text}); }
 
 // The paragraph text after `edits`, each placed as the writer places it.
 std::string applyEdits(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits) {

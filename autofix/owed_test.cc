@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "autofix/autofix.h"
+#include "autofix/internal/testing.h"
 #include "chapter/extract.h"
 #include "chapter/testing.h"
 #include "docx/testing.h"
@@ -24,26 +25,9 @@ chapter::Edit edit(int64_t pid, std::string find, std::string replace, std::stri
   return e;
 }
 
-// Paragraphs of real extraction, so that the rules and gates see what they
-// see in a manuscript.
-chapter::Chapter chapterOf(const std::vector<std::string>& texts) {
-  std::string body;
-  for (const std::string& t : texts) body += "<w:p><w:r><w:t xml:space=\"preserve\">" + t + "</w:t></w:r></w:p>";
-  auto doc = docx::testdoc::OpenBody(body);
-  if (!doc) return {};
-  auto ch = chapter::ExtractRaw(doc.get());
-  EXPECT_TRUE(ch.ok());
-  return ch.ok() ? std::move(ch).value() : chapter::Chapter{};
-}
+using testing::builtinSet;
 
-const rules::Set& builtinSet() {
-  static const rules::Set set = [] {
-    auto s = rules::Load(rules::DefaultProfile());
-    EXPECT_TRUE(s.ok()) << (s.ok() ? "" : s.error().message());
-    return s.ok() ? std::move(s).value() : rules::Set();
-  }();
-  return set;
-}
+chapter::Chapter chapterOf(const std::vector<std::string>& texts) { return testing::extractedChapter(texts); }
 
 std::vector<std::string> finds(const std::vector<chapter::Edit>& edits) {
   std::vector<std::string> out;
