@@ -1,5 +1,6 @@
 # The two set-up commands:
-#   make demo   install what is missing, build, review the sample chapter
+#   make demo   install what is missing, build, review the sample chapter,
+#               then apply its mechanical fixes and a small edit list
 #   make test   install what is missing, build, run the whole test suite,
 #               then again built with the sanitizers and plain allocations
 MAKEFLAGS += --no-print-directory
@@ -29,6 +30,9 @@ build: configure
 demo: build
 	@$(BIN) version
 	@$(BIN) review -i examples/chapter.docx --chapter $(BUILD)/chapter.json --mech $(BUILD)/mech.json || [ $$? -eq 1 ]
+	@$(BIN) apply -i examples/chapter.docx -o $(BUILD)/chapter_CE.docx --edits examples/edits.json \
+		--chapter $(BUILD)/chapter.json --accept --mechanical --styles
+	@echo "reviewed document: $(BUILD)/chapter_CE.docx"
 
 test: test-release test-sanitize
 

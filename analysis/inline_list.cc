@@ -21,9 +21,6 @@ const base::Regex& andOrPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool kCompiled = !inlineListPattern().pattern().empty() &&
-                                        !andOrPattern().pattern().empty();
-
 // The pattern's literal blanks make "following" a field of its own, and no
 // letter of "the following" has a case fold outside ASCII; a sentence
 // without that field is passed over without joining its text.

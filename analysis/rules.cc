@@ -1,6 +1,8 @@
 // The nine sentence rules: one record type, a table of their metadata, and
 // the list that analysis.h gives out.
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "analysis/internal/checks.h"
 #include "analysis/internal/rules.h"
 #include "analysis/internal/sentence.h"
+#include "rules/set.h"
 
 namespace analysis {
 
@@ -82,29 +85,99 @@ const sentenceRow kRows[] = {
      nullptr},
 };
 
-class sentenceRule : public rules::Rule {
+// The sentence rules made together share one split of each paragraph
+// within a run: the first of them the run checks splits every paragraph
+// once and runs every live one's check on it, keeping the others' findings
+// for them until they are checked in the same run over the same chapter.
+// Outside a run (rules::CurrentRun() is 0) each rule checks alone.
+class sentenceGroup {
  public:
-  explicit sentenceRule(const sentenceRow& row) : row_(row) {}
+  void join(const sentenceRow* row) {
+    std::lock_guard<std::mutex> lock(mu_);
+    live_.push_back(row);
+  }
+  void leave(const sentenceRow* row) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::erase(live_, row);
+    kept_.erase(row);
+  }
 
-  // Paragraph by paragraph, sentence by sentence. Tags and editability are
-  // left to the run, which keeps only findings in the rule's scope.
-  std::vector<rules::Diagnostic> Check(const chapter::Chapter& ch) const override {
-    std::vector<rules::Diagnostic> out;
-    auto add = [&](int64_t pid, const spans& found) {
-      for (const chapter::Span& sp : found) {
-        rules::Diagnostic d;
-        d.Pid = pid;
-        d.Span = sp;
-        out.push_back(std::move(d));
+  std::vector<rules::Diagnostic> findingsOf(const sentenceRow* row, const chapter::Chapter& ch) {
+    const uint64_t run = rules::CurrentRun();
+    if (run == 0) return checkAll(ch, {row}).front();
+    std::lock_guard<std::mutex> lock(mu_);
+    if (run_ == run && ch_ == &ch) {
+      auto it = kept_.find(row);
+      if (it != kept_.end()) {
+        std::vector<rules::Diagnostic> out = std::move(it->second);
+        kept_.erase(it);
+        return out;
       }
-    };
+      return checkAll(ch, {row}).front();  // checked twice in one run
+    }
+    run_ = run;
+    ch_ = &ch;
+    kept_.clear();
+    std::vector<const sentenceRow*> rows = {row};
+    for (const sentenceRow* r : live_) {
+      if (r != row) rows.push_back(r);
+    }
+    std::vector<std::vector<rules::Diagnostic>> found = checkAll(ch, rows);
+    for (size_t i = 1; i < rows.size(); ++i) kept_[rows[i]] = std::move(found[i]);
+    return std::move(found[0]);
+  }
+
+ private:
+  // Paragraph by paragraph, sentence by sentence, each row's findings in
+  // that order. Tags and editability are left to the run, which keeps only
+  // findings in the rule's scope.
+  static std::vector<std::vector<rules::Diagnostic>> checkAll(const chapter::Chapter& ch,
+                                                              const std::vector<const sentenceRow*>& rows) {
+    std::vector<std::vector<rules::Diagnostic>> out(rows.size());
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty()) continue;
-      if (row_.check) {
-        splitText st = splitSentences(p.Text);
-        for (const sentence& s : st.sentences) add(p.Pid, row_.check(s));
-      } else if (row_.id == kFillersID) {
-        add(p.Pid, checkFillers(p.Text));
+      splitText st = splitSentences(p.Text);
+      for (const sentence& s : st.sentences) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+          for (const chapter::Span& sp : rows[i]->check(s)) {
+            rules::Diagnostic d;
+            d.Pid = p.Pid;
+            d.Span = sp;
+            out[i].push_back(std::move(d));
+          }
+        }
+      }
+    }
+    return out;
+  }
+
+  std::mutex mu_;
+  std::vector<const sentenceRow*> live_;
+  uint64_t run_ = 0;
+  const chapter::Chapter* ch_ = nullptr;
+  std::map<const sentenceRow*, std::vector<rules::Diagnostic>> kept_;
+};
+
+class sentenceRule : public rules::Rule {
+ public:
+  sentenceRule(const sentenceRow& row, std::shared_ptr<sentenceGroup> group) : row_(row), group_(std::move(group)) {
+    if (row_.check) group_->join(&row_);
+  }
+  ~sentenceRule() override {
+    if (row_.check) group_->leave(&row_);
+  }
+
+  std::vector<rules::Diagnostic> Check(const chapter::Chapter& ch) const override {
+    if (row_.check) return group_->findingsOf(&row_, ch);
+    std::vector<rules::Diagnostic> out;
+    if (row_.id != kFillersID) return out;
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Text.empty()) continue;
+      for (const chapter::Span& sp : checkFillers(p.Text)) {
+        rules::Diagnostic d;
+        d.Pid = p.Pid;
+        d.Span = sp;
+        out.push_back(std::move(d));
       }
     }
     return out;
@@ -126,13 +199,15 @@ class sentenceRule : public rules::Rule {
 
  private:
   const sentenceRow& row_;
+  std::shared_ptr<sentenceGroup> group_;
 };
 
 }  // namespace
 
 std::vector<std::unique_ptr<rules::Rule>> Rules() {
   std::vector<std::unique_ptr<rules::Rule>> out;
-  for (const sentenceRow& row : kRows) out.push_back(std::make_unique<sentenceRule>(row));
+  auto group = std::make_shared<sentenceGroup>();
+  for (const sentenceRow& row : kRows) out.push_back(std::make_unique<sentenceRule>(row, group));
   out.push_back(newHeadingSiblingsRule());
   return out;
 }

@@ -178,17 +178,12 @@ const std::unordered_map<std::string_view, uint32_t>& table() {
   return t;
 }
 
-// Built when the process starts, so the first check pays nothing.
-[[maybe_unused]] const bool kTableBuilt = !table().empty();
-
 const std::unordered_set<std::string_view>& abbreviations() {
   static const std::unordered_set<std::string_view> s = {
       "e.g.", "i.e.", "etc.", "vs.", "cf.", "Mr.", "Mrs.", "Ms.", "Dr.", "Prof.", "Fig.", "fig.", "No.",
       "no.", "al.", "approx.", "Inc.", "Ltd.", "St.", "vol.", "ch.", "sec.", "min.", "max.", "resp."};
   return s;
 }
-
-[[maybe_unused]] const bool kAbbreviationsBuilt = !abbreviations().empty();
 
 }  // namespace
 

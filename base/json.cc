@@ -1,4 +1,5 @@
 #include "base/json.h"
+#include "base/jsonparse.h"
 
 #include <charconv>
 #include <cmath>

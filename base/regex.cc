@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include "base/format.h"
 #include "base/unicode.h"
@@ -18,6 +19,10 @@ struct Regex::Compiled {
   int groups = 0;
   std::vector<std::string> names;                  // by group number
   std::map<std::string, int, std::less<>> by_name;
+  // A deferred pattern: the fields above but `pattern` are filled under
+  // `once`, on first use.
+  bool deferred = false;
+  mutable std::once_flag once;
 };
 
 namespace {
@@ -74,30 +79,56 @@ const std::vector<std::string>& NoNames() {
 
 }  // namespace
 
+namespace {
+
+// Compiles c.pattern into c; the error message when it does not compile.
+std::optional<std::string> Build(Regex::Compiled& c) {
+  c.re = std::make_unique<re2::RE2>(re2::StringPiece(c.pattern.data(), c.pattern.size()), Options());
+  if (!c.re->ok()) return CompileMessage(*c.re);
+  c.groups = c.re->NumberOfCapturingGroups();
+  c.names.assign(c.groups + 1, std::string());
+  for (const auto& [name, index] : c.re->NamedCapturingGroups()) {
+    c.names[index] = name;
+    c.by_name.emplace(name, index);
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void StopOnBuiltIn(std::string_view pattern, std::string_view message) {
+  std::string line = "built-in pattern " + Quote(pattern) + " does not compile: " + std::string(message) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::abort();
+}
+
+}  // namespace
+
 Result<Regex> Regex::Compile(std::string_view pattern) {
   auto c = std::make_shared<Compiled>();
   c->pattern = std::string(pattern);
-  c->re = std::make_unique<re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()),
-                                     Options());
-  if (!c->re->ok()) return Error::New(CompileMessage(*c->re));
-  c->groups = c->re->NumberOfCapturingGroups();
-  c->names.assign(c->groups + 1, std::string());
-  for (const auto& [name, index] : c->re->NamedCapturingGroups()) {
-    c->names[index] = name;
-    c->by_name.emplace(name, index);
-  }
+  if (std::optional<std::string> err = Build(*c)) return Error::New(*err);
   return Regex(std::move(c));
 }
 
 Regex Regex::MustCompile(std::string_view pattern) {
   Result<Regex> r = Compile(pattern);
-  if (!r.ok()) {
-    std::string line = "built-in pattern " + Quote(pattern) +
-                       " does not compile: " + r.error().message() + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::abort();
-  }
+  if (!r.ok()) StopOnBuiltIn(pattern, r.error().message());
   return std::move(r).value();
+}
+
+Regex Regex::Deferred(std::string_view pattern) {
+  auto c = std::make_shared<Compiled>();
+  c->pattern = std::string(pattern);
+  c->deferred = true;
+  return Regex(std::move(c));
+}
+
+const Regex::Compiled* Regex::get() const {
+  if (c_ && c_->deferred) {
+    std::call_once(c_->once, [c = const_cast<Compiled*>(c_.get())] {
+      if (std::optional<std::string> err = Build(*c)) StopOnBuiltIn(c->pattern, *err);
+    });
+  }
+  return c_.get();
 }
 
 const std::string& Regex::pattern() const {
@@ -105,20 +136,22 @@ const std::string& Regex::pattern() const {
   return c_ ? c_->pattern : empty;
 }
 
-int Regex::NumGroups() const { return c_ ? c_->groups : 0; }
+int Regex::NumGroups() const { return c_ ? get()->groups : 0; }
 
 const std::vector<std::string>& Regex::GroupNames() const {
-  return c_ ? c_->names : NoNames();
+  return c_ ? get()->names : NoNames();
 }
 
 int Regex::GroupIndex(std::string_view name) const {
   if (!c_) return -1;
-  auto it = c_->by_name.find(name);
-  return it == c_->by_name.end() ? -1 : it->second;
+  const Compiled* c = get();
+  auto it = c->by_name.find(name);
+  return it == c->by_name.end() ? -1 : it->second;
 }
 
 bool Regex::Search(std::string_view text, size_t pos, ByteSpan* spans, int n) const {
   if (!c_ || pos > text.size()) return false;
+  get();
   text = Stored(text);
   // Most patterns have a few groups; find-all calls this once per match.
   re2::StringPiece small[8];
@@ -145,6 +178,7 @@ bool Regex::Search(std::string_view text, size_t pos, ByteSpan* spans, int n) co
 
 bool Regex::Match(std::string_view text) const {
   if (!c_) return false;
+  get();
   text = Stored(text);
   return c_->re->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(),
                        re2::RE2::UNANCHORED, nullptr, 0);

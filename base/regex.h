@@ -78,6 +78,14 @@ class Regex {
   // must only be given patterns written in the source, never user data.
   static Regex MustCompile(std::string_view pattern);
 
+  // A regex whose compilation waits for its first use: any call below that
+  // matches or asks about groups compiles it, once, even from several
+  // threads at once. Only for patterns already known to compile, such as
+  // the built-in rule files the build's tests compile in full: one that does
+  // not compile after all stops the program at that first use, as
+  // MustCompile does. Costs nothing for a pattern never used.
+  static Regex Deferred(std::string_view pattern);
+
   // The pattern as given to Compile; empty for a default-constructed Regex.
   const std::string& pattern() const;
 
@@ -131,8 +139,10 @@ class Regex {
   // match (see Expand).
   std::string ReplaceAll(std::string_view text, std::string_view tmpl) const;
 
- private:
+  // The compiled program and its facts; opaque outside regex.cc.
   struct Compiled;
+
+ private:
   explicit Regex(std::shared_ptr<const Compiled> c) : c_(std::move(c)) {}
 
   // Runs one search from byte `pos`; fills `n` spans (0 < n <= NumGroups()+1).
@@ -142,6 +152,9 @@ class Regex {
   std::vector<ByteSpan> FindAllFlat(std::string_view text, int n) const;
   void ExpandTo(std::string& out, std::string_view tmpl, std::string_view text,
                 std::span<const ByteSpan> groups) const;
+
+  // The compiled form, compiling a deferred pattern first.
+  const Compiled* get() const;
 
   std::shared_ptr<const Compiled> c_;
 };

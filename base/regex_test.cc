@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace base {
@@ -229,6 +230,43 @@ TEST(RegexTest, QuoteMeta) {
   // Every metacharacter quoted comes back as itself.
   const std::string all = "\\.+*?()|[]{}^$";
   EXPECT_EQ(Show(Regex::MustCompile(QuoteMeta(all)).FindAll(all)), "[0,14]");
+}
+
+}  // namespace
+}  // namespace base
+
+namespace base {
+namespace {
+
+// A deferred pattern behaves as the same pattern compiled at once, and
+// several threads asking first compile it once between them.
+TEST(RegexDeferredTest, BehavesAsCompiled) {
+  const std::string text = "Smith & Jones, et al. wrote (x) on 2024-01-02";
+  for (const char* pattern : {"(?P<first>\\w+) & (\\w+)", "\\p{L}[\\p{L}\\p{Nd}]{2,}", "(?i)ET AL", "\\d+", "()"}) {
+    Regex now = Regex::MustCompile(pattern);
+    Regex later = Regex::Deferred(pattern);
+    EXPECT_EQ(later.pattern(), pattern);
+    EXPECT_EQ(later.Match(text), now.Match(text)) << pattern;
+    EXPECT_EQ(later.FindAllSubmatch(text), now.FindAllSubmatch(text)) << pattern;
+    EXPECT_EQ(Regex::Deferred(pattern).NumGroups(), now.NumGroups()) << pattern;
+    EXPECT_EQ(Regex::Deferred(pattern).GroupNames(), now.GroupNames()) << pattern;
+    EXPECT_EQ(Regex::Deferred(pattern).GroupIndex("first"), now.GroupIndex("first")) << pattern;
+    EXPECT_EQ(Regex::Deferred(pattern).ReplaceAll(text, "<$0>"), now.ReplaceAll(text, "<$0>")) << pattern;
+  }
+  Regex shared = Regex::Deferred("[a-z]+");
+  std::vector<std::thread> threads;
+  std::vector<size_t> found(8);
+  for (size_t i = 0; i < found.size(); ++i) {
+    threads.emplace_back([&, i] { found[i] = shared.FindAll(text).size(); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t n : found) EXPECT_EQ(n, 7u);  // mith ones et al wrote x on
+}
+
+TEST(RegexDeathTest, DeferredStopsOnFirstUseOfABadPattern) {
+  Regex bad = Regex::Deferred("a[");
+  EXPECT_EQ(bad.pattern(), "a[");
+  EXPECT_DEATH(bad.Match("a"), "built-in pattern \"a\\[\" does not compile");
 }
 
 }  // namespace

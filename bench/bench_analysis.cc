@@ -21,52 +21,7 @@
 
 namespace {
 
-// Prose with what the checks look for mixed in: bare referents, "which",
-// commas before subjects, series, passives, listed nouns, fillers, an
-// announced list, quotations, abbreviations, decimals and a few non-ASCII
-// letters.
-const char* const kWords[] = {
-    "This",     "is",      "the",     "cache,",  "it",       "runs",    "containers", "which",
-    "stores",   "keys",    "and",     "values",  "were",     "created", "by",         "a",
-    "script.",  "We",      "support", "apples,", "pears",    "or",      "plums.",     "Create",
-    "new",      "file",    "with",    "very",    "simply",   "basically", "the",      "following",
-    "commands:", "ls,",    "cd,",     "e.g.",    "3.5",      "caf\u00e9", "na\u00efve", "\u201CStop.\u201D",
-    "Then",     "record",  "is",      "stored,", "that",     "if",      "(see",       "below).",
-    "Dr.",      "Smith",   "reads",   "Chapter", "3,",       "Building", "Models,",   "however,",
-};
-
-std::string prose(int words, unsigned& seed) {
-  std::string t;
-  for (int i = 0; i < words; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    if (i) t += ' ';
-    t += kWords[(seed >> 16) % std::size(kWords)];
-  }
-  return t;
-}
-
-chapter::Chapter generated(int words) {
-  chapter::Chapter ch;
-  ch.Schema = std::string(chapter::kSchema);
-  unsigned seed = 4242;
-  int64_t pid = 0;
-  for (int w = 0; w < words; ++pid) {
-    chapter::Paragraph p;
-    p.Pid = pid;
-    p.Editable = true;
-    if (pid % 20 == 0) {
-      p.Tag = pid % 40 == 0 ? "H2" : "H3";
-      p.Text = (pid % 60 == 0 ? "Install the tools " : "Monitoring the cluster ") + std::to_string(pid);
-      w += 4;
-    } else {
-      p.Tag = pid % 30 == 7 ? "CAPTION" : "P";
-      p.Text = prose(80, seed) + ".";
-      w += 80;
-    }
-    ch.Paragraphs.push_back(std::move(p));
-  }
-  return ch;
-}
+chapter::Chapter generated(int words) { return bench::analysisChapter(words); }
 
 rules::Set analysisSet() {
   return rules::Set(analysis::Rules(), rules::DefaultProfile());

@@ -3,15 +3,17 @@
 //
 // Goal: linear work in chapter size (no rule rescans the chapter per
 // finding or per paragraph), and a whole lint of the book-length document
-// within a quarter of the time a plain-text conversion of the same file
-// takes (measured as whole processes, outside this program).
+// within a tenth of the time a plain-text conversion of the same file
+// takes (measured as whole processes, side by side, in bench_startup).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "analysis/analysis.h"
 #include "bench/book.h"
 #include "chapter/extract.h"
 #include "docx/document.h"
@@ -57,6 +59,26 @@ void BM_FullRuleSet(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bench::textBytes(ch));
 }
 BENCHMARK(BM_FullRuleSet)->Unit(benchmark::kMillisecond);
+
+// The whole rule set as lint builds it: the rule files and coded rules of
+// the default profile and the advisory rules it enables.
+void BM_WholeRuleSetWithAdvisory(benchmark::State& state) {
+  const chapter::Chapter& ch = bookChapter();
+  const rules::Profile profile = rules::DefaultProfile();
+  auto set = rules::Load(profile);
+  if (!set.ok() || ch.Paragraphs.empty()) {
+    state.SkipWithError("no rule set or no chapter");
+    return;
+  }
+  for (std::unique_ptr<rules::Rule>& r : analysis::Rules()) {
+    if (profile.Enabled(r->ID())) set->Add(std::move(r));
+  }
+  const size_t findings = bench::runEach(state, *set, ch);
+  state.counters["findings"] = static_cast<double>(findings);
+  state.counters["rules"] = static_cast<double>(set->Rules().size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bench::textBytes(ch));
+}
+BENCHMARK(BM_WholeRuleSetWithAdvisory)->Unit(benchmark::kMillisecond);
 
 // One rule of the set at a time (its Check alone, labelled with its id), so
 // that a rule that stops being linear in the chapter shows by name. Run

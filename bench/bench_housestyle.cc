@@ -107,8 +107,8 @@ void BM_HouseStyleSet(benchmark::State& state) {
 BENCHMARK(BM_HouseStyleSet)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // One step of the set alone over the 20,000 paragraphs, to see where the
-// time goes: 0 styles and hints, 1 geometry and compatibility, 2 spacing,
-// 3 furniture strip, 4 dominant face, 5 paragraph hand.
+// time goes: 0 styles and hints, 1 geometry, 2 compatibility, 3 spacing,
+// 4 furniture strip, 5 dominant face, 6 paragraph hand.
 void BM_HouseStyleStep(benchmark::State& state) {
   const std::string& p = pkg(20000);
   const docx::RedlineOptions stamp{"Bench", {}};
@@ -126,13 +126,11 @@ void BM_HouseStyleStep(benchmark::State& state) {
         benchmark::DoNotOptimize(docx::ReconcileStyles(doc, kStyles));
         benchmark::DoNotOptimize(docx::EnsureFontHints(doc, {{"Crimson Pro", "Georgia", "roman"}}));
         break;
-      case 1:
-        benchmark::DoNotOptimize(docx::NormalizeSectionGeometry(doc, stamp, house));
-        benchmark::DoNotOptimize(docx::EnsureModernCompatibility(doc));
-        break;
-      case 2: benchmark::DoNotOptimize(docx::NormalizeSpacing(doc)); break;
-      case 3: benchmark::DoNotOptimize(docx::StripFurnitureFormatting(doc, every, stamp)); break;
-      case 4: benchmark::DoNotOptimize(docx::StripDominantDirectFont(doc, every, stamp)); break;
+      case 1: benchmark::DoNotOptimize(docx::NormalizeSectionGeometry(doc, stamp, house)); break;
+      case 2: benchmark::DoNotOptimize(docx::EnsureModernCompatibility(doc)); break;
+      case 3: benchmark::DoNotOptimize(docx::NormalizeSpacing(doc)); break;
+      case 4: benchmark::DoNotOptimize(docx::StripFurnitureFormatting(doc, every, stamp)); break;
+      case 5: benchmark::DoNotOptimize(docx::StripDominantDirectFont(doc, every, stamp)); break;
       default: benchmark::DoNotOptimize(docx::StripParagraphHand(doc, every, stamp)); break;
     }
     state.PauseTiming();
@@ -140,6 +138,6 @@ void BM_HouseStyleStep(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_HouseStyleStep)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HouseStyleStep)->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

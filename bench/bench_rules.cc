@@ -23,49 +23,7 @@
 
 namespace {
 
-// Words of ordinary prose with the things rules look for mixed in:
-// contractions, full forms, listed phrases, capitals, numbers, quotations,
-// code-like tokens and a few non-ASCII letters.
-const char* const kWords[] = {
-    "the",      "editor",   "reads",     "each",    "chapter", "with",     "care,",    "and",
-    "don't",    "utilize",  "such",      "as",      "Virtual", "Machines", "in",       "a",
-    "sentence", "that",     "it's",      "been",    "long;",   "we",       "will",     "see",
-    "10000",    "results",  "\u201Cquoted", "text\u201D", "e.g.", "naïve",  "café",     "config.yaml",
-    "you",      "are",      "right.",    "However", "the",     "data",     "are",      "clear",
-    "(see",     "Figure",   "3).",       "In",      "order",   "to",       "very",     "simply",
-    "API",      "calls",    "run",       "--verbose", "on",    "GitHub",   "Actions.", "It",
-    "is",       "not",      "hard",      "to",      "follow",  "the",      "steps.",   "Then",
-};
-
-chapter::Chapter generated(int words) {
-  chapter::Chapter ch;
-  ch.Schema = std::string(chapter::kSchema);
-  const int perParagraph = 90;
-  unsigned seed = 12345;
-  int64_t pid = 0;
-  for (int w = 0; w < words; ++pid) {
-    chapter::Paragraph p;
-    p.Pid = pid;
-    p.Editable = true;
-    if (pid % 25 == 0) {
-      p.Tag = "H2";
-      p.Text = "Working With Data Pipelines " + std::to_string(pid);
-      w += 5;
-    } else {
-      p.Tag = pid % 40 == 7 ? "CAPTION" : "P";
-      for (int i = 0; i < perParagraph; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        if (i) p.Text += ' ';
-        p.Text += kWords[(seed >> 16) % std::size(kWords)];
-      }
-      p.Text += '.';
-      w += perParagraph;
-      if (pid % 9 == 0) p.List = chapter::ListInfo{0, false};
-    }
-    ch.Paragraphs.push_back(std::move(p));
-  }
-  return ch;
-}
+chapter::Chapter generated(int words) { return bench::proseChapter(words); }
 
 // The set of the "default" profile, as lint loads it; nothing (the
 // benchmark skipped with the error) when the profile or a rule will not
@@ -124,7 +82,7 @@ chapter::Chapter oneText(int paragraphs) {
   unsigned seed = 12345;
   while (bytes < kBytes) {
     seed = seed * 1103515245u + 12345u;
-    words.emplace_back(kWords[(seed >> 16) % std::size(kWords)]);
+    words.emplace_back(bench::kProseWords[(seed >> 16) % std::size(bench::kProseWords)]);
     bytes += words.back().size() + 1;
   }
   chapter::Chapter ch;

@@ -10,6 +10,7 @@
 
 #include "base/format.h"
 #include "base/json.h"
+#include "base/jsonparse.h"
 #include "base/utf8.h"
 #include "chapter/jsonread.h"
 

@@ -86,33 +86,35 @@ bool innerCapital(std::string_view w) {
 }
 
 // In order; the order only matters for readability, since every row's
-// ranges are merged. "\w" and "\b" are ASCII.
+// ranges are merged. "\w" and "\b" are ASCII. Each pattern compiles on its
+// first search, so a command that extracts nothing, or a chapter that never
+// meets a row's needs, does not pay for it.
 const std::array<Guard, 12> kGuards = {{
     // backticks: inline code
-    {base::Regex::MustCompile("`[^`]+`"), nullptr, 0, false, kTwoBackticks},
+    {base::Regex::Deferred("`[^`]+`"), nullptr, 0, false, kTwoBackticks},
     // url
-    {base::Regex::MustCompile(R"(https?://\S+)"), nullptr, 0, false, kScheme},
+    {base::Regex::Deferred(R"(https?://\S+)"), nullptr, 0, false, kScheme},
     // dollar-identifier
-    {base::Regex::MustCompile(R"(\$[A-Za-z_][\w.]*)"), nullptr, 0, false, kDollarName},
+    {base::Regex::Deferred(R"(\$[A-Za-z_][\w.]*)"), nullptr, 0, false, kDollarName},
     // dotted-call: the match ends with the opening parenthesis
-    {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), nullptr, 0, false, kDotJoin | kCallParen},
+    {base::Regex::Deferred(R"(\b[\w$]+(?:\.[\w$]+)+\()"), nullptr, 0, false, kDotJoin | kCallParen},
     // camel-case
     {{}, camelCase, 0, false, kInnerUpper},
     // snake-case
     {{}, snakeCase, 0, false, kSnake},
     // cli-flag: the flag without the character before it
-    {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
+    {base::Regex::Deferred(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
     // path: the path without the white space before it
-    {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), nullptr, 2, false, kRootSlash},
+    {base::Regex::Deferred(R"((^|\s)(/[\w./-]{2,}))"), nullptr, 2, false, kRootSlash},
     // qualified-key
-    {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), nullptr, 0, false, kKeyColon},
+    {base::Regex::Deferred(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), nullptr, 0, false, kKeyColon},
     // backslash-path
-    {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), nullptr, 0, false, kBackslashName},
+    {base::Regex::Deferred(R"(\\[A-Za-z][\w\\]*)"), nullptr, 0, false, kBackslashName},
     // inner-capital: protected only
     {{}, innerCapital, 0, true, kInnerUpper},
     // a link without its scheme ("www.example.org"), as the gates' link
     // entity reads one: protected only, since it is an address, not code
-    {base::Regex::MustCompile(R"(\bwww\.[\w.-]+)"), nullptr, 0, true, kDotJoin},
+    {base::Regex::Deferred(R"(\bwww\.[\w.-]+)"), nullptr, 0, true, kDotJoin},
 }};
 
 // Product names written with an inner capital: protected, but not code.
@@ -366,19 +368,7 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, c
   Paragraph p;
   p.Pid = px.Index;
   p.Style = px.Style;
-  if (k.kind == "code") {
-    p.Tag = "CODE";
-  } else if (k.kind == "caption") {
-    p.Tag = "CAPTION";
-  } else if (k.kind == "infobox") {
-    p.Tag = "INFOBOX";
-  } else if (k.kind == "heading") {
-    p.Tag = headingTag(k.level);
-  } else {
-    p.Tag = "P";
-    if (k.kind == "bullet") p.List = ListInfo{0, false};
-    if (k.kind == "numbered") p.List = ListInfo{0, true};
-  }
+  SetKind(p, k.kind, k.level);
 
   // One walk gives the text and both kinds of document spans.
   const bool empty = onlyObjects(view.Text);
@@ -402,7 +392,6 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, c
   p.Bold = clip(spansOf(view.Bold), n);
 
   if (px.Cell) p.Cell = chapter::Cell{px.Cell->Row, px.Cell->Col, px.Cell->Header};
-  p.Editable = !(k.kind == "code" || k.kind == "table" || k.kind == "figure");
   return p;
 }
 
@@ -465,6 +454,24 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
 }
 
 }  // namespace
+
+void SetKind(Paragraph& p, std::string_view kind, int64_t level) {
+  p.List.reset();
+  if (kind == "code") {
+    p.Tag = "CODE";
+  } else if (kind == "caption") {
+    p.Tag = "CAPTION";
+  } else if (kind == "infobox") {
+    p.Tag = "INFOBOX";
+  } else if (kind == "heading") {
+    p.Tag = headingTag(level);
+  } else {
+    p.Tag = "P";
+    if (kind == "bullet") p.List = ListInfo{0, false};
+    if (kind == "numbered") p.List = ListInfo{0, true};
+  }
+  p.Editable = !(kind == "code" || kind == "table" || kind == "figure");
+}
 
 base::Result<Chapter> Extract(docx::Document* doc) { return extract(doc, true); }
 

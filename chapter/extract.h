@@ -9,6 +9,9 @@
 // paragraph's own style only.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "base/error.h"
 #include "chapter/chapter.h"
 #include "docx/document.h"
@@ -22,5 +25,11 @@ base::Result<Chapter> Extract(docx::Document* doc);
 
 // Extraction from each paragraph's own style.
 base::Result<Chapter> ExtractRaw(docx::Document* doc);
+
+// What the block kind `kind` (a style's class, docx::ClassifyStyle) at
+// heading `level` makes of `p`: its tag, its list membership at level 0
+// (none for a kind that is no list) and whether it is editable. The
+// protected spans are left as they are.
+void SetKind(Paragraph& p, std::string_view kind, int64_t level);
 
 }  // namespace chapter

@@ -15,8 +15,13 @@ namespace chapter {
 namespace {
 
 // "Chapter", white space, the number, one separator (":", ".", "-", en or
-// em dash) with optional white space around it, then the title.
-const base::Regex kChapterLine = base::Regex::MustCompile("^Chapter\\s+(\\d+)\\s*[:.\\-\u2013\u2014]\\s*(\\S.*)$");
+// em dash) with optional white space around it, then the title. Compiled on
+// first use, so commands that never split a chapter do not pay for it.
+const base::Regex& chapterLine() {
+  static const base::Regex re =
+      base::Regex::MustCompile("^Chapter\\s+(\\d+)\\s*[:.\\-\u2013\u2014]\\s*(\\S.*)$");
+  return re;
+}
 
 docx::StyleDefinition definitionOf(const wordstyle::Style& s) {
   docx::StyleDefinition d;
@@ -127,8 +132,19 @@ bool TitleShaped(std::string_view text) {
   return words < 13 && last != '.' && last != '!' && last != '?';
 }
 
+ArrivedStyles::ArrivedStyles(const docx::Document& d) {
+  const std::vector<docx::ParagraphXML>& paras = d.BodyParagraphs();
+  styles_.reserve(paras.size());
+  for (const docx::ParagraphXML& p : paras) styles_.emplace(p.el.internal_object(), p.Style);
+}
+
+std::string ArrivedStyles::StyleOf(const docx::ParagraphXML& p) const {
+  auto it = styles_.find(p.el.internal_object());
+  return it == styles_.end() ? p.Style : it->second;
+}
+
 base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordstyle::Catalog& cat,
-                                                 docx::RedlineOptions o) {
+                                                 docx::RedlineOptions o, const ArrivedStyles* arrived) {
   o = docx::withDefaults(std::move(o));
   ChapterSplit out;
   const std::vector<docx::ParagraphXML>& paras = d.BodyParagraphs();
@@ -139,7 +155,7 @@ base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordst
   for (const docx::ParagraphXML& p : paras) {
     std::string t = p.Text();
     if (trimmed(t).empty()) continue;
-    if (auto m = kChapterLine.FindSubmatch(t)) {
+    if (auto m = chapterLine().FindSubmatch(t)) {
       line = p.Index;
       text = std::move(t);
       groups = std::move(*m);
@@ -150,7 +166,8 @@ base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordst
   }
   if (line < 0) return out;
   const docx::ParagraphXML& chapterLine = paras[size_t(line)];
-  if (chapterLine.Style == kChapterNumberStyle || chapterLine.Style == kChapterTitleStyle) return out;
+  const std::string lineStyle = arrived ? arrived->StyleOf(chapterLine) : chapterLine.Style;
+  if (lineStyle == kChapterNumberStyle || lineStyle == kChapterTitleStyle) return out;
   if (chapterLine.HasRevisions()) return out;
   for (int64_t pid : earlier) {
     if (paras[size_t(pid)].HasRevisions()) return out;

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,21 @@ struct ChapterSplit {
 inline constexpr std::string_view kChapterNumberStyle = "HS-ChapterNumber";
 inline constexpr std::string_view kChapterTitleStyle = "HS-ChapterTitle";
 
+// The paragraph styles of a document as it arrived, taken before a run
+// restyles or splits anything. Kept by paragraph element, so later splits
+// that renumber paragraphs do not confuse them.
+class ArrivedStyles {
+ public:
+  // Records the style of every body paragraph of `d` as it stands now.
+  explicit ArrivedStyles(const docx::Document& d);
+  // The style `p` arrived with; its current style when it was made since
+  // (a split's new paragraph).
+  std::string StyleOf(const docx::ParagraphXML& p) const;
+
+ private:
+  std::unordered_map<const void*, std::string> styles_;
+};
+
 // Splits the first non-empty paragraph reading "Chapter 7: Title" (the
 // separator ":", ".", "-", en or em dash) into a "7" paragraph in
 // HS-ChapterNumber and a "Title" paragraph in HS-ChapterTitle, as tracked
@@ -89,6 +105,6 @@ inline constexpr std::string_view kChapterTitleStyle = "HS-ChapterTitle";
 // styles (and their ancestors), reconciling just those two, and strips the
 // direct formatting of the two new paragraphs. Errors are the Word layer's.
 base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordstyle::Catalog& cat,
-                                                 docx::RedlineOptions o);
+                                                 docx::RedlineOptions o, const ArrivedStyles* arrived = nullptr);
 
 }  // namespace chapter

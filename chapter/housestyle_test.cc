@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docx/document.h"
+#include "docx/restyle.h"
 #include "docx/styles.h"
 #include "docx/testing.h"
 
@@ -95,6 +96,37 @@ TEST(SplitChapterFurniture, SplitsTheChapterLineAndDeletesOnlyTitleCopies) {
     EXPECT_TRUE(got->Styles.Rewritten.empty());
     // A second run finds the line styled and changes nothing.
     auto again = SplitChapterFurniture(*d, catalog(), kStamp);
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(again->Report);
+  }
+}
+
+// A run that restyled the chapter line to a chapter style (the planner
+// maps an arriving "Chapter Title" there) has not split it: "already
+// split" is read from the style the line arrived with.
+TEST(SplitChapterFurniture, AlreadySplitIsJudgedByTheArrivedStyle) {
+  for (const std::string arrivedAs : {"", "HS-ChapterTitle"}) {
+    SCOPED_TRACE(arrivedAs);
+    auto d = open(para("Chapter 3: Getting Started", arrivedAs) + para("Text."));
+    ASSERT_TRUE(d);
+    const ArrivedStyles arrived(*d);
+    ASSERT_TRUE(docx::EnsureStyles(*d, StyleDefinitions(catalog(), {"HS-ChapterTitle"})).ok());
+    auto kept = docx::ApplyStyleChanges(*d, {{.Pid = 0, .StyleID = "HS-ChapterTitle", .List = ""}}, kStamp);
+    ASSERT_TRUE(kept.ok()) << kept.error().message();
+    ASSERT_EQ(d->BodyParagraphs()[0].Style, "HS-ChapterTitle");
+
+    auto got = SplitChapterFurniture(*d, catalog(), kStamp, &arrived);
+    ASSERT_TRUE(got.ok()) << got.error().message();
+    if (!arrivedAs.empty()) {
+      EXPECT_FALSE(got->Report);
+      continue;
+    }
+    EXPECT_EQ(got->Report, (ChapterFurniture{"3", "Getting Started", {}}));
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"3", "Getting Started", "Text."}));
+    // The split's new paragraph was never seen on arrival: its own style
+    // counts, so a second split finds the opening done.
+    const ArrivedStyles now(*d);
+    auto again = SplitChapterFurniture(*d, catalog(), kStamp, &now);
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(again->Report);
   }

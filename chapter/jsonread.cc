@@ -1,3 +1,4 @@
+#include "base/jsonparse.h"
 #include "chapter/jsonread.h"
 
 #include <cmath>

@@ -16,6 +16,7 @@
 #include "base/error.h"
 #include "base/format.h"
 #include "base/json.h"
+#include "base/jsonparse.h"
 
 namespace chapter::jsonread {
 

@@ -25,6 +25,8 @@
 #include "chapter/extract.h"
 #include "chapter/housestyle.h"
 #include "cli/commands.h"
+#include "cli/internal/batch.h"
+#include "cli/housepass.h"
 #include "cli/load.h"
 #include "docx/accept.h"
 #include "docx/document.h"
@@ -41,8 +43,7 @@ namespace {
 
 constexpr std::string_view kApplySchema = "tovrel-zoror/apply-report@1";
 
-// The report of one run. JSON keys in field order (applyJSON); the
-// house-style pass's fields join between these when that pass is built.
+// The report of one run. JSON keys in field order (applyJSON).
 struct applyReport {
   std::string Output;
   std::string Author;
@@ -51,6 +52,7 @@ struct applyReport {
   int64_t CommentsApplied = 0;
   int64_t FormatsApplied = 0;
   int64_t FormatRunsChanged = 0;
+  int64_t StylesApplied = 0;
   std::optional<int64_t> SpacingDefects;  // set whenever a spacing repair ran
   std::vector<docx::SpacingFix> SpacingFixes;
   std::vector<chapter::Edit> Superseded;  // planned fixes an edit covers
@@ -58,17 +60,15 @@ struct applyReport {
   std::vector<edit::CommentRejection> CommentsRejected;
   int64_t SplitsApplied = 0;
   std::vector<edit::SplitRejection> SplitsRejected;
+  std::vector<std::string> StylesRedefined;  // ascending
+  std::optional<chapter::ChapterFurniture> ChapterFurniture;
+  std::vector<docx::FurnitureStrip> FurnitureFormatting;  // the pass's, then the chapter split's
+  std::optional<docx::DominantFontStrip> DominantFontStripped;
+  bool Modernized = false;
+  int64_t ParagraphHandCleared = 0;
+  int64_t SectionsNormalized = 0;
   std::optional<voice::Report> Voice;
 };
-
-base::json::Value spacingJSON(const docx::SpacingFix& f) {
-  base::json::Value v = base::json::Value::Object();
-  v.Set("pid", static_cast<long long>(f.Pid));
-  v.Set("count", static_cast<long long>(f.Count));
-  v.Set("before", f.Before);
-  v.Set("after", f.After);
-  return v;
-}
 
 template <typename T>
 base::json::Value listJSON(const std::vector<T>& items) {
@@ -85,6 +85,7 @@ base::json::Value applyJSON(const applyReport& r) {
   v.SetIfNonZero("commentsApplied", r.CommentsApplied);
   v.SetIfNonZero("formatsApplied", r.FormatsApplied);
   v.SetIfNonZero("formatRunsChanged", r.FormatRunsChanged);
+  v.SetIfNonZero("stylesApplied", r.StylesApplied);
   if (r.SpacingDefects) v.Set("spacingDefects", static_cast<long long>(*r.SpacingDefects));
   if (!r.SpacingFixes.empty()) v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
   v.SetIfNonZero("mechanicalSuperseded", static_cast<long long>(r.Superseded.size()));
@@ -96,23 +97,66 @@ base::json::Value applyJSON(const applyReport& r) {
   if (!r.CommentsRejected.empty()) v.Set("commentsRejected", listJSON(r.CommentsRejected));
   v.SetIfNonZero("splitsApplied", r.SplitsApplied);
   if (!r.SplitsRejected.empty()) v.Set("splitsRejected", listJSON(r.SplitsRejected));
+  if (!r.StylesRedefined.empty()) v.Set("stylesRedefined", base::json::Value::ArrayFrom(r.StylesRedefined));
+  if (r.ChapterFurniture) v.Set("chapterFurniture", chapterFurnitureJSON(*r.ChapterFurniture));
+  if (!r.FurnitureFormatting.empty()) {
+    v.Set("furnitureFormatting", base::json::Value::ArrayFrom(r.FurnitureFormatting, furnitureJSON));
+  }
+  if (r.DominantFontStripped) v.Set("dominantFontStripped", dominantFontJSON(*r.DominantFontStripped));
+  if (r.Modernized) v.Set("modernized", true);
+  v.SetIfNonZero("paragraphHandCleared", r.ParagraphHandCleared);
+  v.SetIfNonZero("sectionsNormalized", r.SectionsNormalized);
   if (r.Voice) v.Set("voice", voice::ToJSON(*r.Voice));
   return v;
 }
 
-void writeSpacingFixes(std::string& b, const std::vector<docx::SpacingFix>& fixes) {
-  constexpr size_t kShown = 5;
-  for (size_t i = 0; i < fixes.size() && i < kShown; ++i) {
-    b += base::Sprintf("    [%d] %q \u2192 %q\n", fixes[i].Pid, fixes[i].Before, fixes[i].After);
-  }
-  if (fixes.size() > kShown) {
-    b += base::Sprintf("    \u2026and %d more paragraphs; --json lists them all.\n",
-                       static_cast<long long>(fixes.size() - kShown));
-  }
-}
-
 void writeApplyText(const IO& io, const applyReport& r) {
   std::string b = base::Sprintf("%d tracked changes written to %s, attributed to %q.\n", r.Applied, r.Output, r.Author);
+  if (r.StylesApplied > 0) b += base::Sprintf("%d paragraphs re-styled in the same pass.\n", r.StylesApplied);
+  if (!r.StylesRedefined.empty()) {
+    std::string ids;
+    for (const std::string& id : r.StylesRedefined) ids += (ids.empty() ? "" : ", ") + id;
+    b += base::Sprintf(
+        "  %d style definitions rewritten to the house look: %s.\n  The manuscript arrived defining them "
+        "differently; Word does not track a change to a definition.\n",
+        static_cast<long long>(r.StylesRedefined.size()), ids);
+  }
+  if (r.ChapterFurniture) {
+    b += base::Sprintf(
+        "The chapter opening was reshaped: %q now sits in its own HS - ChapterNumber paragraph and %q in HS - "
+        "ChapterTitle, all tracked.\n",
+        r.ChapterFurniture->Number, r.ChapterFurniture->Title);
+    for (const std::string& line : r.ChapterFurniture->Removed) {
+      b += base::Sprintf(
+          "  The front-matter line %q was deleted (tracked): it is the book's furniture, not the chapter's.\n", line);
+    }
+  }
+  if (!r.FurnitureFormatting.empty()) {
+    int64_t runs = 0;
+    for (const docx::FurnitureStrip& f : r.FurnitureFormatting) runs += f.Runs;
+    b += base::Sprintf(
+        "%d re-styled furniture paragraphs had hand formatting cleared (%d runs, tracked); --json lists each "
+        "paragraph and what came off.\n",
+        static_cast<long long>(r.FurnitureFormatting.size()), runs);
+  }
+  if (r.DominantFontStripped) {
+    b += base::Sprintf(
+        "The draft's hand-set base font (%s) was cleared from %d runs as tracked format revisions; the house styles "
+        "now decide the look.\n",
+        r.DominantFontStripped->Face, r.DominantFontStripped->Runs);
+  }
+  if (r.ParagraphHandCleared > 0) {
+    b += base::Sprintf(
+        "%d re-styled paragraphs had direct spacing, indents or justification cleared; the styles now decide the "
+        "layout.\n",
+        r.ParagraphHandCleared);
+  }
+  if (r.SectionsNormalized > 0) {
+    b += base::Sprintf(
+        "%d sections were set to the deliverable page size and margins, as tracked section revisions.\n",
+        r.SectionsNormalized);
+  }
+  if (r.Modernized) b += "The document arrived in Word's compatibility mode and was marked as a current-format file.\n";
   if (!r.Superseded.empty()) {
     b += base::Sprintf(
         "  %d mechanical fixes were already covered by one of your edits, so they were not planned twice:\n",
@@ -165,95 +209,6 @@ void writeApplyText(const IO& io, const applyReport& r) {
   }
   b += "\nOpen the output in Word to review what was applied.\n";
   io.out.Write(b).Ignore();
-}
-
-// The stale-extract check: 0 to go on, 2 for a chapter JSON of another
-// file, 3 for one that cannot be read; the message is printed here.
-int verifyChapterMatches(const IO& io, const std::string& chapterPath, const std::string& sha,
-                         const std::string& input) {
-  // "-" names a file here: the edit list may be the one on standard input.
-  auto bytes = base::ReadFile(chapterPath);
-  if (!bytes.ok()) return fail(io, "reading %s: %v", chapterPath, bytes.error());
-  auto ch = chapter::Load(*bytes);
-  if (!ch.ok()) return fail(io, "%v", ch.error());
-  if (ch->SourceSHA256.empty()) {
-    note(io, "%s records no source checksum, so it cannot be checked against %s", chapterPath, input);
-    return 0;
-  }
-  if (ch->SourceSHA256 != sha) {
-    return usage(io,
-                 "%s was extracted from a different file (%s), not from %s. Paragraph numbers are positions in one "
-                 "specific document, so applying these edits could change the wrong text. Re-extract from %s and "
-                 "rebuild the edit list.",
-                 chapterPath, ch->SourceSHA256.substr(0, 12), input, input);
-  }
-  return 0;
-}
-
-// The identity of an edit, every field compared.
-std::string editKey(const chapter::Edit& e) {
-  return base::Sprintf("%d %d %q %q %q %q %q %q %q", e.Pid, e.Occurrence, e.Find, e.Replace, e.Category, e.Rule,
-                       e.Note, e.Intent, e.Comment);
-}
-
-// The voice comparison of the edits of `batch` that were written: each
-// refused record takes out one equal edit of the batch. None when nothing
-// was applied or the texts cannot be built.
-std::optional<voice::Report> appliedVoice(const chapter::Chapter& ch, const std::vector<chapter::Edit>& batch,
-                                          const std::vector<edit::Rejection>& rejected) {
-  std::map<std::string, int64_t> refused;
-  for (const edit::Rejection& r : rejected) ++refused[editKey(r.Edit)];
-  std::vector<chapter::Edit> applied;
-  for (const chapter::Edit& e : batch) {
-    if (!refused.empty()) {
-      auto it = refused.find(editKey(e));
-      if (it != refused.end() && it->second > 0) {
-        --it->second;
-        continue;
-      }
-    }
-    applied.push_back(e);
-  }
-  if (applied.empty()) return std::nullopt;
-  edit::ProseTexts texts;
-  if (edit::ZororBeforeAfter(ch, applied, texts)) return std::nullopt;
-  return voice::NewReport(texts.Before, texts.After, voice::DefaultBaseline());
-}
-
-// The list kind a house style gives its paragraphs: "bullet", "number", or
-// none.
-docx::ListKind listKindOf(const wordstyle::Catalog& cat, const std::string& id) {
-  const wordstyle::Style* s = cat.ByID(id);
-  if (!s) return "";
-  if (s->Kind == "bullet") return "bullet";
-  if (s->Kind == "numbered") return "number";
-  return "";
-}
-
-// The split styles: the house styles the splits name (or "L - Bullets")
-// installed where the document lacks them, and the batch writer's two
-// resolvers. Returns 0, or 3 after printing.
-int splitStyleResolver(const IO& io, docx::Document& doc, const std::vector<chapter::Split>& splits,
-                       edit::WriteOptions& opt) {
-  if (splits.empty()) return 0;
-  auto loadedCat = wordstyle::Load();
-  if (!loadedCat.ok()) return fail(io, "%v", loadedCat.error());
-  auto cat = std::make_shared<const wordstyle::Catalog>(std::move(loadedCat).value());
-  std::vector<std::string> ids;
-  for (const chapter::Split& s : splits) {
-    auto id = cat->Resolve(s.Style.empty() ? std::string("L - Bullets") : s.Style);
-    if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
-  }
-  if (!ids.empty()) {
-    auto added = docx::EnsureStyles(doc, chapter::StyleDefinitions(*cat, ids));
-    if (!added.ok()) return fail(io, "%v", added.error());
-  }
-  opt.StyleFor = [cat](const std::string& name) -> std::pair<std::string, bool> {
-    auto id = cat->Resolve(name);
-    return id ? std::pair<std::string, bool>{*id, true} : std::pair<std::string, bool>{"", false};
-  };
-  opt.ListKindFor = [cat](const std::string& id) { return listKindOf(*cat, id); };
-  return 0;
 }
 
 // "-" as a file name, for the paths this command never reads from or
@@ -345,66 +300,74 @@ int runApply(const IO& io, const Args& args) {
 
   if (!chapterPath->empty()) {
     if (int code = verifyChapterMatches(io, *chapterPath, doc.SHA256(), *in)) return code;
-    if (renumbered) {
-      return usage(io,
-                   "%s was extracted before the tracked changes of %s were accepted, and accepting them merged "
-                   "paragraphs, so its paragraph numbers no longer name the same paragraphs. Extract the chapter "
-                   "again from the accepted document (`tovrel-prose accept`, then `tovrel-prose extract`) and "
-                   "rebuild the edit list against it.",
-                   *chapterPath, *in);
-    }
+    if (renumbered) return refuseChapterBeforeAcceptance(io, *chapterPath, *in);
   }
 
   auto list = loadEditList(io.in, *editsPath);
   if (!list.ok()) return report(io, list.error());
   if (renumbered) {
-    if (!list->Styles.empty() || !list->Splits.empty()) {
-      return usage(io,
-                   "accepting the tracked changes of %s merged paragraphs, so paragraph numbers changed, and the "
-                   "edit list's style overrides and splits name their paragraphs by number. Accept the changes "
-                   "first (`tovrel-prose accept`), extract the accepted document and rebuild the edit list against "
-                   "it.",
-                   *in);
-    }
-    note(io,
-         "accepting the tracked changes of %s merged paragraphs, so paragraph numbers changed; every edit, comment "
-         "and format is still placed by its quotation, and one that no longer matches its paragraph is refused",
-         *in);
+    if (int code = checkRenumberedEditList(io, *list, *in)) return code;
   }
 
   auto rs = loadRuleSetForOff(*profile, &ch, *in, *off);
   if (!rs.ok()) return report(io, rs.error());
 
-  if (*styles || !list->Styles.empty()) return fail(io, "the house-style pass is not available in this build");
-
   applyReport rep;
   rep.Output = out.val;
   rep.Author = author->empty() ? std::string(docx::kDefaultAuthor) : *author;
 
-  if (*mechanical && *spacing) {
-    rep.SpacingFixes = docx::NormalizeSpacing(doc);
-    int64_t n = 0;
-    for (const docx::SpacingFix& f : rep.SpacingFixes) n += f.Count;
-    rep.SpacingDefects = n;
+  // Whether the chapter opening was split before is read from the styles
+  // the paragraphs arrived with: the house-style pass may restyle the
+  // chapter line to a chapter style without splitting it.
+  std::optional<chapter::ArrivedStyles> arrived;
+  if (*styles) arrived.emplace(doc);
+
+  bool spacingDone = false;
+  if (*styles || !list->Styles.empty()) {
+    std::vector<std::string> notes;
+    auto hs = applyHouseStyles(doc, ch,
+                               {.Author = *author,
+                                .Date = runStart,
+                                .Spacing = *styles && *spacing,
+                                .Restyle = *styles,
+                                .Overrides = list->Styles},
+                               notes);
+    for (const std::string& n : notes) note(io, "%s", n);
+    if (!hs.ok()) return report(io, hs.error());
+    rep.StylesApplied = hs->StylesApplied;
+    rep.StylesRedefined = std::move(hs->StylesRedefined);
+    rep.FurnitureFormatting = std::move(hs->FurnitureFormatting);
+    rep.DominantFontStripped = std::move(hs->DominantFontStripped);
+    rep.Modernized = hs->Modernized;
+    rep.ParagraphHandCleared = hs->ParagraphHandCleared;
+    rep.SectionsNormalized = hs->SectionsNormalized;
+    if (*styles && *spacing) {
+      rep.SpacingFixes = std::move(hs->SpacingFixes);
+      rep.SpacingDefects = countSpacing(rep.SpacingFixes);
+      spacingDone = true;
+    }
     auto again = chapter::Extract(&doc);
     if (!again.ok()) return fail(io, "%v", again.error());
     ch = std::move(again).value();
   }
 
-  std::vector<chapter::Edit> batch = list->Edits;
-  if (*mechanical) {
-    const std::vector<chapter::Edit> planned = autofix::Plan(ch, rs->set.Run(ch));
-    autofix::Division div = autofix::NewMechanical(ch, list->Edits, planned, *budget);
-    batch.insert(batch.end(), div.Retained.begin(), div.Retained.end());
-    const std::vector<chapter::Edit> owed = autofix::UnresolvedSupersessions(ch, rs->set, batch, div.Superseded, *budget);
-    if (!owed.empty()) {
-      return fail(io,
-                  "%d superseded mechanical fixes are still needed after the batch's own edits: the overlapping "
-                  "edits' replacements keep the defect. Fold each fix into the edit that covers it, then re-run:\n%s",
-                  static_cast<long long>(owed.size()), autofix::DescribeOwedFixes(owed));
-    }
-    rep.Superseded = std::move(div.Superseded);
+  if (*mechanical && *spacing && !spacingDone) {
+    rep.SpacingFixes = docx::NormalizeSpacing(doc);
+    rep.SpacingDefects = countSpacing(rep.SpacingFixes);
+    auto again = chapter::Extract(&doc);
+    if (!again.ok()) return fail(io, "%v", again.error());
+    ch = std::move(again).value();
   }
+
+  mechanicalBatch mech = planMechanical(ch, rs->set, list->Edits, *budget, *mechanical);
+  if (!mech.owed.empty()) {
+    return fail(io,
+                "%d superseded mechanical fixes are still needed after the batch's own edits: the overlapping "
+                "edits' replacements keep the defect. Fold each fix into the edit that covers it, then re-run:\n%s",
+                static_cast<long long>(mech.owed.size()), autofix::DescribeOwedFixes(mech.owed));
+  }
+  rep.Superseded = std::move(mech.superseded);
+  const std::vector<chapter::Edit>& batch = mech.batch;
 
   edit::WriteOptions opt;
   opt.Formats = list->Formats;
@@ -412,9 +375,28 @@ int runApply(const IO& io, const Args& args) {
   opt.Author = *author;
   opt.Date = runStart;
   opt.Budget = *budget;
-  if (int code = splitStyleResolver(io, doc, list->Splits, opt)) return code;
+  auto resolvers = splitStyleResolver(doc, list->Splits);
+  if (!resolvers.ok()) return report(io, resolvers.error());
+  opt.StyleFor = std::move(resolvers->StyleFor);
+  opt.ListKindFor = std::move(resolvers->ListKindFor);
   edit::WriteResult res;
   if (auto err = edit::WriteEverything(doc, ch, batch, list->Comments, opt, res)) return fail(io, "%v", err);
+
+  if (*styles) {
+    auto catalog = houseCatalog();
+    if (!catalog.ok()) return report(io, catalog.error());
+    auto split = chapter::SplitChapterFurniture(doc, **catalog, {*author, runStart}, &*arrived);
+    if (!split.ok()) return fail(io, "splitting the chapter furniture: %v", split.error());
+    rep.ChapterFurniture = std::move(split->Report);
+    rep.FurnitureFormatting.insert(rep.FurnitureFormatting.end(), split->Strips.begin(), split->Strips.end());
+    // The split reconciles its two styles; a rewrite there is reported too.
+    for (const std::string& id : split->Styles.Rewritten) {
+      if (std::find(rep.StylesRedefined.begin(), rep.StylesRedefined.end(), id) == rep.StylesRedefined.end()) {
+        rep.StylesRedefined.push_back(id);
+      }
+    }
+    std::sort(rep.StylesRedefined.begin(), rep.StylesRedefined.end());
+  }
 
   if (auto err = doc.Save(out.val)) return fail(io, "%v", err);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/jsonparse.h"
 #include "chapter/chapter.h"
 #include "chapter/extract.h"
 #include "cli/clitest.h"
@@ -207,11 +209,25 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
        "tovrel-prose: " + revised + " already contains tracked changes. Run `tovrel-prose accept`…"},
       {{"apply", "-i", merged, "-o", o, "--edits", edits, "--layer"}, 3,
        "tovrel-prose: " + merged + " has pending revisions to its structure…"},
-      {{"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}, 3,
-       "tovrel-prose: the house-style pass is not available in this build\n"},
+      // Style overrides: the style is resolved before the pid is tested,
+      // and the number shown is the override's pid, not its place.
       {{"apply", "-i", in, "-o", o, "--edits",
-        write("s.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"))},
-       3, "tovrel-prose: the house-style pass is not available in this build\n"},
+        write("s1.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}, "
+                                      "{\"pid\": 9, \"style\": \"Nope\"}]"))},
+       2,
+       "tovrel-prose: styles[9] names \"Nope\", which is not a house style, its display name, or an alias the "
+       "catalog knows; `tovrel-prose styles report` lists the catalog\n"},
+      {{"apply", "-i", in, "-o", o, "--edits",
+        write("s2.json", editList("", "\"styles\": [{\"pid\": 3, \"style\": \"P - Regular\"}]"))},
+       2, "tovrel-prose: styles[] names paragraph 3, which this chapter does not have\n"},
+      {{"apply", "-i", in, "-o", o, "--edits",
+        write("s3.json", editList("", "\"styles\": [{\"pid\": -1, \"style\": \"P-Regular\"}]"))},
+       2, "tovrel-prose: styles[] names paragraph -1, which this chapter does not have\n"},
+      {{"apply", "-i", in, "-o", o, "--edits",
+        write("s4.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"))},
+       3, "tovrel-prose: this document has no word/styles.xml, so styles cannot be installed into it\n"},
+      {{"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}, 3,
+       "tovrel-prose: this document has no word/styles.xml, so styles cannot be installed into it\n"},
       {{"apply", "-i", in, "-o", o, "--edits", edits, "--profile", "nope"}, 2, "tovrel-prose: …"},
       // A split needs its list style installed, and this package has no
       // style sheet to install it in.
@@ -224,12 +240,7 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
     SCOPED_TRACE(c.err);
     EXPECT_EQ(run(c.args), c.code);
     EXPECT_EQ(out.str(), "");
-    if (c.err.ends_with("…")) {
-      const std::string head = c.err.substr(0, c.err.size() - std::string("…").size());
-      EXPECT_EQ(err.str().substr(0, head.size()), head) << err.str();
-    } else {
-      EXPECT_EQ(err.str(), c.err);
-    }
+    clitest::ExpectMessage(err.str(), c.err);
     EXPECT_FALSE(fs::exists(o));
   }
 }
@@ -320,12 +331,7 @@ TEST_F(ApplyCommand, StaleExtractCheck) {
     write("ch.json", c.json);
     fs::remove(o);
     EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--chapter", chPath}), c.code);
-    if (c.err.ends_with("…")) {
-      const std::string head = c.err.substr(0, c.err.size() - std::string("…").size());
-      EXPECT_EQ(err.str().substr(0, head.size()), head) << err.str();
-    } else {
-      EXPECT_EQ(err.str(), c.err);
-    }
+    clitest::ExpectMessage(err.str(), c.err);
     EXPECT_EQ(fs::exists(o), c.code == 0);
   }
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--chapter", path("nope.json")}), 3);
@@ -480,27 +486,227 @@ TEST_F(ApplyCommand, VoiceFlagsInTheTextReport) {
   EXPECT_NE(out.str().find("voice flags are advisory;"), std::string::npos);
 }
 
-// What pandoc reads from the document at `path` with its tracked changes
-// accepted or rejected, white space squeezed and none before a mark, so
-// that the untracked spacing repair does not count.
-std::string pandocRead(const std::string& path, const std::string& mode) {
-  std::string text;
-  EXPECT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=" + mode + " --wrap=none -t plain '" + path + "' 2>&1", text))
-      << text;
-  std::string out;
-  for (char c : text) {
-    const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-    if (space) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-      continue;
-    }
-    if ((c == '.' || c == ',' || c == ';' || c == '!' || c == '?' || c == ':') && !out.empty() && out.back() == ' ') {
-      out.pop_back();
-    }
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
+// A manuscript styled its own way: its own style names, a chapter line in
+// an outside "Chapter Title" style, a heading in Word's "heading 1", hand
+// formatting, a doubled space, an A4 page and Word 2010's compatibility
+// mode.
+const std::string kStyles =
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"ChapterTitle\"><w:name w:val=\"Chapter Title\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"BodyText\"><w:name w:val=\"Body Text\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Mine\"><w:name w:val=\"Mine\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"P-Regular\"><w:name w:val=\"P - Regular\"/>"
+    "<w:rPr><w:b/></w:rPr></w:style>";
+
+std::string styledPara(const std::string& style, const std::string& text, const std::string& pPr = "",
+                       const std::string& rPr = "") {
+  return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/>" + pPr + "</w:pPr><w:r>" +
+         (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+         "</w:t></w:r></w:p>";
+}
+
+std::string manuscript() {
+  const std::string georgia = "<w:rFonts w:ascii=\"Georgia\" w:hAnsi=\"Georgia\"/><w:color w:val=\"FF0000\"/>";
+  return docx::testdoc::Package(
+      docx::testdoc::MainPart(
+          styledPara("ChapterTitle", "Chapter 3: Getting Started", "<w:jc w:val=\"center\"/>", georgia) +
+          styledPara("Heading1", "Where the data comes from", "", georgia) +
+          styledPara("BodyText", "Most programs begin  with a question about data.", "<w:jc w:val=\"both\"/>",
+                     georgia) +
+          styledPara("Mine", "Every table has two parts: a header row, a body.", "", georgia) +
+          "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+          "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>"),
+      {{"word/styles.xml", docx::testdoc::StylesPart(kStyles)},
+       {"word/settings.xml", docx::testdoc::kDecl + "<w:settings xmlns:w=\"" +
+                                 std::string(docx::xml::kMainNamespace) +
+                                 "\"><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                                 "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"14\"/></w:compat>"
+                                 "</w:settings>"}});
+}
+
+// The styles of the paragraphs of the .docx at `path`, in pid order.
+std::vector<std::string> stylesOf(const std::string& path) {
+  auto d = docx::Open(path);
+  std::vector<std::string> out;
+  if (!d.ok()) return {"<" + d.error().message() + ">"};
+  for (const auto& p : (*d)->BodyParagraphs()) out.push_back(p.Style);
   return out;
+}
+
+TEST_F(ApplyCommand, StyleOverridesAloneOnlyRestyle) {
+  const std::string in = write("in.docx", manuscript());
+  const std::string original = read(in);
+  const std::string o = path("o.docx");
+  // A display name (no note), an alias whose letters differ from the id
+  // and name of its style (a note), and two overrides of one paragraph:
+  // the later wins.
+  const std::string edits = write(
+      "e.json", editList("", "\"styles\": [{\"pid\": 3, \"style\": \"P - Regular\"}, "
+                             "{\"pid\": 1, \"style\": \"heading 1\"}, {\"pid\": 2, \"style\": \"H2-Heading\"}, "
+                             "{\"pid\": 2, \"style\": \"P-Quote\"}]"));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "tovrel-prose: note: styles[1] \"heading 1\" resolves to H1-Section\n");
+  EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"ChapterTitle", "H1-Section", "P-Quote", "P-Regular"}));
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["stylesApplied"], 3);
+  // Nothing beyond the overrides: no reconciliation of the document's own
+  // P-Regular, no strips, page, compatibility change, spacing or split.
+  for (const char* key : {"stylesRedefined", "furnitureFormatting", "dominantFontStripped", "paragraphHandCleared",
+                          "sectionsNormalized", "modernized", "spacingDefects", "chapterFurniture"}) {
+    EXPECT_FALSE(rep->contains(key)) << key;
+  }
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("begin  with"), std::string::npos);
+  const std::string styles = *docx::testdoc::PartXML(**d, "word/styles.xml");
+  EXPECT_NE(styles.find("w:styleId=\"H1-Section\""), std::string::npos);
+  EXPECT_NE(styles.find("<w:name w:val=\"P - Regular\"/><w:rPr><w:b/></w:rPr>"), std::string::npos) << styles;
+  EXPECT_NE(docx::testdoc::PartXML(**d, "word/settings.xml")->find("w:val=\"14\""), std::string::npos);
+  EXPECT_EQ(read(in), original);
+
+  // The text report names the restyle.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << err.str();
+  EXPECT_EQ(out.str(), "0 tracked changes written to " + o +
+                           ", attributed to \"Tovrel CE\".\n3 paragraphs re-styled in the same pass.\nNo edits were "
+                           "refused.\n");
+}
+
+TEST_F(ApplyCommand, TheHouseStylePass) {
+  const std::string in = write("in.docx", manuscript());
+  const std::string o = path("o.docx");
+  const std::string edits = write("e.json", editList(anEdit(3, "header row", "heading row")));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  EXPECT_EQ(err.str(),
+            "tovrel-prose: note: 1 style definitions rewritten to the house look ([P-Regular]); the manuscript "
+            "arrived defining them differently, and Word does not track a change to a definition\n");
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  std::vector<std::string> keys;
+  for (const auto& m : rep->items()) keys.push_back(m.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "output", "author", "applied", "rejected", "stylesApplied",
+                                            "spacingDefects", "spacingFixes", "stylesRedefined", "chapterFurniture",
+                                            "furnitureFormatting", "dominantFontStripped", "modernized",
+                                            "paragraphHandCleared", "sectionsNormalized", "voice"}));
+  EXPECT_EQ((*rep)["stylesApplied"], 3);
+  EXPECT_EQ((*rep)["spacingDefects"], 1);
+  // The planner moved the chapter line onto HS-ChapterTitle; it had not
+  // been split, so the split still comes.
+  EXPECT_EQ((*rep)["chapterFurniture"], base::json::Parse("{\"number\": \"3\", \"title\": \"Getting Started\"}").value());
+  EXPECT_EQ((*rep)["furnitureFormatting"].size(), 2u);
+  EXPECT_EQ((*rep)["dominantFontStripped"]["face"], "Georgia");
+  EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"HS-ChapterNumber", "HS-ChapterTitle", "H1-Section", "P-Regular",
+                                                   "Mine"}));
+  EXPECT_EQ(bodyText(o), "3\nGetting Started\nWhere the data comes from\nMost programs begin with a question about "
+                         "data.\nEvery table has two parts: a heading row, a body.\n");
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  const std::string xml = *docx::testdoc::PartXML(**d, "word/document.xml");
+  EXPECT_NE(xml.find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos) << xml;
+  EXPECT_NE(docx::testdoc::PartXML(**d, "word/settings.xml")->find("w:val=\"15\""), std::string::npos);
+  EXPECT_EQ(datesOf(o).size(), 1u);
+
+  // The text report, in its order.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "1 tracked changes written to " + o +
+                ", attributed to \"Tovrel CE\".\n"
+                "3 paragraphs re-styled in the same pass.\n"
+                "  1 style definitions rewritten to the house look: P-Regular.\n"
+                "  The manuscript arrived defining them differently; Word does not track a change to a definition.\n"
+                "The chapter opening was reshaped: \"3\" now sits in its own HS - ChapterNumber paragraph and "
+                "\"Getting Started\" in HS - ChapterTitle, all tracked.\n"
+                "2 re-styled furniture paragraphs had hand formatting cleared (2 runs, tracked); --json lists each "
+                "paragraph and what came off.\n"
+                "The draft's hand-set base font (Georgia) was cleared from 1 runs as tracked format revisions; the "
+                "house styles now decide the look.\n"
+                "1 re-styled paragraphs had direct spacing, indents or justification cleared; the styles now decide "
+                "the layout.\n"
+                "1 sections were set to the deliverable page size and margins, as tracked section revisions.\n"
+                "The document arrived in Word's compatibility mode and was marked as a current-format file.\n"
+                "  1 whitespace defects were closed up, and Word does not track these: a revision mark is wider "
+                "than the space it deletes.\n"
+                "    [2] \"Most programs begin  with a question about data.\" \u2192 \"Most programs begin with a "
+                "question about data.\"\n"
+                "No edits were refused.\n");
+
+  // "--spacing=false" leaves the doubled space and the key out.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--spacing=false", "--json"}), 0);
+  EXPECT_EQ(out.str().find("spacingDefects"), std::string::npos) << out.str();
+}
+
+// A paragraph with another editor's pending style revision keeps it: not
+// restyled, not counted, not stripped, and named in a note.
+TEST_F(ApplyCommand, AnotherEditorsStyleRevisionStands) {
+  const std::string theirs =
+      "<w:jc w:val=\"both\"/><w:pPrChange w:id=\"5\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:pPr/>"
+      "</w:pPrChange>";
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(
+                     docx::testdoc::MainPart(styledPara("Heading1", "Their heading", theirs, "<w:b/>") +
+                                             styledPara("Heading1", "Our heading", "", "<w:b/>")),
+                     {{"word/styles.xml", docx::testdoc::StylesPart(kStyles)}}));
+  const std::string o = path("o.docx");
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", write("e.json", editList("")), "--styles", "--json"}), 0)
+      << err.str();
+  EXPECT_NE(err.str().find("tovrel-prose: note: 1 paragraphs kept another editor's pending style revision (pids "
+                           "[0]); Word holds one style revision per paragraph, so theirs stands\n"),
+            std::string::npos)
+      << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["stylesApplied"], 1);
+  ASSERT_EQ((*rep)["furnitureFormatting"].size(), 1u) << out.str();
+  EXPECT_EQ((*rep)["furnitureFormatting"][0]["pid"], 1);
+  EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"Heading1", "H1-Section"}));
+  const std::string xml = *docx::testdoc::PartXML(*docx::Open(o).value(), "word/document.xml");
+  EXPECT_NE(xml.find("<w:jc w:val=\"both\"/><w:pPrChange w:id=\"5\" w:author=\"Ann\""), std::string::npos) << xml;
+}
+
+// The original properties that the change records of the .docx at `path`
+// give back on rejection: the w:pStyle of every w:pPrChange and the faces
+// of every w:rPrChange.
+std::vector<std::string> originalsOf(const std::string& path, const std::string& record, const std::string& attr) {
+  auto d = docx::Open(path);
+  if (!d.ok()) return {"<unreadable>"};
+  const std::string xml = *docx::testdoc::PartXML(**d, "word/document.xml");
+  std::vector<std::string> out;
+  const std::regex change("<w:" + record + "\\b[^>]*>(.*?)</w:" + record + ">");
+  const std::regex value(attr + "=\"([^\"]*)\"");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), change), end; it != end; ++it) {
+    const std::string inner = (*it)[1];
+    std::smatch m;
+    out.push_back(std::regex_search(inner, m, value) ? std::string(m[1]) : "");
+  }
+  return out;
+}
+
+// A paragraph restyled or stripped by the house-style pass and then
+// formatted or split by the batch, or split again as the chapter opening:
+// every second change keeps the first one's original properties, so
+// rejecting in Word gives back the author's paragraph, not the pass's.
+TEST_F(ApplyCommand, AParagraphChangedTwiceKeepsItsOriginal) {
+  const std::string in = write("in.docx", manuscript());
+  const std::string o = path("o.docx");
+  const std::string edits = write(
+      "e.json", editList("", "\"styles\": [{\"pid\": 3, \"style\": \"P-Quote\"}], "
+                             "\"formats\": [{\"pid\": 1, \"find\": \"the data\", \"add\": \"italic\"}], "
+                             "\"splits\": [{\"pid\": 3, \"items\": [\"a header row\", \"a body.\"]}]"));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["formatsApplied"], 1) << out.str();
+  EXPECT_EQ((*rep)["splitsApplied"], 1) << out.str();
+  ASSERT_TRUE(rep->contains("chapterFurniture")) << out.str();
+  // Number, title, heading, body, lead-in and items: the author's styles.
+  EXPECT_EQ(originalsOf(o, "pPrChange", "w:val"),
+            (std::vector<std::string>{"ChapterTitle", "ChapterTitle", "Heading1", "BodyText", "Mine", "Mine", "Mine"}));
+  // Every run came with a hand-set Georgia; every run record keeps it.
+  const std::vector<std::string> faces = originalsOf(o, "rPrChange", "w:ascii");
+  EXPECT_FALSE(faces.empty());
+  for (const std::string& f : faces) EXPECT_EQ(f, "Georgia");
+  EXPECT_EQ(datesOf(o).size(), 1u);
 }
 
 // The revision ids of the main document part and the comment ids, which
@@ -537,6 +743,11 @@ TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
     Args flags;
     std::vector<Change> changes;  // in the accepted text, each once
     std::vector<std::string> refused;  // reasons, in order
+    // pandoc does not undo a rejected paragraph-property change, so a
+    // rejected split into a list still reads as list items (and, with a
+    // footnote in the paragraph, it moves the lead-in into the note): such
+    // a case checks the accepted text; LibreOffice still converts it.
+    bool checkReject = true;
   };
   const std::string flaw = anEdit(1, "arrives with flaws", "arrives with errors");
   const Case cases[] = {
@@ -574,6 +785,24 @@ TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
        {"--layer"},
        {{"arrives with flaws", "arrives with errors"}, {"download from", "get from"}},
        {"find_missing"}},
+      {"a restyle by the edit list", kPandoc,
+       editList(anEdit(3, "holds one line", "holds one row"),
+                "\"styles\": [{\"pid\": 5, \"style\": \"P - Quote\"}, {\"pid\": 2, \"style\": \"H2 - Heading\"}]"),
+       {},
+       {{"holds one line", "holds one row"}},
+       {}},
+      {"a split", kPandoc,
+       editList(anEdit(3, "holds one line", "holds one row"),
+                "\"splits\": [{\"pid\": 1, \"items\": [\"where it comes from\", \"how much of it there is\", "
+                "\"and what shape it takes. This chapter looks at those questions through a small example.\"]}]"),
+       {},
+       {{"holds one line", "holds one row"},
+        {"data: where it comes from, how much of it there is, and", "data: - where it comes from - how much of it there is - and"}},
+       {},
+       false},
+      {"the house styles and the chapter opening", kSample, editList(flaw), {"--accept", "--styles"},
+       {{"arrives with flaws", "arrives with errors"}, {"Chapter 3: Cleaning Messy Data", "3 Cleaning Messy Data"}},
+       {}},
   };
   std::vector<std::string> outputs;
   int i = 0;
@@ -601,7 +830,7 @@ TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
     }
 
     const bool accepted = std::find(c.flags.begin(), c.flags.end(), "--accept") != c.flags.end();
-    const std::string before = pandocRead(in, "accept");
+    const std::string before = clitest::PandocRead(in, "accept");
     std::string want = before;
     for (const Change& ch : c.changes) {
       const size_t at = want.find(ch.from);
@@ -609,10 +838,12 @@ TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
       ASSERT_EQ(want.find(ch.from, at + 1), std::string::npos) << ch.from << " is not unique";
       want.replace(at, ch.from.size(), ch.to);
     }
-    EXPECT_EQ(pandocRead(o, "accept"), want);
+    EXPECT_EQ(clitest::PandocRead(o, "accept"), want);
     // Rejecting gives back the original: the accepted input after
     // --accept, the input with its own changes rejected otherwise.
-    EXPECT_EQ(pandocRead(o, "reject"), accepted ? before : pandocRead(in, "reject"));
+    if (c.checkReject) {
+      EXPECT_EQ(clitest::PandocRead(o, "reject"), accepted ? before : clitest::PandocRead(in, "reject"));
+    }
     outputs.push_back(o);
   }
   if (!docx::testdoc::HaveTool("soffice")) {

@@ -12,6 +12,7 @@
 
 #include "base/file.h"
 #include "cli/frame.h"
+#include "docx/testing.h"
 
 namespace cli::clitest {
 
@@ -77,6 +78,46 @@ class Captured : public ::testing::Test {
  private:
   std::filesystem::path dir_;
 };
+
+// `got` against `want`, where a `want` ending in "…" only fixes how `got`
+// begins (the rest names temporary paths or a library's wording).
+inline void ExpectMessage(const std::string& got, const std::string& want) {
+  const std::string ellipsis = "\u2026";
+  if (want.ends_with(ellipsis)) {
+    const std::string head = want.substr(0, want.size() - ellipsis.size());
+    EXPECT_EQ(got.substr(0, head.size()), head) << got;
+  } else {
+    EXPECT_EQ(got, want);
+  }
+}
+
+// `text` with each run of white space made one space, none before a
+// closing mark and none at the ends: what two readers' layouts share.
+inline std::string Squeeze(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (space) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    if ((c == '.' || c == ',' || c == ';' || c == '!' || c == '?' || c == ':') && !out.empty() && out.back() == ' ') {
+      out.pop_back();
+    }
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// What pandoc reads from the document at `path` with its tracked changes
+// taken as `mode` ("accept" or "reject"), squeezed.
+inline std::string PandocRead(const std::string& path, const std::string& mode) {
+  std::string text;
+  EXPECT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=" + mode + " --wrap=none -t plain '" + path + "' 2>&1", text))
+      << text;
+  return Squeeze(text);
+}
 
 // The real documents the tests read, relative to this folder (tests run in
 // it).

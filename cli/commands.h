@@ -22,7 +22,4 @@ int runCorpus(const IO& io, const Args& args);
 int runDoctor(const IO& io, const Args& args);
 // runVersion is declared with the frame.
 
-// What a command that this build does not have yet answers: exit 3.
-int notAvailable(const IO& io, std::string_view name);
-
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/jsonparse.h"
 #include "cli/clitest.h"
 #include "cli/internal/doctor.h"
 #include "cli/load.h"

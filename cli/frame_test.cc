@@ -131,11 +131,6 @@ TEST_F(Dispatch, VersionTextAndJSON) {
   EXPECT_EQ(err.str().rfind("flag provided but not defined: -bogus\nUsage of tovrel-prose version:\n", 0), 0u);
 }
 
-TEST_F(Dispatch, CommandsNotInThisBuildExit3) {
-  EXPECT_EQ(Main({"corpus", "stats"}), 3);
-  EXPECT_EQ(err.str(), "tovrel-prose: corpus is not available in this build\n");
-}
-
 TEST(SplitOutputArg, PreScan) {
   struct Case {
     Args in;
@@ -284,7 +279,9 @@ TEST_F(Output, OneFileNamedByTwoOutputsIsRefused) {
     SCOPED_TRACE(c.name);
     err.clear();
     EXPECT_EQ(refuseSharedOutput(io(), c.outputs), c.code);
-    if (c.code == 0) EXPECT_EQ(err.str(), "");
+    if (c.code == 0) {
+      EXPECT_EQ(err.str(), "");
+    }
     else EXPECT_EQ(err.str().rfind("tovrel-prose: the output files must not be the same file (", 0), 0u);
   }
   err.clear();

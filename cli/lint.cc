@@ -121,11 +121,16 @@ void writeTextReport(const IO& io, const std::vector<rules::Diagnostic>& ds, con
     Printf(io.out, "%s: no findings.\n", input).Ignore();
     return;
   }
+  // Written in pieces, so a book's report never stands whole in memory.
   std::string b;
   for (const auto& d : ds) {
     b += base::Sprintf("%s:%d:%d %s: %s\n", input, static_cast<long long>(d.Pid),
                        static_cast<long long>(d.Span.Start), d.Severity, d.Message);
     if (d.Fix) b += base::Sprintf("    fix: %q \u2192 %q\n", d.Fix->Find, d.Fix->Replace);
+    if (b.size() >= (64 << 10)) {
+      io.out.Write(b).Ignore();
+      b.clear();
+    }
   }
   b += "\n" + countsLine(rules::Count(ds), ds.size()) + "\n";
   io.out.Write(b).Ignore();
@@ -320,7 +325,7 @@ int runLintBody(const IO& io, const lintFlags& f) {
   if (*f.summary) {
     if (int code = writeRuleSummary(io, ch, ds, form == "json")) return code;
   } else if (form == "json") {
-    if (auto err = writeJSON(io.out, rules::ToJSON(rules::NewReport(rs.profile.Name, ds)))) {
+    if (auto err = writeReportJSON(io.out, rs.profile.Name, ds)) {
       return fail(io, "writing JSON: %v", err);
     }
   } else if (form == "md") {

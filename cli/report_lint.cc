@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "cli/frame.h"
+#include "rules/set.h"
 
 namespace cli {
 
@@ -64,6 +65,44 @@ std::string ruleSummaryTable(const std::vector<ruleSummary>& rows, size_t limit)
                        static_cast<long long>(rows.size() - limit));
   }
   return b;
+}
+
+base::Error writeReportJSON(Writer& w, std::string_view profile, const std::vector<rules::Diagnostic>& findings) {
+  // The report with no findings, encoded whole, gives every byte around the
+  // findings; each finding is then encoded on its own and indented to its
+  // depth (two levels: the report object and the array), which is what
+  // encoding the whole tree would give, since no encoded line break occurs
+  // inside a string.
+  base::json::Value head = base::json::Value::Object();
+  head.Set("schema", rules::kDiagnosticsSchema)
+      .Set("profile", profile)
+      .Set("counts", rules::ToJSON(rules::Count(findings)))
+      .Set("diagnostics", base::json::Value::Array());
+  base::Result<std::string> text = base::json::Encode(head);
+  if (!text.ok()) return text.error();
+  if (findings.empty()) return w.Write(*text);
+  constexpr std::string_view kEmptyTail = "[]\n}\n";
+  std::string buf = text->substr(0, text->size() - kEmptyTail.size());
+  buf += "[\n";
+  constexpr size_t kChunk = 64 << 10;
+  for (size_t i = 0; i < findings.size(); ++i) {
+    base::Result<std::string> one = base::json::Encode(rules::ToJSON(findings[i]));
+    if (!one.ok()) return one.error();
+    if (i > 0) buf += ",\n";
+    buf += "    ";
+    std::string_view body(*one);
+    body.remove_suffix(1);  // the final newline
+    for (char c : body) {
+      buf.push_back(c);
+      if (c == '\n') buf += "    ";
+    }
+    if (buf.size() >= kChunk) {
+      if (base::Error err = w.Write(buf)) return err;
+      buf.clear();
+    }
+  }
+  buf += "\n  ]\n}\n";
+  return w.Write(buf);
 }
 
 int exitForDiagnostics(const std::vector<rules::Diagnostic>& findings, std::string_view failOn) {

@@ -5,6 +5,8 @@
 //   std::vector<cli::ruleSummary> rows = cli::summarize(ch, findings, plan);
 //   io.out.Write(cli::ruleSummaryTable(rows, rows.size())).Ignore();
 //   return cli::exitForDiagnostics(findings, failOn);
+//
+// and the JSON lint report, streamed (writeReportJSON).
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "base/json.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
+#include "cli/writer.h"
 #include "rules/rule.h"
 
 namespace cli {
@@ -46,6 +50,14 @@ std::vector<ruleSummary> summarize(const chapter::Chapter& ch,
 // "first example") and one line per row, for the first `limit` rows; when
 // rows are left over, a last line "… and more" with their number.
 std::string ruleSummaryTable(const std::vector<ruleSummary>& rows, size_t limit);
+
+// Writes the lint report of `findings` under `profile` to `w`: exactly the
+// text of writeJSON(w, rules::ToJSON(rules::NewReport(profile, findings))),
+// but produced one finding at a time and handed to `w` in pieces of some
+// tens of kilobytes, so that a book's report never stands whole in memory
+// as a tree or as text. Returns the first error of `w`; what was written
+// before it stays written.
+base::Error writeReportJSON(Writer& w, std::string_view profile, const std::vector<rules::Diagnostic>& findings);
 
 // The exit code for the reported findings under a "--fail-on" value:
 // "never" gives 0; otherwise 1 when any finding ranks at least "warning"

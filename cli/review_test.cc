@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/jsonparse.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "cli/clitest.h"

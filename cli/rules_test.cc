@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/jsonparse.h"
 #include "cli/clitest.h"
 #include "cli/internal/rules.h"
 #include "cli/load.h"

@@ -6,9 +6,9 @@
 #
 # One library per component folder: every *.cc in the folder and its
 # subfolders (testdata aside) is part of the library except *_test.cc, and
-# each *_test.cc becomes its own test executable linked against the library. Globbing keeps adding a file a
-# one-step change and keeps parallel work on different files from colliding
-# in the build files.
+# the *_test.cc files make one test executable linked against the library.
+# Globbing keeps adding a file a one-step change and keeps parallel work on
+# different files from colliding in the build files.
 function(zoror_component name)
   cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
   set(deps "")
@@ -31,14 +31,17 @@ function(zoror_component name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${deps})
-  if(ZOROR_TESTS)
-    foreach(t ${tests})
-      get_filename_component(tname ${t} NAME_WE)
-      set(exe ${name}_${tname})
-      add_executable(${exe} ${t})
-      target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
-      gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-                           DISCOVERY_TIMEOUT 60)
-    endforeach()
+  # All of a component's tests link into one executable, one link per
+  # component rather than per test file (the sanitizer build links slowly);
+  # ctest still runs each test case in a process of its own.
+  if(ZOROR_TESTS AND tests)
+    set(exe ${name}_tests)
+    add_executable(${exe} ${tests})
+    target_link_libraries(${exe} PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
+    # Test code itself need not be fast, only the libraries it drives; its
+    # designated initializers leave fields at their defaults on purpose.
+    target_compile_options(${exe} PRIVATE -O0 -Wno-missing-field-initializers)
+    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

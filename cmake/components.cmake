@@ -15,5 +15,6 @@ set(ZOROR_COMPONENTS
   "autofix: base chapter rules gates"
   "edit: base chapter docx gates"
   "voice: base styles"
-  "cli: base docx chapter rules analysis styles wordstyle autofix edit voice")
+  "corpus: base chapter rules voice"
+  "cli: base docx chapter rules analysis styles wordstyle autofix edit voice corpus")
 

@@ -1,5 +1,7 @@
 #include "docx/classify.h"
 
+#include <array>
+
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -8,26 +10,34 @@
 namespace docx {
 namespace {
 
-const base::Regex codeName = base::Regex::MustCompile(
-    "(?i)code|source|listing|verbatim|literal|preformat|console|terminal|monospac");
+// The patterns compile on first use: a command that never classifies a
+// style does not pay for them.
+const base::Regex& codeName() {
+  static const base::Regex re = base::Regex::MustCompile(
+      "(?i)code|source|listing|verbatim|literal|preformat|console|terminal|monospac");
+  return re;
+}
 
 struct KindPattern {
   const char* kind;
   base::Regex re;
 };
 
-const KindPattern kindPatterns[] = {
-    {"heading", base::Regex::MustCompile(
-                    "(?i)head|^h[1-6]$|\\bh[1-6]\\b|subheading|section|title")},
-    {"caption", base::Regex::MustCompile("(?i)caption")},
-    {"figure", base::Regex::MustCompile("(?i)figure|^img|image|graphic")},
-    {"code", codeName},
-    {"table", base::Regex::MustCompile("(?i)table")},
-    {"numbered", base::Regex::MustCompile("(?i)number")},
-    {"bullet", base::Regex::MustCompile("(?i)bullet|^listparagraph$|^list paragraph$|^list$")},
-    {"infobox",
-     base::Regex::MustCompile("(?i)infobox|^i0|^i-|tip|note|warning|callout|important")},
-};
+const std::array<KindPattern, 8>& kindPatterns() {
+  static const std::array<KindPattern, 8> patterns = {{
+      {"heading", base::Regex::MustCompile(
+                      "(?i)head|^h[1-6]$|\\bh[1-6]\\b|subheading|section|title")},
+      {"caption", base::Regex::MustCompile("(?i)caption")},
+      {"figure", base::Regex::MustCompile("(?i)figure|^img|image|graphic")},
+      {"code", codeName()},
+      {"table", base::Regex::MustCompile("(?i)table")},
+      {"numbered", base::Regex::MustCompile("(?i)number")},
+      {"bullet", base::Regex::MustCompile("(?i)bullet|^listparagraph$|^list paragraph$|^list$")},
+      {"infobox",
+       base::Regex::MustCompile("(?i)infobox|^i0|^i-|tip|note|warning|callout|important")},
+  }};
+  return patterns;
+}
 
 const char* const monospaceFaces[] = {
     "consolas", "courier", "courier new", "source code pro", "menlo",   "monaco",
@@ -36,7 +46,7 @@ const char* const monospaceFaces[] = {
 
 }  // namespace
 
-bool IsCodeStyleName(std::string_view name) { return codeName.Match(name); }
+bool IsCodeStyleName(std::string_view name) { return codeName().Match(name); }
 
 bool isMonospaceFont(std::string_view fonts) {
   std::string lower = base::unicode::ToLower(fonts);
@@ -55,7 +65,7 @@ int headingLevel(std::string_view name) {
 
 Classified ClassifyStyle(std::string_view name) {
   if (xml::IsBlank(name)) return {"body", 0};
-  for (const auto& p : kindPatterns) {
+  for (const auto& p : kindPatterns()) {
     if (!p.re.Match(name)) continue;
     if (std::string_view(p.kind) == "heading") return {"heading", headingLevel(name)};
     return {p.kind, 0};

@@ -212,7 +212,9 @@ TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
     EXPECT_NE(t.pandoc->find("Bold start and plain end"), std::string::npos) << *t.pandoc;
     EXPECT_NE(t.pandoc->find("Run the tool now"), std::string::npos) << *t.pandoc;
   }
-  if (t.office) EXPECT_NE(t.office->find("Run the tool now"), std::string::npos) << *t.office;
+  if (t.office) {
+    EXPECT_NE(t.office->find("Run the tool now"), std::string::npos) << *t.office;
+  }
   std::filesystem::remove_all(dir);
   if (!t.pandoc) GTEST_SKIP() << "pandoc is not installed: not checked in pandoc";
   if (!t.office) GTEST_SKIP() << "soffice is not installed: not checked in LibreOffice";

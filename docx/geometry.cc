@@ -18,10 +18,14 @@ namespace {
 constexpr const char* kSettingsPart = "word/settings.xml";
 constexpr const char* kWordCompatURI = "http://schemas.microsoft.com/office/word";
 
-// The sections in force: the body's w:sectPr and every w:pPr/w:sectPr
-// below the body, no change record (whose contents are earlier values)
-// among their ancestors.
-std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
+bool isRecord(xml::Local local) {
+  return local == "sectPrChange" || local == "pPrChange" || local == "rPrChange";
+}
+
+// The sections in force by a walk of the whole body: the body's w:sectPr
+// and every w:pPr/w:sectPr below the body, no change record (whose
+// contents are earlier values) among their ancestors.
+std::vector<pugi::xml_node> walkSections(const wordDocument& wd) {
   const xml::Prefixed& w = wd.w();
   std::vector<pugi::xml_node> out;
   pugi::xml_node body = wd.body();
@@ -30,13 +34,57 @@ std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
     // One name split per element: this walks the whole body.
     const xml::Local local =
         n.type() == pugi::node_element ? xml::LocalUnder(n.name(), prefix) : xml::Local{};
-    if (local == "sectPrChange" || local == "pPrChange" || local == "rPrChange") {
+    if (isRecord(local)) {
       n = xml::Next(n, body, false);
       continue;
     }
     if (local == "sectPr" && (n.parent() == body || w.is(n.parent(), "pPr"))) out.push_back(n);
     n = xml::Next(n, body);
   }
+  return out;
+}
+
+// The same sections from the body's children and the paragraph index,
+// without walking every run of a book: the body's w:sectPr children in
+// their places, and the sections of each indexed paragraph's w:pPr (its
+// first, which the schema puts first: a paragraph's other children are
+// not read, as each costs a cache miss). The full walk decides when the
+// index and the tree part ways (a paragraph the index has and the body
+// does not).
+std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
+  const xml::Prefixed& w = wd.w();
+  const std::string_view prefix = w.prefix();
+  const pugi::xml_node body = wd.body();
+  const std::vector<ParagraphXML>& paras = wd.BodyParagraphs();
+  std::vector<pugi::xml_node> out;
+  // The body child holding `p`, and whether a change record holds it.
+  auto place = [&](pugi::xml_node p, bool& recorded) {
+    recorded = false;
+    pugi::xml_node n = p;
+    while (n && n.parent() != body) {
+      n = n.parent();
+      if (n && n.type() == pugi::node_element && isRecord(xml::LocalUnder(n.name(), prefix))) recorded = true;
+    }
+    return n;
+  };
+  size_t next = 0;
+  bool recorded = false;
+  pugi::xml_node top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
+  for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (xml::IsW(w, c, "sectPr")) out.push_back(c);
+    while (next < paras.size() && top == c) {
+      const pugi::xml_node p = paras[next].el;
+      if (!recorded) {
+        for (pugi::xml_node s = xml::ChildW(w, p, "pPr").first_child(); s; s = s.next_sibling()) {
+          if (xml::IsW(w, s, "sectPr")) out.push_back(s);
+        }
+      }
+      ++next;
+      top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
+    }
+  }
+  if (next != paras.size()) return walkSections(wd);
   return out;
 }
 

@@ -36,8 +36,8 @@ struct GeometryResult {
 };
 
 // Gives every section in force the house page: the body's own w:sectPr and
-// each one in a paragraph's w:pPr, at any depth, but none inside a change
-// record (those hold earlier values). A section without w:pgSz or w:pgMar
+// each one in a paragraph's w:pPr (its first), at any depth, but none
+// inside a change record (those hold earlier values). A section without w:pgSz or w:pgMar
 // is left alone. A landscape section (w:orient "landscape") is compared and
 // written with width and height swapped and keeps its orientation. A
 // section that differs gets a w:sectPrChange stamped with `o` (defaults

@@ -271,7 +271,9 @@ TEST(ApplyStyleChanges, RealClientsReadARestyledDocument) {
     EXPECT_NE(t.pandoc->find("Restyled heading"), std::string::npos) << *t.pandoc;
     EXPECT_NE(t.pandoc->find("Second item"), std::string::npos) << *t.pandoc;
   }
-  if (t.office) EXPECT_NE(t.office->find("First item"), std::string::npos) << *t.office;
+  if (t.office) {
+    EXPECT_NE(t.office->find("First item"), std::string::npos) << *t.office;
+  }
   std::filesystem::remove_all(dir);
   if (!t.pandoc) GTEST_SKIP() << "pandoc is not installed: not checked in pandoc";
   if (!t.office) GTEST_SKIP() << "soffice is not installed: not checked in LibreOffice";

@@ -1,6 +1,8 @@
 #include "docx/spacing.h"
 
 #include <algorithm>
+#include <map>
+#include <span>
 #include <string_view>
 
 #include "base/utf8.h"
@@ -99,9 +101,10 @@ bool isMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' ||
 // Whether the group holds a space followed by a space or a mark, the only
 // places collapseSpaces closes up. Both are ASCII, so the bytes tell: most
 // groups have none and are passed over without decoding.
-bool mayCollapse(const std::vector<pugi::xml_node>& texts) {
+bool mayCollapse(const pugi::xml_node* begin, const pugi::xml_node* end) {
   bool space = false;
-  for (pugi::xml_node t : texts) {
+  for (const pugi::xml_node* it = begin; it != end; ++it) {
+    const pugi::xml_node t = *it;
     pugi::xml_node c = textNode(t);
     if (!c) continue;
     for (const char* b = c.value(); *b; ++b) {
@@ -207,34 +210,349 @@ void spacingWindow(const std::string& before, const std::string& after, std::str
   afterOut = window(a, std::min<int64_t>(start, int64_t(a.size())), std::min<int64_t>(int64_t(a.size()), i + 40));
 }
 
-std::vector<SpacingFix> NormalizeSpacing(Document& d) {
-  std::vector<SpacingFix> fixes;
-  for (const ParagraphXML& p : d.BodyParagraphs()) {
-    if (!p.Style.empty() && IsCodeStyleName(p.Style)) continue;
-    if (p.HasRevisions()) continue;
-    std::vector<textGroup> groups = textGroups(d, p);
-    // The monospace walk is dearer than the byte scan, so it waits for a
-    // group that would change.
-    if (std::none_of(groups.begin(), groups.end(), [](const textGroup& g) { return mayCollapse(g.texts); }) ||
-        paragraphIsMonospaced(d, p)) {
+namespace {
+
+// What the walk over a whole document remembers between runs and
+// paragraphs: styles and faces repeat, and the code tests behind them
+// match patterns, lower-case and allocate.
+class codeAnswers {
+ public:
+  explicit codeAnswers(const wordDocument& wd) : wd_(wd) {}
+
+  // isCodeRun, remembered by character style and by face pair.
+  bool run(pugi::xml_node run) {
+    const xml::Prefixed& w = wd_.w();
+    pugi::xml_node rPr = xml::ChildW(w, run, "rPr");
+    if (!rPr) return false;
+    // The first w:rStyle and w:rFonts, from one pass.
+    pugi::xml_node style, fonts;
+    const std::string_view prefix = w.prefix();
+    for (pugi::xml_node e = rPr.first_child(); e; e = e.next_sibling()) {
+      if (e.type() != pugi::node_element) continue;
+      const xml::Local local = xml::LocalUnder(e.name(), prefix);
+      if (!style && local == "rStyle") style = e;
+      if (!fonts && local == "rFonts") fonts = e;
+    }
+    if (pugi::xml_node st = style) {
+      const std::string_view id = xml::AttrW(w, st, "val");
+      auto it = styles_.find(id);
+      if (it == styles_.end()) {
+        const std::string key(id);
+        it = styles_.emplace(key, wd_.isCodeStyle(key) || IsCodeStyleName(key)).first;
+      }
+      if (it->second) return true;
+    }
+    if (!fonts) return false;
+    key_.assign(xml::AttrW(w, fonts, "ascii"));
+    key_ += ' ';
+    key_ += xml::AttrW(w, fonts, "hAnsi");
+    auto it = faces_.find(key_);
+    if (it == faces_.end()) it = faces_.emplace(key_, isMonospaceFont(key_)).first;
+    return it->second;
+  }
+
+  // Whether a paragraph style names code (IsCodeStyleName).
+  bool paragraphStyle(const std::string& style) {
+    auto it = paragraphStyles_.find(style);
+    if (it == paragraphStyles_.end()) it = paragraphStyles_.emplace(style, IsCodeStyleName(style)).first;
+    return it->second;
+  }
+
+ private:
+  const wordDocument& wd_;
+  std::map<std::string, bool, std::less<>> styles_, faces_, paragraphStyles_;
+  std::string key_;
+};
+
+// What an element is to the walk below.
+enum class role { other, paragraph, revision, text, run, openBoundary, closedBoundary };
+
+// The role of local name `local` (`own` when written with the main
+// prefix; other prefixes only ever make a boundary), as kBoundaries and
+// HasRevisions decide it, by its first letter first: the walk meets every
+// element of a book.
+role roleOf(xml::Local local, bool own) {
+  auto boundaryRole = [](const boundary* b) { return b->open ? role::openBoundary : role::closedBoundary; };
+  switch (local.s[0]) {
+    case 'p':
+      if (local == "p") return own ? role::paragraph : role::closedBoundary;
+      break;
+    case 't':
+      if (own && local == "t") return role::text;
+      break;
+    case 'r':
+      if (own && local == "r") return role::run;
+      return role::other;
+    case 'i':
+    case 'd':
+    case 'm':
+      if (own && (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom")) {
+        return role::revision;
+      }
+      break;
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'o':
+    case 's':
+      break;
+    default:
+      return role::other;
+  }
+  for (const boundary& b : kBoundaries) {
+    if (local == b.local) return boundaryRole(&b);
+  }
+  return role::other;
+}
+
+// The text groups of one paragraph, gathered flat: texts[starts[g]] up to
+// texts[starts[g + 1]] is group g.
+struct flatGroups {
+  std::vector<pugi::xml_node> texts;
+  std::vector<size_t> starts;
+  std::vector<char> endsOpen;
+  // A collected w:t of a (non-code) run holds text that is not blank, so
+  // the paragraph cannot count as monospaced.
+  bool plainText = false;
+
+  void clear() {
+    texts.clear();
+    starts.clear();
+    endsOpen.clear();
+    plainText = false;
+  }
+  size_t size() const { return starts.size(); }
+};
+
+// textGroups and ParagraphXML::HasRevisions from one walk of `p`: false
+// when the paragraph holds a tracked insertion, deletion or move (its
+// groups are then incomplete). Elements that end a group are still walked,
+// without gathering text, for the revisions inside them.
+bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, flatGroups& g) {
+  g.clear();
+  const std::string_view prefix = w.prefix();
+  size_t open = 0;  // first text of the group being gathered
+  auto close = [&](bool endsOpen) {
+    if (g.texts.size() > open) {
+      g.starts.push_back(open);
+      g.endsOpen.push_back(endsOpen);
+    }
+    open = g.texts.size();
+  };
+  pugi::xml_node quiet;  // the subtree being walked for revisions only
+  pugi::xml_node n = p.first_child();
+  while (n) {
+    bool enter = true;
+    if (n.type() == pugi::node_element) {
+      const char* name = n.name();
+      xml::Local local = xml::LocalUnder(name, prefix);
+      const bool own = !local.null();
+      if (!own) local = xml::AnyLocal(name);
+      switch (roleOf(local, own)) {
+        case role::paragraph:
+          if (!quiet) close(false);
+          enter = false;  // a nested paragraph's revisions are its own
+          break;
+        case role::revision:
+          return false;
+        case role::text:
+          if (quiet) break;
+          g.texts.push_back(n);
+          if (!g.plainText) {
+            pugi::xml_node c = n.first_child();
+            g.plainText = c && c.type() == pugi::node_pcdata && xml::IsW(w, n.parent(), "r") &&
+                          !xml::IsBlank(c.value());
+          }
+          quiet = n;
+          break;
+        case role::openBoundary:
+        case role::closedBoundary:
+          if (quiet) break;
+          close(roleOf(local, own) == role::openBoundary);
+          quiet = n;
+          break;
+        case role::run:
+          if (quiet || !code.run(n)) break;
+          // Inline code keeps its text; what it touches is judged apart.
+          close(false);
+          quiet = n;
+          break;
+        case role::other:
+          break;
+      }
+    }
+    pugi::xml_node next = enter ? n.first_child() : pugi::xml_node();
+    while (!next && n != p) {
+      if (n == quiet) quiet = pugi::xml_node();
+      next = n.next_sibling();
+      if (!next) n = n.parent();
+    }
+    n = next;
+  }
+  close(true);
+  return true;
+}
+
+// Whether `s` is well-formed UTF-8, as base::utf8 reads it.
+bool wellFormed(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
       continue;
     }
-    for (const textGroup& g : groups) {
-      if (!mayCollapse(g.texts)) continue;
-      std::vector<std::string> texts;
-      texts.reserve(g.texts.size());
-      for (pugi::xml_node t : g.texts) texts.push_back(textOf(t));
-      int64_t removed = 0;
-      std::vector<std::string> now = collapseSpaces(texts, g.endsOpen, removed);
+    const base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
+    if (!d.valid) return false;
+    i += size_t(d.size);
+  }
+  return true;
+}
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte `count` code points after (or before) byte `at` of well-formed
+// `s`, stopping at its ends; `moved` gets the code points actually passed.
+size_t forward(std::string_view s, size_t at, int64_t count, int64_t& moved) {
+  moved = 0;
+  while (moved < count && at < s.size()) {
+    ++at;
+    while (at < s.size() && continuation(s[at])) ++at;
+    ++moved;
+  }
+  return at;
+}
+size_t backward(std::string_view s, size_t at, int64_t count) {
+  for (int64_t k = 0; k < count && at > 0; ++k) {
+    --at;
+    while (at > 0 && continuation(s[at])) --at;
+  }
+  return at;
+}
+
+// spacingWindow for well-formed text, on bytes: the same windows without
+// decoding both texts whole.
+void spacingWindowBytes(std::string_view b, std::string_view a, std::string& beforeOut, std::string& afterOut) {
+  size_t k = 0;
+  while (k < b.size() && k < a.size() && b[k] == a[k]) ++k;
+  // Both texts are well-formed and agree up to k, so k's code point
+  // starts at the same byte in both.
+  while (k > 0 && k < b.size() && continuation(b[k])) --k;
+  const size_t start = backward(b, k, 40);
+  int64_t moved = 0;
+  const size_t endB = forward(b, k, 40, moved);
+  const size_t endA = forward(a, k, 40, moved);
+  auto window = [](std::string_view s, size_t from, size_t to, std::string& out) {
+    out.clear();
+    if (from > 0) out += "\u2026";
+    out.append(s.substr(from, to - from));
+    if (to < s.size()) out += "\u2026";
+  };
+  window(b, start, endB, beforeOut);
+  window(a, std::min(start, a.size()), endA, afterOut);
+}
+
+// collapseSpaces for well-formed text, on bytes (the spaces and marks it
+// looks for are ASCII): `joined` is the group's text, `ends` the byte where
+// each piece ends; `drop` gets the bytes to remove. Returns how many.
+int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<char>& drop) {
+  const size_t n = s.size();
+  drop.assign(n, 0);
+  int64_t removed = 0;
+  auto spacedPeriod = [&](size_t i) {
+    size_t a = i;
+    while (a > 0 && s[a - 1] == ' ') --a;
+    if (a < i && a > 0 && s[a - 1] == '.') return true;
+    size_t b = i + 1;
+    while (b < n && s[b] == ' ') ++b;
+    return b > i + 1 && b < n && s[b] == '.';
+  };
+  for (size_t j = 0; j + 1 < n; ++j) {
+    if (s[j] != ' ') continue;
+    const char next = s[j + 1];
+    bool mark = false;
+    if (next == ' ') {
+      mark = true;
+    } else if (isMark(char32_t(next))) {
+      mark = j + 2 == n ? endsOpen : closesClauseBefore(base::utf8::DecodeAt(s, j + 2).rune);
+      if (mark && next == '.' && spacedPeriod(j + 1)) mark = false;
+    }
+    if (mark) {
+      drop[j] = 1;
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+}  // namespace
+
+std::vector<SpacingFix> NormalizeSpacing(Document& d) {
+  std::vector<SpacingFix> fixes;
+  const wordDocument& wd = wdoc(d);
+  const xml::Prefixed& w = wd.w();
+  codeAnswers code(wd);
+  flatGroups g;
+  std::string joined, after;
+  std::vector<size_t> ends;
+  std::vector<char> drop;
+  for (const ParagraphXML& p : d.BodyParagraphs()) {
+    if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
+    if (!p.el || !gatherGroups(w, code, p.el, g)) continue;
+    // The monospace walk is dearer than the byte scan, so it waits for a
+    // group that would change, and a paragraph with plain text needs none.
+    bool monoAsked = false;
+    for (size_t k = 0; k < g.size(); ++k) {
+      const size_t from = g.starts[k], to = k + 1 < g.size() ? g.starts[k + 1] : g.texts.size();
+      const pugi::xml_node* const first = g.texts.data() + from;
+      const std::span<const pugi::xml_node> texts(first, to - from);
+      if (!mayCollapse(first, first + texts.size())) continue;
+      if (!monoAsked) {
+        monoAsked = true;
+        if (!g.plainText && paragraphIsMonospaced(d, p)) break;
+      }
+      joined.clear();
+      ends.clear();
+      for (pugi::xml_node t : texts) {
+        if (pugi::xml_node c = textNode(t)) joined += c.value();
+        ends.push_back(joined.size());
+      }
+      if (!wellFormed(joined)) {
+        // Ill-formed bytes (not from a parsed part) take the code point
+        // path, which writes them as it always did.
+        std::vector<std::string> pieces;
+        for (pugi::xml_node t : texts) pieces.push_back(textOf(t));
+        int64_t removed = 0;
+        std::vector<std::string> now = collapseSpaces(pieces, g.endsOpen[k] != 0, removed);
+        if (removed == 0) continue;
+        std::string joinedBefore, joinedAfter;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          joinedBefore += pieces[i];
+          joinedAfter += now[i];
+          if (now[i] != pieces[i]) textNode(texts[i]).set_value(now[i].c_str());
+        }
+        SpacingFix f{p.Index, removed, "", ""};
+        spacingWindow(joinedBefore, joinedAfter, f.Before, f.After);
+        fixes.push_back(std::move(f));
+        continue;
+      }
+      const int64_t removed = collapseBytes(joined, g.endsOpen[k] != 0, drop);
       if (removed == 0) continue;
-      std::string joinedBefore, joinedAfter;
+      after.clear();
+      size_t begin = 0;
       for (size_t i = 0; i < texts.size(); ++i) {
-        joinedBefore += texts[i];
-        joinedAfter += now[i];
-        if (now[i] != texts[i]) textNode(g.texts[i]).set_value(now[i].c_str());
+        const size_t mark = after.size();
+        bool changed = false;
+        for (size_t j = begin; j < ends[i]; ++j) {
+          if (drop[j]) {
+            changed = true;
+          } else {
+            after += joined[j];
+          }
+        }
+        if (changed) textNode(texts[i]).set_value(after.c_str() + mark, after.size() - mark);
+        begin = ends[i];
       }
       SpacingFix f{p.Index, removed, "", ""};
-      spacingWindow(joinedBefore, joinedAfter, f.Before, f.After);
+      spacingWindowBytes(joined, after, f.Before, f.After);
       fixes.push_back(std::move(f));
     }
   }

@@ -1,7 +1,8 @@
 #include "docx/strip.h"
 
+#include <array>
+#include <iterator>
 #include <map>
-#include <set>
 #include <string_view>
 
 #include "base/unicode.h"
@@ -33,17 +34,20 @@ constexpr std::string_view kSymbolFaces[] = {"symbol",   "marlett",     "mt extr
 // The listed pids the document has, each once, in list order.
 std::vector<int64_t> distinctPids(const Document& d, const std::vector<int64_t>& pids) {
   std::vector<int64_t> out;
-  std::set<int64_t> seen;
   const int64_t n = int64_t(d.BodyParagraphs().size());
+  std::vector<bool> seen(size_t(n), false);
   for (int64_t pid : pids) {
-    if (pid >= 0 && pid < n && seen.insert(pid).second) out.push_back(pid);
+    if (pid >= 0 && pid < n && !seen[size_t(pid)]) {
+      seen[size_t(pid)] = true;
+      out.push_back(pid);
+    }
   }
   return out;
 }
 
 bool hasVisibleText(const xml::Prefixed& w, pugi::xml_node run) {
   for (pugi::xml_node t = run.first_child(); t; t = t.next_sibling()) {
-    if (!w.is(t, "t")) continue;
+    if (!xml::IsW(w, t, "t")) continue;
     pugi::xml_node c = t.first_child();
     if (c && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value()) return true;
   }
@@ -54,16 +58,18 @@ bool hasVisibleText(const xml::Prefixed& w, pugi::xml_node run) {
 // text map reads (not deleted, not in a nested paragraph or an equation,
 // not inside another run) that hold a w:t with text. Walked directly, as
 // building the whole text map per paragraph is what made the strips slow.
-std::vector<pugi::xml_node> visibleRuns(const ParagraphXML& p) {
+// `out` and `stack` are the caller's, reused from paragraph to paragraph.
+struct runFrame {
+  pugi::xml_node next;
+  bool deleted;
+};
+void visibleRuns(const ParagraphXML& p, std::vector<pugi::xml_node>& out, std::vector<runFrame>& stack) {
   const xml::Prefixed& w = wdoc(*p.doc).w();
   const std::string_view prefix = w.prefix();
-  std::vector<pugi::xml_node> out;
-  if (!p.el) return out;
-  struct frame {
-    pugi::xml_node next;
-    bool deleted;
-  };
-  std::vector<frame> stack;
+  out.clear();
+  stack.clear();
+  if (!p.el) return;
+  using frame = runFrame;
   stack.push_back({p.el.first_child(), false});
   while (!stack.empty()) {
     frame& f = stack.back();
@@ -91,70 +97,136 @@ std::vector<pugi::xml_node> visibleRuns(const ParagraphXML& p) {
     if (any == "oMath" || any == "oMathPara") continue;
     stack.push_back({n.first_child(), deleted});
   }
-  return out;
 }
 
 bool offValue(std::string_view v) { return v == "0" || v == "off" || v == "auto" || v == "none" || v == "false"; }
 
-bool runCarries(const xml::Prefixed& w, pugi::xml_node run, std::string_view name) {
-  pugi::xml_node e = w.child(w.child(run, "rPr"), name);
-  if (!e || offValue(w.attr(e, "val"))) return false;
-  if (name == "shd") {
-    std::string_view fill = w.attr(e, "fill");
-    return !fill.empty() && fill != "auto" && fill != "FFFFFF";
-  }
-  if (name == "rFonts") {
-    for (std::string_view k : kLatinFaces) {
-      if (!w.attr(e, k).empty()) return true;
+// What the strips read of one run, from one pass over its properties:
+// the first w:rPrChange, w:rFonts and w:sz, and the run groups (kRunGroups,
+// by index) whose first property the run carries.
+struct runFacts {
+  pugi::xml_node rPr, change, fonts, size;
+  unsigned carried = 0;
+};
+
+runFacts factsOf(const xml::Prefixed& w, pugi::xml_node run) {
+  const std::string_view prefix = w.prefix();
+  runFacts f;
+  f.rPr = xml::ChildW(w, run, "rPr");
+  unsigned seen = 0;
+  for (pugi::xml_node e = f.rPr.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    const xml::Local local = xml::LocalUnder(e.name(), prefix);
+    if (local.null()) continue;
+    if (local == "rPrChange") {
+      if (!f.change) f.change = e;
+      continue;
     }
-    return false;
+    if (local == "sz" && !f.size) f.size = e;
+    if (local == "rFonts" && !f.fonts) f.fonts = e;
+    size_t g = 0;
+    while (g < std::size(kRunGroups) && !(local == kRunGroups[g].names[0])) ++g;
+    if (g == std::size(kRunGroups) || (seen & (1u << g))) continue;
+    seen |= 1u << g;  // only the first of a name counts
+    const std::string_view name = kRunGroups[g].names[0];
+    if (offValue(xml::AttrW(w, e, "val"))) continue;
+    bool carries = true;
+    if (name == "shd") {
+      std::string_view fill = xml::AttrW(w, e, "fill");
+      carries = !fill.empty() && fill != "auto" && fill != "FFFFFF";
+    } else if (name == "rFonts") {
+      carries = false;
+      for (std::string_view k : kLatinFaces) carries = carries || !xml::AttrW(w, e, k).empty();
+    }
+    if (carries) f.carried |= 1u << g;
   }
-  return true;
+  return f;
 }
 
-std::string facesOf(const xml::Prefixed& w, pugi::xml_node run) {
-  pugi::xml_node f = w.child(w.child(run, "rPr"), "rFonts");
-  std::string faces(w.attr(f, "ascii"));
-  faces += ' ';
-  faces += w.attr(f, "hAnsi");
-  return faces;
+// foreignRecord of the run's properties, from its facts.
+bool foreignChange(const xml::Prefixed& w, const runFacts& f, std::string_view author) {
+  const std::string_view by = xml::AttrW(w, f.change, "author");
+  return !by.empty() && by != author;
 }
 
-bool runIsSymbol(const xml::Prefixed& w, pugi::xml_node run) {
-  pugi::xml_node f = w.child(w.child(run, "rPr"), "rFonts");
-  return f && (isSymbolFont(w.attr(f, "ascii")) || isSymbolFont(w.attr(f, "hAnsi")));
+// The face tests, remembered: runs mostly repeat a few faces, and both
+// tests lower-case and allocate.
+class faceAnswers {
+ public:
+  bool monospace(std::string_view faces) {
+    auto it = mono_.find(faces);
+    if (it == mono_.end()) it = mono_.emplace(std::string(faces), isMonospaceFont(faces)).first;
+    return it->second;
+  }
+  bool symbol(std::string_view face) {
+    auto it = symbol_.find(face);
+    if (it == symbol_.end()) it = symbol_.emplace(std::string(face), isSymbolFont(face)).first;
+    return it->second;
+  }
+  // The run's w:ascii and w:hAnsi faces joined by a space, as the monospace
+  // test reads them; valid until the next call.
+  std::string_view faces(const xml::Prefixed& w, pugi::xml_node rFonts) {
+    key_.assign(xml::AttrW(w, rFonts, "ascii"));
+    key_ += ' ';
+    key_ += xml::AttrW(w, rFonts, "hAnsi");
+    return key_;
+  }
+
+ private:
+  std::map<std::string, bool, std::less<>> mono_, symbol_;
+  std::string key_;
+};
+
+bool runIsSymbol(const xml::Prefixed& w, pugi::xml_node run, faceAnswers& faces) {
+  pugi::xml_node f = xml::ChildW(w, xml::ChildW(w, run, "rPr"), "rFonts");
+  return f && (faces.symbol(xml::AttrW(w, f, "ascii")) || faces.symbol(xml::AttrW(w, f, "hAnsi")));
 }
+
+// Property names to strip from one run: at most both names of every group.
+struct nameList {
+  std::array<std::string_view, 2 * std::size(kRunGroups)> names{};
+  size_t size = 0;
+  void add(std::string_view n) { names[size++] = n; }
+};
 
 // Takes the Latin faces off `fonts`, and the element with them when nothing
 // else is left on it.
 void dropLatinFaces(wordDocument& wd, pugi::xml_node fonts) {
-  const xml::Prefixed& w = wd.w();
-  for (std::string_view k : kLatinFaces) fonts.remove_attribute(w.name(k).c_str());
+  const std::string_view prefix = wd.w().prefix();
+  for (std::string_view k : kLatinFaces) {
+    for (pugi::xml_attribute a = fonts.first_attribute(); a; a = a.next_attribute()) {
+      if (xml::NameIs(a.name(), prefix, k)) {
+        fonts.remove_attribute(a);
+        break;
+      }
+    }
+  }
   if (!fonts.first_attribute() && !fonts.first_child()) wd.doc().Remove(fonts);
 }
 
 // Removes the elements named by `names` from the run's properties (w:rFonts
 // by its Latin faces), recorded as one tracked change; false when the run
 // had none of them.
-bool stripRun(Document& d, pugi::xml_node run, const std::vector<std::string_view>& names, const RedlineOptions& o) {
+bool stripRun(Document& d, pugi::xml_node run, const nameList& names, const RedlineOptions& o) {
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
-  pugi::xml_node rPr = w.child(run, "rPr");
+  pugi::xml_node rPr = xml::ChildW(w, run, "rPr");
   if (!rPr) return false;
-  std::vector<pugi::xml_node> found;
-  for (std::string_view n : names) {
-    if (pugi::xml_node e = w.child(rPr, n)) found.push_back(e);
+  std::array<pugi::xml_node, std::size(nameList{}.names)> found;
+  size_t nfound = 0;
+  for (size_t i = 0; i < names.size; ++i) {
+    if (pugi::xml_node e = xml::ChildW(w, rPr, names.names[i])) found[nfound++] = e;
   }
-  if (found.empty()) return false;
-  pugi::xml_node change = beginPropertyChange(d, rPr, "rPrChange", o);
-  for (pugi::xml_node e : found) {
+  if (nfound == 0) return false;
+  appendPropertyChange(d, rPr, "rPrChange", o);
+  for (size_t i = 0; i < nfound; ++i) {
+    const pugi::xml_node e = found[i];
     if (w.is(e, "rFonts")) {
       dropLatinFaces(wd, e);
     } else {
       wd.doc().Remove(e);
     }
   }
-  rPr.append_move(change);
   return true;
 }
 
@@ -193,49 +265,47 @@ std::vector<FurnitureStrip> StripFurnitureFormatting(Document& d, const std::vec
   o = withDefaults(std::move(o));
   const xml::Prefixed& w = wdoc(d).w();
   std::vector<FurnitureStrip> out;
-  // Runs mostly repeat their faces, and the monospace test lower-cases and
-  // allocates: the last answer is kept.
-  std::string lastFaces = std::string(1, '\0');
-  bool lastMono = false;
+  faceAnswers faces;
+  std::vector<pugi::xml_node> visible, runs;
+  std::vector<runFacts> facts;
+  std::vector<runFrame> stack;
   for (int64_t pid : distinctPids(d, pids)) {
     const ParagraphXML& p = d.BodyParagraphs()[size_t(pid)];
     FurnitureStrip s;
     s.Pid = pid;
     for (std::string_view name : stripHandLayout(d, p, o)) s.Properties.push_back("paragraph " + std::string(name));
 
-    std::vector<pugi::xml_node> runs;
-    for (pugi::xml_node r : visibleRuns(p)) {
-      if (foreignRecord(w, w.child(r, "rPr"), "rPrChange", o.Author)) {
+    visibleRuns(p, visible, stack);
+    runs.clear();
+    facts.clear();
+    for (pugi::xml_node r : visible) {
+      runFacts f = factsOf(w, r);
+      if (foreignChange(w, f, o.Author)) {
         ++s.Skipped;
       } else {
         runs.push_back(r);
+        facts.push_back(f);
       }
     }
     if (!runs.empty()) {
       bool monospaced = false;
-      for (pugi::xml_node r : runs) {
-        if (monospaced) break;
-        std::string faces = facesOf(w, r);
-        if (faces != lastFaces) {
-          lastFaces = std::move(faces);
-          lastMono = isMonospaceFont(lastFaces);
-        }
-        monospaced = lastMono;
+      unsigned all = ~0u;
+      for (const runFacts& f : facts) {
+        if (!monospaced) monospaced = faces.monospace(faces.faces(w, f.fonts));
+        all &= f.carried;
       }
       std::vector<const runGroup*> groups;
-      for (const runGroup& g : kRunGroups) {
-        if (g.names[0] == "rFonts" && monospaced) continue;
-        bool all = true;
-        for (pugi::xml_node r : runs) all = all && runCarries(w, r, g.names[0]);
-        if (all) groups.push_back(&g);
+      for (size_t g = 0; g < std::size(kRunGroups); ++g) {
+        if (kRunGroups[g].names[0] == "rFonts" && monospaced) continue;
+        if (all & (1u << g)) groups.push_back(&kRunGroups[g]);
       }
       if (!groups.empty()) {
         for (pugi::xml_node r : runs) {
-          std::vector<std::string_view> names;
-          const bool symbol = runIsSymbol(w, r);
+          nameList names;
+          const bool symbol = runIsSymbol(w, r, faces);
           for (const runGroup* g : groups) {
             for (std::string_view n : g->names) {
-              if (!n.empty() && !(n == "rFonts" && symbol)) names.push_back(n);
+              if (!n.empty() && !(n == "rFonts" && symbol)) names.add(n);
             }
           }
           if (stripRun(d, r, names, o)) ++s.Runs;
@@ -254,74 +324,81 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
                                                          RedlineOptions o) {
   o = withDefaults(std::move(o));
   const xml::Prefixed& w = wdoc(d).w();
+  // Faces and sizes by index into the tables below: the candidates are
+  // most runs of a book, and they share a handful of each.
   struct target {
     pugi::xml_node run;
-    std::string face, size;
+    size_t face;
+    size_t size;  // kNone when the run has no w:sz
     bool foreign;
   };
+  constexpr size_t kNone = size_t(-1);
   std::vector<target> targets;
-  std::map<std::string, int64_t> faces;
+  std::map<std::string, size_t, std::less<>> faceIndex;  // in name order, as the dominant face is chosen
+  std::vector<int64_t> faceCount;
   std::vector<std::pair<std::string, int64_t>> sizes;  // in order first met
-  std::string lastFace;
-  bool lastSkipped = false;
+  faceAnswers answers;
+  std::vector<pugi::xml_node> visible;
+  std::vector<runFrame> stack;
   for (int64_t pid : distinctPids(d, pids)) {
-    for (pugi::xml_node r : visibleRuns(d.BodyParagraphs()[size_t(pid)])) {
-      pugi::xml_node rPr = w.child(r, "rPr");
-      pugi::xml_node fonts = w.child(rPr, "rFonts");
+    visibleRuns(d.BodyParagraphs()[size_t(pid)], visible, stack);
+    for (pugi::xml_node r : visible) {
+      const runFacts f = factsOf(w, r);
+      pugi::xml_node fonts = f.fonts;
       if (!fonts) continue;
-      std::string face(w.attr(fonts, "ascii"));
+      const std::string_view face = xml::AttrW(w, fonts, "ascii");
       if (face.empty()) continue;
-      // Runs mostly repeat one face; both tests lower-case and allocate.
-      if (face != lastFace) {
-        lastFace = face;
-        lastSkipped = isMonospaceFont(face) || isSymbolFont(face);
+      if (answers.monospace(face) || answers.symbol(face)) continue;
+      auto it = faceIndex.find(face);
+      if (it == faceIndex.end()) {
+        it = faceIndex.emplace(std::string(face), faceCount.size()).first;
+        faceCount.push_back(0);
       }
-      if (lastSkipped) continue;
-      target t{r, face, "", foreignRecord(w, rPr, "rPrChange", o.Author)};
-      ++faces[face];
-      if (pugi::xml_node sz = w.child(rPr, "sz")) {
-        t.size = std::string(w.attr(sz, "val"));
-        bool met = false;
-        for (auto& [s, n] : sizes) {
-          if (s == t.size) {
-            ++n;
-            met = true;
-          }
-        }
-        if (!met) sizes.emplace_back(t.size, 1);
+      ++faceCount[it->second];
+      target t{r, it->second, kNone, foreignChange(w, f, o.Author)};
+      if (pugi::xml_node sz = f.size) {
+        const std::string_view val = xml::AttrW(w, sz, "val");
+        size_t k = 0;
+        while (k < sizes.size() && sizes[k].first != val) ++k;
+        if (k == sizes.size()) sizes.emplace_back(std::string(val), 0);
+        ++sizes[k].second;
+        t.size = k;
       }
-      targets.push_back(std::move(t));
+      targets.push_back(t);
     }
   }
   if (targets.empty()) return std::nullopt;
-  std::string dominant;
+  size_t dominant = kNone;
+  std::string dominantFace;
   int64_t best = 0;
-  for (const auto& [face, n] : faces) {
-    if (n > best) {
-      best = n;
-      dominant = face;
+  for (const auto& [face, k] : faceIndex) {
+    if (faceCount[k] > best) {
+      best = faceCount[k];
+      dominant = k;
+      dominantFace = face;
     }
   }
   if (best * 10 < int64_t(targets.size()) * 8) return std::nullopt;
-  std::string size;
+  size_t size = kNone;
   int64_t sizeCount = 0;
-  for (const auto& [s, n] : sizes) {
-    if (n > sizeCount) {
-      sizeCount = n;
-      size = s;
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    if (sizes[k].second > sizeCount) {
+      sizeCount = sizes[k].second;
+      size = k;
     }
   }
-  DominantFontStrip out{dominant, size, 0, 0};
+  DominantFontStrip out{dominantFace, size == kNone ? std::string() : sizes[size].first, 0, 0};
   for (const target& t : targets) {
     if (t.face != dominant) continue;
     if (t.foreign) {
       ++out.Skipped;
       continue;
     }
-    std::vector<std::string_view> names = {"rFonts"};
-    if (!t.size.empty() && t.size == size) {
-      names.push_back("sz");
-      names.push_back("szCs");
+    nameList names;
+    names.add("rFonts");
+    if (t.size != kNone && t.size == size && !sizes[size].first.empty()) {
+      names.add("sz");
+      names.add("szCs");
     }
     if (stripRun(d, t.run, names, o)) ++out.Runs;
   }

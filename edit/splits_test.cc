@@ -75,7 +75,9 @@ TEST(LocateSplits, PlacesOrRefusesEachRequest) {
     } else {
       ASSERT_EQ(got.Rejected.size(), 1u);
       EXPECT_EQ(got.Rejected[0].Reason, c.reason);
-      if (!c.detail.empty()) EXPECT_EQ(got.Rejected[0].Detail, c.detail);
+      if (!c.detail.empty()) {
+        EXPECT_EQ(got.Rejected[0].Detail, c.detail);
+      }
       EXPECT_EQ(got.Rejected[0].Split, s);
     }
   }

@@ -1,5 +1,8 @@
 // WriteEverything: comments, tracked text edits, run formats and list
-// splits of one batch, in that order, with a refusal for everything else.
+// splits of one batch, in that order, with a refusal for everything else;
+// JudgeEverything: the same steps, writing nothing but formats into a
+// scratch copy. One walk serves both, so a forecast cannot drift from
+// what the writer does.
 #include <set>
 #include <string>
 
@@ -9,6 +12,7 @@
 #include "docx/redline.h"
 #include "chapter/locate.h"
 #include "edit/edit.h"
+#include "edit/judge.h"
 #include "edit/internal/shared.h"
 
 namespace edit {
@@ -24,12 +28,14 @@ chapter::Split splitByPid(const std::vector<chapter::Split>& kept, int64_t pid) 
   return s;
 }
 
-}  // namespace
-
-base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
-                            const std::vector<chapter::Edit>& edits,
-                            const std::vector<chapter::Comment>& comments, const WriteOptions& opt,
-                            WriteResult& result) {
+// The batch, written into `doc` when `write` is set. Otherwise comments
+// and text edits are only counted, formats go at their spans before the
+// batch into `doc` (a scratch copy) to learn what they change, and splits
+// are only judged; a null `doc` (no document) takes every format as
+// changing a run and no paragraph as revised.
+base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch,
+                     const std::vector<chapter::Edit>& edits, const std::vector<chapter::Comment>& comments,
+                     const WriteOptions& opt, WriteResult& result) {
   result = WriteResult{};
   // The defaults are settled once, so that every change and comment of the
   // batch carries one author and one date even when the Word layer's
@@ -91,14 +97,16 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
 
   // 4. Comments written, before the edits so that an edit's comment spans
   // the text its edit replaces.
-  const docx::CommentOptions commentStamp{.Author = stamp.Author, .Initials = "", .Date = stamp.Date};
-  if (base::Error err = docx::ApplyComments(doc, batchComments, commentStamp)) {
-    return err;
+  if (write) {
+    const docx::CommentOptions commentStamp{.Author = stamp.Author, .Initials = "", .Date = stamp.Date};
+    if (base::Error err = docx::ApplyComments(*doc, batchComments, commentStamp)) return err;
   }
   result.CommentsApplied = static_cast<int64_t>(batchComments.size());
 
   // 5. Edits written.
-  if (base::Error err = docx::ApplyEdits(doc, placed, stamp)) return err;
+  if (write) {
+    if (base::Error err = docx::ApplyEdits(*doc, placed, stamp)) return err;
+  }
   result.Applied = static_cast<int64_t>(placed.size());
 
   // 6. Format requests.
@@ -123,14 +131,18 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
       result.FormatsRejected.push_back(FormatRejection{f, "edited_underneath", std::string(kEditedUnderneathDetail)});
       continue;
     }
+    // Unwritten edits leave the text as it was, so the span before them
+    // marks the runs the writer marks after them.
+    const chapter::Span span = write ? *moved : *at;
     docx::FormatChange c{.Pid = f.Pid,
-                         .Span = {moved->Start, moved->End},
+                         .Span = {span.Start, span.End},
                          .RemoveBold = f.Remove == "bold",
                          .RemoveItalic = f.Remove == "italic",
+                         .CodeStyle = {},
                          .AddItalic = f.Add == "italic"};
-    if (f.Add == "code") {
+    if (f.Add == "code" && doc != nullptr) {
       if (codeStyle.empty()) {
-        base::Result<std::string> id = docx::EnsureCodeCharacterStyle(doc);
+        base::Result<std::string> id = docx::EnsureCodeCharacterStyle(*doc);
         if (!id.ok()) {
           result.FormatsRejected.push_back(FormatRejection{f, "no_styles_part", id.error().message()});
           continue;
@@ -146,7 +158,11 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
   // 7. Formats written.
   if (!changes.empty()) {
     std::vector<int64_t> counts;
-    if (base::Error err = docx::ApplyFormatChanges(doc, changes, stamp, counts)) return err;
+    if (doc != nullptr) {
+      if (base::Error err = docx::ApplyFormatChanges(*doc, changes, stamp, counts)) return err;
+    } else {
+      counts.assign(changes.size(), 1);  // no runs to ask: taken as written
+    }
     for (size_t i = 0; i < changes.size(); ++i) {
       const chapter::Format& f = *changeOf[i];
       const int64_t n = i < counts.size() ? counts[i] : 0;
@@ -189,9 +205,9 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
     SplitPlacement placement = LocateSplits(ch, kept, resolve);
     for (SplitRejection& r : placement.Rejected) result.SplitsRejected.push_back(std::move(r));
     std::vector<docx::LocatedSplit> ready;
-    const auto& paras = doc.BodyParagraphs();
     for (docx::LocatedSplit& s : placement.Located) {
-      if (s.ParaIndex >= 0 && s.ParaIndex < static_cast<int64_t>(paras.size()) && paras[s.ParaIndex].HasRevisions()) {
+      if (doc != nullptr && s.ParaIndex >= 0 && s.ParaIndex < static_cast<int64_t>(doc->BodyParagraphs().size()) &&
+          doc->BodyParagraphs()[s.ParaIndex].HasRevisions()) {
         result.SplitsRejected.push_back(SplitRejection{
             splitByPid(kept, s.ParaIndex), "split_on_revised_paragraph",
             "the paragraph already carries tracked changes; a split cannot reshape it without disturbing them \u2014 "
@@ -204,12 +220,28 @@ base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
       std::erase_if(s.Separators, [](const docx::Span& sp) { return sp.Start >= sp.End; });
       ready.push_back(std::move(s));
     }
-    if (!ready.empty()) {
-      if (base::Error err = docx::ApplySplits(doc, ready, stamp)) return err;
-      result.SplitsApplied = static_cast<int64_t>(ready.size());
+    if (write && !ready.empty()) {
+      if (base::Error err = docx::ApplySplits(*doc, ready, stamp)) return err;
     }
+    result.SplitsApplied = static_cast<int64_t>(ready.size());
   }
   return base::Error();
+}
+
+}  // namespace
+
+base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
+                            const std::vector<chapter::Edit>& edits,
+                            const std::vector<chapter::Comment>& comments, const WriteOptions& opt,
+                            WriteResult& result) {
+  return runBatch(&doc, true, ch, edits, comments, opt, result);
+}
+
+base::Error JudgeEverything(docx::Document* scratch, const chapter::Chapter& ch,
+                            const std::vector<chapter::Edit>& edits,
+                            const std::vector<chapter::Comment>& comments, const WriteOptions& opt,
+                            WriteResult& result) {
+  return runBatch(scratch, false, ch, edits, comments, opt, result);
 }
 
 }  // namespace edit

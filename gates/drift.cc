@@ -24,25 +24,35 @@
 
 namespace gates {
 
+// The table is built at start, but each pattern compiles on its first use:
+// a command that never judges an edit does not pay for them.
 const std::vector<entityKind> entityKinds = {
-    {"link", base::Regex::MustCompile(R"(https?://\S+|www\.[\w.-]+)")},
+    {"link", base::Regex::Deferred(R"(https?://\S+|www\.[\w.-]+)")},
     {"identifier",
-     base::Regex::MustCompile("`[^`]+`"
-                              R"(|\$[A-Za-z_][\w.]*)"
-                              R"(|\b[\w$]+(?:\.[\w$]+)+\()"
-                              R"(|\b[a-z][a-z0-9]*[A-Z]\w*\b)"
-                              R"(|\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)")},
+     base::Regex::Deferred("`[^`]+`"
+                           R"(|\$[A-Za-z_][\w.]*)"
+                           R"(|\b[\w$]+(?:\.[\w$]+)+\()"
+                           R"(|\b[a-z][a-z0-9]*[A-Z]\w*\b)"
+                           R"(|\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)")},
     // A leading point belongs to the number, so ".5" and "0.5" are one.
-    {"number", base::Regex::MustCompile(R"(\.?\d+(?:[.,]\d+)*)")},
-    {"acronym", base::Regex::MustCompile(R"([A-Z][A-Z0-9/]{1,7}\b)")},
+    {"number", base::Regex::Deferred(R"(\.?\d+(?:[.,]\d+)*)")},
+    {"acronym", base::Regex::Deferred(R"([A-Z][A-Z0-9/]{1,7}\b)")},
 };
 
 namespace {
 
+// Patterns compiled on first use, as the entity kinds are.
+
 // The group is lazy so that a plural definition, "(APIs)", defines "API":
 // a greedy group would take the "s" and the plural would never register.
-const base::Regex kAcronymDefinition = base::Regex::MustCompile(R"(\(([A-Z][A-Za-z0-9]{1,9}?)s?\))");
-const base::Regex kLetterRun = base::Regex::MustCompile("[A-Za-z]+");
+const base::Regex& acronymDefinition() {
+  static const base::Regex re = base::Regex::MustCompile(R"(\(([A-Z][A-Za-z0-9]{1,9}?)s?\))");
+  return re;
+}
+const base::Regex& letterRun() {
+  static const base::Regex re = base::Regex::MustCompile("[A-Za-z]+");
+  return re;
+}
 
 const std::map<std::string, std::string, std::less<>> kSpelledNumbers = {
     {"zero", "0"}, {"one", "1"},  {"two", "2"},    {"three", "3"},   {"four", "4"},
@@ -99,7 +109,11 @@ std::vector<productRename> buildRenames() {
   return out;
 }
 
-const std::vector<productRename> kProductRenames = buildRenames();
+// Built and compiled on first use.
+const std::vector<productRename>& productRenames() {
+  static const std::vector<productRename> renames = buildRenames();
+  return renames;
+}
 
 bool isLinkTrailer(char b) {
   switch (b) {
@@ -264,7 +278,7 @@ std::string quoteList(const std::vector<std::string>& entries) {
 
 std::set<std::string> definedAcronymsIn(std::string_view text) {
   std::set<std::string> out;
-  const auto matches = kAcronymDefinition.FindAllSubmatch(text);
+  const auto matches = acronymDefinition().FindAllSubmatch(text);
   if (matches.empty()) return out;
   const std::u32string runes = base::utf8::Decode(text);
   const base::utf8::OffsetMap offsets(text);
@@ -298,7 +312,7 @@ entityCounts numberValues(std::string_view text) {
   // drifted is reported by the link kind before numbers are examined.
   const std::string plain = blankLinks(text);
   entityCounts out = countMatches(plain, entityKinds[kNumberKind]);
-  for (const base::ByteSpan& m : kLetterRun.FindAll(plain)) {
+  for (const base::ByteSpan& m : letterRun().FindAll(plain)) {
     const std::string word = base::unicode::ToLower(std::string_view(plain).substr(m.start, m.size()));
     const auto it = kSpelledNumbers.find(word);
     if (it != kSpelledNumbers.end()) ++out[it->second];
@@ -332,7 +346,7 @@ bool isStopWord(std::string_view word) { return kStopWords.count(word) > 0; }
 
 bool sanctionedRename(const std::string& find, const std::string& replace) {
   if (find == replace) return false;
-  for (const productRename& r : kProductRenames) {
+  for (const productRename& r : productRenames()) {
     if (r.respelling == r.canonical) continue;
     const std::vector<base::ByteSpan> matches = r.pattern.FindAll(find);
     if (matches.empty()) continue;

@@ -19,13 +19,32 @@ namespace gates {
 
 namespace {
 
-// Built once at start and only read afterwards.
-const base::Regex kEmptyParens = base::Regex::MustCompile(R"(\(\s*\))");
-const base::Regex kDotRun = base::Regex::MustCompile(R"([.]{2,}|…{2,}|…\s*\.|\.\s*…)");
-const base::Regex kListMarker = base::Regex::MustCompile(R"(^[-*•]\s)");
-const base::Regex kMarkdown = base::Regex::MustCompile(R"(```|^#{1,6} |\*\*|\[[^\]]+\]\([^)]+\))");
-const base::Regex kClauseEnd = base::Regex::MustCompile(R"([.!?:;"”’]$)");
-const base::Regex kAcronymExpansion = base::Regex::MustCompile(R"(^(.+?)\s*\(([A-Z][A-Za-z0-9]*)\)$)");
+// Compiled on first use and only read afterwards: a command that never
+// judges an edit does not pay for them.
+const base::Regex& emptyParens() {
+  static const base::Regex re = base::Regex::MustCompile(R"(\(\s*\))");
+  return re;
+}
+const base::Regex& dotRun() {
+  static const base::Regex re = base::Regex::MustCompile(R"([.]{2,}|…{2,}|…\s*\.|\.\s*…)");
+  return re;
+}
+const base::Regex& listMarker() {
+  static const base::Regex re = base::Regex::MustCompile(R"(^[-*•]\s)");
+  return re;
+}
+const base::Regex& markdown() {
+  static const base::Regex re = base::Regex::MustCompile(R"(```|^#{1,6} |\*\*|\[[^\]]+\]\([^)]+\))");
+  return re;
+}
+const base::Regex& clauseEnd() {
+  static const base::Regex re = base::Regex::MustCompile(R"([.!?:;"”’]$)");
+  return re;
+}
+const base::Regex& acronymExpansion() {
+  static const base::Regex re = base::Regex::MustCompile(R"(^(.+?)\s*\(([A-Z][A-Za-z0-9]*)\)$)");
+  return re;
+}
 
 // Replacement texts longer than this much more than the quotation, and more
 // than kOversizeFactor times as long, are rewrites.
@@ -163,19 +182,19 @@ CheckResult checkCaseMismatchStart(const editContext& c) {
 }
 
 CheckResult checkArtifactParens(const editContext& c) {
-  if (introduces(kEmptyParens, c)) return failed("artifact_parens", "the replacement introduces empty parentheses");
+  if (introduces(emptyParens(), c)) return failed("artifact_parens", "the replacement introduces empty parentheses");
   return pass("artifact_parens");
 }
 
 CheckResult checkArtifactDots(const editContext& c) {
-  if (introduces(kDotRun, c)) {
+  if (introduces(dotRun(), c)) {
     return failed("artifact_dots", "the replacement introduces a run of dots, which is a placeholder");
   }
   return pass("artifact_dots");
 }
 
 CheckResult checkBulletArtifact(const editContext& c) {
-  if (introduces(kListMarker, c)) {
+  if (introduces(listMarker(), c)) {
     return failed("bullet_artifact",
                   "the replacement starts with a literal list marker; bullets are a paragraph style in Word");
   }
@@ -193,7 +212,7 @@ CheckResult checkReversedInsertion(const editContext& c) {
   while (!prefix.empty() && prefix.back() == ' ') prefix.remove_suffix(1);
   // Text that closes a clause before the quotation is a new sentence, not a
   // pair turned around.
-  if (prefix.empty() || kClauseEnd.Match(prefix)) return pass("reversed_insertion");
+  if (prefix.empty() || clauseEnd().Match(prefix)) return pass("reversed_insertion");
   return failed("reversed_insertion",
                 base::Sprintf("the replacement contains the whole quotation after %q, which is the shape of a "
                               "reversed pair",
@@ -221,7 +240,7 @@ CheckResult checkAndRemoved(const editContext& c) {
 }
 
 CheckResult checkMarkdownIntroduced(const editContext& c) {
-  if (introduces(kMarkdown, c)) {
+  if (introduces(markdown(), c)) {
     return failed("markdown_introduced", "the replacement introduces Markdown; Word carries formatting as styles");
   }
   return pass("markdown_introduced");
@@ -308,7 +327,7 @@ std::string normalizeQuotes(std::string_view text) {
 }
 
 bool isAcronymExpansion(std::string_view quotation, std::string_view replacement) {
-  const std::optional<std::vector<base::ByteSpan>> m = kAcronymExpansion.FindSubmatch(replacement);
+  const std::optional<std::vector<base::ByteSpan>> m = acronymExpansion().FindSubmatch(replacement);
   if (!m) return false;
   const base::ByteSpan& g1 = (*m)[1];
   const base::ByteSpan& g2 = (*m)[2];

@@ -19,8 +19,6 @@ const std::unordered_set<std::string_view>& abbreviationWords() {
   return s;
 }
 
-[[maybe_unused]] const bool tablesBuilt = (abbreviationWords(), true);
-
 bool isSpace(char32_t r) { return base::unicode::IsSpace(r); }
 
 bool isOpener(char32_t r) {

@@ -124,8 +124,6 @@ const base::Regex& captionLikePattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (followingPattern(), captionLikePattern(), true);
-
 bool captionTrim(char32_t r) { return r == U'\uFFFC' || r == U' ' || r == U'\t'; }
 
 // True when the code points before the final stop at `e` hold another

@@ -41,9 +41,6 @@ const std::unordered_set<std::string_view>& sentenceVerbs() {
   return s;
 }
 
-[[maybe_unused]] const bool tablesBuilt =
-    (labelPattern(), sentenceEndPattern(), sentenceVerbs(), true);
-
 bool isSeparator(char32_t r) {
   return r == U'-' || r == U'.' || r == U':' || r == U'\u2013' || r == U'\u2014';
 }

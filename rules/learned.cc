@@ -8,12 +8,22 @@
 
 namespace rules {
 
-paraRunes::paraRunes(std::string_view text) {
+void paraRunes::assign(std::string_view text) {
+  runes.clear();
+  byteOf.clear();
   runeOf.resize(text.size() + 1);
   runes.reserve(text.size());
   byteOf.reserve(text.size() + 1);
   size_t i = 0;
   while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {  // most text is ASCII: one byte, one code point
+      runeOf[i] = static_cast<int64_t>(runes.size());
+      byteOf.push_back(i);
+      runes.push_back(c);
+      ++i;
+      continue;
+    }
     base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
     const int64_t r = static_cast<int64_t>(runes.size());
     const size_t size = d.size > 0 ? static_cast<size_t>(d.size) : 1;
@@ -65,15 +75,21 @@ const base::Regex& acronymDefinitionPattern() {
   return re;
 }
 
+std::vector<std::vector<base::ByteSpan>> acronymDefinitions(std::string_view text) {
+  for (size_t at = text.find('('); at != std::string_view::npos; at = text.find('(', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] >= 'A' && text[at + 1] <= 'Z') {
+      return acronymDefinitionPattern().FindAllSubmatch(text);
+    }
+  }
+  return {};
+}
+
 const base::Regex& acronymParenPattern() {
   static const base::Regex re = base::Regex::MustCompile("\\(([A-Z][A-Za-z]{1,7})\\)");
   return re;
 }
 
 namespace {
-
-// Built before main, like every pattern of the package.
-[[maybe_unused]] const bool patternsBuilt = (acronymDefinitionPattern(), acronymParenPattern(), true);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/format.h"
+#include "rules/internal/deferral.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/rulefile.h"
@@ -102,7 +103,12 @@ base::Result<Set> LoadFS(const base::EmbeddedFS& fs, const Profile* profile) {
   return Set(std::move(rules), *profile);
 }
 
-base::Result<Set> Load(const Profile* profile) { return LoadFS(styles::FS(), profile); }
-base::Result<Set> Load(const Profile& profile) { return LoadFS(styles::FS(), &profile); }
+// The built-in files are compiled and checked in full by the build's tests
+// (LoadFS over them), so a command compiles only the patterns its run uses.
+base::Result<Set> Load(const Profile* profile) {
+  deferPatterns deferred;
+  return LoadFS(styles::FS(), profile);
+}
+base::Result<Set> Load(const Profile& profile) { return Load(&profile); }
 
 }  // namespace rules

@@ -3,11 +3,14 @@
 //   base::Result<rules::Set> set = rules::Load(profile);
 //   if (!set.ok()) ... "style rule words-such-as.yml: rule ...: bad pattern ..."
 //
-// Every built-in rule file is read, validated and compiled on every load,
-// folder "tovrel" first, then "cmos", each in file-name order, whether or
-// not the profile enables it; then the coded rules the profile enables are
-// added, and the set is sorted by id. The first failure ends the load with
-// no set. Nothing is cached between loads.
+// Every rule file is read, validated and compiled on every load, folder
+// "tovrel" first, then "cmos", each in file-name order, whether or not the
+// profile enables it; then the coded rules the profile enables are added,
+// and the set is sorted by id. The first failure ends the load with no set.
+// Nothing is cached between loads. Load, over the built-in files, defers
+// the compilation of their patterns to first use, so a command pays only
+// for the patterns its run needs; the build's tests load the same files
+// through LoadFS, which compiles and checks them all.
 #pragma once
 
 #include <string_view>
@@ -19,7 +22,7 @@
 
 namespace rules {
 
-// LoadFS over the built-in house data.
+// LoadFS over the built-in house data, its patterns compiled on first use.
 base::Result<Set> Load(const Profile* profile);
 base::Result<Set> Load(const Profile& profile);
 

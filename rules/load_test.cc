@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bookdoc.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/rulefile.h"
+#include "styles/styles.h"
 
 namespace rules {
 namespace {
@@ -328,6 +330,33 @@ TEST(LoadTest, BuiltinFilesAllLoad) {
   ASSERT_TRUE(s.ok()) << s.error().message();
   EXPECT_EQ(fileIds(*s).size(), 114u);
   for (size_t i = 1; i < s->Rules().size(); ++i) EXPECT_LE(s->Rules()[i - 1]->ID(), s->Rules()[i]->ID());
+}
+
+}  // namespace
+}  // namespace rules
+
+namespace rules {
+namespace {
+
+// Load defers the built-in patterns to first use; loading the same files
+// through LoadFS compiles and checks every one of them, whatever the
+// profile enables, so a broken built-in pattern fails here and never in a
+// command. Both sets then find exactly the same.
+TEST(LoadTest, BuiltinPatternsAllCompileAndDeferredSetsFindTheSame) {
+  Profile none = DefaultProfile();
+  none.Rules["*"] = false;
+  base::Result<Set> eagerNone = LoadFS(styles::FS(), &none);
+  ASSERT_TRUE(eagerNone.ok()) << eagerNone.error().message();
+
+  Profile all;
+  base::Result<Set> eager = LoadFS(styles::FS(), &all);
+  base::Result<Set> deferred = Load(all);
+  ASSERT_TRUE(eager.ok()) << eager.error().message();
+  ASSERT_TRUE(deferred.ok()) << deferred.error().message();
+  ASSERT_EQ(eager->Rules().size(), deferred->Rules().size());
+  for (const chapter::Chapter& ch : {bench::proseChapter(1200), bench::analysisChapter(1200)}) {
+    EXPECT_EQ(deferred->Run(ch), eager->Run(ch));
+  }
 }
 
 }  // namespace

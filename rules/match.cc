@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/deferral.h"
 
 namespace rules {
 
@@ -129,7 +130,18 @@ std::string wordPattern(std::string_view entry) {
   return out;
 }
 
+namespace {
+
+thread_local bool deferring = false;
+
+}  // namespace
+
+deferPatterns::deferPatterns() : previous_(deferring) { deferring = true; }
+deferPatterns::~deferPatterns() { deferring = previous_; }
+bool deferPatterns::active() { return deferring; }
+
 base::Result<base::Regex> compile(std::string_view id, std::string_view pattern) {
+  if (deferring) return base::Regex::Deferred(pattern);
   base::Result<base::Regex> re = base::Regex::Compile(pattern);
   if (!re.ok()) return base::Errorf("rule %s: bad pattern %q: %w", id, pattern, re.error());
   return re;
@@ -159,6 +171,7 @@ bool namesGroup(const base::Regex& re, std::string_view name) {
 
 base::Error checkGroupRefs(std::string_view id, const base::Regex& re, int64_t group,
                            std::string_view tmpl) {
+  if (deferring) return {};  // checked when the build's tests load the files
   if (group > re.NumGroups()) {
     return base::Errorf("rule %s: group %d is beyond the pattern's %d groups", id, group, re.NumGroups());
   }

@@ -1,7 +1,9 @@
 #include "rules/set.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 
 #include "base/unicode.h"
@@ -162,15 +164,35 @@ std::vector<Diagnostic> Set::RunPid(const chapter::Chapter& ch, int64_t pid) con
   return run(ch, pid);
 }
 
+namespace {
+
+std::atomic<uint64_t> lastRun{0};
+thread_local uint64_t thisRun = 0;
+
+// Numbers the run for its duration (runs may nest: a rule may run a set).
+class runScope {
+ public:
+  runScope() : outer_(thisRun) { thisRun = lastRun.fetch_add(1) + 1; }
+  ~runScope() { thisRun = outer_; }
+
+ private:
+  uint64_t outer_;
+};
+
+}  // namespace
+
+uint64_t CurrentRun() { return thisRun; }
+
 std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const {
+  runScope scope;
   paragraphIndex index(ch);
   runeCache runes;
-  // Each rule's findings stay in their own vector, completed and compacted
-  // in place; sorting and de-duplication then order pointers, and each
-  // finding is moved once, into the result.
-  std::vector<std::vector<Diagnostic>> batches;
-  batches.reserve(rules_.size());
-  size_t total = 0;
+  // Each rule's findings are completed and compacted in place, then moved
+  // to the end of one vector for the whole run (the rule's own vector is
+  // freed at once, so only one stands beside it); sorting and
+  // de-duplication order pointers, and the result is that vector put in
+  // order in place, so no second copy of every finding is ever made.
+  std::vector<Diagnostic> all;
   for (const std::unique_ptr<Rule>& rule : rules_) {
     if (pid >= 0 && IsDocumentScoped(*rule)) continue;
     const rules::Meta m = rule->Meta();
@@ -203,14 +225,15 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const 
       ++kept;
     }
     found.resize(kept);
-    total += kept;
-    if (kept) batches.push_back(std::move(found));
+    if (all.empty()) {
+      all = std::move(found);
+    } else {
+      all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
   }
   std::vector<Diagnostic*> order;
-  order.reserve(total);
-  for (std::vector<Diagnostic>& b : batches) {
-    for (Diagnostic& d : b) order.push_back(&d);
-  }
+  order.reserve(all.size());
+  for (Diagnostic& d : all) order.push_back(&d);
   sortPointers(order);
   std::vector<Diagnostic*> kept = dedupeOrder(order);
   // An anchor counts occurrences over its whole paragraph, so the findings
@@ -224,10 +247,25 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const 
     }
     if (!group.empty()) resolveAnchors(runes.of(*index.find(kept[i]->Pid)), group);
   }
-  std::vector<Diagnostic> out;
-  out.reserve(kept.size());
-  for (Diagnostic* d : kept) out.push_back(std::move(*d));
-  return out;
+  runes = runeCache();  // not needed past here
+  // The kept findings to the front, in their order, by following the
+  // cycles of the permutation: element j belongs at dest[j]; the dropped
+  // ones go behind, in any order, and are cut off.
+  const size_t n = all.size();
+  std::vector<size_t> dest(n, SIZE_MAX);
+  for (size_t i = 0; i < kept.size(); ++i) dest[static_cast<size_t>(kept[i] - all.data())] = i;
+  for (size_t j = 0, next = kept.size(); j < n; ++j) {
+    if (dest[j] == SIZE_MAX) dest[j] = next++;
+  }
+  for (size_t j = 0; j < n; ++j) {
+    while (dest[j] != j) {
+      const size_t t = dest[j];
+      std::swap(all[j], all[t]);
+      std::swap(dest[j], dest[t]);
+    }
+  }
+  all.resize(kept.size());
+  return all;
 }
 
 void sortDiagnostics(std::vector<Diagnostic>& ds) {

@@ -72,6 +72,12 @@ class Set {
   Profile profile_;
 };
 
+// The number of the run (Set::Run or Set::RunPid) under way on this
+// thread, which no other run of the process shares; 0 outside any run.
+// Rules that share work between their checks key it by this number and the
+// chapter, so nothing learned in one run can reach another.
+uint64_t CurrentRun();
+
 // Finding counts by severity. JSON "error", "warning", "advice".
 struct Counts {
   int64_t Error = 0;

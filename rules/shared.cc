@@ -25,10 +25,17 @@ const base::Regex& twoAuthorsPattern() {
   return re;
 }
 
-// Built before main, so a pattern that does not compile stops the program
-// at start rather than on first use.
-[[maybe_unused]] const bool patternsBuilt = (properWordPattern(), citedTitleLeadPattern(),
-                                             etAlPattern(), twoAuthorsPattern(), true);
+// DecodeAt with the one-byte case in line: most text is ASCII.
+inline base::utf8::Decoded decodeAt(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return {c, 1, true};
+  return base::utf8::DecodeAt(text, i);
+}
+
+inline bool isSpace(char32_t r) {
+  if (r < 0x80) return r == ' ' || (r >= '\t' && r <= '\r');
+  return base::unicode::IsSpace(r);
+}
 
 bool isBulletMark(char32_t r) {
   switch (r) {
@@ -57,11 +64,63 @@ const base::Regex& properWordPattern() {
   return re;
 }
 
+std::vector<base::ByteSpan> properWords(std::string_view text) {
+  enum cls : unsigned char { kOther, kLetter, kDigit };
+  static const base::Regex letter = base::Regex::MustCompile(R"(^\p{L}$)");
+  static const base::Regex digit = base::Regex::MustCompile(R"(^\p{Nd}$)");
+  std::unordered_map<char32_t, cls> seen;  // code points beyond ASCII
+  // The class of the code point at `i` and its size in bytes; an ill-formed
+  // byte is one byte of no class, as the engine never matches it.
+  auto classAt = [&](size_t i, size_t& size) -> cls {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      size = 1;
+      if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return kLetter;
+      return c >= '0' && c <= '9' ? kDigit : kOther;
+    }
+    base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    if (!d.valid || d.size <= 1) {
+      size = 1;
+      return kOther;
+    }
+    size = static_cast<size_t>(d.size);
+    auto [it, fresh] = seen.try_emplace(d.rune, kOther);
+    if (fresh) {
+      std::string_view one = text.substr(i, size);
+      it->second = letter.Match(one) ? kLetter : (digit.Match(one) ? kDigit : kOther);
+    }
+    return it->second;
+  };
+  std::vector<base::ByteSpan> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t size = 0;
+    cls c = classAt(i, size);
+    if (c == kOther) {
+      i += size;
+      continue;
+    }
+    // A run of letters and digits: the match, if any, starts at its first
+    // letter and, being greedy, ends where the run ends.
+    size_t start = std::string_view::npos;
+    int64_t runes = 0;
+    while (c != kOther) {
+      if (start == std::string_view::npos && c == kLetter) start = i;
+      if (start != std::string_view::npos) ++runes;
+      i += size;
+      if (i >= text.size()) break;
+      c = classAt(i, size);
+    }
+    if (start != std::string_view::npos && runes >= 3) out.push_back({start, i});
+  }
+  return out;
+}
+
 offsetSet sentenceStarts(std::string_view text) {
   offsetSet out(text.size());
   bool flag = true;
   for (size_t i = 0; i < text.size();) {
-    base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    base::utf8::Decoded d = decodeAt(text, i);
     char32_t r = d.rune;
     size_t at = i;
     i += static_cast<size_t>(d.size);
@@ -70,7 +129,7 @@ offsetSet sentenceStarts(std::string_view text) {
       flag = true;
       continue;
     }
-    if (base::unicode::IsSpace(r) || r == U'\'' || r == U'\u2019') continue;
+    if (isSpace(r) || r == U'\'' || r == U'\u2019') continue;
     if (flag) out.insert(static_cast<int64_t>(at));
     flag = false;
   }
@@ -83,7 +142,7 @@ offsetSet quotedOffsets(std::string_view text) {
   size_t at = 0;
   char32_t close = 0;
   for (size_t i = 0; i < text.size();) {
-    base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    base::utf8::Decoded d = decodeAt(text, i);
     char32_t r = d.rune;
     if (!open) {
       if (r == U'\u201C' || r == U'"') {
@@ -169,7 +228,7 @@ std::unordered_set<std::string> properNouns(const chapter::Chapter& ch) {
     if (!p.Editable || p.Text.empty() || chapter::IsHeading(p.Tag)) continue;
     offsetSet starts = sentenceStarts(p.Text);
     offsetSet quoted = quotedOffsets(p.Text);
-    for (const base::ByteSpan& m : properWordPattern().FindAll(p.Text)) {
+    for (const base::ByteSpan& m : properWords(p.Text)) {
       int64_t at = static_cast<int64_t>(m.start);
       if (starts.count(at) || quoted.count(at)) continue;
       std::string_view word = std::string_view(p.Text).substr(m.start, m.size());

@@ -109,3 +109,29 @@ TEST(HasInnerUpperTest, Table) {
 
 }  // namespace
 }  // namespace rules
+
+namespace rules {
+namespace {
+
+// The walk and the pattern it stands for agree on every text: ASCII words
+// and digits, letters and digits of other scripts, marks, symbols and
+// ill-formed bytes, in random mixtures.
+TEST(ProperWordsTest, AgreesWithItsPattern) {
+  const char* const pieces[] = {"a",  "ab", "abc", "Zx", "9",  "12", " ",  "-",  "'",  "\u00e9", "\u00c9",
+                                "\u00df", "\u0663", "\u0915", "\u093f", "\u4e2d", "\u00aa", "\u2163", "\u0301",
+                                "\u2019", "\xff", "\xc3", "\xe2\x82", "_",  "\u03a9", "\U0001D400", "\u00bd"};
+  unsigned seed = 2024;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    seed = seed * 1103515245u + 12345u;
+    const int n = 1 + static_cast<int>((seed >> 16) % 14);
+    for (int k = 0; k < n; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    ASSERT_EQ(properWords(text), properWordPattern().FindAll(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace rules

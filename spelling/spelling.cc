@@ -36,6 +36,13 @@ bool endsWith(std::u32string_view w, std::u32string_view end) {
   return w.size() >= end.size() && w.substr(w.size() - end.size()) == end;
 }
 
+// FNV-1a: short words, and one pass over each.
+uint64_t hashOf(std::string_view w) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : w) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
 }  // namespace
 
 WordList WordList::FromText(std::string text) {
@@ -44,16 +51,49 @@ WordList WordList::FromText(std::string text) {
   std::string_view all(*buf);
   size_t lines = 0;
   for (char c : all) lines += c == '\n';
-  l.set_.reserve(lines + 1);
+  size_t cap = 16;
+  while (cap < 2 * (lines + 1)) cap *= 2;
+  l.slots_.assign(cap, 0);
+  const size_t mask = cap - 1;
   while (!all.empty()) {
     size_t nl = all.find('\n');
     std::string_view line = all.substr(0, nl);
     all.remove_prefix(nl == std::string_view::npos ? all.size() : nl + 1);
-    line = base::unicode::TrimSpace(line);
-    if (!line.empty()) l.set_.insert(line);
+    // A line that begins and ends in an ASCII character other than white
+    // space (every line of the built-in list) has nothing to trim.
+    auto plain = [](char c) { return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x7F; };
+    if (line.empty() || !plain(line.front()) || !plain(line.back())) line = base::unicode::TrimSpace(line);
+    if (line.empty()) continue;
+    if (line.size() >= 255) {
+      if (l.long_.insert(line).second) ++l.size_;
+      continue;
+    }
+    const uint64_t offset = static_cast<uint64_t>(line.data() - buf->data());
+    for (size_t at = hashOf(line) & mask;; at = (at + 1) & mask) {
+      uint64_t e = l.slots_[at];
+      if (e == 0) {
+        // Offset 0 with length 0 never occurs: lines are not empty.
+        l.slots_[at] = offset << 8 | line.size();
+        ++l.size_;
+        break;
+      }
+      if ((e & 0xFF) == line.size() && std::string_view(buf->data() + (e >> 8), e & 0xFF) == line) break;
+    }
   }
   l.buf_ = std::move(buf);
   return l;
+}
+
+bool WordList::Has(std::string_view w) const {
+  if (w.empty()) return false;
+  if (w.size() >= 255) return long_.count(w) != 0;
+  if (slots_.empty()) return false;
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hashOf(w) & mask;; at = (at + 1) & mask) {
+    uint64_t e = slots_[at];
+    if (e == 0) return false;
+    if ((e & 0xFF) == w.size() && std::string_view(buf_->data() + (e >> 8), e & 0xFF) == w) return true;
+  }
 }
 
 base::Result<WordList> WordList::FromGzip(std::string_view compressed) {

@@ -7,7 +7,7 @@
 //
 // The built-in list (data/words.txt.gz, made by data/make-words.sh) is
 // embedded in the program, unpacked once on the first lookup and kept for
-// the life of the process as one buffer with a hash set of views into it.
+// the life of the process as one buffer with a hash table of positions in it.
 // Nothing is read from disk.
 //
 // A word is known when the list holds it, or a form the list explains:
@@ -19,10 +19,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "base/embed.h"
 #include "base/error.h"
@@ -55,10 +57,10 @@ class WordList {
   WordList& operator=(WordList&&) = default;
 
   // The number of distinct entries.
-  size_t size() const { return set_.size(); }
+  size_t size() const { return size_; }
 
   // Whether the list holds `w` exactly.
-  bool Has(std::string_view w) const { return set_.count(w) != 0; }
+  bool Has(std::string_view w) const;
 
   // Whether the list accounts for `word`: trimmed of "'", "’" and "-" at
   // both ends, lower-cased, curly apostrophes made straight; then known
@@ -78,10 +80,17 @@ class WordList {
   bool inflectionKnown(const std::u32string& w) const;
   bool listed(std::u32string_view w) const;
 
-  // The words, one a line; set_ views into it. Held apart so that moving
-  // the list keeps the views valid.
+  // The words, one a line; the table holds where each starts and how long
+  // it is. Held apart so that moving the list keeps the table valid.
   std::unique_ptr<const std::string> buf_;
-  std::unordered_set<std::string_view> set_;
+  // An open-addressing hash table of (offset << 8 | length) entries into
+  // buf_, 0 for an empty slot, its size a power of two at least twice the
+  // entries: built in one pass over the text, with no allocation per
+  // word, and nothing to take apart at exit. Words of 255 bytes or more
+  // go to `long_`.
+  std::vector<uint64_t> slots_;
+  std::unordered_set<std::string_view> long_;
+  size_t size_ = 0;
 };
 
 // Known and Suspect over the built-in list.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/jsonparse.h"
 #include "base/sha256.h"
 #include "base/yaml.h"
 

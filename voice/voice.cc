@@ -1,3 +1,4 @@
+#include "base/jsonparse.h"
 #include "voice/voice.h"
 
 #include <cmath>
@@ -45,12 +46,6 @@ const base::Regex& sentenceEndRe() {
   static const base::Regex re = base::Regex::MustCompile(R"([.!?]+(\s|$))");
   return re;
 }
-
-// Built at start, so that the first report pays nothing for them.
-[[maybe_unused]] const bool kCompiled = [] {
-  contractionRe(), weRe(), youRe(), hedgeRe(), passiveRe(), sentenceEndRe();
-  return true;
-}();
 
 int64_t matches(const base::Regex& re, std::string_view text) {
   return static_cast<int64_t>(re.FindAll(text).size());
@@ -218,26 +213,31 @@ Baseline FallbackBaseline() {
                   {"words", {0, 0.25}}};
 }
 
-Baseline DefaultBaseline() {
-  auto bytes = styles::ReadBaseline();
-  if (!bytes.ok()) return FallbackBaseline();
-  auto doc = base::json::Parse(*bytes);
-  if (!doc.ok() || !doc->is_object()) return FallbackBaseline();
+base::Result<Baseline> ParseBaseline(std::string_view bytes) {
+  auto doc = base::json::Parse(bytes);
+  if (!doc.ok()) return doc.error();
+  if (!doc->is_object()) return base::Errorf("a baseline file is an object, not %s", base::json::Describe(*doc));
   const base::json::Json* metrics = base::json::Find(*doc, "metrics");
-  if (!metrics || !metrics->is_object()) return FallbackBaseline();
+  if (!metrics || !metrics->is_object()) return base::Error::New("a baseline file needs an object \"metrics\"");
   Baseline b;
   for (auto it = metrics->begin(); it != metrics->end(); ++it) {
     Band band;
     if (!it->is_null()) {
-      if (base::json::GetDouble(*it, "expected", band.Expected) ||
-          base::json::GetDouble(*it, "tolerance", band.Tolerance)) {
-        return FallbackBaseline();
-      }
+      if (auto err = base::json::GetDouble(*it, "expected", band.Expected)) return err;
+      if (auto err = base::json::GetDouble(*it, "tolerance", band.Tolerance)) return err;
     }
     b[it.key()] = band;  // a repeated key: the later one, as a map reads it
   }
-  if (b.empty()) return FallbackBaseline();
+  if (b.empty()) return base::Error::New("a baseline file needs at least one band under \"metrics\"");
   return b;
+}
+
+Baseline DefaultBaseline() {
+  auto bytes = styles::ReadBaseline();
+  if (!bytes.ok()) return FallbackBaseline();
+  auto b = ParseBaseline(*bytes);
+  if (!b.ok()) return FallbackBaseline();
+  return std::move(*b);
 }
 
 base::Result<std::string> MarshalBaseline(std::string_view source, int64_t pairs, const Baseline& baseline) {

@@ -122,6 +122,13 @@ Report NewReport(std::string_view before, std::string_view after, const Baseline
 // A new map on every call.
 Baseline DefaultBaseline();
 
+// The bands of a baseline file's "metrics" (keys matched without regard to
+// case, other keys and "schema" not examined; a null band is (0, 0)).
+// Fails when the bytes do not parse, "metrics" is missing, null or empty,
+// or a band's number is of the wrong type. DefaultBaseline reads the
+// built-in file through it.
+base::Result<Baseline> ParseBaseline(std::string_view bytes);
+
 // The four bands used when the built-in file cannot be: "wePer1k" (-0.27,
 // 0.3), "exclamations" (0, 0.3), "meanSentenceLen" (0.06, 0.2), "words"
 // (0, 0.25).

@@ -207,5 +207,22 @@ TEST(Baselines, MarshalEscapesAndEndsWithOneNewline) {
   EXPECT_EQ(bad.error().message().rfind("writing voice baseline: ", 0), 0u) << bad.error().message();
 }
 
+TEST(Baselines, ParseReadsWhatMarshalWrites) {
+  const Baseline b = {{"words", {0.07, 0.2}}, {"exclamations", {0, 0.41}}, {"custom", {-1, 2}}};
+  auto bytes = MarshalBaseline("c.jsonl", 3, b);
+  ASSERT_TRUE(bytes.ok());
+  auto back = ParseBaseline(*bytes);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(*back, b);
+  // Keys match without regard to case; a null band is (0, 0).
+  auto loose = ParseBaseline(R"({"METRICS":{"words":null,"questions":{"Expected":0.5}}})");
+  ASSERT_TRUE(loose.ok());
+  EXPECT_EQ(*loose, (Baseline{{"words", {0, 0}}, {"questions", {0.5, 0}}}));
+  for (const char* bad : {"", "[]", "{}", R"({"metrics":null})", R"({"metrics":{}})",
+                          R"({"metrics":{"words":{"expected":"x"}}})"}) {
+    EXPECT_FALSE(ParseBaseline(bad).ok()) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace voice

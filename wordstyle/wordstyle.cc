@@ -19,18 +19,36 @@ namespace yaml = base::yaml;
 constexpr std::array<std::string_view, 9> kKinds = {
     "zoror", "heading", "bullet", "numbered", "code", "figure", "caption", "infobox", "table"};
 
+// The patterns compile on first use: a command that never classifies a
+// paragraph does not pay for them.
+
 // Shaded paragraphs that announce themselves as a callout.
-const base::Regex kCalloutOpener =
-    base::Regex::MustCompile(R"re(^(TIP|NOTE|WARNING|IMPORTANT|INFORMATION|CAUTION|REMEMBER)\b)re");
+const base::Regex& calloutOpener() {
+  static const base::Regex re =
+      base::Regex::MustCompile(R"re(^(TIP|NOTE|WARNING|IMPORTANT|INFORMATION|CAUTION|REMEMBER)\b)re");
+  return re;
+}
 // "Figure 3", "Table 2.1:", "fig. 4-2 -"; the classes hold a hyphen and an en dash.
-const base::Regex kCaptionNumber =
-    base::Regex::MustCompile(R"re((?i)^(figure|table|listing|fig\.)\s*\d+([.\-–]\d+)?\s*[:.\-–]?)re");
-const base::Regex kCommandPrefix = base::Regex::MustCompile(
-    R"re(^(\$|>|#|PS[ >]|C:\\|sudo |npm |pip |git |kubectl |docker |aws |curl |cd |ls |mkdir |python |go |node |dotnet |terraform ))re");
-const base::Regex kCodeToken = base::Regex::MustCompile(
-    R"re([{};=<>()\[\]]|::|->|=>|/\*|//|\bdef \b|\bclass \b|\bfunction \b|\bimport \b|\breturn \b)re");
+const base::Regex& captionNumber() {
+  static const base::Regex re =
+      base::Regex::MustCompile(R"re((?i)^(figure|table|listing|fig\.)\s*\d+([.\-–]\d+)?\s*[:.\-–]?)re");
+  return re;
+}
+const base::Regex& commandPrefix() {
+  static const base::Regex re = base::Regex::MustCompile(
+      R"re(^(\$|>|#|PS[ >]|C:\\|sudo |npm |pip |git |kubectl |docker |aws |curl |cd |ls |mkdir |python |go |node |dotnet |terraform ))re");
+  return re;
+}
+const base::Regex& codeToken() {
+  static const base::Regex re = base::Regex::MustCompile(
+      R"re([{};=<>()\[\]]|::|->|=>|/\*|//|\bdef \b|\bclass \b|\bfunction \b|\bimport \b|\breturn \b)re");
+  return re;
+}
 // A sentence's last mark, perhaps inside a closing straight or curly quote.
-const base::Regex kTerminalMark = base::Regex::MustCompile(R"re([.!?]("|”)?$)re");
+const base::Regex& terminalMark() {
+  static const base::Regex re = base::Regex::MustCompile(R"re([.!?]("|”)?$)re");
+  return re;
+}
 
 // Lower case, letters (any script) and decimal digits only.
 std::string squash(std::string_view s) {
@@ -51,10 +69,10 @@ size_t countBlanks(std::string_view s) { return std::count(s.begin(), s.end(), '
 
 bool looksLikeCode(std::string_view t) {
   if (t.empty()) return false;
-  if (kCommandPrefix.Match(t)) return true;
+  if (commandPrefix().Match(t)) return true;
   // A sentence with a few words is prose, whatever symbols it holds.
-  if (kTerminalMark.Match(t) && countBlanks(t) > 6) return false;
-  if (!kCodeToken.Match(t)) return false;
+  if (terminalMark().Match(t) && countBlanks(t) > 6) return false;
+  if (!codeToken().Match(t)) return false;
   size_t plain = 0, symbols = 0;
   for (size_t i = 0; i < t.size();) {
     base::utf8::Decoded d = base::utf8::DecodeAt(t, i);
@@ -68,7 +86,7 @@ bool looksLikeCode(std::string_view t) {
 
 bool looksLikeHeading(const std::vector<Paragraph>& paragraphs, size_t i) {
   std::string_view h = base::unicode::TrimSpace(paragraphs[i].Text);
-  if (h.empty() || h.size() > 80 || countBlanks(h) >= 11 || kTerminalMark.Match(h) ||
+  if (h.empty() || h.size() > 80 || countBlanks(h) >= 11 || terminalMark().Match(h) ||
       h.back() == ':') {
     return false;
   }
@@ -300,14 +318,14 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (p.Bulleted) return kind("bullet", "Word is bulleting this paragraph");
   if (p.Monospaced) return kind("code", "every run in the paragraph is monospaced");
   if (p.Shaded) {
-    if (kCalloutOpener.Match(t)) {
+    if (calloutOpener().Match(t)) {
       return kind("infobox", "the paragraph is shaded and announces itself as a tip or note");
     }
     return unsure(
         "the paragraph is shaded like a callout but does not announce itself as one; needs a "
         "person");
   }
-  if (kCaptionNumber.Match(t)) return kind("caption", "the paragraph opens with a figure or table number");
+  if (captionNumber().Match(t)) return kind("caption", "the paragraph opens with a figure or table number");
   if (looksLikeCode(t)) {
     return kind("code", "the paragraph reads as a command or code rather than a sentence");
   }

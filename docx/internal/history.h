@@ -38,4 +38,11 @@ bool foreignRecord(const xml::Prefixed& w, pugi::xml_node props, std::string_vie
 pugi::xml_node beginPropertyChange(Document& d, pugi::xml_node props, std::string_view changeLocal,
                                    const RedlineOptions& o, std::initializer_list<std::string_view> leaveOut = {});
 
+// beginPropertyChange with the record already placed as the last child of
+// `props` (an earlier record removed), for callers that only take
+// properties away afterwards: the same record in the same place, without
+// making it apart and moving it in.
+pugi::xml_node appendPropertyChange(Document& d, pugi::xml_node props, std::string_view changeLocal,
+                                    const RedlineOptions& o);
+
 }  // namespace docx

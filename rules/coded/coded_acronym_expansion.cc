@@ -48,8 +48,6 @@ const wordSet& capsCodeWords() {
   return s;
 }
 
-[[maybe_unused]] const bool tablesBuilt = (acronymPattern(), wellKnownAcronyms(), capsCodeWords(), true);
-
 bool romanNumeral(std::string_view t) {
   for (char c : t) {
     if (std::string_view("CDILMVX").find(c) == std::string_view::npos) return false;

@@ -88,7 +88,7 @@ class acronymTightenRule : public Rule, public DocumentScoped {
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (!p.Editable || p.Text.empty()) continue;
       std::optional<paraRunes> pr;
-      for (const auto& g : acronymDefinitionPattern().FindAllSubmatch(p.Text)) {
+      for (const auto& g : acronymDefinitions(p.Text)) {
         std::string_view words = trimView(std::string_view(p.Text).substr(g[1].start, g[1].size()));
         std::string_view acronym = std::string_view(p.Text).substr(g[2].start, g[2].size());
         std::string phrase = matchInitials(splitWords(words), acronym);

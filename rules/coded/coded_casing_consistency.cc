@@ -3,7 +3,8 @@
 // starts, headings, captions, list starts, quotations, cited titles and
 // words beside other capitals are neither evidence nor findings.
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,13 +52,18 @@ const base::Regex& crossReferencePattern() {
   return re;
 }
 
-[[maybe_unused]] const bool tablesBuilt = (functionWords(), numberLabels(), crossReferencePattern(), true);
+// The Unicode tests with ASCII in line: most words are ASCII.
+inline bool isUpper(char32_t r) { return r < 0x80 ? r >= 'A' && r <= 'Z' : base::unicode::IsUpper(r); }
+inline bool isLower(char32_t r) { return r < 0x80 ? r >= 'a' && r <= 'z' : base::unicode::IsLower(r); }
 
-bool letterOrDigit(char32_t r) { return base::unicode::IsLetter(r) || base::unicode::IsDigit(r); }
+bool letterOrDigit(char32_t r) {
+  if (r < 0x80) return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9');
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r);
+}
 
 bool hasLetterToCase(std::u32string_view w) {
   for (char32_t r : w) {
-    if (base::unicode::IsUpper(r) || base::unicode::IsLower(r)) return true;
+    if (isUpper(r) || isLower(r)) return true;
   }
   return false;
 }
@@ -65,8 +71,8 @@ bool hasLetterToCase(std::u32string_view w) {
 bool isAllCaps(std::u32string_view w) {
   int upper = 0;
   for (char32_t r : w) {
-    if (base::unicode::IsLower(r)) return false;
-    upper += base::unicode::IsUpper(r);
+    if (isLower(r)) return false;
+    upper += isUpper(r);
   }
   return upper >= 2;
 }
@@ -88,7 +94,7 @@ bool neighbourIsCapitalized(std::u32string_view rs, int64_t i, int dir) {
   while (j >= 0 && j < n && letterOrDigit(rs[size_t(j)])) j += dir;
   if (j == i) return false;
   const int64_t first = dir < 0 ? j + 1 : i;
-  return base::unicode::IsUpper(rs[size_t(first)]);
+  return isUpper(rs[size_t(first)]);
 }
 
 // Both parts of "Cloud-Native" take their capitals from each other.
@@ -109,10 +115,14 @@ bool adjacentWordCapitalized(const paraRunes& pr, int64_t c, int64_t d, const of
     if (letterOrDigit(r)) {
       int64_t a = i;
       while (a > 0 && letterOrDigit(rs[size_t(a - 1)])) --a;
-      std::string prev = base::utf8::Encode(lowerRunes(std::u32string_view(rs).substr(size_t(a), size_t(i - a + 1))));
-      if (!functionWords().count(prev) && !starts.count(static_cast<int64_t>(pr.byteOf[size_t(a)])) &&
-          base::unicode::IsUpper(rs[size_t(a)])) {
-        return true;
+      // The cheap tests first: most words follow a lower-case word, whose
+      // lower-cased form is then never built.
+      if (isUpper(rs[size_t(a)]) && !starts.count(static_cast<int64_t>(pr.byteOf[size_t(a)]))) {
+        std::string prev;
+        for (char32_t r : std::u32string_view(rs).substr(size_t(a), size_t(i - a + 1))) {
+          base::utf8::Append(prev, base::unicode::ToLower(r));
+        }
+        if (!functionWords().count(prev)) return true;
       }
     }
   }
@@ -120,7 +130,7 @@ bool adjacentWordCapitalized(const paraRunes& pr, int64_t c, int64_t d, const of
   const int64_t n = static_cast<int64_t>(rs.size());
   while (j < n && rs[size_t(j)] == U' ') ++j;
   if (j >= n) return false;
-  return rs[size_t(j)] == U'&' || base::unicode::IsUpper(rs[size_t(j)]);
+  return rs[size_t(j)] == U'&' || isUpper(rs[size_t(j)]);
 }
 
 // isCitedTitle for the words of one paragraph taken left to right, at a
@@ -135,7 +145,11 @@ class citedTitleScan {
     static const base::Regex etAl = base::Regex::MustCompile("\\bet al");
     static const base::Regex authors = base::Regex::MustCompile("[A-Z][a-z]+ & [A-Z][a-z]+,");
     firstLead_ = std::string_view::npos;
-    for (const base::Regex* re : {&etAl, &authors}) {
+    // Each pattern holds a literal without which it cannot match; most
+    // paragraphs lack both, and are spared the searches.
+    const std::pair<const base::Regex*, std::string_view> leads[] = {{&etAl, "et al"}, {&authors, " & "}};
+    for (const auto& [re, literal] : leads) {
+      if (text.find(literal) == std::string_view::npos) continue;
       if (auto m = re->Find(text)) firstLead_ = std::min(firstLead_, m->end);
     }
     if (size_t j = text.find("Journal of"); j != std::string_view::npos) firstLead_ = std::min(firstLead_, j + 10);
@@ -220,18 +234,40 @@ class citedTitleScan {
   int64_t counted_ = 0, opening_ = 0, closing_ = 0, straight_ = 0;
 };
 
+// An occurrence that is not fixed: its paragraph, span and form, the form
+// and its lower-cased word as numbers in the run's tables.
 struct occurrence {
   int64_t pid;
   chapter::Span span;
-  std::string text;
-  std::string lower;
+  uint32_t form;
+  uint32_t word;
 };
 
-// The votes of one lower-cased word: each form's count, in byte order so
-// that the first of the highest count is the byte-smaller form.
+// Interned texts: each distinct text once, numbered in order of arrival,
+// looked up by view so that a word already seen costs no allocation.
+class internTable {
+ public:
+  uint32_t id(std::string_view text) {
+    auto it = ids_.find(text);
+    if (it != ids_.end()) return it->second;
+    const uint32_t n = static_cast<uint32_t>(texts_.size());
+    texts_.emplace_back(text);
+    ids_.emplace(std::string_view(texts_.back()), n);
+    return n;
+  }
+  const std::string& text(uint32_t id) const { return texts_[id]; }
+
+ private:
+  std::deque<std::string> texts_;  // stable addresses for the views
+  std::unordered_map<std::string_view, uint32_t> ids_;
+};
+
+// The votes of one lower-cased word: each form's count.
 struct tally {
-  std::map<std::string, int> forms;
+  std::vector<std::pair<uint32_t, int>> forms;  // form id, count; few per word
   int total = 0;
+  int64_t dominantForm = -1;  // decided on the first finding's question
+  int dominantCount = 0;
 };
 
 class casingConsistencyRule : public Rule, public DocumentScoped {
@@ -254,24 +290,38 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<occurrence> open;  // occurrences that are not fixed, in order
-    std::unordered_map<std::string, tally> votes;
+    internTable forms, words;
+    std::vector<tally> votes;  // by word id
+    paraRunes pr;               // one scratch for every paragraph
+    std::string lower;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (!p.Editable || p.Text.empty()) continue;
       const std::string_view text = p.Text;
       const bool forcedByTag = chapter::IsHeading(p.Tag) || p.Tag == "CAPTION";
       const offsetSet starts = sentenceStarts(text);
       const offsetSet quoted = quotedOffsets(text);
-      std::vector<base::ByteSpan> crossRefs = crossReferencePattern().FindAll(text);
+      // A cross-reference holds a digit; most paragraphs have none.
+      std::vector<base::ByteSpan> crossRefs;
+      if (text.find_first_of("0123456789") != std::string_view::npos) {
+        crossRefs = crossReferencePattern().FindAll(text);
+      }
       size_t xi = 0;
-      const paraRunes pr(text);
+      pr.assign(text);
       protectedCursor prot(p);
       citedTitleScan cited(text, pr);
-      for (const base::ByteSpan& m : properWordPattern().FindAll(text)) {
+      for (const base::ByteSpan& m : properWords(text)) {
         const chapter::Span span = pr.span(m.start, m.end);
         if (span.Len() > 40) continue;
         std::u32string_view word = std::u32string_view(pr.runes).substr(size_t(span.Start), size_t(span.Len()));
         if (!hasLetterToCase(word)) continue;
-        std::string lower = base::utf8::Encode(lowerRunes(word));
+        lower.clear();
+        for (char32_t r : word) {
+          if (r < 0x80) {
+            lower.push_back(static_cast<char>(r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r));
+          } else {
+            base::utf8::Append(lower, base::unicode::ToLower(r));
+          }
+        }
         if (functionWords().count(lower) || isAllCaps(word) || labelBeforeNumber(text, m.end, lower)) continue;
         if (prot.overlaps(span)) continue;
         while (xi < crossRefs.size() && crossRefs[xi].end <= m.start) ++xi;
@@ -281,32 +331,44 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
                            inHyphenCompound(pr.runes, span.Start, span.End) ||
                            adjacentWordCapitalized(pr, span.Start, span.End, starts);
         if (fixed) continue;
-        std::string form(text.substr(m.start, m.size()));
-        tally& t = votes[lower];
-        ++t.forms[form];
+        const uint32_t form = forms.id(text.substr(m.start, m.size()));
+        const uint32_t w = words.id(lower);
+        if (w >= votes.size()) votes.resize(w + 1);
+        tally& t = votes[w];
+        auto f = std::find_if(t.forms.begin(), t.forms.end(), [&](const auto& e) { return e.first == form; });
+        if (f == t.forms.end()) {
+          t.forms.emplace_back(form, 1);
+        } else {
+          ++f->second;
+        }
         ++t.total;
-        open.push_back({p.Pid, span, std::move(form), std::move(lower)});
+        open.push_back({p.Pid, span, form, w});
       }
     }
-    std::unordered_map<std::string, std::pair<std::string, int>> dominant;
     std::vector<Diagnostic> out;
     for (const occurrence& o : open) {
-      const tally& t = votes[o.lower];
+      tally& t = votes[o.word];
       if (t.total < 4) continue;
-      auto [it, fresh] = dominant.try_emplace(o.lower);
-      if (fresh) {
+      if (t.dominantForm < 0) {
+        // The highest count wins; of equal counts, the byte-smaller form.
         for (const auto& [form, n] : t.forms) {
-          if (n > it->second.second) it->second = {form, n};
+          if (n > t.dominantCount ||
+              (n == t.dominantCount && forms.text(form) < forms.text(uint32_t(t.dominantForm)))) {
+            t.dominantForm = form;
+            t.dominantCount = n;
+          }
         }
       }
-      const auto& [form, n] = it->second;
-      if (o.text == form || int64_t(n) * 5 < int64_t(t.total) * 4) continue;  // under four fifths
+      const int n = t.dominantCount;
+      if (uint32_t(t.dominantForm) == o.form || int64_t(n) * 5 < int64_t(t.total) * 4) continue;  // under four fifths
+      const std::string& form = forms.text(uint32_t(t.dominantForm));
+      const std::string& here = forms.text(o.form);
       Diagnostic d;
       d.Pid = o.pid;
       d.Span = o.span;
       d.Message = base::Sprintf("This document writes \"%s\" %d times and \"%s\" here. Use one casing.", form,
-                                int64_t(n), o.text);
-      d.Fix = rules::Fix{o.text, form};
+                                int64_t(n), here);
+      d.Fix = rules::Fix{here, form};
       out.push_back(std::move(d));
     }
     return out;

@@ -17,8 +17,6 @@ const base::Regex& chapterOpenerPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (chapterOpenerPattern(), true);
-
 // The opening counts only among the chapter's first paragraphs.
 constexpr size_t kOpeningReach = 41;
 

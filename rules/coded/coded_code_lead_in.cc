@@ -18,8 +18,6 @@ const base::Regex& codeIntroPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (codeIntroPattern(), true);
-
 class codeLeadInRule : public documentRule {
  public:
   codeLeadInRule()

@@ -79,9 +79,6 @@ const wordSet& clauseVerbs() {
   return s;
 }
 
-[[maybe_unused]] const bool tablesBuilt = (runInLabels(), sFinalWords(), leadPronouns(), sequenceAdverbs(),
-                                           imperativeVerbs(), clauseVerbs(), true);
-
 bool trimmed(char32_t r) {
   switch (r) {
     case U'.': case U',': case U';': case U':': case U'!': case U'?':

@@ -50,9 +50,6 @@ const base::Regex& asciiWordPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool tablesBuilt =
-    (compoundStopWords(), openCompounds(), hyphenPairPattern(), asciiWordPattern(), true);
-
 bool takesPart(const chapter::Paragraph& p) { return p.Editable && !chapter::IsHeading(p.Tag); }
 
 std::string asciiLower(std::string_view s) {

@@ -21,8 +21,6 @@ const base::Regex& conjunctionPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (conjunctionPattern(), true);
-
 std::string capitalizeFirst(std::string_view text) {
   if (text.empty()) return {};
   base::utf8::Decoded d = base::utf8::DecodeAt(text, 0);

@@ -127,9 +127,6 @@ const std::unordered_set<std::string_view>& hasParticiples() {
   return s;
 }
 
-// Built before main, like every table of the package.
-[[maybe_unused]] const bool tablesBuilt = (expandScanner(), houseScanner(), hasAdverbs(), hasParticiples(), true);
-
 bool isWordChar(char32_t r) {
   return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9') || r == U'\'' ||
          r == U'\u2019';

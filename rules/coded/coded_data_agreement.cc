@@ -35,8 +35,6 @@ const std::unordered_map<std::string_view, std::string_view>& counterpart() {
   return m;
 }
 
-[[maybe_unused]] const bool tablesBuilt = (dataVerbPattern(), coordinatedModifierPattern(), counterpart(), true);
-
 bool isSingular(std::string_view v) {
   return v == "is" || v == "was" || v == "has" || v == "does" || v == "shows" || v == "comes";
 }

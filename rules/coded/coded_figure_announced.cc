@@ -22,8 +22,6 @@ const base::Regex& numberedRefPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (followsPattern(), numberedRefPattern(), true);
-
 // Whether the caption at `n` is announced within `count` paragraphs with
 // text before it. An earlier caption ends the search: its own "Figure N"
 // announces nothing. A lead-in colon counts only on the paragraph right

@@ -20,8 +20,6 @@ const base::Regex& lowerWordPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (lowerWordPattern(), true);
-
 // Every lower-case ASCII word of three or more letters in the editable "P"
 // paragraphs: the chapter's own evidence that a word is not a name.
 std::unordered_set<std::string> lowercaseWords(const chapter::Chapter& ch) {

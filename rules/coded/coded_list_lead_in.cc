@@ -17,8 +17,6 @@ const base::Regex& listIntroPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (listIntroPattern(), true);
-
 class listLeadInRule : public documentRule {
  public:
   listLeadInRule()

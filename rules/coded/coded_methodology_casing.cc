@@ -26,8 +26,6 @@ const base::Regex& methodologyPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternBuilt = (methodologyPattern(), true);
-
 // "lean on", "lean into": the verb. Plain prefix tests, so "lean only"
 // is passed over too.
 bool verbLean(std::string_view after) {

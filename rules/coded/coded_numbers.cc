@@ -140,11 +140,6 @@ const std::unordered_set<std::string_view>& yearLeads() {
   return s;
 }
 
-[[maybe_unused]] const bool tablesBuilt =
-    (bareNumeralPattern(), singularPersonPattern(), pluralPersonPattern(), openPrefixPattern(),
-     closedPrefixForms(), closedFormPattern(), functionWordPattern(), numberNouns(), sizeConstants(),
-     yearLeads(), true);
-
 bool asciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // The ASCII word that ends before byte `at`, past blanks and one ":", "#"

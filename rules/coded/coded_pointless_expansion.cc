@@ -23,8 +23,6 @@ const base::Regex& acronymTokenPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternBuilt = (acronymTokenPattern(), true);
-
 struct def {
   int64_t pid;
   chapter::Span span;

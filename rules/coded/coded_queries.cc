@@ -37,8 +37,6 @@ const base::Regex& placeholderPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (captionNumberPattern(), placeholderPattern(), true);
-
 Meta queryMeta(std::string id, std::string type, std::string_view severity, std::string_view scope) {
   Meta m;
   m.ID = std::move(id);

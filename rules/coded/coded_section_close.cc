@@ -18,8 +18,6 @@ const base::Regex& referenceHeadingPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (referenceHeadingPattern(), true);
-
 int headingLevel(const chapter::Paragraph& p) { return p.Tag[1] - '0'; }
 
 class sectionCloseRule : public documentRule {

@@ -156,7 +156,7 @@ class spellingRule : public Rule, public DocumentScoped {
         continue;
       }
       for (const chapter::Span& s : p.Protected) addTokens(p.Slice(s));
-      for (const auto& g : acronymDefinitionPattern().FindAllSubmatch(p.Text)) {
+      for (const auto& g : acronymDefinitions(p.Text)) {
         addTokens(std::string_view(p.Text).substr(g[1].start, g[1].size()));
       }
     }

@@ -21,8 +21,6 @@ const base::Regex& furnitureOpenerPattern() {
   return re;
 }
 
-[[maybe_unused]] const bool patternsBuilt = (subheadPronounPattern(), furnitureOpenerPattern(), true);
-
 class subheadReferentRule : public documentRule {
  public:
   subheadReferentRule()

@@ -125,11 +125,6 @@ const std::unordered_set<std::string_view>& imperativeVerbs() {
   return s;
 }
 
-[[maybe_unused]] const bool tablesBuilt =
-    (noteLabelPattern(), listNumberPattern(), tokenPattern(), hyphenCompoundPattern(), announcePattern(),
-     weBuildPattern(), typeNouns(), compoundFirstParts(), namePrefixes(), sequenceAdverbs(), imperativeVerbs(),
-     true);
-
 int64_t runeCount(std::string_view s) { return static_cast<int64_t>(base::utf8::Count(s)); }
 
 Meta typoMeta(std::string id, std::string type, std::string_view severity, std::string_view scope) {

@@ -8,9 +8,11 @@
 // scan per pattern and no allocation.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,22 +73,78 @@ class quotedWords {
   offsetSet quoted_;
 };
 
+// The literal text a pattern cannot match without, for a quick "is it
+// worth running the pattern here?" test. None (the default) lets every text
+// through. Exact: mayMatch is false only where the pattern finds nothing.
+class literalHint {
+ public:
+  literalHint() = default;
+
+  // For the pattern of a rule-file entry, wordPattern(entry) under
+  // `ignoreCase`: an entry of literal words holds its longest stretch
+  // between apostrophes (which the pattern lets be either mark); case
+  // folded, only letters of ASCII count, which fold to nothing else but the
+  // Kelvin sign and the long s, looked for on their own. Any other entry,
+  // a regular expression, has no hint.
+  static literalHint ofEntry(std::string_view entry, bool ignoreCase);
+
+  // For a pattern that is `literal` quoted (base::QuoteMeta) with anchors
+  // or "\b" around it, under `ignoreCase`.
+  static literalHint ofLiteral(std::string_view literal, bool ignoreCase);
+
+  // For a regular expression as a rule file writes it, under `ignoreCase`
+  // (or a leading "(?i)"): its longest run of plain characters at the top
+  // level, outside groups and classes, each required once (a character
+  // under "?", "*" or a repeat that allows none is left out). No hint for a
+  // pattern with a top-level "|", flags set after its start, "\Q", or any
+  // construct this reading does not know.
+  static literalHint ofPattern(std::string_view pattern, bool ignoreCase);
+
+  bool any() const { return !text_.empty(); }
+
+  // False only when the literal does not occur in `text`.
+  bool mayMatch(std::string_view text) const;
+
+ private:
+  std::string text_;  // lower-cased ASCII when folding
+  bool fold_ = false;
+  bool foldHazard_ = false;  // holds "k" or "s", which fold to other letters too
+};
+
 // A quick "could any of these patterns match here?" test over a list of
-// patterns that are all run over the same text: their union, compiled once.
-// When the union does not compile (two patterns naming the same group, or
-// a union too large for the engine) there is no filter and every text may
-// match. Only ever skips work that would have found nothing.
+// patterns that are all run over the same text, and the same question for
+// each pattern. A pattern with a literal hint is held to it; the union of
+// all patterns, compiled once on first need, gates long texts in one pass
+// (below a few tens of kilobytes seen, only the hints gate, so a short
+// chapter compiles no union). When the union does not compile (two patterns
+// naming the same group, or a union too large for the engine) it gates
+// nothing. Only ever skips work that would have found nothing. Copies
+// share their state; safe to use from several threads at once.
 class anyPattern {
  public:
   anyPattern() = default;
-  explicit anyPattern(const std::vector<base::Regex>& patterns);
+  // `hints` has one entry per pattern, or is empty (no hints).
+  explicit anyPattern(const std::vector<base::Regex>& patterns, std::vector<literalHint> hints = {});
 
   // False only when none of the patterns matches anywhere in `text`.
-  bool mayMatch(std::string_view text) const { return !active_ || union_.Match(text); }
+  bool mayMatch(std::string_view text) const;
+
+  // False only when pattern `i` matches nowhere in `text`.
+  bool mayMatch(size_t i, std::string_view text) const {
+    return !s_ || i >= s_->hints.size() || s_->hints[i].mayMatch(text);
+  }
 
  private:
-  bool active_ = false;
-  base::Regex union_;
+  struct state {
+    std::vector<literalHint> hints;
+    bool allHinted = false;
+    std::string joined;  // the union's pattern; empty: no union
+    std::once_flag once;
+    bool active = false;
+    base::Regex union_;
+    std::atomic<size_t> seen{0};  // bytes gated by the hints alone
+  };
+  std::shared_ptr<state> s_;
 };
 
 // One constructor per rule-file kind. compileRule hands each a validated

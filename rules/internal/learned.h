@@ -23,7 +23,12 @@ namespace rules {
 // One paragraph's text as code points, with the way between bytes and
 // code points both ways. Built once per paragraph.
 struct paraRunes {
-  explicit paraRunes(std::string_view text);
+  paraRunes() = default;
+  explicit paraRunes(std::string_view text) { assign(text); }
+
+  // Replaces the contents with those of `text`, keeping the storage, so
+  // that one scratch serves every paragraph of a chapter.
+  void assign(std::string_view text);
 
   std::u32string runes;
   std::vector<int64_t> runeOf;  // byte -> code point; size bytes + 1
@@ -45,6 +50,11 @@ std::string normalizeWords(std::string_view text);
 // words and an acronym in parentheses. Group 1 the words, group 2 the
 // acronym, which may hold digits ("EC2").
 const base::Regex& acronymDefinitionPattern();
+
+// acronymDefinitionPattern().FindAllSubmatch(text), searched only when the
+// text holds "(" and a capital, without which the pattern cannot match:
+// most paragraphs have none, and the pattern is costly to compile and run.
+std::vector<std::vector<base::ByteSpan>> acronymDefinitions(std::string_view text);
 
 // "\(([A-Z][A-Za-z]{1,7})\)": an acronym of two to eight letters alone in
 // parentheses; no digits, since definitionAt spells each letter out as a

@@ -113,4 +113,11 @@ std::unordered_set<std::string> properNouns(const chapter::Chapter& ch);
 // the word pattern of properNouns, shared with the casing-consistency rule.
 const base::Regex& properWordPattern();
 
+// The matches of properWordPattern() over `text`, as FindAll gives them,
+// found by one walk over the text: a letter starts a match that takes every
+// letter and digit after it, when that makes three code points or more.
+// Code points beyond ASCII are classed by the pattern's own engine, once
+// each per call, so the two can never disagree.
+std::vector<base::ByteSpan> properWords(std::string_view text);
+
 }  // namespace rules

@@ -30,8 +30,10 @@ namespace u8 = base::utf8;
 // Runs of two or more lower-case words of three letters or more: the
 // chapter's lower-case phrases that a mid-prose capitalized run is held
 // against.
-const base::Regex kLowercasePhrase =
-    base::Regex::MustCompile(R"([a-z][a-z]{2,}(?:\s+[a-z][a-z]{2,})+)");
+const base::Regex& lowercasePhrasePattern() {
+  static const base::Regex re = base::Regex::MustCompile(R"([a-z][a-z]{2,}(?:\s+[a-z][a-z]{2,})+)");
+  return re;
+}
 
 // A run of capitalized words after a lower-case letter, comma or
 // semicolon: never a sentence start.
@@ -122,7 +124,7 @@ std::string lowercasePhrasesOf(const chapter::Chapter& ch) {
   std::string out;
   for (const chapter::Paragraph& p : ch.Paragraphs) {
     if (!p.Editable || p.Text.empty()) continue;
-    for (const base::ByteSpan& m : kLowercasePhrase.FindAll(p.Text)) {
+    for (const base::ByteSpan& m : lowercasePhrasePattern().FindAll(p.Text)) {
       out.push_back(' ');
       out.append(p.Text, m.start, m.size());
       out += " \n";

@@ -25,20 +25,24 @@ base::Result<std::unique_ptr<Rule>> newVocabCasing(const ruleFile& f) {
   if (f.Vocab.empty()) return base::Errorf("rule %s: vocab capitalization needs a vocab list", f.ID);
   std::vector<term> terms;
   std::vector<base::Regex> all;
+  std::vector<literalHint> hints;
   for (const std::string& v : f.Vocab) {
+    hints.push_back(literalHint::ofLiteral(v, true));
     base::Result<base::Regex> re = compile(f.ID, "(?i)\\b" + base::QuoteMeta(v) + "\\b");
     if (!re.ok()) return re.error();
     all.push_back(*re);
     terms.push_back({std::move(re).value(), v});
   }
-  anyPattern any(all);
+  anyPattern any(all, std::move(hints));
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [terms = std::move(terms), any = std::move(any), message,
                 autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
-    for (const term& t : terms) {
+    for (size_t i = 0; i < terms.size(); ++i) {
+      const term& t = terms[i];
+      if (!any.mayMatch(i, p.Text)) continue;
       forEachGroup(p.Text, t.re, 0, [&](const groupHit& h) {
         if (h.text == t.correct) return;
         Diagnostic d;

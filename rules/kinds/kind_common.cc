@@ -98,9 +98,249 @@ void forEachGroup(std::string_view text, const base::Regex& re, int64_t group,
   for (const std::vector<base::ByteSpan>& m : re.FindAllSubmatch(text)) report(m);
 }
 
-anyPattern::anyPattern(const std::vector<base::Regex>& patterns) {
+namespace {
+
+constexpr std::string_view kKelvin = "\u212A", kLongS = "\u017F";
+
+char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The longest stretch of `s` in ASCII, lower-cased, or all of `s` when
+// case does not fold.
+std::string hintText(std::string_view s, bool fold) {
+  if (!fold) return std::string(s);
+  std::string_view best;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = i;
+    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+    if (j - i > best.size()) best = s.substr(i, j - i);
+    i = j;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) ++i;
+  }
+  std::string out(best);
+  for (char& c : out) c = lowerASCII(c);
+  return out;
+}
+
+}  // namespace
+
+literalHint literalHint::ofLiteral(std::string_view literal, bool ignoreCase) {
+  literalHint h;
+  h.fold_ = ignoreCase;
+  h.text_ = hintText(literal, ignoreCase);
+  h.foldHazard_ = ignoreCase && h.text_.find_first_of("ks") != std::string::npos;
+  return h;
+}
+
+literalHint literalHint::ofEntry(std::string_view entry, bool ignoreCase) {
+  if (!isLiteralWords(entry)) return {};
+  // The pattern lets either apostrophe stand at each apostrophe, so only
+  // the stretches between them are literal.
+  std::string plain;
+  for (size_t i = 0; i < entry.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(entry, i);
+    plain += d.rune == U'\u2019' ? std::string_view("'") : entry.substr(i, static_cast<size_t>(d.size));
+    i += static_cast<size_t>(d.size);
+  }
+  std::string_view best;
+  std::string_view rest = plain;
+  while (true) {
+    size_t q = rest.find('\'');
+    std::string_view piece = rest.substr(0, q);
+    if (piece.size() > best.size()) best = piece;
+    if (q == std::string_view::npos) break;
+    rest.remove_prefix(q + 1);
+  }
+  return ofLiteral(best, ignoreCase);
+}
+
+literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
+  std::string_view p = pattern;
+  if (p.starts_with("(?i)")) {
+    ignoreCase = true;
+    p.remove_prefix(4);
+  }
+  std::string best, run;
+  size_t lastChar = std::string::npos;  // where the last character of `run` starts
+  auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+    lastChar = std::string::npos;
+  };
+  // Skips a bracketed construct opening at p[i]: a group "(...)" with its
+  // nesting or a class "[...]"; false when it does not close.
+  auto skipGroup = [&](size_t& i) {
+    int depth = 0;
+    bool inClass = false;
+    for (; i < p.size(); ++i) {
+      char c = p[i];
+      if (c == '\\') {
+        ++i;
+        continue;
+      }
+      if (inClass) {
+        if (c == ']') inClass = false;
+        continue;
+      }
+      if (c == '[') {
+        inClass = true;
+        if (i + 1 < p.size() && p[i + 1] == '^') ++i;
+        if (i + 1 < p.size() && p[i + 1] == ']') ++i;  // a leading "]" is literal
+        continue;
+      }
+      if (c == '(') ++depth;
+      if (c == ')' && --depth == 0) {
+        ++i;
+        return true;
+      }
+    }
+    return false;
+  };
+  size_t i = 0;
+  while (i < p.size()) {
+    const char c = p[i];
+    if (c == '|') return {};
+    if (c == '(') {
+      if (p.substr(i).starts_with("(?") && i + 2 < p.size() && p[i + 2] != ':' && p[i + 2] != 'P' &&
+          p[i + 2] != '<') {
+        // "(?flags)" or "(?flags:...)": a group with flags of its own is
+        // skipped like any group; flags for the rest are not read.
+        size_t j = i + 2;
+        while (j < p.size() && p[j] != ')' && p[j] != ':') ++j;
+        if (j >= p.size() || p[j] == ')') return {};
+      }
+      endRun();
+      if (!skipGroup(i)) return {};
+      continue;
+    }
+    if (c == '[') {
+      endRun();
+      size_t j = i;
+      // A class alone: wrap it so that skipGroup's class reading applies.
+      bool inClass = true;
+      ++j;
+      if (j < p.size() && p[j] == '^') ++j;
+      if (j < p.size() && p[j] == ']') ++j;
+      while (j < p.size() && inClass) {
+        if (p[j] == '\\') {
+          j += 2;
+          continue;
+        }
+        if (p[j] == ']') inClass = false;
+        ++j;
+      }
+      if (inClass) return {};
+      i = j;
+      continue;
+    }
+    if (c == '?' || c == '*' || c == '{') {
+      // The character before is optional: out of the run.
+      if (c == '{') {
+        size_t j = i + 1;
+        size_t digits = 0;
+        bool zero = true;
+        while (j < p.size() && p[j] >= '0' && p[j] <= '9') zero = zero && p[j] == '0', ++j, ++digits;
+        while (j < p.size() && (p[j] == ',' || (p[j] >= '0' && p[j] <= '9'))) ++j;
+        if (digits == 0 || j >= p.size() || p[j] != '}') return {};
+        if (!zero) {
+          // At least once: the character stays, and the run ends after it.
+          endRun();
+          i = j + 1;
+          if (i < p.size() && p[i] == '?') ++i;
+          continue;
+        }
+        i = j + 1;
+      } else {
+        ++i;
+      }
+      if (lastChar != std::string::npos) run.resize(lastChar);
+      endRun();
+      if (i < p.size() && p[i] == '?') ++i;  // a lazy form
+      continue;
+    }
+    if (c == '+') {
+      endRun();
+      ++i;
+      if (i < p.size() && p[i] == '?') ++i;
+      continue;
+    }
+    if (c == '.' || c == '^' || c == '$' || c == ')' || c == ']' || c == '}') {
+      endRun();
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      if (i + 1 >= p.size()) return {};
+      const char e = p[i + 1];
+      if (e == 'Q' || (e >= '0' && e <= '9')) return {};  // quoting, octal codes
+      const bool punct = (e >= '!' && e <= '/') || (e >= ':' && e <= '@') || (e >= '[' && e <= '`') ||
+                         (e >= '{' && e <= '~');
+      if (punct) {
+        lastChar = run.size();
+        run.push_back(e);
+        i += 2;
+        continue;
+      }
+      // \b, \B, \A, \z are zero-width; \d, \s, \w, \pL, \x41, \n and the
+      // rest are not read: each ends the run.
+      endRun();
+      if (e == 'p' || e == 'P') {
+        i += 2;
+        if (i < p.size() && p[i] == '{') {
+          while (i < p.size() && p[i] != '}') ++i;
+          if (i >= p.size()) return {};
+          ++i;
+        } else {
+          ++i;
+        }
+        continue;
+      }
+      if (e == 'x') return {};  // hexadecimal forms of varying length
+      i += 2;
+      continue;
+    }
+    // A plain character (a whole code point).
+    size_t size = 1;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      base::utf8::Decoded d = base::utf8::DecodeAt(p, i);
+      if (!d.valid) return {};
+      size = static_cast<size_t>(d.size);
+    }
+    lastChar = run.size();
+    run.append(p.substr(i, size));
+    i += size;
+  }
+  endRun();
+  return ofLiteral(best, ignoreCase);
+}
+
+bool literalHint::mayMatch(std::string_view text) const {
+  if (text_.empty()) return true;
+  if (!fold_) return text.find(text_) != std::string_view::npos;
+  if (foldHazard_ && (text.find(kKelvin) != std::string_view::npos || text.find(kLongS) != std::string_view::npos)) {
+    return true;
+  }
+  const size_t m = text_.size();
+  if (text.size() < m) return false;
+  const char first = text_[0];
+  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (size_t i = 0; i + m <= text.size(); ++i) {
+    if (text[i] != first && text[i] != firstUpper) continue;
+    size_t k = 1;
+    while (k < m && lowerASCII(text[i + k]) == text_[k]) ++k;
+    if (k == m) return true;
+  }
+  return false;
+}
+
+anyPattern::anyPattern(const std::vector<base::Regex>& patterns, std::vector<literalHint> hints) {
+  if (patterns.empty()) return;
+  s_ = std::make_shared<state>();
+  s_->allHinted = hints.size() == patterns.size();
+  for (const literalHint& h : hints) s_->allHinted = s_->allHinted && h.any();
+  s_->hints = std::move(hints);
   if (patterns.size() < 2) return;  // one pattern is its own filter
-  std::string joined;
+  std::string& joined = s_->joined;
   for (const base::Regex& re : patterns) {
     if (!joined.empty()) joined.push_back('|');
     // Flags such as "(?i)" set inside a group end with it, so each
@@ -109,10 +349,29 @@ anyPattern::anyPattern(const std::vector<base::Regex>& patterns) {
     joined += re.pattern();
     joined += ")";
   }
-  base::Result<base::Regex> u = base::Regex::Compile(joined);
-  if (!u.ok()) return;
-  union_ = std::move(u).value();
-  active_ = true;
+}
+
+bool anyPattern::mayMatch(std::string_view text) const {
+  if (!s_) return true;
+  // Below this much text the hints, or the patterns themselves, cost less
+  // than compiling the union.
+  constexpr size_t kUnionAfter = 32 << 10;
+  if (s_->joined.empty() || s_->seen.load(std::memory_order_relaxed) < kUnionAfter) {
+    s_->seen.fetch_add(text.size(), std::memory_order_relaxed);
+    if (!s_->allHinted) return true;  // each pattern then gates itself
+    for (const literalHint& h : s_->hints) {
+      if (h.mayMatch(text)) return true;
+    }
+    return false;
+  }
+  state& st = *s_;
+  std::call_once(st.once, [&st] {
+    base::Result<base::Regex> u = base::Regex::Compile(st.joined);
+    if (!u.ok()) return;
+    st.union_ = std::move(u).value();
+    st.active = true;
+  });
+  return !st.active || st.union_.Match(text);
 }
 
 }  // namespace rules

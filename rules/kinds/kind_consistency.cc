@@ -83,6 +83,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   if (f.Either.empty()) return base::Errorf("rule %s: consistency needs an either list", f.ID);
   std::vector<variant> variants;
   std::vector<base::Regex> all;
+  std::vector<literalHint> hints;
   for (const std::vector<std::string>& group : f.Either) {
     if (group.size() < 2) {
       return base::Errorf(
@@ -92,6 +93,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
       base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(group[i])));
       if (!re.ok()) return re.error();
       all.push_back(*re);
+      hints.push_back(literalHint::ofEntry(group[i], f.IgnoreCase));
       variants.push_back({std::move(re).value(), group[0]});
     }
   }
@@ -99,7 +101,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   // Hundreds of variants are run over every paragraph (the spelling
   // groups); most paragraphs hold none, and one search of their union says
   // so.
-  anyPattern any(all);
+  anyPattern any(all, std::move(hints));
   std::string message = f.Message;
   bool autofix = f.Autofix;
   bool ignoreCase = f.IgnoreCase;
@@ -108,7 +110,9 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
     nameOrQuoteTest leave(p.Text, ignoreCase);
-    for (const variant& v : variants) {
+    for (size_t i = 0; i < variants.size(); ++i) {
+      const variant& v = variants[i];
+      if (!any.mayMatch(i, p.Text)) continue;
       forEachGroup(p.Text, v.re, 0, [&](const groupHit& h) {
         if (leave.leaveAlone(h.groups[0].start, h.text)) return;
         Diagnostic d;

@@ -12,8 +12,10 @@ namespace rules {
 base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
   if (f.Tokens.empty()) return base::Errorf("rule %s: existence needs a tokens list", f.ID);
   std::vector<base::Regex> tokens;
+  std::vector<literalHint> hints;
   tokens.reserve(f.Tokens.size());
   for (const std::string& t : f.Tokens) {
+    hints.push_back(literalHint::ofEntry(t, f.IgnoreCase));
     base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(t)));
     if (!re.ok()) return re.error();
     if (base::Error err = checkGroupRefs(f.ID, *re, f.Group, "")) return err;
@@ -22,15 +24,16 @@ base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
   base::Result<excluder> ex = compileExcludes(f);
   if (!ex.ok()) return ex.error();
 
-  anyPattern any(tokens);
+  anyPattern any(tokens, std::move(hints));
   int64_t group = f.Group;
   std::string message = f.Message;
   auto check = [tokens = std::move(tokens), any = std::move(any), group,
                 ex = std::move(ex).value(), message](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
-    for (const base::Regex& re : tokens) {
-      forEachGroup(p.Text, re, group, [&](const groupHit& h) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      if (!any.mayMatch(i, p.Text)) continue;
+      forEachGroup(p.Text, tokens[i], group, [&](const groupHit& h) {
         // The exclusions see only the reported group's text.
         if (ex.excluded(h.text)) return;
         Diagnostic d;

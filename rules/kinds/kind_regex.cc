@@ -55,11 +55,13 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
   if (!ex.ok()) return ex.error();
 
   regexEntry e{std::move(re).value(), f.Replacement, f.Group};
+  literalHint hint = literalHint::ofPattern(f.Pattern, f.IgnoreCase);
   std::string message = f.Message;
   bool autofix = f.Autofix;
-  auto check = [e = std::move(e), ex = std::move(ex).value(), message,
+  auto check = [e = std::move(e), hint = std::move(hint), ex = std::move(ex).value(), message,
                 autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
+    if (!hint.mayMatch(p.Text)) return out;
     quotedWords quoted(p.Text);
     checkEntry(e, ex, message, p.Text, autofix, quoted, out);
     return out;
@@ -71,6 +73,7 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
   if (f.Rewrites.empty()) return base::Errorf("rule %s: rewrite needs a rewrites list", f.ID);
   std::vector<regexEntry> entries;
   std::vector<base::Regex> all;
+  std::vector<literalHint> hints;
   entries.reserve(f.Rewrites.size());
   int n = 0;
   for (const rewriteFile& rw : f.Rewrites) {
@@ -84,12 +87,13 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
     int64_t group = rw.Group != 0 ? rw.Group : f.Group;
     if (base::Error err = checkGroupRefs(f.ID, *re, group, rw.Replacement)) return err;
     all.push_back(*re);
+    hints.push_back(literalHint::ofPattern(rw.Pattern, f.IgnoreCase));
     entries.push_back({std::move(re).value(), rw.Replacement, group});
   }
   base::Result<excluder> ex = compileExcludes(f);
   if (!ex.ok()) return ex.error();
 
-  anyPattern any(all);
+  anyPattern any(all, std::move(hints));
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [entries = std::move(entries), any = std::move(any), ex = std::move(ex).value(),
@@ -97,7 +101,9 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
     quotedWords quoted(p.Text);
-    for (const regexEntry& e : entries) checkEntry(e, ex, message, p.Text, autofix, quoted, out);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (any.mayMatch(i, p.Text)) checkEntry(entries[i], ex, message, p.Text, autofix, quoted, out);
+    }
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));

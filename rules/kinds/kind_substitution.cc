@@ -24,15 +24,17 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
   // The map keeps its keys in ascending byte order: the order of the check.
   std::vector<swapPair> pairs;
   std::vector<base::Regex> all;
+  std::vector<literalHint> hints;
   pairs.reserve(f.Swap.size());
   for (const auto& [key, preferred] : f.Swap) {
+    hints.push_back(literalHint::ofEntry(key, f.IgnoreCase));
     base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(key)));
     if (!re.ok()) return re.error();
     all.push_back(*re);
     pairs.push_back({std::move(re).value(), preferred});
   }
 
-  anyPattern any(all);
+  anyPattern any(all, std::move(hints));
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [pairs = std::move(pairs), any = std::move(any), message,
@@ -40,7 +42,9 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
     std::vector<Diagnostic> out;
     if (!any.mayMatch(p.Text)) return out;
     quotedWords quoted(p.Text);
-    for (const swapPair& sp : pairs) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const swapPair& sp = pairs[i];
+      if (!any.mayMatch(i, p.Text)) continue;
       forEachGroup(p.Text, sp.re, 0, [&](const groupHit& h) {
         Diagnostic d;
         d.Span = h.span;

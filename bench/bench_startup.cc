@@ -1,0 +1,158 @@
+// The program as the user runs it: whole processes, side by side with the
+// baselines they are judged against, each measured in the same run.
+//
+// Goals:
+//   - start-up: `version` within 5 ms of a process that does nothing
+//     (BM_Process/noop against BM_Process/version); lint, check-edit and
+//     review of a 300-word chapter at most 40 ms each;
+//   - the whole rule set over the book-length document (about 257,000
+//     words): lint at most 0.10 of `pandoc -f docx -t plain`'s time, with
+//     peak memory under 100 MiB;
+//   - `--json` streamed: lint --json within 1.1 times the text report's
+//     time and peak memory.
+// The pandoc cases are skipped when pandoc is missing. Each case reports
+// its peak resident memory ("maxrss_MiB", the largest of its iterations).
+// The program measured is the one built beside this benchmark
+// (ZOROR_PROSE overrides it).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bookdoc.h"
+#include "chapter/chapter.h"
+
+extern char** environ;
+
+namespace {
+
+std::string prose() {
+  const char* env = std::getenv("ZOROR_PROSE");
+  return env ? env : ZOROR_PROSE_PATH;
+}
+
+std::filesystem::path workDir() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = std::filesystem::temp_directory_path() / ("bench-startup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// A 300-word chapter as a Word document, and an edit list of one edit on it.
+std::string smallChapter() {
+  static const std::string path = [] {
+    const std::string styles =
+        "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>";
+    std::string p = (workDir() / "chapter300.docx").string();
+    // Ten paragraphs of some 30 words and a heading: about 300 words.
+    std::ofstream(p, std::ios::binary) << bench::bookPackage(11, styles);
+    return p;
+  }();
+  return path;
+}
+
+std::string smallEdits() {
+  static const std::string path = [] {
+    std::string p = (workDir() / "edits.json").string();
+    std::ofstream(p) << R"({"schema": "tovrel-zoror/edits@1", "edits": [{"pid": 1, "find": "with care", )"
+                        R"("replace": "carefully", "category": "mechanics"}]})";
+    return p;
+  }();
+  return path;
+}
+
+std::string bookDocx() {
+  static const std::string path = [] {
+    const std::string styles =
+        "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>";
+    std::string p = (workDir() / "book.docx").string();
+    std::ofstream(p, std::ios::binary) << bench::bookPackage(20000, styles);
+    return p;
+  }();
+  return path;
+}
+
+bool havePandoc() {
+  static const bool have = std::system("pandoc --version > /dev/null 2>&1") == 0;
+  return have;
+}
+
+// Runs argv with standard output and error sent to /dev/null; returns the
+// child's peak resident memory in KiB, or -1 when it could not start.
+long runProcess(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) < 0) return -1;
+  return ru.ru_maxrss;
+}
+
+void measure(benchmark::State& state, const std::vector<std::string>& argv) {
+  long peak = 0;
+  for (auto _ : state) {
+    long kib = runProcess(argv);
+    if (kib < 0) {
+      state.SkipWithError("could not start the process");
+      return;
+    }
+    peak = std::max(peak, kib);
+  }
+  state.counters["maxrss_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+void BM_Noop(benchmark::State& state) { measure(state, {"/bin/true"}); }
+BENCHMARK(BM_Noop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Version(benchmark::State& state) { measure(state, {prose(), "version"}); }
+BENCHMARK(BM_Version)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Lint300(benchmark::State& state) { measure(state, {prose(), "lint", "-i", smallChapter()}); }
+BENCHMARK(BM_Lint300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CheckEdit300(benchmark::State& state) {
+  measure(state, {prose(), "check-edit", "--chapter", smallChapter(), "--edits", smallEdits()});
+}
+BENCHMARK(BM_CheckEdit300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Review300(benchmark::State& state) { measure(state, {prose(), "review", "-i", smallChapter()}); }
+BENCHMARK(BM_Review300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BookPandoc(benchmark::State& state) {
+  if (!havePandoc()) {
+    state.SkipWithError("pandoc is not installed");
+    return;
+  }
+  measure(state, {"pandoc", "-f", "docx", "-t", "plain", "-o", "/dev/null", bookDocx()});
+}
+BENCHMARK(BM_BookPandoc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_BookLint(benchmark::State& state) { measure(state, {prose(), "lint", "-i", bookDocx()}); }
+BENCHMARK(BM_BookLint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_BookLintJSON(benchmark::State& state) { measure(state, {prose(), "lint", "--json", "-i", bookDocx()}); }
+BENCHMARK(BM_BookLintJSON)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The check-edit command: the dry run of an apply batch. Given the chapter
+// an edit list was written against and the list, it says what apply would
+// refuse and why, and what it would write, without writing any document.
+//
+// It runs apply's own steps (batch.h): the style overrides resolved as the
+// house-style pass resolves them, the mechanical plan divided against the
+// batch, and the batch writer's judgement in the writer's order, so each
+// refusal is forecast with apply's reason and detail and the exit code is
+// the one apply would give: 1 when apply would refuse an edit or a comment
+// or stop the batch (a bad style override, an owed fix), else 0. Refused
+// formats and splits are reported, and, as in apply, do not fail it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autofix/owed.h"
+#include "base/json.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "chapter/styleplan.h"
+#include "cli/commands.h"
+#include "cli/internal/batch.h"
+#include "cli/load.h"
+#include "edit/edit.h"
+#include "edit/judge.h"
+#include "voice/voice.h"
+#include "wordstyle/wordstyle.h"
+
+namespace cli {
+namespace {
+
+struct checkFlags {
+  explicit checkFlags(const IO& io) : fs(newFlagSet(io, "check-edit")) {
+    chapterPath = fs->String("chapter", "", "chapter JSON or .docx the edits apply to (required)");
+    editsPath = fs->String("edits", "", "edit list JSON, or \"-\" for standard input (required)");
+    budget = fs->Int("budget", 0, "largest number of edits allowed for the chapter (0 for no limit)");
+    mechanical = fs->Bool("mechanical", true,
+                          "verify the batch against the mechanical plan apply --mechanical will run: an edit that "
+                          "silences a fix must resolve it");
+    profile = fs->String("profile", "auto", "style profile name or path, matching the apply run's");
+    off = fs->String("off", "", "comma-separated rule ids or globs silenced for the apply run's mechanical plan");
+    jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
+  }
+  std::unique_ptr<FlagSet> fs;
+  std::string* chapterPath;
+  std::string* editsPath;
+  int64_t* budget;
+  bool* mechanical;
+  std::string* profile;
+  std::string* off;
+  bool* jsonOut;
+};
+
+// What the batch would meet in apply.
+struct checkReport {
+  std::vector<gates::Verdict> verdicts;  // the list's edits, in list order
+  std::vector<edit::Rejection> fixesRejected;  // retained mechanical fixes the gates refuse
+  int64_t commentsChecked = 0;
+  std::vector<edit::CommentRejection> commentsRejected;
+  int64_t formatsChecked = 0;
+  std::vector<edit::FormatRejection> formatsRejected;
+  int64_t stylesChecked = 0;
+  std::vector<styleRejection> stylesRejected;
+  std::vector<styleResolution> stylesResolved;
+  int64_t splitsChecked = 0;
+  std::vector<edit::SplitRejection> splitsRejected;
+  std::vector<chapter::Edit> owed;
+  std::optional<voice::Report> voice;
+  bool mechanical = false;
+
+  // Whether apply would go through with nothing refused that fails it:
+  // every edit written (the list's and the fixes), every comment anchored,
+  // every override resolved and no fix owed. Formats and splits do not
+  // count, as they do not change apply's exit code.
+  bool pass() const {
+    for (const gates::Verdict& v : verdicts) {
+      if (!v.Pass) return false;
+    }
+    return fixesRejected.empty() && commentsRejected.empty() && stylesRejected.empty() && owed.empty();
+  }
+};
+
+template <typename T, typename F>
+base::json::Value listJSON(const std::vector<T>& items, F toValue) {
+  return base::json::Value::ArrayFrom(items, toValue);
+}
+
+base::json::Value reportJSON(const checkReport& r) {
+  using base::json::Value;
+  Value v = Value::Object();
+  v.Set("schema", std::string(gates::kVerdictsSchema));
+  v.Set("pass", r.pass());
+  v.Set("verdicts", listJSON(r.verdicts, [](const gates::Verdict& x) { return gates::ToJSON(x); }));
+  v.SetIfNonZero("commentsChecked", r.commentsChecked);
+  v.Set("commentsRejected", listJSON(r.commentsRejected, [](const edit::CommentRejection& x) { return edit::ToJSON(x); }));
+  v.SetIfNonZero("formatsChecked", r.formatsChecked);
+  v.Set("formatsRejected", listJSON(r.formatsRejected, [](const edit::FormatRejection& x) { return edit::ToJSON(x); }));
+  v.SetIfNonZero("stylesChecked", r.stylesChecked);
+  v.Set("stylesRejected", listJSON(r.stylesRejected, [](const styleRejection& x) { return toJSON(x); }));
+  if (!r.stylesResolved.empty()) {
+    v.Set("stylesResolved", listJSON(r.stylesResolved, [](const styleResolution& x) { return toJSON(x); }));
+  }
+  v.SetIfNonZero("splitsChecked", r.splitsChecked);
+  if (!r.splitsRejected.empty()) {
+    v.Set("splitsRejected", listJSON(r.splitsRejected, [](const edit::SplitRejection& x) { return edit::ToJSON(x); }));
+  }
+  v.Set("mechanicalOwed", listJSON(r.owed, [](const chapter::Edit& e) { return chapter::ToJSON(e); }));
+  if (!r.fixesRejected.empty()) {
+    v.Set("mechanicalRejected", listJSON(r.fixesRejected, [](const edit::Rejection& x) { return edit::ToJSON(x); }));
+  }
+  if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
+  return v;
+}
+
+void writeVerdictText(std::string& b, const checkReport& r) {
+  int64_t passed = 0;
+  for (size_t i = 0; i < r.verdicts.size(); ++i) {
+    const gates::Verdict& v = r.verdicts[i];
+    if (v.Pass) {
+      ++passed;
+      continue;
+    }
+    b += base::Sprintf("edit %d (paragraph %d) rejected:\n", static_cast<long long>(i + 1), v.Edit.Pid);
+    b += base::Sprintf("  quoted:      %q\n", truncateForDisplay(v.Edit.Find, 80));
+    b += base::Sprintf("  replacement: %q\n", truncateForDisplay(v.Edit.Replace, 80));
+    for (const gates::CheckResult& c : v.Failures()) b += base::Sprintf("  \u2717 %s: %s\n", c.Name, c.Detail);
+    b += "\n";
+  }
+  b += base::Sprintf("%d of %d edits passed the gates.\n", passed, static_cast<long long>(r.verdicts.size()));
+  if (!r.fixesRejected.empty()) {
+    b += base::Sprintf("%d planned mechanical fixes would be refused after the list's edits:\n",
+                       static_cast<long long>(r.fixesRejected.size()));
+    for (const edit::Rejection& x : r.fixesRejected) {
+      b += base::Sprintf("  paragraph %d (%s) \u2014 %s: %s\n", x.Edit.Pid, x.Edit.Rule, x.Reason, x.Detail);
+      b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Edit.Find, 80));
+    }
+  }
+}
+
+void writeCommentRejectionText(std::string& b, const checkReport& r) {
+  if (r.commentsChecked == 0) return;
+  for (const edit::CommentRejection& x : r.commentsRejected) {
+    b += base::Sprintf("comment (paragraph %d) rejected:\n", x.Comment.Pid);
+    b += base::Sprintf("  quoted: %q\n", truncateForDisplay(x.Comment.Find, 80));
+    b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
+  }
+  // The writer refuses a comment once at most.
+  b += base::Sprintf("%d of %d comments can be anchored.\n",
+                     r.commentsChecked - static_cast<int64_t>(r.commentsRejected.size()), r.commentsChecked);
+}
+
+void writeFormatRejectionText(std::string& b, const checkReport& r) {
+  if (r.formatsChecked == 0) return;
+  for (const edit::FormatRejection& x : r.formatsRejected) {
+    b += base::Sprintf("format (paragraph %d) rejected:\n", x.Format.Pid);
+    b += base::Sprintf("  quoted: %q\n", x.Format.Find);
+    b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
+  }
+  b += base::Sprintf("%d of %d formatting requests can be anchored.\n",
+                     r.formatsChecked - static_cast<int64_t>(r.formatsRejected.size()), r.formatsChecked);
+}
+
+void writeStyleText(std::string& b, const checkReport& r, bool catalogLoaded) {
+  if (r.stylesChecked == 0) return;
+  for (const styleRejection& x : r.stylesRejected) {
+    b += base::Sprintf("style override (paragraph %d) rejected:\n", x.Style.Pid);
+    b += base::Sprintf("  requested: %q\n", x.Style.Style);
+    b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
+  }
+  for (const styleResolution& x : r.stylesResolved) {
+    b += base::Sprintf("note: styles[%d] %q resolves to %s \u2014 the write will use that id.\n", x.Pid, x.Style,
+                       x.ResolvesTo);
+  }
+  const int64_t resolve = catalogLoaded ? r.stylesChecked - static_cast<int64_t>(r.stylesRejected.size()) : 0;
+  b += base::Sprintf("%d of %d style overrides resolve.\n", resolve, r.stylesChecked);
+}
+
+void writeSplitText(std::string& b, const checkReport& r) {
+  if (r.splitsChecked == 0) return;
+  if (r.splitsRejected.empty()) {
+    b += base::Sprintf("%d of %d splits pass.\n", r.splitsChecked, r.splitsChecked);
+    return;
+  }
+  for (const edit::SplitRejection& x : r.splitsRejected) {
+    b += base::Sprintf("split on paragraph %d rejected \u2014 %s: %s\n", x.Split.Pid, x.Reason, x.Detail);
+  }
+}
+
+void writeVoiceAdvisoryText(std::string& b, const checkReport& r) {
+  if (!r.owed.empty()) {
+    b += base::Sprintf(
+        "%d superseded mechanical fixes are still needed after the batch's own edits \u2014 fold each into the "
+        "edit that covers it:\n%s\n",
+        static_cast<long long>(r.owed.size()), autofix::DescribeOwedFixes(r.owed));
+  }
+  if (r.voice) {
+    if (r.voice->Flags.empty()) {
+      b += "voice: the batch stays inside the copyedit bands\n";
+    } else {
+      for (const voice::Flag& f : r.voice->Flags) b += base::Sprintf("voice: %s\n", f.Message);
+      b += "voice flags are advisory: reconsider the edits that moved the needle, or say why they should stand\n";
+    }
+  }
+  // The two commands' defaults differ, so the mode is said.
+  b += r.mechanical ? "This forecast is of apply --mechanical: the planned mechanical fixes join the batch.\n"
+                    : "This forecast is of apply without --mechanical.\n";
+}
+
+// The catalogue, or null with the loader's error.
+const wordstyle::Catalog* catalog(std::string& err) {
+  if (const wordstyle::Catalog* cat = chapter::HouseCatalog()) return cat;
+  auto loaded = wordstyle::Load();
+  err = loaded.ok() ? "the house style catalog could not be loaded" : loaded.error().message();
+  return nullptr;
+}
+
+int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, const std::string& documentPath) {
+  auto list = loadEditList(io.in, *f.editsPath);
+  if (!list.ok()) return report(io, list.error());
+
+  checkReport rep;
+  rep.mechanical = *f.mechanical;
+  rep.commentsChecked = static_cast<int64_t>(list->Comments.size());
+  rep.formatsChecked = static_cast<int64_t>(list->Formats.size());
+  rep.stylesChecked = static_cast<int64_t>(list->Styles.size());
+  rep.splitsChecked = static_cast<int64_t>(list->Splits.size());
+
+  std::string catErr;
+  const wordstyle::Catalog* cat =
+      list->Styles.empty() && list->Splits.empty() ? nullptr : catalog(catErr);
+
+  // The house-style pass runs before anything else in apply, and the
+  // batch then meets the paragraphs as restyled.
+  styleJudgement styles = judgeStyleOverrides(src.ch, list->Styles, cat, catErr);
+  rep.stylesRejected = std::move(styles.rejected);
+  rep.stylesResolved = std::move(styles.resolved);
+  std::optional<chapter::Chapter> restyled;
+  const chapter::Chapter& ch =
+      styles.targets.empty() ? src.ch : restyled.emplace(restyledChapter(src.ch, styles.targets));
+
+  std::optional<ruleSetBundle> rs;
+  if (*f.mechanical) {
+    auto loadedSet = loadRuleSetForOff(*f.profile, &ch, documentPath, *f.off);
+    if (!loadedSet.ok()) return report(io, loadedSet.error());
+    rs = std::move(*loadedSet);
+  }
+  static const rules::Set kNoRules;
+  const mechanicalBatch mech = planMechanical(ch, rs ? rs->set : kNoRules, list->Edits, *f.budget, *f.mechanical);
+  rep.owed = mech.owed;
+
+  edit::WriteOptions opt;
+  opt.Formats = list->Formats;
+  opt.Budget = *f.budget;
+  if (!list->Splits.empty()) {
+    if (cat == nullptr) {
+      for (const chapter::Split& s : list->Splits) rep.splitsRejected.push_back({s, "no_catalog", catErr});
+    } else {
+      opt.Splits = list->Splits;
+      opt.StyleFor = [cat](const std::string& name) -> std::pair<std::string, bool> {
+        auto id = cat->Resolve(name);
+        return id ? std::pair<std::string, bool>{*id, true} : std::pair<std::string, bool>{"", false};
+      };
+    }
+  }
+  edit::WriteResult res;
+  if (auto err = edit::JudgeEverything(src.doc.get(), ch, mech.batch, list->Comments, opt, res)) {
+    return fail(io, "%v", err);
+  }
+  const size_t n = list->Edits.size();
+  rep.verdicts.assign(res.Verdicts.begin(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t i = n; i < res.Verdicts.size(); ++i) {
+    const gates::Verdict& v = res.Verdicts[i];
+    if (v.Pass) continue;
+    const gates::CheckResult first = v.Failures().front();
+    rep.fixesRejected.push_back({v.Edit, first.Name, first.Detail});
+  }
+  rep.commentsRejected = std::move(res.CommentsRejected);
+  rep.formatsRejected = std::move(res.FormatsRejected);
+  for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));
+  rep.voice = appliedVoice(ch, mech.batch, res.Rejected);
+
+  if (*f.jsonOut) {
+    if (auto err = writeJSON(io.out, reportJSON(rep))) return fail(io, "writing JSON: %v", err);
+  } else {
+    std::string b;
+    writeVerdictText(b, rep);
+    writeCommentRejectionText(b, rep);
+    writeFormatRejectionText(b, rep);
+    writeStyleText(b, rep, cat != nullptr);
+    writeSplitText(b, rep);
+    writeVoiceAdvisoryText(b, rep);
+    io.out.Write(b).Ignore();
+  }
+  return rep.pass() ? 0 : 1;
+}
+
+}  // namespace
+
+int runCheckEdit(const IO& io, const Args& args) {
+  auto [reportPath, rest] = splitOutputArg(args);
+  checkFlags f(io);
+  // Parsed, and the chapter loaded, ahead of the redirection (both report
+  // on io.err, which is never redirected), so that a report file naming an
+  // input is refused before anything is written.
+  if (f.fs->Parse(rest)) return 2;
+  if (f.chapterPath->empty() || f.editsPath->empty()) {
+    return usage(io, "check-edit needs both --chapter and --edits");
+  }
+  std::vector<std::string> inputs{*f.chapterPath, *f.editsPath};
+  if (*f.mechanical) {
+    for (std::string& file : ruleSetInputs(*f.profile, *f.chapterPath)) inputs.push_back(std::move(file));
+  }
+  if (int code = refuseOutputOverInput(io, reportPath, inputs)) return code;
+
+  auto src = loadChapterSource(io.in, *f.chapterPath, false);
+  if (!src.ok()) return report(io, src.error());
+  // Apply reads the decisions file and detects the profile from the
+  // document's folder; a chapter JSON names that document, which no report
+  // may replace either.
+  const std::string documentPath = documentPathOf(src->ch, *f.chapterPath);
+  if (documentPath != *f.chapterPath) {
+    std::vector<std::string> more{documentPath};
+    if (*f.mechanical) {
+      for (std::string& file : ruleSetInputs(*f.profile, documentPath)) more.push_back(std::move(file));
+    }
+    if (int code = refuseOutputOverInput(io, reportPath, more)) return code;
+  }
+  return withOutput(io, reportPath, [&](const IO& body) { return runCheckEditBody(body, f, *src, documentPath); });
+}
+
+}  // namespace cli

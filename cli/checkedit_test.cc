@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/jsonparse.h"
+#include "chapter/chapter.h"
+#include "chapter/extract.h"
+#include "cli/clitest.h"
+#include "docx/document.h"
+#include "docx/testing.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using base::json::Json;
+
+const char kSameFile[] =
+    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+
+std::string para(const std::string& runs, const std::string& style = "") {
+  return "<w:p>" + (style.empty() ? "" : "<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>") + runs + "</w:p>";
+}
+std::string run(const std::string& text, const std::string& rpr = "") {
+  return "<w:r>" + (rpr.empty() ? "" : "<w:rPr>" + rpr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+         "</w:t></w:r>";
+}
+
+// 0 to 2 plain prose (1 holds three spellings the mechanical plan fixes),
+// 3 a list to split, 4 a heading bold by its style, 5 an italic phrase, 6
+// code, 7 a second list.
+std::string batchDoc() {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:rPr><w:b/></w:rPr>"
+      "</w:style><w:style w:type=\"paragraph\" w:styleId=\"SourceCode\"><w:name w:val=\"Source Code\"/></w:style>";
+  return docx::testdoc::Package(
+      docx::testdoc::MainPart(para(run("Every chapter begins with a question.")) +
+                              para(run("The colour of the centre is grey, we think.")) +
+                              para(run("Nothing else here needs a change.")) +
+                              para(run("You need: eggs, milk, and flour.")) +
+                              para(run("A Heading Worth Keeping Whole"), "Heading1") +
+                              para(run("An ") + run("already slanted", "<w:i/>") + run(" phrase.")) +
+                              para(run("make test"), "SourceCode") + para(run("Pets: cats, dogs."))),
+      {{"word/styles.xml", docx::testdoc::StylesPart(styles)}});
+}
+
+std::string anEdit(int pid, const std::string& find, const std::string& replace) {
+  return base::Sprintf("{\"pid\": %d, \"find\": %q, \"replace\": %q}", pid, find, replace);
+}
+
+std::string editList(const std::string& edits, const std::string& rest = "") {
+  return "{\"edits\": [" + edits + "]" + (rest.empty() ? "" : ", " + rest) + "}";
+}
+
+// The refusal records of a report, each as its JSON text: every item with
+// its reason and detail.
+std::vector<std::string> records(const Json& list) {
+  std::vector<std::string> out;
+  if (!list.is_array()) return out;
+  for (const Json& r : list) out.push_back(r.dump());
+  return out;
+}
+
+// Apply's refusals of edits, comments, formats and splits.
+struct Refusals {
+  std::vector<std::string> edits, comments, formats, splits;
+  bool operator==(const Refusals&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Refusals& r) {
+  for (const auto* list : {&r.edits, &r.comments, &r.formats, &r.splits}) {
+    os << "[";
+    for (const std::string& s : *list) os << "\n  " << s;
+    os << "]\n";
+  }
+  return os;
+}
+
+Refusals fromApply(const Json& rep) {
+  Refusals r;
+  r.edits = records(rep.value("rejected", Json::array()));
+  r.comments = records(rep.value("commentsRejected", Json::array()));
+  r.formats = records(rep.value("formatsRejected", Json::array()));
+  r.splits = records(rep.value("splitsRejected", Json::array()));
+  return r;
+}
+
+// check-edit's forecast in apply's terms: each failed verdict by its first
+// failed check, then the refused mechanical fixes, as apply lists them.
+Refusals fromCheck(const Json& rep) {
+  Refusals r;
+  for (const Json& v : rep["verdicts"]) {
+    if (v["pass"].get<bool>()) continue;
+    for (const Json& c : v["checks"]) {
+      if (c["pass"].get<bool>()) continue;
+      Json x = Json::object();
+      x["edit"] = v["edit"];
+      x["reason"] = c["name"];
+      if (c.contains("detail")) x["detail"] = c["detail"];
+      r.edits.push_back(x.dump());
+      break;
+    }
+  }
+  for (const std::string& s : records(rep.value("mechanicalRejected", Json::array()))) r.edits.push_back(s);
+  r.comments = records(rep["commentsRejected"]);
+  r.formats = records(rep["formatsRejected"]);
+  r.splits = records(rep.value("splitsRejected", Json::array()));
+  return r;
+}
+
+using CheckEditCommand = clitest::Captured;
+
+// The point of the command: on the same inputs, check-edit forecasts what
+// apply then does, refusal for refusal (item, reason and detail), and exits
+// 1 exactly when apply would not go through cleanly.
+TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
+  const std::string in = write("in.docx", batchDoc());
+  struct Case {
+    std::string name, edits;
+    bool mechanical = false;
+    int budget = 0;
+    int applyCode = 0;  // 2 and 3: apply stops before writing
+    std::string applyErr;  // what apply's message holds when it stops
+  };
+  const std::string echo = "This sentence should be checked against the source before printing.";
+  const Case cases[] = {
+      {"passing edits", editList(anEdit(0, "begins with", "opens with") + ", " + anEdit(2, "Nothing else", "Nothing more"))},
+      {"each gate family refuses",
+       editList(anEdit(42, "x", "y") + ", " + anEdit(0, "absent", "present") + ", " + anEdit(6, "make", "run") + ", " +
+                anEdit(2, "Nothing", "Nothing") + ", " + anEdit(0, "begins with", "opens with") + ", " +
+                anEdit(0, "with a", "with one") + ", " + anEdit(4, "A Heading Worth Keeping Whole", "") + ", " +
+                anEdit(1, "grey", "gray and 2026")),
+       false, 0, 1},
+      {"comments on missing text, echoed and under an edit",
+       editList(anEdit(0, "begins with", "opens with"),
+                "\"comments\": [{\"pid\": 2, \"find\": \"absent\", \"text\": \"Where?\"}, "
+                "{\"pid\": 2, \"find\": \"needs a change\", \"text\": \"" + echo + "\"}, "
+                "{\"pid\": 1, \"find\": \"we think\", \"text\": \"" + echo + "\"}, "
+                "{\"pid\": 0, \"find\": \"begins\", \"text\": \"Tense?\"}, "
+                "{\"pid\": 3, \"find\": \"eggs\", \"text\": \"Fresh?\"}]"),
+       false, 0, 1},
+      {"formats refused and written",
+       editList(anEdit(2, "else here", "more here"),
+                "\"formats\": [{\"pid\": 0, \"find\": \"question\", \"add\": \"italic\"}, "
+                "{\"pid\": 4, \"find\": \"Heading\", \"remove\": \"bold\"}, "
+                "{\"pid\": 5, \"find\": \"already slanted\", \"add\": \"italic\"}, "
+                "{\"pid\": 5, \"find\": \"phrase\", \"add\": \"sparkle\"}, "
+                "{\"pid\": 2, \"find\": \"else\", \"add\": \"italic\"}, "
+                "{\"pid\": 7, \"find\": \"cats\", \"add\": \"code\"}]")},
+      {"splits colliding and locating",
+       editList(anEdit(0, "begins", "opens"),
+                "\"splits\": [{\"pid\": 0, \"items\": [\"Every chapter\", \"a question.\"]}, "
+                "{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"]}, "
+                "{\"pid\": 7, \"items\": [\"cats\", \"birds\"]}, "
+                "{\"pid\": 6, \"items\": [\"make\", \"test\"]}]")},
+      {"mechanical fixes over budget", editList(anEdit(0, "begins", "opens")), true, 1, 1},
+      {"a refused edit covers no fix", editList(anEdit(1, "colour of the centre", "colour of the centre")), true, 0, 1},
+      {"owed fixes", editList(anEdit(1, "colour of the centre", "colour of the middle")), true, 0, 3,
+       "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\""},
+      {"a style override with a bad pid and a bad style",
+       editList("", "\"styles\": [{\"pid\": 99, \"style\": \"No Such Style\"}]"), false, 0, 2,
+       "styles[99] names \"No Such Style\", which is not a house style"},
+      {"a style override with a bad pid", editList("", "\"styles\": [{\"pid\": 99, \"style\": \"P - Regular\"}]"),
+       false, 0, 2, "styles[] names paragraph 99, which this chapter does not have"},
+      {"a restyled paragraph meets the batch as restyled",
+       editList(anEdit(2, "Nothing else here needs a change.", ""),
+                "\"styles\": [{\"pid\": 2, \"style\": \"H2 - Heading\"}, {\"pid\": 3, \"style\": \"L - Bullets\"}], "
+                "\"splits\": [{\"pid\": 3, \"items\": [\"eggs\", \"milk\"]}]"),
+       false, 0, 1},
+  };
+  std::vector<std::string> waiting;
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string edits = write("e" + std::to_string(i) + ".json", c.edits);
+    const std::string o = path("out" + std::to_string(i++) + ".docx");
+    Args check = {"check-edit", "--chapter", in, "--edits", edits, "--json",
+                  c.mechanical ? "--mechanical" : "--mechanical=false"};
+    Args apply = {"apply", "-i", in, "-o", o, "--edits", edits, "--json"};
+    if (c.mechanical) apply.push_back("--mechanical");
+    if (c.budget > 0) {
+      for (Args* a : {&check, &apply}) a->insert(a->end(), {"--budget", std::to_string(c.budget)});
+    }
+    const int checkCode = run(check);
+    ASSERT_LE(checkCode, 1) << err.str();
+    auto forecast = base::json::Parse(out.str());
+    ASSERT_TRUE(forecast.ok()) << out.str();
+    EXPECT_EQ((*forecast)["pass"].get<bool>(), checkCode == 0);
+
+    const int applyCode = run(apply);
+    if (applyCode == 3 && err.str().find("the house-style pass is not available") != std::string::npos) {
+      waiting.push_back(c.name);
+      continue;
+    }
+    EXPECT_EQ(applyCode, c.applyCode) << err.str();
+    EXPECT_EQ(checkCode, std::min(applyCode, 1));
+    if (applyCode <= 1) {
+      auto written = base::json::Parse(out.str());
+      ASSERT_TRUE(written.ok()) << out.str() << err.str();
+      EXPECT_EQ(fromCheck(*forecast), fromApply(*written));
+      continue;
+    }
+    // Apply stopped: the forecast names the reason it stopped for.
+    EXPECT_NE(err.str().find(c.applyErr), std::string::npos) << err.str();
+    if (applyCode == 3) {
+      ASSERT_EQ((*forecast)["mechanicalOwed"].size(), 1u);
+      EXPECT_EQ((*forecast)["mechanicalOwed"][0]["rule"], "tovrel.consist.us-spelling");
+    } else {
+      ASSERT_FALSE((*forecast)["stylesRejected"].empty());
+      EXPECT_EQ((*forecast)["stylesRejected"][0]["reason"],
+                c.applyErr.starts_with("styles[]") ? "pid_range" : "unknown_style");
+    }
+    EXPECT_FALSE(fs::exists(o));
+  }
+  if (!waiting.empty()) {
+    std::string names;
+    for (const std::string& n : waiting) names += " [" + n + "]";
+    GTEST_SKIP() << "apply exits 3 on style overrides in this build (its house-style pass has not landed), so these "
+                    "rows are not compared yet:" << names;
+  }
+}
+
+TEST_F(CheckEditCommand, TextReport) {
+  const std::string in = write("in.docx", batchDoc());
+  const std::string edits = write(
+      "e.json",
+      editList(anEdit(0, "begins with", "opens with") + ", " + anEdit(42, "x", "y"),
+               "\"comments\": [{\"pid\": 2, \"find\": \"absent\", \"text\": \"Where?\"}, "
+               "{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}], "
+               "\"formats\": [{\"pid\": 4, \"find\": \"Heading\", \"remove\": \"bold\"}], "
+               "\"styles\": [{\"pid\": 5, \"style\": \"Heading 2\"}, {\"pid\": 1, \"style\": \"Nope\"}], "
+               "\"splits\": [{\"pid\": 7, \"items\": [\"cats\", \"dogs\"]}]"));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 1) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str(),
+            "edit 2 (paragraph 42) rejected:\n"
+            "  quoted:      \"x\"\n"
+            "  replacement: \"y\"\n"
+            "  \u2717 pid_range: this chapter has no paragraph 42\n"
+            "  \u2717 degenerate_find: the quotation is a single character (\"x\"), which identifies nothing\n"
+            "\n"
+            "1 of 2 edits passed the gates.\n"
+            "comment (paragraph 2) rejected:\n"
+            "  quoted: \"absent\"\n"
+            "  \u2717 find_missing: find does not appear in the paragraph\n"
+            "\n"
+            "1 of 2 comments can be anchored.\n"
+            "format (paragraph 4) rejected:\n"
+            "  quoted: \"Heading\"\n"
+            "  \u2717 not_run_formatting: this text is formatted by its paragraph style, not by the run, so there "
+            "is nothing here to remove. A heading is bold because it is a heading; change the paragraph's style "
+            "instead\n"
+            "\n"
+            "0 of 1 formatting requests can be anchored.\n"
+            "style override (paragraph 1) rejected:\n"
+            "  requested: \"Nope\"\n"
+            "  \u2717 unknown_style: not a house style, its display name, or an alias the catalog knows; "
+            "`tovrel-prose styles report` lists the catalog\n"
+            "\n"
+            "note: styles[5] \"Heading 2\" resolves to H2-Heading \u2014 the write will use that id.\n"
+            "1 of 2 style overrides resolve.\n"
+            "1 of 1 splits pass.\n"
+            "voice: the batch stays inside the copyedit bands\n"
+            "This forecast is of apply without --mechanical.\n");
+
+  // With the mechanical plan (the default): an owed fix and a refused fix,
+  // each under its own heading, and the mode said.
+  const std::string owing =
+      write("owe.json", editList(anEdit(1, "colour of the centre", "colour of the middle") + ", " +
+                                 anEdit(0, "Every chapter", "Each chapter")));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", owing, "--budget", "2"}), 1) << err.str();
+  EXPECT_EQ(out.str(),
+            "2 of 2 edits passed the gates.\n"
+            "1 planned mechanical fixes would be refused after the list's edits:\n"
+            "  paragraph 1 (tovrel.consist.us-spelling) \u2014 budget_exceeded: this is applicable edit 3 of a "
+            "2-edit budget\n"
+            "    quoted: \"grey\"\n"
+            "1 superseded mechanical fixes are still needed after the batch's own edits \u2014 fold each into the "
+            "edit that covers it:\n"
+            "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n"
+            "voice: the batch stays inside the copyedit bands\n"
+            "This forecast is of apply --mechanical: the planned mechanical fixes join the batch.\n");
+
+  // Comments alone: no edits, and the count line opens the report.
+  const std::string comments =
+      write("c.json", "{\"comments\": [{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}]}");
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", comments, "--mechanical=false"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "0 of 0 edits passed the gates.\n1 of 1 comments can be anchored.\n"
+            "This forecast is of apply without --mechanical.\n");
+}
+
+TEST_F(CheckEditCommand, JSONReport) {
+  const std::string in = write("in.docx", batchDoc());
+  // Every edit refused: no voice; the lists that are always written are
+  // [], the counts of what the list does not hold are left out.
+  const std::string edits = write("e.json", editList(anEdit(42, "x", "y")));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--json", "--mechanical=false"}), 1);
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : rep->items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "pass", "verdicts", "commentsRejected", "formatsRejected",
+                                            "stylesRejected", "mechanicalOwed"}));
+  EXPECT_EQ((*rep)["schema"], "tovrel-zoror/verdicts@1");
+  EXPECT_EQ((*rep)["pass"], false);
+
+  // A full list: the counts count requests, not refusals; a resolved
+  // alias is listed; refused fixes stand apart from the list's verdicts.
+  const std::string full = write(
+      "f.json", editList(anEdit(0, "begins with", "opens with"),
+                         "\"comments\": [{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}], "
+                         "\"formats\": [{\"pid\": 0, \"find\": \"question\", \"add\": \"italic\"}], "
+                         "\"styles\": [{\"pid\": 5, \"style\": \"Heading 2\"}], "
+                         "\"splits\": [{\"pid\": 7, \"items\": [\"cats\", \"dogs\"]}]"));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", full, "--json", "--budget", "1"}), 1) << err.str();
+  rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  keys.clear();
+  for (const auto& [k, v] : rep->items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "pass", "verdicts", "commentsChecked", "commentsRejected",
+                                            "formatsChecked", "formatsRejected", "stylesChecked", "stylesRejected",
+                                            "stylesResolved", "splitsChecked", "mechanicalOwed",
+                                            "mechanicalRejected", "voice"}));
+  EXPECT_EQ((*rep)["verdicts"].size(), 1u);
+  EXPECT_EQ((*rep)["verdicts"][0]["pass"], true);
+  EXPECT_EQ((*rep)["stylesResolved"][0], Json::parse(R"({"pid": 5, "style": "Heading 2", "resolvesTo": "H2-Heading"})"));
+  EXPECT_EQ((*rep)["mechanicalRejected"].size(), 3u);
+  EXPECT_EQ((*rep)["mechanicalRejected"][0]["reason"], "budget_exceeded");
+}
+
+TEST_F(CheckEditCommand, FailuresAndTheReportFile) {
+  const std::string in = write("in.docx", batchDoc());
+  const std::string edits = write("e.json", editList(anEdit(42, "x", "y")));
+  // The profile matters only to the mechanical plan.
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--profile", "nope"}), 1);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--profile", "nope"}), 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str().rfind("tovrel-prose: ", 0), 0u);
+  EXPECT_EQ(run({"check-edit", "--chapter", in}), 2);
+  EXPECT_EQ(err.str(), "tovrel-prose: check-edit needs both --chapter and --edits\n");
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--fail-on", "never"}), 2);
+  // Standard input read to its end for the chapter leaves the edit list
+  // nothing.
+  setStdin("{\"schema\": \"tovrel-zoror/chapter@1\", \"paragraphs\": []}");
+  EXPECT_EQ(run({"check-edit", "--chapter", "-", "--edits", "-"}), 3);
+  EXPECT_EQ(out.str(), "");
+
+  // "-o" fills the file with the whole report, also on exit 1.
+  const std::string rep = path("report.txt");
+  for (const Args& o : {Args{"-o", rep}, Args{"-o=" + rep}}) {
+    Args args = {"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"};
+    args.insert(args.end(), o.begin(), o.end());
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(read(rep).rfind("edit 1 (paragraph 42) rejected:\n", 0), 0u) << read(rep);
+    fs::remove(rep);
+  }
+}
+
+// No report replaces an input, however spelled: the chapter, the edit
+// list, the profile and decisions file the mechanical plan reads, and the
+// document a chapter JSON was extracted from.
+TEST_F(CheckEditCommand, NoReportReplacesAnInput) {
+  fs::create_directories(dir() / "book");
+  fs::create_directories(dir() / "sub");
+  const std::string doc = write("book/in.docx", batchDoc());
+  auto d = docx::Open(doc);
+  ASSERT_TRUE(d.ok());
+  auto ch = chapter::Extract(d->get());
+  ASSERT_TRUE(ch.ok());
+  const std::string chJSON = write("ch.json", *ch->Save());
+  const std::string edits = write("e.json", editList(anEdit(0, "begins", "opens")));
+  const std::string profile = write("house.yml", "name: house\nrules: {}\n");
+  auto spell = [&](const std::string& p) { return (dir() / "sub" / ".." / fs::relative(p, dir())).string(); };
+  struct Case {
+    std::string name, chapter, o;
+    Args more;
+  };
+  const Case cases[] = {
+      {"over the chapter", doc, spell(doc), {}},
+      {"over the chapter JSON", chJSON, spell(chJSON), {}},
+      {"over the edit list", doc, spell(edits), {}},
+      {"over the profile", doc, spell(profile), {"--profile", profile}},
+      {"over the decisions file", doc, path("book/tovrel-book.yml"), {}},
+      {"over the document a chapter JSON names", chJSON, spell(doc), {}},
+      {"over that document's decisions file", chJSON, path("book/tovrel-book.yml"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = read(c.o);
+    Args args = {"check-edit", "--chapter", c.chapter, "--edits", edits, "-o", c.o};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(err.str(), kSameFile);
+    EXPECT_EQ(read(c.o), before);
+  }
+}
+
+// Apply reads the decisions file beside the document, not beside the
+// chapter JSON; so does the forecast. And from chapter JSON the refusals
+// only the document's runs and revisions can give are not forecast.
+TEST_F(CheckEditCommand, ChapterJSONNamesTheDocument) {
+  fs::create_directories(dir() / "book");
+  const std::string doc = write("book/in.docx", batchDoc());
+  auto d = docx::Open(doc);
+  ASSERT_TRUE(d.ok());
+  auto ch = chapter::Extract(d->get());
+  ASSERT_TRUE(ch.ok());
+  const std::string chJSON = write("ch.json", *ch->Save());
+  const std::string edits =
+      write("e.json", editList(anEdit(0, "begins", "opens"),
+                               "\"formats\": [{\"pid\": 4, \"find\": \"Heading\", \"remove\": \"bold\"}]"));
+  write("book/tovrel-book.yml", "schema: not-a-book\n");
+  EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits}), 3);
+  EXPECT_NE(err.str().find("tovrel-book.yml"), std::string::npos) << err.str();
+  EXPECT_EQ(run({"apply", "-i", doc, "-o", path("o.docx"), "--edits", edits, "--mechanical"}), 3);
+  fs::remove(dir() / "book" / "tovrel-book.yml");
+
+  EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits, "--json"}), 0) << err.str();
+  auto fromJSON = base::json::Parse(out.str());
+  ASSERT_TRUE(fromJSON.ok());
+  EXPECT_TRUE((*fromJSON)["formatsRejected"].empty());
+  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--json"}), 0) << err.str();
+  auto fromDoc = base::json::Parse(out.str());
+  ASSERT_TRUE(fromDoc.ok());
+  ASSERT_EQ((*fromDoc)["formatsRejected"].size(), 1u);
+  EXPECT_EQ((*fromDoc)["formatsRejected"][0]["reason"], "not_run_formatting");
+}
+
+}  // namespace
+}  // namespace cli

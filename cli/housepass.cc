@@ -1,0 +1,240 @@
+#include "cli/housepass.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "chapter/housestyle.h"
+#include "chapter/styleplan.h"
+#include "cli/internal/batch.h"
+#include "docx/housestyles.h"
+#include "docx/restyle.h"
+
+namespace cli {
+
+loaded<const wordstyle::Catalog*> houseCatalog() {
+  if (const wordstyle::Catalog* cat = chapter::HouseCatalog()) return cat;
+  // The cached load keeps no error; a second load gives it.
+  auto again = wordstyle::Load();
+  if (!again.ok()) return failure("%v", again.error());
+  return failure("the house style catalogue could not be loaded");
+}
+
+docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id) {
+  const wordstyle::Style* s = cat.ByID(id);
+  if (!s) return "";
+  if (s->Kind == "bullet") return "bullet";
+  if (s->Kind == "numbered") return "number";
+  return "";
+}
+
+bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id) {
+  const wordstyle::Style* s = cat.ByID(id);
+  return s && (s->Kind == "figure" || s->Kind == "caption" || s->Kind == "heading" || s->Kind == "infobox");
+}
+
+const docx::SectionGeometry& houseGeometry() {
+  static const docx::SectionGeometry g{"12240", "15840", "2347", "2160", "2707", "2160", "1973", "2347", "0"};
+  return g;
+}
+
+std::string bracketed(const std::vector<std::string>& items) {
+  std::string s = "[";
+  for (size_t i = 0; i < items.size(); ++i) s += (i ? " " : "") + items[i];
+  return s + "]";
+}
+
+std::string bracketed(const std::vector<int64_t>& items) {
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  for (int64_t n : items) texts.push_back(std::to_string(n));
+  return bracketed(texts);
+}
+
+std::string keptRevisionNote(const std::vector<int64_t>& pids) {
+  return base::Sprintf(
+      "%d paragraphs kept another editor's pending style revision (pids %s); Word holds one style revision per "
+      "paragraph, so theirs stands",
+      static_cast<long long>(pids.size()), bracketed(pids));
+}
+
+base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordstyle::Catalog& cat,
+                                              const std::vector<docx::StyleChange>& changes,
+                                              const docx::RedlineOptions& stamp, bool stripFurniture) {
+  auto kept = docx::ApplyStyleChanges(doc, changes, stamp);
+  if (!kept.ok()) return kept.error();
+  restyleResult out;
+  out.Kept = std::move(kept).value();
+  out.Applied = static_cast<int64_t>(changes.size() - out.Kept.size());
+  // Kept pids come in change order, so one forward walk pairs them off.
+  std::vector<int64_t> furniture;
+  size_t k = 0;
+  for (const docx::StyleChange& c : changes) {
+    if (k < out.Kept.size() && out.Kept[k] == c.Pid) {
+      ++k;
+      continue;
+    }
+    out.Restyled.push_back(c.Pid);
+    if (furnitureKindOf(cat, c.StyleID)) furniture.push_back(c.Pid);
+  }
+  if (stripFurniture && !furniture.empty()) out.FurnitureFormatting = docx::StripFurnitureFormatting(doc, furniture, stamp);
+  return out;
+}
+
+loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Chapter& ch,
+                                          const houseStyleOptions& opts, std::vector<std::string>& notes) {
+  auto catalog = houseCatalog();
+  if (!catalog.ok()) return catalog.error();
+  const wordstyle::Catalog& cat = **catalog;
+
+  // The overrides, all checked before anything is written; the first
+  // fault in list order stops the pass. A map keeps them in ascending pid
+  // order, so two runs write the same bytes.
+  styleJudgement judged = judgeStyleOverrides(ch, opts.Overrides, &cat, "");
+  if (!judged.rejected.empty()) {
+    const styleRejection& r = judged.rejected.front();
+    if (r.Reason == "unknown_style") {
+      return usageError(
+          "styles[%d] names %q, which is not a house style, its display name, or an alias the catalog knows; "
+          "`tovrel-prose styles report` lists the catalog",
+          r.Style.Pid, r.Style.Style);
+    }
+    return usageError("styles[] names paragraph %d, which this chapter does not have", r.Style.Pid);
+  }
+  for (const styleResolution& r : judged.resolved) {
+    notes.push_back(base::Sprintf("styles[%d] %q resolves to %s", r.Pid, r.Style, r.ResolvesTo));
+  }
+  const std::map<int64_t, std::string>& overrides = judged.targets;
+
+  std::vector<docx::StyleChange> changes;
+  std::vector<std::string> targets;
+  auto target = [&](const std::string& id) {
+    if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
+  };
+  if (opts.Restyle) {
+    auto plan = chapter::PlanStyles(doc, cat);
+    if (!plan.ok()) return failure("%v", plan.error());
+    for (const wordstyle::Decision& d : plan->Decisions) {
+      if (!d.Confident || d.To.empty() || overrides.count(d.Pid)) continue;
+      target(d.To);
+      changes.push_back({d.Pid, d.To, listKindOf(cat, d.To)});
+    }
+  }
+  for (const auto& [pid, id] : overrides) {
+    target(id);
+    changes.push_back({pid, id, listKindOf(cat, id)});
+  }
+
+  houseStyleResult out;
+  if (opts.Restyle) {
+    auto installed = chapter::InstallHouseStyles(doc, cat, targets);
+    if (!installed.ok()) return failure("%v", installed.error());
+    out.StylesRedefined = installed->Rewritten;
+    if (!out.StylesRedefined.empty()) {
+      notes.push_back(base::Sprintf(
+          "%d style definitions rewritten to the house look (%s); the manuscript arrived defining them differently, "
+          "and Word does not track a change to a definition",
+          static_cast<long long>(out.StylesRedefined.size()), bracketed(out.StylesRedefined)));
+    }
+  } else if (!targets.empty()) {
+    auto added = docx::EnsureStyles(doc, chapter::StyleDefinitions(cat, targets));
+    if (!added.ok()) return failure("%v", added.error());
+  }
+
+  const docx::RedlineOptions stamp = docx::withDefaults({opts.Author, opts.Date});
+  auto restyled = restyleParagraphs(doc, cat, changes, stamp, opts.Restyle);
+  if (!restyled.ok()) return failure("%v", restyled.error());
+  if (!restyled->Kept.empty()) notes.push_back(keptRevisionNote(restyled->Kept));
+  out.StylesApplied = restyled->Applied;
+
+  if (opts.Restyle) {
+    out.FurnitureFormatting = std::move(restyled->FurnitureFormatting);
+    out.DominantFontStripped = docx::StripDominantDirectFont(doc, restyled->Restyled, stamp);
+    out.ParagraphHandCleared = docx::StripParagraphHand(doc, restyled->Restyled, stamp);
+    out.SectionsNormalized = docx::NormalizeSectionGeometry(doc, stamp, houseGeometry()).Changed;
+    // Not tracked, and harmless to skip: a settings part that does not
+    // parse leaves the mode as it was.
+    auto modern = docx::EnsureModernCompatibility(doc);
+    out.Modernized = modern.ok() && *modern;
+  }
+  if (opts.Spacing) out.SpacingFixes = docx::NormalizeSpacing(doc);
+  return out;
+}
+
+base::json::Value spacingJSON(const docx::SpacingFix& f) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("pid", static_cast<long long>(f.Pid));
+  v.Set("count", static_cast<long long>(f.Count));
+  v.Set("before", f.Before);
+  v.Set("after", f.After);
+  return v;
+}
+
+base::json::Value furnitureJSON(const docx::FurnitureStrip& f) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("pid", static_cast<long long>(f.Pid));
+  v.Set("properties", base::json::Value::ArrayFrom(f.Properties, [](const std::string& p) { return base::json::Value(p); }));
+  v.Set("runs", static_cast<long long>(f.Runs));
+  return v;
+}
+
+base::json::Value dominantFontJSON(const docx::DominantFontStrip& f) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("face", f.Face);
+  if (!f.Size.empty()) v.Set("size", f.Size);
+  v.Set("runs", static_cast<long long>(f.Runs));
+  return v;
+}
+
+base::json::Value chapterFurnitureJSON(const chapter::ChapterFurniture& f) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("number", f.Number);
+  v.Set("title", f.Title);
+  if (!f.Removed.empty()) {
+    v.Set("removed", base::json::Value::ArrayFrom(f.Removed, [](const std::string& t) { return base::json::Value(t); }));
+  }
+  return v;
+}
+
+int64_t countSpacing(const std::vector<docx::SpacingFix>& fixes) {
+  int64_t n = 0;
+  for (const docx::SpacingFix& f : fixes) n += f.Count;
+  return n;
+}
+
+void writeSpacingFixes(std::string& b, const std::vector<docx::SpacingFix>& fixes) {
+  constexpr size_t kShown = 5;
+  for (size_t i = 0; i < fixes.size() && i < kShown; ++i) {
+    b += base::Sprintf("    [%d] %q \u2192 %q\n", fixes[i].Pid, fixes[i].Before, fixes[i].After);
+  }
+  if (fixes.size() > kShown) {
+    b += base::Sprintf("    \u2026and %d more paragraphs; --json lists them all.\n",
+                       static_cast<long long>(fixes.size() - kShown));
+  }
+}
+
+loaded<splitResolvers> splitStyleResolver(docx::Document& doc, const std::vector<chapter::Split>& splits) {
+  splitResolvers out;
+  if (splits.empty()) return out;
+  auto catalog = houseCatalog();
+  if (!catalog.ok()) return catalog.error();
+  const wordstyle::Catalog* cat = *catalog;
+  std::vector<std::string> ids;
+  for (const chapter::Split& s : splits) {
+    auto id = cat->Resolve(s.Style.empty() ? std::string("L - Bullets") : s.Style);
+    if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
+  }
+  if (!ids.empty()) {
+    auto added = docx::EnsureStyles(doc, chapter::StyleDefinitions(*cat, ids));
+    if (!added.ok()) return failure("%v", added.error());
+  }
+  out.StyleFor = [cat](const std::string& name) -> std::pair<std::string, bool> {
+    auto id = cat->Resolve(name);
+    return id ? std::pair<std::string, bool>{*id, true} : std::pair<std::string, bool>{"", false};
+  };
+  out.ListKindFor = [cat](const std::string& id) { return listKindOf(*cat, id); };
+  return out;
+}
+
+}  // namespace cli
