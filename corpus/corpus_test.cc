@@ -13,6 +13,7 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "chapter/locate.h"
+#include "corpus/internal/testing.h"
 #include "corpus/internal/text.h"
 
 namespace corpus {
@@ -21,18 +22,7 @@ void PrintTo(const Pair& p, std::ostream* os) { *os << "{" << p.Author << " | " 
 
 namespace {
 
-// A pair with the fields the scoring and statistics read.
-Pair pair(std::string author, std::string pub, int64_t docx = 0, std::string product = "",
-          std::string category = "", std::string split = "") {
-  Pair p;
-  p.Author = std::move(author);
-  p.Published = std::move(pub);
-  p.Docx = docx;
-  p.Product = std::move(product);
-  p.Category = std::move(category);
-  p.Split = std::move(split);
-  return p;
-}
+using testing::pair;
 
 
 // A scratch folder per test for corpus files.

@@ -8,24 +8,14 @@
 #include "base/json.h"
 #include "base/utf8.h"
 #include "corpus/corpus.h"
+#include "corpus/internal/testing.h"
 #include "corpus/internal/text.h"
 #include "rules/set.h"
 
 namespace corpus {
 namespace {
 
-// A pair with the fields the scoring and statistics read.
-Pair pair(std::string author, std::string pub, int64_t docx = 0, std::string product = "",
-          std::string category = "", std::string split = "") {
-  Pair p;
-  p.Author = std::move(author);
-  p.Published = std::move(pub);
-  p.Docx = docx;
-  p.Product = std::move(product);
-  p.Category = std::move(category);
-  p.Split = std::move(split);
-  return p;
-}
+using testing::pair;
 
 
 // A rule that fixes every occurrence of one text in a paragraph.

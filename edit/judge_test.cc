@@ -6,16 +6,14 @@
 #include "chapter/extract.h"
 #include "docx/testing.h"
 #include "edit/edit.h"
+#include "edit/internal/testing.h"
 #include "edit/judge.h"
 
 namespace edit {
 namespace {
 
-std::string para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
-std::string run(const std::string& t, const std::string& rpr = "") {
-  return "<w:r>" + (rpr.empty() ? "" : "<w:rPr>" + rpr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + t +
-         "</w:t></w:r>";
-}
+using testing::para;
+using testing::run;
 
 const std::string kStyles =
     "<w:style w:type=\"paragraph\" w:styleId=\"LBullets\"><w:name w:val=\"L - Bullets\"/></w:style>"
