@@ -13,12 +13,11 @@ namespace {
 namespace fs = std::filesystem;
 using clitest::kPandoc;
 using clitest::kRevisions;
+using clitest::kSameFile;
 using clitest::kSample;
 
 const char kHistory[] =
     "The author's revision history is resolved, not preserved: keep the input file if it matters.\n";
-const char kSameFile[] =
-    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
 
 std::string report(const std::string& output, int ins, int del, int merged, int formats) {
   return base::Sprintf(

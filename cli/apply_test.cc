@@ -22,10 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using clitest::kPandoc;
 using clitest::kRevisions;
+using clitest::kSameFile;
 using clitest::kSample;
-
-const char kSameFile[] =
-    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
 
 std::string para(const std::string& text) {
   return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";

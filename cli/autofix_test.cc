@@ -19,10 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::kRevisions;
+using clitest::kSameFile;
 using clitest::kSample;
-
-const char kSameFile[] =
-    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
 
 std::string para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
 std::string run(const std::string& text) {

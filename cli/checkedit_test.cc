@@ -18,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using base::json::Json;
-
-const char kSameFile[] =
-    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+using clitest::kSameFile;
 
 std::string para(const std::string& runs, const std::string& style = "") {
   return "<w:p>" + (style.empty() ? "" : "<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>") + runs + "</w:p>";

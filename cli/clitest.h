@@ -119,6 +119,10 @@ inline std::string PandocRead(const std::string& path, const std::string& mode) 
   return Squeeze(text);
 }
 
+// What every command prints when its output names its input.
+inline constexpr char kSameFile[] =
+    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+
 // The real documents the tests read, relative to this folder (tests run in
 // it).
 inline const std::string kSample = "../examples/chapter.docx";

@@ -18,9 +18,7 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kSameFile[] =
-    "tovrel-prose: the output file must not be the input file; the original is never modified\n";
+using clitest::kSameFile;
 
 // The real manuscript of the acceptance test: headings set by hand in the
 // body style, a "Chapter 3: Getting Started" opening (see testdata/README.md).

@@ -41,6 +41,17 @@ pugi::xml_node newRecord(Document& d, std::string_view tag, const RedlineOptions
   return n;
 }
 
+// The properties an earlier record of ours kept, `original`, copied into
+// the new record's before-image `before`: the author's original stands.
+void copyOriginal(pugi::xml_node original, pugi::xml_node before) {
+  for (pugi::xml_node c = original.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) before.append_copy(c);
+  }
+  for (pugi::xml_attribute a = original.first_attribute(); a; a = a.next_attribute()) {
+    before.append_attribute(a.name()) = a.value();
+  }
+}
+
 }  // namespace
 
 bool foreignRecord(const xml::Prefixed& w, pugi::xml_node props, std::string_view changeLocal,
@@ -59,13 +70,7 @@ pugi::xml_node beginPropertyChange(Document& d, pugi::xml_node props, std::strin
   if (pugi::xml_node earlier = w.child(props, changeLocal)) {
     // The earliest original stands: rejecting the new record must give
     // back what the author had, not what an earlier run of ours made.
-    pugi::xml_node original = w.child(earlier, inner);
-    for (pugi::xml_node c = original.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element) before.append_copy(c);
-    }
-    for (pugi::xml_attribute a = original.first_attribute(); a; a = a.next_attribute()) {
-      before.append_attribute(a.name()) = a.value();
-    }
+    copyOriginal(w.child(earlier, inner), before);
     wd.doc().Remove(earlier);
     return change;
   }
@@ -87,13 +92,7 @@ pugi::xml_node appendPropertyChange(Document& d, pugi::xml_node props, std::stri
   pugi::xml_node change = newRecord(d, changeLocal, o, props);
   pugi::xml_node before = change.append_child(w.name(inner).c_str());
   if (earlier) {
-    pugi::xml_node original = xml::ChildW(w, earlier, inner);
-    for (pugi::xml_node c = original.first_child(); c; c = c.next_sibling()) {
-      if (c.type() == pugi::node_element) before.append_copy(c);
-    }
-    for (pugi::xml_attribute a = original.first_attribute(); a; a = a.next_attribute()) {
-      before.append_attribute(a.name()) = a.value();
-    }
+    copyOriginal(xml::ChildW(w, earlier, inner), before);
     wd.doc().Remove(earlier);
     return change;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "chapter/chapter.h"
 
 namespace rules {
+
+// Hashes a string key through a view, so sets and maps keyed by text are
+// searched with a view into the paragraph, without a copy.
+struct textHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 // A set of byte offsets into one text, held as one bit per byte of the
 // text: membership is constant time and building it linear, however long

@@ -27,12 +27,6 @@ namespace u8 = base::utf8;
 
 using wordSet = std::unordered_set<std::string_view>;
 
-// Lets maps keyed by text be searched with a view, without a copy.
-struct textHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 // Names that a capitalized feature noun may follow and still be a feature
 // noun ("Glue Crawlers"), compared exactly as written.
 const wordSet kProductNames = {

@@ -19,11 +19,7 @@ namespace {
 
 // Sets of tokens looked up by views into the paragraph text, so a match
 // costs no copy unless its token is stored.
-struct tokenHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using tokenSet = std::unordered_set<std::string, tokenHash, std::equal_to<>>;
+using tokenSet = std::unordered_set<std::string, textHash, std::equal_to<>>;
 
 // One match of the definition or the use pattern in one paragraph.
 struct tokenMatch {
