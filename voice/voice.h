@@ -99,9 +99,11 @@ struct Report {
 // The measures of `text`. Words: runs of letters and decimal digits, an
 // apostrophe, a hyphen-minus or U+2019 inside a run neither ending nor
 // starting one ("don't", "well-known" one word each). Sentences: runs of
-// ".", "!" or "?" followed by white space or the end; a text without one
-// is one sentence when it holds anything but white space. The rates of a
-// text without words (or sentences) are 0.
+// ".", "!" or "?" followed by an ASCII space, tab, line feed, form feed or
+// carriage return, or by the end; a text without one is one sentence when
+// it holds anything but (Unicode) white space. The rates of a text without
+// words (or sentences) are 0. One pass over the text: linear in its length,
+// and nothing copied.
 Profile Measure(std::string_view text);
 
 // The relative change of each metric: (after - before) / before; 1 when

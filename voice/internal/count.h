@@ -8,6 +8,27 @@
 
 namespace voice {
 
+// What Measure counts, all in one pass over a text: its words and
+// sentences, its "!" and "?", and the non-overlapping leftmost-first
+// matches of the five word patterns (contraction, "we", "you", hedge,
+// passive) as the regex syntax would find them.
+struct Counts {
+  int64_t Words = 0;
+  int64_t Sentences = 0;
+  int64_t Exclamations = 0;
+  int64_t Questions = 0;
+  int64_t Contractions = 0;
+  int64_t We = 0;
+  int64_t You = 0;
+  int64_t Hedges = 0;
+  int64_t Passives = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+// The counts of `text`; linear in its length (an ill-formed byte is
+// U+FFFD, and never a word character).
+Counts count(std::string_view text);
+
 // Words of `text` as Measure counts them (an ill-formed byte is U+FFFD).
 int64_t countWords(std::string_view text);
 
