@@ -6,9 +6,8 @@
 //   for (const auto& f : files) h.Update(f.data);
 //   std::string sum = h.FinishHex();
 //
-// A failure inside the crypto library can only mean that it ran out of
-// memory; it is reported like any other allocation failure, by throwing
-// std::bad_alloc.
+// Self-contained: the processor's SHA instructions are used where it has
+// them, a portable form elsewhere, with the same digests.
 #pragma once
 
 #include <memory>

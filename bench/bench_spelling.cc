@@ -1,7 +1,9 @@
 // The spelling check and the document-learned rules on book-sized input.
 //
-// Goals: the built-in word list unpacked and indexed once per process
-// (BM_WordListLoad is that one cost); the spelling rule alone at 5 MB/s of
+// Goals: the built-in word list costs a run nothing to set up (its table is
+// laid out at build time; BM_WordListLoad is what building it at run time
+// from the embedded file would cost, and BM_Lookup shows the two tables
+// answer equally fast); the spelling rule alone at 5 MB/s of
 // paragraph text or better with the list loaded (BM_SpellingRule); and the
 // whole rule set, these rules included, over the 20,000-paragraph book of
 // bench/book.h still linear (BM_LintBook at 10,000 and 20,000 paragraphs:
@@ -90,6 +92,23 @@ void BM_WordListLoad(benchmark::State& state) {
   state.counters["words"] = static_cast<double>(n);
 }
 BENCHMARK(BM_WordListLoad)->Unit(benchmark::kMillisecond);
+
+// Lookups of listed and unlisted words: in the built-in table (0) and in
+// the same list built at run time (1).
+void BM_Lookup(benchmark::State& state) {
+  static const spelling::WordList loaded =
+      std::move(spelling::WordList::FromGzip(*spelling::Data().Read("words.txt.gz"))).value();
+  const spelling::WordList& l = state.range(0) == 0 ? spelling::WordList::Builtin() : loaded;
+  static const char* const kProbe[] = {"paragraph", "recieve", "throughput", "kubelets", "naïve",
+                                       "copyeditor", "zzyzx",   "scheduling", "mispelt",  "the"};
+  size_t hits = 0;
+  for (auto _ : state) {
+    for (const char* w : kProbe) hits += l.Has(w);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * std::size(kProbe));
+}
+BENCHMARK(BM_Lookup)->Arg(0)->Arg(1);
 
 std::unique_ptr<rules::Set> setFor(const rules::Profile& p) {
   auto s = rules::Load(p);

@@ -11,7 +11,8 @@
 //   - `--json` streamed: lint --json within 1.1 times the text report's
 //     time and peak memory.
 // The pandoc cases are skipped when pandoc is missing. Each case reports
-// its peak resident memory ("maxrss_MiB", the largest of its iterations).
+// its peak resident memory ("maxrss_MiB", the largest of its iterations)
+// and the processor time of each run ("cpu_ms").
 // The program measured is the one built beside this benchmark
 // (ZOROR_PROSE overrides it).
 #include <benchmark/benchmark.h>
@@ -46,6 +47,14 @@ std::filesystem::path workDir() {
     std::filesystem::create_directories(d);
     return d;
   }();
+  // The documents are made again by every run; none is left behind.
+  // Registered after `dir` is built, so it runs before `dir` is destroyed.
+  static const bool cleanup = (std::atexit([] {
+                                 std::error_code ec;
+                                 std::filesystem::remove_all(workDir(), ec);
+                               }),
+                               true);
+  (void)cleanup;
   return dir;
 }
 
@@ -90,9 +99,14 @@ bool havePandoc() {
   return have;
 }
 
+struct childUsage {
+  long peakKiB = -1;  // -1: the process could not start
+  double cpuMs = 0;   // user and system time
+};
+
 // Runs argv with standard output and error sent to /dev/null; returns the
-// child's peak resident memory in KiB, or -1 when it could not start.
-long runProcess(const std::vector<std::string>& argv) {
+// child's peak resident memory and processor time.
+childUsage runProcess(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -103,24 +117,30 @@ long runProcess(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
+  if (rc != 0) return {};
   int status = 0;
   struct rusage ru {};
-  if (wait4(pid, &status, 0, &ru) < 0) return -1;
-  return ru.ru_maxrss;
+  if (wait4(pid, &status, 0, &ru) < 0) return {};
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return {ru.ru_maxrss, ms(ru.ru_utime) + ms(ru.ru_stime)};
 }
 
 void measure(benchmark::State& state, const std::vector<std::string>& argv) {
   long peak = 0;
+  double cpu = 0;
   for (auto _ : state) {
-    long kib = runProcess(argv);
-    if (kib < 0) {
+    childUsage u = runProcess(argv);
+    if (u.peakKiB < 0) {
       state.SkipWithError("could not start the process");
       return;
     }
-    peak = std::max(peak, kib);
+    peak = std::max(peak, u.peakKiB);
+    cpu += u.cpuMs;
   }
   state.counters["maxrss_MiB"] = static_cast<double>(peak) / 1024.0;
+  // The child's own processor time, a steadier figure than the wall clock
+  // on a busy machine.
+  state.counters["cpu_ms"] = state.iterations() ? cpu / static_cast<double>(state.iterations()) : 0;
 }
 
 void BM_Noop(benchmark::State& state) { measure(state, {"/bin/true"}); }

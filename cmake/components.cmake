@@ -3,7 +3,7 @@
 # one statement of the layering: each folder's library links exactly these,
 # and the layering test holds every #include to them.
 set(ZOROR_COMPONENTS
-  "base: PkgConfig::RE2 PkgConfig::UTF8PROC PkgConfig::YAML PkgConfig::LIBDEFLATE nlohmann_json::nlohmann_json OpenSSL::Crypto"
+  "base: PkgConfig::RE2 PkgConfig::UTF8PROC PkgConfig::YAML PkgConfig::LIBDEFLATE nlohmann_json::nlohmann_json"
   "docx: base PkgConfig::LIBDEFLATE pugixml::static"
   "styles: base"
   "spelling: base"

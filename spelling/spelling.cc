@@ -1,11 +1,11 @@
 #include "spelling/spelling.h"
 
-#include <array>
-#include <mutex>
+#include <utility>
 
 #include "base/gzip.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "spelling/internal/table.h"
 
 namespace spelling {
 
@@ -36,14 +36,30 @@ bool endsWith(std::u32string_view w, std::u32string_view end) {
   return w.size() >= end.size() && w.substr(w.size() - end.size()) == end;
 }
 
-// FNV-1a: short words, and one pass over each.
-uint64_t hashOf(std::string_view w) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : w) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h;
+}  // namespace
+
+WordList::WordList(WordList&& other) noexcept
+    : text_(std::exchange(other.text_, nullptr)),
+      slots_(std::exchange(other.slots_, nullptr)),
+      slotCount_(std::exchange(other.slotCount_, 0)),
+      ownText_(std::move(other.ownText_)),
+      ownSlots_(std::move(other.ownSlots_)),
+      long_(std::move(other.long_)),
+      size_(std::exchange(other.size_, 0)) {
+  other.long_.clear();
 }
 
-}  // namespace
+WordList& WordList::operator=(WordList&& other) noexcept {
+  WordList taken(std::move(other));
+  std::swap(text_, taken.text_);
+  std::swap(slots_, taken.slots_);
+  std::swap(slotCount_, taken.slotCount_);
+  std::swap(ownText_, taken.ownText_);
+  std::swap(ownSlots_, taken.ownSlots_);
+  std::swap(long_, taken.long_);
+  std::swap(size_, taken.size_);
+  return *this;
+}
 
 WordList WordList::FromText(std::string text) {
   WordList l;
@@ -51,49 +67,33 @@ WordList WordList::FromText(std::string text) {
   std::string_view all(*buf);
   size_t lines = 0;
   for (char c : all) lines += c == '\n';
-  size_t cap = 16;
-  while (cap < 2 * (lines + 1)) cap *= 2;
-  l.slots_.assign(cap, 0);
-  const size_t mask = cap - 1;
+  l.ownSlots_.assign(internal::SlotsFor(lines), 0);
   while (!all.empty()) {
     size_t nl = all.find('\n');
     std::string_view line = all.substr(0, nl);
     all.remove_prefix(nl == std::string_view::npos ? all.size() : nl + 1);
     // A line that begins and ends in an ASCII character other than white
-    // space (every line of the built-in list) has nothing to trim.
+    // space (most lines of a word list) has nothing to trim.
     auto plain = [](char c) { return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x7F; };
     if (line.empty() || !plain(line.front()) || !plain(line.back())) line = base::unicode::TrimSpace(line);
     if (line.empty()) continue;
-    if (line.size() >= 255) {
+    if (line.size() >= internal::kMaxSlotLength) {
       if (l.long_.insert(line).second) ++l.size_;
       continue;
     }
-    const uint64_t offset = static_cast<uint64_t>(line.data() - buf->data());
-    for (size_t at = hashOf(line) & mask;; at = (at + 1) & mask) {
-      uint64_t e = l.slots_[at];
-      if (e == 0) {
-        // Offset 0 with length 0 never occurs: lines are not empty.
-        l.slots_[at] = offset << 8 | line.size();
-        ++l.size_;
-        break;
-      }
-      if ((e & 0xFF) == line.size() && std::string_view(buf->data() + (e >> 8), e & 0xFF) == line) break;
-    }
+    l.size_ += internal::InsertWord(l.ownSlots_.data(), l.ownSlots_.size(), buf->data(),
+                                    static_cast<size_t>(line.data() - buf->data()), line.size());
   }
-  l.buf_ = std::move(buf);
+  l.ownText_ = std::move(buf);
+  l.text_ = l.ownText_->data();
+  l.slots_ = l.ownSlots_.data();
+  l.slotCount_ = l.ownSlots_.size();
   return l;
 }
 
 bool WordList::Has(std::string_view w) const {
-  if (w.empty()) return false;
-  if (w.size() >= 255) return long_.count(w) != 0;
-  if (slots_.empty()) return false;
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hashOf(w) & mask;; at = (at + 1) & mask) {
-    uint64_t e = slots_[at];
-    if (e == 0) return false;
-    if ((e & 0xFF) == w.size() && std::string_view(buf_->data() + (e >> 8), e & 0xFF) == w) return true;
-  }
+  if (w.size() >= internal::kMaxSlotLength) return long_.count(w) != 0;
+  return internal::FindWord(slots_, slotCount_, text_, w);
 }
 
 base::Result<WordList> WordList::FromGzip(std::string_view compressed) {
@@ -103,13 +103,13 @@ base::Result<WordList> WordList::FromGzip(std::string_view compressed) {
 }
 
 const WordList& WordList::Builtin() {
-  // A function-local static is initialised once, under the language's own
-  // guard.
   static const WordList list = [] {
-    std::optional<std::string_view> gz = Data().Read("words.txt.gz");
-    if (!gz) return WordList();
-    base::Result<WordList> l = FromGzip(*gz);
-    return l.ok() ? std::move(l).value() : WordList();
+    WordList l;
+    l.text_ = internal::kBuiltin.text;
+    l.slots_ = internal::kBuiltin.slots;
+    l.slotCount_ = internal::kBuiltin.slotCount;
+    l.size_ = internal::kBuiltin.words;
+    return l;
   }();
   return list;
 }

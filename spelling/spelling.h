@@ -6,9 +6,9 @@
 //   if (small.Suspect("kubelets")) ...               // a list of a test's own
 //
 // The built-in list (data/words.txt.gz, made by data/make-words.sh) is
-// embedded in the program, unpacked once on the first lookup and kept for
-// the life of the process as one buffer with a hash table of positions in it.
-// Nothing is read from disk.
+// unpacked and indexed at build time: the program holds the words and a
+// hash table of their positions as read-only data, so a lookup costs a
+// run nothing to set up. Nothing is read from disk.
 //
 // A word is known when the list holds it, or a form the list explains:
 // a possessive ("kubelet's", "kubelets'"), the word with its apostrophes
@@ -47,14 +47,14 @@ class WordList {
   // FromText of gzip data: "gzip: ..." when the data does not unpack.
   static base::Result<WordList> FromGzip(std::string_view compressed);
 
-  // The built-in list, unpacked on the first call (guarded, so it happens
-  // once even with several threads). An embedded list that does not unpack
-  // leaves it empty; its test compares the loaded count with the file's
-  // lines so that cannot pass unnoticed.
+  // The built-in list, over the table laid out at build time (a list that
+  // does not unpack, or a line the run-time loader would read differently,
+  // fails the build). Its test holds it to FromGzip of the embedded file.
   static const WordList& Builtin();
 
-  WordList(WordList&&) = default;
-  WordList& operator=(WordList&&) = default;
+  // A moved-from list is empty.
+  WordList(WordList&& other) noexcept;
+  WordList& operator=(WordList&& other) noexcept;
 
   // The number of distinct entries.
   size_t size() const { return size_; }
@@ -80,15 +80,17 @@ class WordList {
   bool inflectionKnown(const std::u32string& w) const;
   bool listed(std::u32string_view w) const;
 
-  // The words, one a line; the table holds where each starts and how long
-  // it is. Held apart so that moving the list keeps the table valid.
-  std::unique_ptr<const std::string> buf_;
-  // An open-addressing hash table of (offset << 8 | length) entries into
-  // buf_, 0 for an empty slot, its size a power of two at least twice the
-  // entries: built in one pass over the text, with no allocation per
-  // word, and nothing to take apart at exit. Words of 255 bytes or more
-  // go to `long_`.
-  std::vector<uint64_t> slots_;
+  // The words, one a line, and the hash table of where each starts and how
+  // long it is (spelling/internal/table.h): views of the build-time table
+  // for the built-in list, of the owned buffers below for any other. Built
+  // in one pass over the text, with no allocation per word, and nothing to
+  // take apart at exit. Words of 255 bytes or more go to `long_`.
+  const char* text_ = nullptr;
+  const uint64_t* slots_ = nullptr;
+  size_t slotCount_ = 0;
+  // Held apart so that moving the list keeps the views valid.
+  std::unique_ptr<const std::string> ownText_;
+  std::vector<uint64_t> ownSlots_;
   std::unordered_set<std::string_view> long_;
   size_t size_ = 0;
 };

@@ -89,5 +89,45 @@ TEST(WordListTest, BuiltinKnowsOrdinaryEnglish) {
   for (const char* w : {"recieve", "wrod-cuont", "paragrahp"}) EXPECT_TRUE(Suspect(w)) << w;
 }
 
+// The built-in table is laid out at build time; the list built from the
+// embedded file at run time must hold exactly the same words.
+TEST(WordListTest, BuiltinTableMatchesTheListBuiltAtRunTime) {
+  std::optional<std::string_view> gz = Data().Read("words.txt.gz");
+  ASSERT_TRUE(gz);
+  base::Result<WordList> loaded = WordList::FromGzip(*gz);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  base::Result<std::string> text = base::Gunzip(*gz);
+  ASSERT_TRUE(text.ok());
+  const WordList& builtin = WordList::Builtin();
+  EXPECT_EQ(builtin.size(), loaded->size());
+  size_t missing = 0;
+  std::string_view all(*text);
+  while (!all.empty()) {
+    size_t nl = all.find('\n');
+    std::string_view line = all.substr(0, nl);
+    all.remove_prefix(nl == std::string_view::npos ? all.size() : nl + 1);
+    if (!builtin.Has(line) || !loaded->Has(line)) ++missing;
+  }
+  EXPECT_EQ(missing, 0u);
+  for (const char* w : {"", "recieve", "a\n", "zzzzzzzzzzzz", "a'bod", "aardvarks\n"}) {
+    EXPECT_EQ(builtin.Has(w), loaded->Has(w)) << w;
+  }
+}
+
+TEST(WordListTest, MovedFromListsAreEmpty) {
+  WordList a = small();
+  WordList b = std::move(a);
+  EXPECT_EQ(a.size(), 0u);  // NOLINT(bugprone-use-after-move): the contract under test
+  EXPECT_FALSE(a.Has("kubelet"));
+  WordList c;
+  c = std::move(b);
+  EXPECT_TRUE(c.Has("kubelet"));
+  EXPECT_EQ(b.size(), 0u);  // NOLINT(bugprone-use-after-move)
+  c = WordList::FromText(std::string(300, 'k') + "\nother\n");
+  EXPECT_TRUE(c.Has(std::string(300, 'k')));
+  EXPECT_TRUE(c.Has("other"));
+  EXPECT_FALSE(c.Has("kubelet"));
+}
+
 }  // namespace
 }  // namespace spelling
