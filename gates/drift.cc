@@ -4,8 +4,9 @@
 // already uses, a sanctioned product-name respelling). Also the entity
 // tables the intent lists share.
 
-#include <cctype>
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,8 +25,8 @@
 
 namespace gates {
 
-// The table is built at start, but each pattern compiles on its first use:
-// a command that never judges an edit does not pay for them.
+// Each pattern compiles on its first use: a command that never judges an
+// edit does not pay for them.
 const std::vector<entityKind> entityKinds = {
     {"link", base::Regex::Deferred(R"(https?://\S+|www\.[\w.-]+)")},
     {"identifier",
@@ -115,6 +116,30 @@ const std::vector<productRename>& productRenames() {
   return renames;
 }
 
+// Where to look for the respellings: those that begin with each upper-case
+// ASCII letter (every respelling of the table does), and any others.
+struct renameIndex {
+  std::array<std::vector<size_t>, 26> byInitial;  // positions in productRenames
+  std::vector<size_t> others;
+};
+
+const renameIndex& renamesByInitial() {
+  static const renameIndex index = [] {
+    renameIndex t;
+    const std::vector<productRename>& renames = productRenames();
+    for (size_t i = 0; i < renames.size(); ++i) {
+      const char first = renames[i].respelling.empty() ? '\0' : renames[i].respelling[0];
+      if (first >= 'A' && first <= 'Z') {
+        t.byInitial[static_cast<size_t>(first - 'A')].push_back(i);
+      } else {
+        t.others.push_back(i);
+      }
+    }
+    return t;
+  }();
+  return index;
+}
+
 bool isLinkTrailer(char b) {
   switch (b) {
     case '.': case ',': case ';': case ':': case '!': case '?': case '\'': case '"':
@@ -128,11 +153,56 @@ void trimLinkTrailers(std::string& s) {
   while (!s.empty() && isLinkTrailer(s.back())) s.pop_back();
 }
 
-// `text` with every link replaced by one space.
-std::string blankLinks(std::string_view text) {
+bool isUpperASCII(char b) { return b >= 'A' && b <= 'Z'; }
+bool isLowerOrDigitASCII(char b) { return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); }
+
+// For each kind (indexed as entityKinds), false when its pattern cannot
+// match `text`: the text lacks bytes that every match holds. Most
+// quotations, replacements and paragraphs hold no entity of most kinds, and
+// one pass over the bytes spares them those regex searches; true only means
+// the search must be made.
+//   link:       "http" or "www."
+//   identifier: a backtick, a dollar sign, the parenthesis of a call, an
+//               underscore, or the lower-to-upper step of a camel-case word
+//   number:     a digit
+//   acronym:    an upper-case letter and a second acronym character
+std::array<bool, kEntityKindCount> mayHold(std::string_view text) {
+  std::array<bool, kEntityKindCount> may{};
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char b = text[i];
+    const char prev = i > 0 ? text[i - 1] : '\0';
+    if (b == 'h' && text.substr(i).starts_with("http")) may[kLinkKind] = true;
+    if (b == 'w' && text.substr(i).starts_with("www.")) may[kLinkKind] = true;
+    if (b == '`' || b == '$' || b == '(' || b == '_' || (isUpperASCII(b) && isLowerOrDigitASCII(prev))) {
+      may[kIdentifierKind] = true;
+    }
+    if (b >= '0' && b <= '9') may[kNumberKind] = true;
+    if (isUpperASCII(prev) && (isUpperASCII(b) || (b >= '0' && b <= '9') || b == '/')) may[kAcronymKind] = true;
+  }
+  return may;
+}
+
+// The position of `kind` in entityKinds, or kEntityKindCount for a kind
+// that is not one of them.
+size_t kindIndex(const entityKind& kind) {
+  for (size_t k = 0; k < entityKinds.size(); ++k) {
+    if (&entityKinds[k] == &kind) return k;
+  }
+  return kEntityKindCount;
+}
+
+// The links of `text`, none when it cannot hold one (`may`: mayHold of it).
+std::vector<base::ByteSpan> linksIn(std::string_view text, const std::array<bool, kEntityKindCount>& may) {
+  if (!may[kLinkKind]) return {};
+  return entityKinds[kLinkKind].pattern.FindAll(text);
+}
+std::vector<base::ByteSpan> linksIn(std::string_view text) { return linksIn(text, mayHold(text)); }
+
+// `text` with each of `links` (its links, in order) replaced by one space.
+std::string blankOut(std::string_view text, const std::vector<base::ByteSpan>& links) {
   std::string out;
   size_t at = 0;
-  for (const base::ByteSpan& m : entityKinds[kLinkKind].pattern.FindAll(text)) {
+  for (const base::ByteSpan& m : links) {
     out.append(text.substr(at, m.start - at));
     out.push_back(' ');
     at = m.end;
@@ -141,12 +211,23 @@ std::string blankLinks(std::string_view text) {
   return out;
 }
 
-entityCounts countMatches(std::string_view text, const entityKind& kind) {
-  entityCounts out;
-  for (const base::ByteSpan& m : kind.pattern.FindAll(text)) {
+// `text` with every link replaced by one space.
+std::string blankLinks(std::string_view text) { return blankOut(text, linksIn(text)); }
+
+// Counts the normalised matches of `matches` (of `kind` in `text`) into `out`.
+void countInto(entityCounts& out, std::string_view text, const entityKind& kind,
+               const std::vector<base::ByteSpan>& matches) {
+  for (const base::ByteSpan& m : matches) {
     std::string e = normalizeEntity(kind.name, text.substr(m.start, m.size()));
     if (!e.empty()) ++out[e];
   }
+}
+
+entityCounts countMatches(std::string_view text, const entityKind& kind) {
+  entityCounts out;
+  const size_t k = kindIndex(kind);
+  if (k < kEntityKindCount && !mayHold(text)[k]) return out;
+  countInto(out, text, kind, kind.pattern.FindAll(text));
   return out;
 }
 
@@ -193,9 +274,11 @@ bool holdsPlural(std::string_view text, std::string_view acronym) {
 // already uses, or the replacement itself defines may come and go.
 void allowDefinedAcronyms(const editContext& c, std::vector<std::string>& lost,
                           std::vector<std::string>& gained) {
+  // Nothing to allow: the run's facts are not needed.
+  if (lost.empty() && gained.empty()) return;
   const std::shared_ptr<const runFacts> facts = factsFor(c);
   static const std::set<std::string> kNone;
-  const std::set<std::string>& chapterWide = facts->definedAcronyms;
+  const std::set<std::string>& chapterWide = facts->acronymsDefined();
   const runFacts::paragraphAcronyms* own = c.para ? facts->forPid(c.edit.Pid) : nullptr;
   const std::set<std::string>& inParagraph = own ? own->uses : kNone;
   const std::set<std::string> inReplacement = definedAcronymsIn(c.replace);
@@ -249,7 +332,27 @@ std::string normalizeEntity(std::string_view kind, std::string_view match) {
 
 entityCounts extractEntities(std::string_view text, const entityKind& kind) {
   if (kind.name == "link") return countMatches(text, kind);
-  return countMatches(blankLinks(text), kind);
+  const std::vector<base::ByteSpan> links = linksIn(text);
+  if (links.empty()) return countMatches(text, kind);  // blanking would change nothing
+  return countMatches(blankOut(text, links), kind);
+}
+
+std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text) {
+  std::array<entityCounts, kEntityKindCount> out;
+  std::array<bool, kEntityKindCount> may = mayHold(text);
+  const std::vector<base::ByteSpan> links = linksIn(text, may);
+  countInto(out[kLinkKind], text, entityKinds[kLinkKind], links);
+  std::string blanked;
+  std::string_view plain = text;
+  if (!links.empty()) {
+    blanked = blankOut(text, links);
+    plain = blanked;
+    may = mayHold(plain);
+  }
+  for (size_t k = kLinkKind + 1; k < kEntityKindCount; ++k) {
+    if (may[k]) countInto(out[k], plain, entityKinds[k], entityKinds[k].pattern.FindAll(plain));
+  }
+  return out;
 }
 
 void diffCounts(const entityCounts& before, const entityCounts& after,
@@ -278,6 +381,12 @@ std::string quoteList(const std::vector<std::string>& entries) {
 
 std::set<std::string> definedAcronymsIn(std::string_view text) {
   std::set<std::string> out;
+  // Every definition opens with "(" and an upper-case letter.
+  bool opens = false;
+  for (size_t at = text.find('('); at != std::string_view::npos && !opens; at = text.find('(', at + 1)) {
+    opens = at + 1 < text.size() && isUpperASCII(text[at + 1]);
+  }
+  if (!opens) return out;
   const auto matches = acronymDefinition().FindAllSubmatch(text);
   if (matches.empty()) return out;
   const std::u32string runes = base::utf8::Decode(text);
@@ -344,22 +453,49 @@ std::string fullToken(std::string_view text, std::string_view entity) {
 
 bool isStopWord(std::string_view word) { return kStopWords.count(word) > 0; }
 
+namespace {
+
+// True when rename `r` turns every whole-word match of its respelling in
+// `find` into its canonical form and gives `replace`.
+bool renamedTo(const productRename& r, const std::string& find, const std::string& replace) {
+  if (r.respelling == r.canonical) return false;
+  const std::vector<base::ByteSpan> matches = r.pattern.FindAll(find);
+  if (matches.empty()) return false;
+  // Replaced literally: a canonical form is text, not a template.
+  std::string renamed;
+  size_t at = 0;
+  for (const base::ByteSpan& m : matches) {
+    renamed.append(find, at, m.start - at);
+    renamed += r.canonical;
+    at = m.end;
+  }
+  renamed.append(find, at, std::string::npos);
+  return renamed == replace;
+}
+
+}  // namespace
+
 bool sanctionedRename(const std::string& find, const std::string& replace) {
   if (find == replace) return false;
-  for (const productRename& r : productRenames()) {
-    if (r.respelling == r.canonical) continue;
-    const std::vector<base::ByteSpan> matches = r.pattern.FindAll(find);
-    if (matches.empty()) continue;
-    // Replaced literally: a canonical form is text, not a template.
-    std::string renamed;
-    size_t at = 0;
-    for (const base::ByteSpan& m : matches) {
-      renamed.append(find, at, m.start - at);
-      renamed += r.canonical;
-      at = m.end;
+  // Any rename that fits decides, so they may be tried in any order. A
+  // whole-word match is first of all a substring, so only the respellings
+  // found at one of the quotation's capitals are tried, each once.
+  const std::vector<productRename>& renames = productRenames();
+  const renameIndex& index = renamesByInitial();
+  for (size_t i : index.others) {
+    if (renamedTo(renames[i], find, replace)) return true;
+  }
+  std::vector<size_t> tried;
+  const std::string_view text = find;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char b = text[at];
+    if (b < 'A' || b > 'Z') continue;
+    for (size_t i : index.byInitial[static_cast<size_t>(b - 'A')]) {
+      if (!text.substr(at).starts_with(renames[i].respelling)) continue;
+      if (std::find(tried.begin(), tried.end(), i) != tried.end()) continue;
+      tried.push_back(i);
+      if (renamedTo(renames[i], find, replace)) return true;
     }
-    renamed.append(find, at, std::string::npos);
-    if (renamed == replace) return true;
   }
   return false;
 }
@@ -367,11 +503,15 @@ bool sanctionedRename(const std::string& find, const std::string& replace) {
 CheckResult checkEntityDrift(const editContext& c) {
   static const std::string kName = "entity_drift";
   if (c.replace.empty()) return pass(kName);
+  // The same text holds the same entities.
+  if (c.find == c.replace) return pass(kName);
   if (sanctionedRename(c.find, c.replace)) return pass(kName);
+  const std::array<entityCounts, kEntityKindCount> before = entitiesOf(c.find);
+  const std::array<entityCounts, kEntityKindCount> after = entitiesOf(c.replace);
   std::vector<std::string> lost, gained;
   for (size_t k = 0; k < entityKinds.size(); ++k) {
     const entityKind& kind = entityKinds[k];
-    diffCounts(extractEntities(c.find, kind), extractEntities(c.replace, kind), lost, gained);
+    diffCounts(before[k], after[k], lost, gained);
     if (k == kNumberKind) allowSpelledNumbers(c.find, c.replace, lost, gained);
     if (k == kAcronymKind) allowDefinedAcronyms(c, lost, gained);
     if (lost.empty() && gained.empty()) continue;

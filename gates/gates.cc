@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/unicode.h"
 #include "chapter/locate.h"
 #include "gates/internal/context.h"
+#include "gates/internal/facts.h"
 
 namespace gates {
 
@@ -28,10 +30,6 @@ bool allPass(const std::vector<CheckResult>& checks) {
   return true;
 }
 
-void appendAll(std::vector<CheckResult>& out, std::vector<CheckResult> more) {
-  for (CheckResult& r : more) out.push_back(std::move(r));
-}
-
 // One edit's verdict and the context it was judged in, so the batch step
 // reads the same placement the single-edit checks did.
 struct Judged {
@@ -39,17 +37,43 @@ struct Judged {
   editContext context;
 };
 
+// The most checks one verdict holds: four paragraph checks, three location
+// checks, "intent_unknown" and the plain list, and the two batch checks.
+constexpr size_t kMostChecks = 27;
+
 Judged judge(const chapter::Chapter& ch, const chapter::Edit& edit,
              std::shared_ptr<const runFacts> facts) {
   Judged j{Verdict{}, newContext(ch, edit, std::move(facts))};
-  j.verdict.Edit = edit;
   std::vector<CheckResult>& checks = j.verdict.Checks;
-  appendAll(checks, paragraphChecks(j.context));
-  appendAll(checks, locationChecks(j.context));
-  appendAll(checks, checksForIntent(j.context));
+  checks.reserve(kMostChecks);
+  appendParagraphChecks(checks, j.context);
+  appendLocationChecks(checks, j.context);
+  appendChecksForIntent(checks, j.context);
   j.verdict.Pass = allPass(checks);
+  // The checks are done with the context's copy of the edit: the verdict
+  // takes it rather than copying the edit again.
+  j.verdict.Edit = std::move(j.context.edit);
   return j;
 }
+
+// The spans recorded in one paragraph by the batch step. They never overlap
+// one another (a span is recorded only when it overlaps none) and are never
+// empty (Locate places no empty span), so ordered by start their ends are
+// ordered too, and the one recorded span that can overlap a new one is the
+// last that starts before the new one ends.
+class recordedSpans {
+ public:
+  bool overlaps(const chapter::Span& s) const {
+    auto it = byStart_.lower_bound(s.End);  // the first that starts at or after s's end
+    if (it == byStart_.begin()) return false;
+    --it;
+    return chapter::Span{it->first, it->second}.Overlaps(s);
+  }
+  void record(const chapter::Span& s) { byStart_.emplace(s.Start, s.End); }
+
+ private:
+  std::map<int64_t, int64_t> byStart_;  // start -> end
+};
 
 }  // namespace
 
@@ -76,11 +100,21 @@ editContext newContext(const chapter::Chapter& ch, const chapter::Edit& edit,
   return c;
 }
 
-std::vector<CheckResult> paragraphChecks(const editContext& c) {
+void runList(std::vector<CheckResult>& out, const editContext& c, std::span<const checkFn> list) {
+  for (checkFn check : list) out.push_back(check(c));
+}
+
+std::vector<CheckResult> runList(const editContext& c, std::span<const checkFn> list) {
   std::vector<CheckResult> out;
+  out.reserve(list.size());
+  runList(out, c, list);
+  return out;
+}
+
+void appendParagraphChecks(std::vector<CheckResult>& out, const editContext& c) {
   if (c.para == nullptr) {
     out.push_back(failed("pid_range", base::Sprintf("this chapter has no paragraph %d", c.edit.Pid)));
-    return out;
+    return;
   }
   const chapter::Paragraph& p = *c.para;
   out.push_back(pass("pid_range"));
@@ -110,17 +144,21 @@ std::vector<CheckResult> paragraphChecks(const editContext& c) {
       out.push_back(pass("heading_degraded"));
     }
   }
+}
+
+std::vector<CheckResult> paragraphChecks(const editContext& c) {
+  std::vector<CheckResult> out;
+  appendParagraphChecks(out, c);
   return out;
 }
 
-std::vector<CheckResult> locationChecks(const editContext& c) {
-  std::vector<CheckResult> out;
-  if (c.para == nullptr) return out;
+void appendLocationChecks(std::vector<CheckResult>& out, const editContext& c) {
+  if (c.para == nullptr) return;
   if (c.located) {
     out.push_back(pass("find_missing"));
     out.push_back(pass("find_ambiguous"));
     out.push_back(checkProtected(*c.para, c.span, c.replace));
-    return out;
+    return;
   }
   const base::Error& err = c.locateErr;
   if (err.Is(chapter::ErrFindEmpty)) {
@@ -139,6 +177,11 @@ std::vector<CheckResult> locationChecks(const editContext& c) {
   } else {
     out.push_back(failed("find_missing", base::Sprintf("%v", err)));
   }
+}
+
+std::vector<CheckResult> locationChecks(const editContext& c) {
+  std::vector<CheckResult> out;
+  appendLocationChecks(out, c);
   return out;
 }
 
@@ -172,23 +215,27 @@ bool preserves(std::string_view replacement, std::string_view protectedText) {
   return chapter::NormalizeQuery(replacement).find(chapter::NormalizeQuery(want)) != std::string::npos;
 }
 
-std::vector<CheckResult> checksForIntent(const editContext& c) {
+void appendChecksForIntent(std::vector<CheckResult>& out, const editContext& c) {
   const std::string& intent = c.edit.Intent;
-  if (intent.empty()) return plainChecks(c);
-  if (intent == "rewrite") return rewriteChecks(c);
-  if (intent == "delete") return deleteChecks(c);
-  if (intent == "insert") return insertChecks(c);
-  std::vector<CheckResult> out;
+  if (intent.empty()) return runList(out, c, plainList);
+  if (intent == "rewrite") return runList(out, c, rewriteList);
+  if (intent == "delete") return runList(out, c, deleteList);
+  if (intent == "insert") return runList(out, c, insertList);
   out.push_back(failed("intent_unknown",
                        base::Sprintf("%q is not an intent; an edit may declare %q, %q or %q, or none for a "
                                      "plain substitution",
                                      intent, "rewrite", "delete", "insert")));
-  appendAll(out, plainChecks(c));
+  runList(out, c, plainList);
+}
+
+std::vector<CheckResult> checksForIntent(const editContext& c) {
+  std::vector<CheckResult> out;
+  appendChecksForIntent(out, c);
   return out;
 }
 
 Verdict Run(const chapter::Chapter& ch, const chapter::Edit& edit) {
-  return judge(ch, edit, newRunFacts(ch)).verdict;
+  return judge(ch, edit, lazyRunFacts(ch)).verdict;
 }
 
 std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits,
@@ -196,8 +243,8 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
   std::vector<Verdict> out;
   out.reserve(edits.size());
   if (edits.empty()) return out;
-  const std::shared_ptr<const runFacts> facts = newRunFacts(ch);
-  std::map<int64_t, std::vector<chapter::Span>> taken;  // spans recorded so far, per pid
+  const std::shared_ptr<const runFacts> facts = lazyRunFacts(ch);
+  std::unordered_map<int64_t, recordedSpans> taken;  // spans recorded so far, per pid
   int64_t accepted = 0;
   for (const chapter::Edit& edit : edits) {
     Judged j = judge(ch, edit, facts);
@@ -205,14 +252,8 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
     // Only an edit that passed every check of its own is placed and takes
     // part in the batch checks.
     if (v.Pass && j.context.located) {
-      std::vector<chapter::Span>& spans = taken[edit.Pid];
-      bool overlaps = false;
-      for (const chapter::Span& s : spans) {
-        if (s.Overlaps(j.context.span)) {
-          overlaps = true;
-          break;
-        }
-      }
+      recordedSpans& spans = taken[edit.Pid];
+      const bool overlaps = spans.overlaps(j.context.span);
       if (overlaps) {
         v.Checks.push_back(failed(
             "overlap",
@@ -221,7 +262,7 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
         v.Checks.push_back(pass("overlap"));
         // Recorded before the budget step: a span the budget refuses still
         // blocks later edits on the same text.
-        spans.push_back(j.context.span);
+        spans.record(j.context.span);
       }
       if (!overlaps && budget > 0) {
         if (accepted < budget) {

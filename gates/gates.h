@@ -82,7 +82,8 @@ struct Report {
 // "this is applicable edit %d of a %d-edit budget" (budget + 1, budget) for
 // every edit past it. A span refused by the budget still counts against
 // later edits; an edit refused before these checks neither records a span
-// nor uses up the budget. Whole-chapter facts are computed once per call.
+// nor uses up the budget. Whole-chapter facts are computed at most once
+// per call, and only those that some edit's checks need.
 std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits,
                             int64_t budget);
 

@@ -5,7 +5,9 @@
 // place.
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,19 +34,12 @@ int64_t wordCount(const std::vector<std::string>& ws) { return static_cast<int64
 int64_t runeCount(std::string_view s) { return static_cast<int64_t>(base::utf8::Count(s)); }
 bool blank(std::string_view s) { return base::unicode::TrimSpace(s).empty(); }
 
-// The entities of `text` of every kind, in kind order, paired with their
-// kind's index.
-struct kindEntities {
-  size_t kind;
-  entityCounts counts;
-};
-
-std::vector<kindEntities> entitiesByKind(std::string_view text) {
-  std::vector<kindEntities> out;
-  for (size_t k = 0; k < entityKinds.size(); ++k) {
-    out.push_back({k, extractEntities(text, entityKinds[k])});
+// True when `counts` (one text's entities of every kind) holds none.
+bool noEntities(const std::array<entityCounts, kEntityKindCount>& counts) {
+  for (const entityCounts& k : counts) {
+    if (!k.empty()) return false;
   }
-  return out;
+  return true;
 }
 
 int64_t countOf(const entityCounts& counts, const std::string& e) {
@@ -99,8 +94,8 @@ bool endsWithTerminal(std::string_view text) {
 
 bool startsSentence(std::string_view text, const chapter::Span& span) {
   if (span.Start == 0) return true;
-  const base::utf8::OffsetMap offsets(text);
-  std::string_view before = text.substr(0, offsets.ByteOf(static_cast<size_t>(std::max<int64_t>(span.Start, 0))));
+  // Only the text before the span is walked; it is clamped to the text.
+  std::string_view before = base::utf8::Slice(text, 0, static_cast<size_t>(std::max<int64_t>(span.Start, 0)));
   while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
   return before.empty() || endsWithTerminal(before);
 }
@@ -195,25 +190,29 @@ CheckResult checkRewriteRetention(const editContext& c) {
   return pass(kName);
 }
 
-std::vector<CheckResult> rewriteChecks(const editContext& c) {
-  return {
-      checkNoop(c),
-      checkDegenerateFind(c),
-      checkRewriteScope(c),
-      checkRewriteBounds(c),
-      checkRewriteRatio(c),
-      checkRewriteRetention(c),
-      checkCaseMismatchStart(c),
-      checkArtifactParens(c),
-      checkArtifactDots(c),
-      checkBulletArtifact(c),
-      checkMarkdownIntroduced(c),
-      checkControlChars(c),
-      checkQuoteChurn(c),
-      checkCommentOnDeletion(c),
-      checkEntityDrift(c),
-  };
-}
+namespace {
+const checkFn kRewriteList[] = {
+    checkNoop,
+    checkDegenerateFind,
+    checkRewriteScope,
+    checkRewriteBounds,
+    checkRewriteRatio,
+    checkRewriteRetention,
+    checkCaseMismatchStart,
+    checkArtifactParens,
+    checkArtifactDots,
+    checkBulletArtifact,
+    checkMarkdownIntroduced,
+    checkControlChars,
+    checkQuoteChurn,
+    checkCommentOnDeletion,
+    checkEntityDrift,
+};
+}  // namespace
+
+constinit const std::span<const checkFn> rewriteList = kRewriteList;
+
+std::vector<CheckResult> rewriteChecks(const editContext& c) { return runList(c, rewriteList); }
 
 // --- delete --------------------------------------------------------------
 
@@ -257,11 +256,13 @@ CheckResult checkDeleteBounds(const editContext& c) {
 CheckResult checkDeleteLastEntity(const editContext& c) {
   static const std::string kName = "delete_last_entity";
   if (!c.located) return pass(kName);
+  const std::array<entityCounts, kEntityKindCount> quoted = entitiesOf(c.find);
+  if (noEntities(quoted)) return pass(kName);
   const std::shared_ptr<const runFacts> facts = factsFor(c);
   std::vector<std::string> only;
-  for (const kindEntities& ke : entitiesByKind(c.find)) {
-    const entityCounts& chapterWide = facts->chapterEntities[ke.kind];
-    for (const auto& [e, n] : ke.counts) {
+  for (size_t k = 0; k < kEntityKindCount; ++k) {
+    const entityCounts& chapterWide = facts->entities()[k];
+    for (const auto& [e, n] : quoted[k]) {
       if (countOf(chapterWide, e) - n <= 0) only.push_back(e);
     }
   }
@@ -287,21 +288,22 @@ CheckResult checkDeleteExpansion(const editContext& c) {
     entityCounts uses;
   };
   std::vector<ownParagraph> own;
-  if (const auto it = facts->byPid.find(c.edit.Pid); it != facts->byPid.end() && c.ch) {
-    for (size_t idx : it->second) {
-      if (idx >= c.ch->Paragraphs.size() || idx >= facts->paragraphs.size()) continue;
+  if (const std::vector<size_t>* at = facts->positionsOf(c.edit.Pid); at != nullptr && c.ch) {
+    for (size_t idx : *at) {
+      if (idx >= c.ch->Paragraphs.size() || idx >= facts->size()) continue;
       const std::string after = spliceOut(c.ch->Paragraphs[idx].Text, c.span);
-      own.push_back({&facts->paragraphs[idx], definedAcronymsIn(after),
-                     extractEntities(after, entityKinds[kAcronymKind])});
+      own.push_back({&facts->at(idx), definedAcronymsIn(after), extractEntities(after, entityKinds[kAcronymKind])});
     }
   }
 
+  const std::map<std::string, int64_t>& defineCount = facts->defineCounts();
+  const std::map<std::string, int64_t>& useCount = facts->useCounts();
   std::vector<std::string> lost;
   for (const std::string& a : defined) {
-    const auto d = facts->defineCount.find(a);
-    const auto u = facts->useCount.find(a);
-    int64_t defines = d == facts->defineCount.end() ? 0 : d->second;
-    int64_t uses = u == facts->useCount.end() ? 0 : u->second;
+    const auto d = defineCount.find(a);
+    const auto u = useCount.find(a);
+    int64_t defines = d == defineCount.end() ? 0 : d->second;
+    int64_t uses = u == useCount.end() ? 0 : u->second;
     for (const ownParagraph& p : own) {
       defines += static_cast<int64_t>(p.defines.count(a)) - static_cast<int64_t>(p.before->defines.count(a));
       uses += static_cast<int64_t>(p.uses.count(a)) - static_cast<int64_t>(p.before->uses.count(a));
@@ -330,20 +332,24 @@ CheckResult checkDeleteOrderedItem(const editContext& c) {
   return pass(kName);
 }
 
-std::vector<CheckResult> deleteChecks(const editContext& c) {
-  return {
-      checkNoop(c),
-      checkDegenerateFind(c),
-      checkDeleteShape(c),
-      checkDeleteScope(c),
-      checkDeleteBounds(c),
-      checkDeleteLastEntity(c),
-      checkDeleteExpansion(c),
-      checkDeleteOrderedItem(c),
-      checkControlChars(c),
-      checkCommentOnDeletion(c),
-  };
-}
+namespace {
+const checkFn kDeleteList[] = {
+    checkNoop,
+    checkDegenerateFind,
+    checkDeleteShape,
+    checkDeleteScope,
+    checkDeleteBounds,
+    checkDeleteLastEntity,
+    checkDeleteExpansion,
+    checkDeleteOrderedItem,
+    checkControlChars,
+    checkCommentOnDeletion,
+};
+}  // namespace
+
+constinit const std::span<const checkFn> deleteList = kDeleteList;
+
+std::vector<CheckResult> deleteChecks(const editContext& c) { return runList(c, deleteList); }
 
 // --- insert --------------------------------------------------------------
 
@@ -380,11 +386,13 @@ CheckResult checkInsertEntities(const editContext& c) {
   static const std::string kName = "insert_entities";
   const std::optional<std::string> addition = insertAddition(c);
   if (!addition || addition->empty()) return pass(kName);
+  const std::array<entityCounts, kEntityKindCount> added = entitiesOf(*addition);
+  if (noEntities(added)) return pass(kName);
   const std::shared_ptr<const runFacts> facts = factsFor(c);
   std::vector<std::string> fresh;
-  for (const kindEntities& ke : entitiesByKind(*addition)) {
-    const entityCounts& chapterWide = facts->chapterEntities[ke.kind];
-    for (const auto& [e, n] : ke.counts) {
+  for (size_t k = 0; k < kEntityKindCount; ++k) {
+    const entityCounts& chapterWide = facts->entities()[k];
+    for (const auto& [e, n] : added[k]) {
       if (countOf(chapterWide, e) == 0) fresh.push_back(e);
     }
   }
@@ -396,21 +404,25 @@ CheckResult checkInsertEntities(const editContext& c) {
                                      quoteList(fresh)));
 }
 
-std::vector<CheckResult> insertChecks(const editContext& c) {
-  return {
-      checkNoop(c),
-      checkDegenerateFind(c),
-      checkInsertAnchor(c),
-      checkInsertScope(c),
-      checkInsertEntities(c),
-      checkCaseMismatchStart(c),
-      checkArtifactParens(c),
-      checkArtifactDots(c),
-      checkBulletArtifact(c),
-      checkMarkdownIntroduced(c),
-      checkControlChars(c),
-      checkCommentOnDeletion(c),
-  };
-}
+namespace {
+const checkFn kInsertList[] = {
+    checkNoop,
+    checkDegenerateFind,
+    checkInsertAnchor,
+    checkInsertScope,
+    checkInsertEntities,
+    checkCaseMismatchStart,
+    checkArtifactParens,
+    checkArtifactDots,
+    checkBulletArtifact,
+    checkMarkdownIntroduced,
+    checkControlChars,
+    checkCommentOnDeletion,
+};
+}  // namespace
+
+constinit const std::span<const checkFn> insertList = kInsertList;
+
+std::vector<CheckResult> insertChecks(const editContext& c) { return runList(c, insertList); }
 
 }  // namespace gates

@@ -88,9 +88,26 @@ std::vector<std::string> wordsMissing(const std::vector<std::string>& a, const s
 }
 
 // The pattern matches the replacement but not the quotation: the edit brought it in.
-bool introduces(const base::Regex& re, const editContext& c) {
-  return re.Match(c.replace) && !re.Match(c.find);
+// `possible` is false when the replacement lacks what every match of the
+// pattern holds, which spares the two searches for most edits.
+bool introduces(const base::Regex& re, const editContext& c, bool possible) {
+  return possible && re.Match(c.replace) && !re.Match(c.find);
 }
+
+bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// False when `text` holds none of the marks every Markdown match begins
+// with: a backtick, a number sign, an asterisk or an opening bracket.
+bool mayHoldMarkdown(std::string_view text) {
+  for (char b : text) {
+    if (b == '`' || b == '#' || b == '*' || b == '[') return true;
+  }
+  return false;
+}
+
+// True when `text` may hold a curly or low quotation mark: all of them,
+// U+2018 to U+201F, begin with the byte 0xE2.
+bool mayHoldCurlyQuote(std::string_view text) { return text.find('\xE2') != std::string_view::npos; }
 
 }  // namespace
 
@@ -106,8 +123,10 @@ CheckResult checkDegenerateFind(const editContext& c) {
     return failed("degenerate_find",
                   base::Sprintf("the quotation is a single character (%q), which identifies nothing", c.find));
   }
-  for (char32_t r : base::utf8::Decode(c.find)) {
-    if (base::unicode::IsLetter(r) || base::unicode::IsDigit(r)) return pass("degenerate_find");
+  for (size_t i = 0; i < c.find.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(c.find, i);
+    if (base::unicode::IsLetter(d.rune) || base::unicode::IsDigit(d.rune)) return pass("degenerate_find");
+    i += d.size;
   }
   return failed("degenerate_find",
                 base::Sprintf("the quotation is only punctuation (%q); quote the words around it so the place "
@@ -167,12 +186,15 @@ CheckResult checkUndeclaredDeletion(const editContext& c) {
 }
 
 CheckResult checkCaseMismatchStart(const editContext& c) {
-  if (c.find.empty() || c.replace.empty() || base::unicode::EqualFold(c.find, c.replace)) {
-    return pass("case_mismatch_start");
-  }
+  if (c.find.empty() || c.replace.empty()) return pass("case_mismatch_start");
+  // The first characters first: they settle most edits without comparing
+  // the whole texts.
   const char32_t a = firstRune(c.find);
   const char32_t b = firstRune(c.replace);
-  if (base::unicode::IsUpper(a) && base::unicode::IsLower(b) && !isAcronymExpansion(c.find, c.replace)) {
+  if (!base::unicode::IsUpper(a) || !base::unicode::IsLower(b) || base::unicode::EqualFold(c.find, c.replace)) {
+    return pass("case_mismatch_start");
+  }
+  if (!isAcronymExpansion(c.find, c.replace)) {
     return failed("case_mismatch_start",
                   base::Sprintf("the quotation starts with %q but the replacement starts with %q, which reads as "
                                 "a fragment",
@@ -182,19 +204,22 @@ CheckResult checkCaseMismatchStart(const editContext& c) {
 }
 
 CheckResult checkArtifactParens(const editContext& c) {
-  if (introduces(emptyParens(), c)) return failed("artifact_parens", "the replacement introduces empty parentheses");
+  if (introduces(emptyParens(), c, holds(c.replace, "("))) {
+    return failed("artifact_parens", "the replacement introduces empty parentheses");
+  }
   return pass("artifact_parens");
 }
 
 CheckResult checkArtifactDots(const editContext& c) {
-  if (introduces(dotRun(), c)) {
+  if (introduces(dotRun(), c, holds(c.replace, ".") || holds(c.replace, "\u2026"))) {
     return failed("artifact_dots", "the replacement introduces a run of dots, which is a placeholder");
   }
   return pass("artifact_dots");
 }
 
 CheckResult checkBulletArtifact(const editContext& c) {
-  if (introduces(listMarker(), c)) {
+  if (introduces(listMarker(), c,
+                 c.replace.starts_with("-") || c.replace.starts_with("*") || c.replace.starts_with("\u2022"))) {
     return failed("bullet_artifact",
                   "the replacement starts with a literal list marker; bullets are a paragraph style in Word");
   }
@@ -220,6 +245,9 @@ CheckResult checkReversedInsertion(const editContext& c) {
 }
 
 CheckResult checkAndRemoved(const editContext& c) {
+  // Losing exactly one word and gaining none leaves the replacement one
+  // word shorter; any other count passes without comparing the words.
+  if (c.findWords.size() != c.replaceWords.size() + 1) return pass("and_removed");
   // Dropping an opening "and" is allowed; the house rule is about the
   // serial one.
   const std::string lower = base::unicode::ToLower(c.find);
@@ -240,7 +268,7 @@ CheckResult checkAndRemoved(const editContext& c) {
 }
 
 CheckResult checkMarkdownIntroduced(const editContext& c) {
-  if (introduces(markdown(), c)) {
+  if (introduces(markdown(), c, mayHoldMarkdown(c.replace))) {
     return failed("markdown_introduced", "the replacement introduces Markdown; Word carries formatting as styles");
   }
   return pass("markdown_introduced");
@@ -249,19 +277,24 @@ CheckResult checkMarkdownIntroduced(const editContext& c) {
 CheckResult checkControlChars(const editContext& c) {
   // The raw replacement: normalising has already turned tabs and line
   // breaks, and carriage returns with them, into spaces.
+  // A code point below U+0020 is one byte of its own, never part of a
+  // longer sequence (an ill-formed byte decodes alone), so the bytes are
+  // read as they stand.
   const std::string& raw = c.edit.Replace;
-  for (size_t i = 0; i < raw.size();) {
-    const base::utf8::Decoded d = base::utf8::DecodeAt(raw, i);
-    i += d.size;
-    if (d.rune < 0x20 && d.rune != U'\t' && d.rune != U'\n') {
-      return failed("control_chars", base::Sprintf("the replacement contains a control character (%U)", d.rune));
+  for (char ch : raw) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 && b != '\t' && b != '\n') {
+      return failed("control_chars",
+                    base::Sprintf("the replacement contains a control character (%U)", static_cast<char32_t>(b)));
     }
   }
   return pass("control_chars");
 }
 
 CheckResult checkQuoteChurn(const editContext& c) {
-  if (c.find != c.replace && normalizeQuotes(c.find) == normalizeQuotes(c.replace)) {
+  // Without a curly mark on either side, folding changes neither text.
+  const bool folds = mayHoldCurlyQuote(c.find) || mayHoldCurlyQuote(c.replace);
+  if (c.find != c.replace && folds && normalizeQuotes(c.find) == normalizeQuotes(c.replace)) {
     return failed("quote_churn",
                   "the edit only changes quotation marks or apostrophes, which production normalizes anyway");
   }
@@ -278,27 +311,31 @@ CheckResult checkCommentOnDeletion(const editContext& c) {
   return pass("comment_on_deletion");
 }
 
-std::vector<CheckResult> plainChecks(const editContext& c) {
-  return {
-      checkNoop(c),
-      checkDegenerateFind(c),
-      checkOversizeReplace(c),
-      checkLargeInsertion(c),
-      checkCollapsedReplace(c),
-      checkUndeclaredDeletion(c),
-      checkCaseMismatchStart(c),
-      checkArtifactParens(c),
-      checkArtifactDots(c),
-      checkBulletArtifact(c),
-      checkReversedInsertion(c),
-      checkAndRemoved(c),
-      checkMarkdownIntroduced(c),
-      checkControlChars(c),
-      checkQuoteChurn(c),
-      checkCommentOnDeletion(c),
-      checkEntityDrift(c),
-  };
-}
+namespace {
+const checkFn kPlainList[] = {
+    checkNoop,
+    checkDegenerateFind,
+    checkOversizeReplace,
+    checkLargeInsertion,
+    checkCollapsedReplace,
+    checkUndeclaredDeletion,
+    checkCaseMismatchStart,
+    checkArtifactParens,
+    checkArtifactDots,
+    checkBulletArtifact,
+    checkReversedInsertion,
+    checkAndRemoved,
+    checkMarkdownIntroduced,
+    checkControlChars,
+    checkQuoteChurn,
+    checkCommentOnDeletion,
+    checkEntityDrift,
+};
+}  // namespace
+
+constinit const std::span<const checkFn> plainList = kPlainList;
+
+std::vector<CheckResult> plainChecks(const editContext& c) { return runList(c, plainList); }
 
 std::string normalizeQuotes(std::string_view text) {
   std::string out;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,10 @@
 namespace gates {
 
 // Whole-chapter facts that some checks need (defined acronyms, chapter
-// entities, what a deletion expands to): computed once per RunAll, since the
-// chapter does not change during a run. Defined with the checks that use it.
+// entities, what a deletion expands to): one set per RunAll, since the
+// chapter does not change during a run. Defined with the checks that use it
+// (gates/internal/facts.h). newRunFacts computes them all at once; `ch` must
+// outlive them.
 struct runFacts;
 std::shared_ptr<const runFacts> newRunFacts(const chapter::Chapter& ch);
 
@@ -74,6 +77,27 @@ inline CheckResult failed(std::string name, std::string detail) {
 // `text` cut to its first `n` code points followed by "…" when it is longer
 // than that; unchanged otherwise. For quoting user text in details.
 std::string cutRunes(std::string_view text, size_t n);
+
+// One check of a list.
+using checkFn = CheckResult (*)(const editContext&);
+
+// The results of `list` on `c`, each check run in turn, in the list's
+// order: appended to `out`, or as a list of their own.
+void runList(std::vector<CheckResult>& out, const editContext& c, std::span<const checkFn> list);
+std::vector<CheckResult> runList(const editContext& c, std::span<const checkFn> list);
+
+// The check lists of the intents, in their order: what plainChecks,
+// rewriteChecks, deleteChecks and insertChecks run.
+extern const std::span<const checkFn> plainList;
+extern const std::span<const checkFn> rewriteList;
+extern const std::span<const checkFn> deleteList;
+extern const std::span<const checkFn> insertList;
+
+// The steps of the check order appended to a verdict's `out`: what
+// paragraphChecks, locationChecks and checksForIntent return.
+void appendParagraphChecks(std::vector<CheckResult>& out, const editContext& c);
+void appendLocationChecks(std::vector<CheckResult>& out, const editContext& c);
+void appendChecksForIntent(std::vector<CheckResult>& out, const editContext& c);
 
 // The text check lists chosen by the edit's intent. The plain list
 // (substitutions, intent empty) ends with "entity_drift".

@@ -38,7 +38,8 @@ inline constexpr size_t kAcronymKind = 3;
 inline constexpr size_t kEntityKindCount = 4;
 
 // The four kinds in the fixed order every check walks them: link,
-// identifier, number, acronym. Built at start.
+// identifier, number, acronym. Each pattern compiles on its first use, so a
+// command that never judges an edit does not pay for them.
 extern const std::vector<entityKind> entityKinds;
 
 // For one text and one kind: normalised entity -> number of occurrences.
@@ -84,9 +85,17 @@ std::string fullToken(std::string_view text, std::string_view entity);
 // True for the 107 function words that content-word counts leave out.
 bool isStopWord(std::string_view word);
 
-// Whole-chapter facts, computed by newRunFacts from one chapter and shared
-// by every edit of one RunAll: the chapter does not change during a run, so
-// the scans some checks need are made once rather than per edit.
+// Whole-chapter facts, shared by every edit of one RunAll: the chapter does
+// not change during a run, so the scans some checks need are made once
+// rather than per edit. Each fact is filled on its first use, scanning each
+// paragraph at most once for it, so a batch whose edits never
+// ask (most mechanical fixes change no acronym and delete nothing) costs no
+// chapter scan at all. The lazy filling writes through const methods: one
+// runFacts serves one run on one thread, never several threads at once.
+//
+// The checks read the facts through the methods below, never the data
+// members, which stay empty until a method fills them; newRunFacts fills
+// them all at once.
 struct runFacts {
   // What one paragraph contributes to the acronym facts.
   struct paragraphAcronyms {
@@ -94,26 +103,64 @@ struct runFacts {
     std::set<std::string> uses;     // its "acronym" entities
   };
 
+  // Facts of `ch`, none computed yet; `ch` must outlive them.
+  explicit runFacts(const chapter::Chapter& ch);
+
   // definedAcronymsIn over every paragraph, joined.
-  std::set<std::string> definedAcronyms;
+  const std::set<std::string>& acronymsDefined() const;
+  // For each acronym: how many paragraphs define it, and how many use it.
+  const std::map<std::string, int64_t>& defineCounts() const;
+  const std::map<std::string, int64_t>& useCounts() const;
   // Per kind (indexed as entityKinds), the entity counts summed over every
   // paragraph, whatever its tag or editability.
-  std::array<entityCounts, kEntityKindCount> chapterEntities;
-  // One record per paragraph, in the chapter's order.
-  std::vector<paragraphAcronyms> paragraphs;
-  // For each acronym: how many paragraphs define it, and how many use it.
-  std::map<std::string, int64_t> defineCount;
-  std::map<std::string, int64_t> useCount;
-  // Pid -> positions of the paragraphs carrying it, in order.
-  std::unordered_map<int64_t, std::vector<size_t>> byPid;
-
-  // The acronym record of the first paragraph with `pid`, or nullptr.
+  const std::array<entityCounts, kEntityKindCount>& entities() const;
+  // The record of the paragraph at position `i` of the chapter, with its
+  // defines and uses filled; i below the chapter's paragraph count.
+  const paragraphAcronyms& at(size_t i) const;
+  // The number of paragraphs of the chapter.
+  size_t size() const { return count_; }
+  // The positions of the paragraphs carrying `pid`, in order; nullptr when
+  // none does.
+  const std::vector<size_t>* positionsOf(int64_t pid) const;
+  // The acronym record of the first paragraph with `pid`, or nullptr. A
+  // constant-time look-up in an extracted, loaded or indexed chapter.
   const paragraphAcronyms* forPid(int64_t pid) const;
+
+  // Fills every fact now.
+  void fillAll() const;
+
+  // The facts, as the methods above fill them.
+  mutable std::set<std::string> definedAcronyms;
+  mutable std::array<entityCounts, kEntityKindCount> chapterEntities;
+  // One record per paragraph, in the chapter's order, made when the first
+  // is needed.
+  mutable std::vector<paragraphAcronyms> paragraphs;
+  mutable std::map<std::string, int64_t> defineCount;
+  mutable std::map<std::string, int64_t> useCount;
+  mutable std::unordered_map<int64_t, std::vector<size_t>> byPid;  // pid -> positions, in order
+
+ private:
+  void makeRecords() const;
+  void fillDefines(size_t i) const;
+  void fillUses(size_t i) const;
+
+  const chapter::Chapter* ch_;
+  size_t count_;  // the chapter's paragraphs
+  mutable std::vector<char> definesDone_, usesDone_;  // per paragraph
+  mutable bool definitionsDone_ = false, usesCounted_ = false, entitiesDone_ = false, pidsDone_ = false;
 };
 
+// Facts that fill themselves on first use, for one run over `ch`; `ch`
+// must outlive them. RunAll and Run judge against these.
+std::shared_ptr<const runFacts> lazyRunFacts(const chapter::Chapter& ch);
+
 // The run's facts for `c`: its shared facts, or, for a context built
-// without them, facts computed from its chapter now.
+// without them, facts of its chapter made now.
 std::shared_ptr<const runFacts> factsFor(const editContext& c);
+
+// The entities of `text` of every kind, indexed as entityKinds: what
+// extractEntities gives for each kind, with the links found once.
+std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text);
 
 // Shared operations of the intent lists.
 
