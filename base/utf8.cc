@@ -1,6 +1,8 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace base::utf8 {
 
@@ -9,6 +11,15 @@ namespace {
 inline bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 constexpr Decoded kBad{kReplacement, 1, false};
+
+// Whether the eight bytes from `i` are all ASCII, each a whole code point:
+// book text is nearly all ASCII, so the counting walks step by eight.
+inline bool asciiWordAt(std::string_view s, size_t i) {
+  if (i + 8 > s.size()) return false;
+  uint64_t word;
+  std::memcpy(&word, s.data() + i, 8);
+  return (word & 0x8080808080808080ull) == 0;
+}
 
 }  // namespace
 
@@ -96,6 +107,10 @@ std::string EncodeRune(char32_t r) {
 
 bool Valid(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    if (asciiWordAt(s, i)) {
+      i += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
@@ -125,25 +140,39 @@ std::string Sanitize(std::string_view s) {
 
 size_t Count(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++n) {
+  for (size_t i = 0; i < s.size();) {
+    if (asciiWordAt(s, i)) {
+      i += 8;
+      n += 8;
+      continue;
+    }
     i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : DecodeAt(s, i).size;
+    ++n;
   }
   return n;
 }
 
+size_t Advance(std::string_view s, size_t from, size_t runes) {
+  size_t i = from;
+  while (runes > 0) {
+    if (i >= s.size()) return std::string_view::npos;
+    if (runes >= 8 && asciiWordAt(s, i)) {
+      i += 8;
+      runes -= 8;
+      continue;
+    }
+    i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : DecodeAt(s, i).size;
+    --runes;
+  }
+  return i;
+}
+
 std::string_view Slice(std::string_view s, size_t start, size_t end) {
   if (start >= end) return {};
-  size_t i = 0, cp = 0;
-  while (cp < start && i < s.size()) {
-    i += DecodeAt(s, i).size;
-    ++cp;
-  }
-  const size_t from = i;
-  while (cp < end && i < s.size()) {
-    i += DecodeAt(s, i).size;
-    ++cp;
-  }
-  return s.substr(from, i - from);
+  auto clamp = [&](size_t at) { return at == std::string_view::npos ? s.size() : at; };
+  const size_t from = clamp(Advance(s, 0, start));
+  const size_t to = clamp(Advance(s, from, end - start));
+  return s.substr(from, to - from);
 }
 
 OffsetMap::OffsetMap(std::string_view s) {

@@ -44,6 +44,10 @@ std::string Sanitize(std::string_view s);
 // The number of code points in `s` (an ill-formed byte counts as one).
 size_t Count(std::string_view s);
 
+// The byte offset `runes` code points after byte `from` of `s` (a code
+// point boundary), stepping as Count steps; npos when the text ends first.
+size_t Advance(std::string_view s, size_t from, size_t runes);
+
 // The bytes of code points [start, end) of `s`. Both ends are clamped to
 // the text; an empty view when start >= end.
 std::string_view Slice(std::string_view s, size_t start, size_t end);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace base::utf8 {
 namespace {
@@ -117,6 +118,29 @@ TEST(Utf8Test, SliceCountsCodePointsAndClamps) {
   }
   // An ill-formed byte is one code point.
   EXPECT_EQ(Slice("a\x80" "b", 1, 2), "\x80");
+}
+
+// The counting walks step over eight ASCII bytes at a time; around runs of
+// every length up to past a step, a multi-byte or ill-formed byte must
+// count, advance and validate as the one-at-a-time decode does.
+TEST(Utf8Test, CountAdvanceAndValidAgreeWithDecodingAcrossAsciiRuns) {
+  const std::string odd[] = {"\xC3\xA9", "\xF0\x9F\x98\x80", "\x80", "\xE2\x82", ""};
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after = 0; after <= 17; after += 3) {
+      for (const std::string& o : odd) {
+        const std::string s = std::string(before, 'a') + o + std::string(after, 'b') + o;
+        SCOPED_TRACE(testing::Message() << before << " + " << o.size() << " + " << after);
+        std::vector<size_t> starts;  // each code point's byte offset, then the length
+        for (size_t i = 0; i < s.size(); i += size_t(DecodeAt(s, i).size)) starts.push_back(i);
+        starts.push_back(s.size());
+        EXPECT_EQ(Count(s), starts.size() - 1);
+        EXPECT_EQ(Valid(s), Decode(s).find(kReplacement) == std::u32string::npos);
+        for (size_t k = 0; k < starts.size(); ++k) EXPECT_EQ(Advance(s, 0, k), starts[k]) << k;
+        EXPECT_EQ(Advance(s, 0, starts.size()), std::string_view::npos);
+        if (starts.size() > 1) EXPECT_EQ(Advance(s, starts[1], starts.size() - 2), s.size());
+      }
+    }
+  }
 }
 
 TEST(Utf8Test, OffsetMapRoundTrips) {

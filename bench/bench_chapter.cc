@@ -1,14 +1,22 @@
-// Reading and writing the chapter JSON of a book-sized chapter.
+// Reading and writing the chapter JSON of a book-sized chapter, and
+// making that chapter from the book-sized document.
 //
 // The generated chapter holds 20,000 paragraphs shaped like extraction's
 // output: headings, body text with protected, code-shaped and bold spans,
 // list items and table cells. Throughput is reported per byte of chapter
-// JSON; the goal is 50 MB/s or better each way.
+// JSON; the goal is 50 MB/s or better each way. Extraction and document
+// type detection run on the 20,000-paragraph book document; they are part
+// of every apply, next to its open and save.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/bookdoc.h"
 #include "chapter/chapter.h"
+#include "chapter/doctype.h"
+#include "chapter/extract.h"
+#include "docx/document.h"
+#include "docx/internal/document.h"
 
 namespace {
 
@@ -76,5 +84,46 @@ void BM_ChapterSave(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_ChapterSave)->Unit(benchmark::kMillisecond);
+
+const std::string& bookBytes() {
+  static const std::string p = bench::bookPackage(
+      20000,
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>");
+  return p;
+}
+
+// Extraction with the planner's overrides, as apply runs it; the document
+// is opened outside the timing.
+void BM_Extract(benchmark::State& state) {
+  auto d = docx::openBytes(bookBytes(), "book.docx");
+  if (!d.ok()) {
+    state.SkipWithError(d.error().message().c_str());
+    return;
+  }
+  size_t paragraphs = 0;
+  for (auto _ : state) {
+    base::Result<chapter::Chapter> ch = chapter::Extract(d->get());
+    if (!ch.ok()) {
+      state.SkipWithError(ch.error().message().c_str());
+      break;
+    }
+    paragraphs = ch->Paragraphs.size();
+    benchmark::DoNotOptimize(ch->Paragraphs.data());
+  }
+  state.counters["paragraphs"] = static_cast<double>(paragraphs);
+}
+BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond);
+
+void BM_DetectDocType(benchmark::State& state) {
+  auto d = docx::openBytes(bookBytes(), "book.docx");
+  base::Result<chapter::Chapter> ch = d.ok() ? chapter::Extract(d->get()) : base::Error::New("open failed");
+  if (!ch.ok()) {
+    state.SkipWithError(ch.error().message().c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(chapter::DetectDocType(&*ch, "book/ch07.docx"));
+}
+BENCHMARK(BM_DetectDocType)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Writing an edit batch into a book-sized document: 1,000 located edits and
 // 100 comments into the 20,000-paragraph document, measured with Open and
-// Save around it, against Open and Save alone. Goal: at most twice.
+// Save around it, against Open and Save alone. Goal: at most twice. Also
+// the prose before and after a batch of one edit in every body paragraph,
+// as apply's voice comparison builds it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "docx/internal/document.h"
 #include "docx/zip.h"
 #include "edit/edit.h"
+#include "edit/prose.h"
 #include "bench/book.h"
 
 namespace {
@@ -84,5 +87,33 @@ void BM_OpenWriteSave(benchmark::State& state) {
   state.counters["comments"] = static_cast<double>(commented);
 }
 BENCHMARK(BM_OpenWriteSave)->Unit(benchmark::kMillisecond);
+
+void BM_ZororBeforeAfter(benchmark::State& state) {
+  auto d = docx::openBytes(fixture(), "bench.docx");
+  auto ch = d.ok() ? chapter::ExtractRaw(d->get()) : base::Error::New("open failed");
+  if (!ch.ok()) {
+    state.SkipWithError("extract failed");
+    return;
+  }
+  std::vector<chapter::Edit> edits;
+  for (const chapter::Paragraph& p : ch->Paragraphs) {
+    if (p.Text.find("copyeditor") == std::string::npos) continue;
+    chapter::Edit e;
+    e.Pid = p.Pid, e.Find = "copyeditor", e.Replace = "copy editor";
+    edits.push_back(e);
+    e.Find = "house style", e.Replace = "house\u2019s style";
+    edits.push_back(e);
+  }
+  for (auto _ : state) {
+    edit::ProseTexts t;
+    if (edit::ZororBeforeAfter(*ch, edits, t)) {
+      state.SkipWithError("splice failed");
+      break;
+    }
+    benchmark::DoNotOptimize(t.After.data());
+  }
+  state.counters["edits"] = static_cast<double>(edits.size());
+}
+BENCHMARK(BM_ZororBeforeAfter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

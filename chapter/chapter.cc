@@ -346,8 +346,12 @@ std::u32string Paragraph::Runes() const { return base::utf8::Decode(Text); }
 
 std::string Paragraph::Slice(const Span& s) const {
   if (s.Start < 0 || s.End < s.Start) return "";
-  if (static_cast<uint64_t>(s.End) > base::utf8::Count(Text)) return "";
-  return std::string(base::utf8::Slice(Text, static_cast<size_t>(s.Start), static_cast<size_t>(s.End)));
+  // One walk finds both ends; a span past the text gives "".
+  const size_t from = base::utf8::Advance(Text, 0, static_cast<size_t>(s.Start));
+  if (from == std::string_view::npos) return "";
+  const size_t to = base::utf8::Advance(Text, from, static_cast<size_t>(s.End - s.Start));
+  if (to == std::string_view::npos) return "";
+  return Text.substr(from, to - from);
 }
 
 const Paragraph* Chapter::Para(int64_t pid) const {

@@ -1,8 +1,11 @@
 #include "chapter/chapter.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/utf8.h"
 
 namespace chapter {
 namespace {
@@ -264,6 +267,29 @@ TEST(Paragraph, SliceCountsCodePointsAndRefusesOutsideSpans) {
   }
   EXPECT_EQ(p.Runes().size(), 10u);
   EXPECT_EQ(p.Runes()[2], U'ï');
+}
+
+// Every span of texts whose ASCII runs are longer than a machine word, with
+// characters of every length and an ill-formed byte among them, against the
+// byte offsets of one decode of the text.
+TEST(Paragraph, SliceAcrossLongASCIIRuns) {
+  for (const std::string& text : {std::string("0123456789abcdefg\u00e9hijklmnopqrstuvw\u20ac0123456789\U0001F600x"),
+                                 std::string("short \xff then a run of plain ASCII letters \xE2\x82 and more"),
+                                 std::string("exactly8"), std::string("")}) {
+    SCOPED_TRACE(text);
+    Paragraph p;
+    p.Text = text;
+    std::vector<size_t> starts;  // byte offset of each code point, then the length
+    for (size_t i = 0; i < text.size(); i += size_t(base::utf8::DecodeAt(text, i).size)) starts.push_back(i);
+    starts.push_back(text.size());
+    const int64_t n = static_cast<int64_t>(starts.size()) - 1;
+    for (int64_t a = 0; a <= n + 1; ++a) {
+      for (int64_t b = a; b <= n + 1; ++b) {
+        const std::string want = b > n ? "" : text.substr(starts[size_t(a)], starts[size_t(b)] - starts[size_t(a)]);
+        ASSERT_EQ(p.Slice({a, b}), want) << a << "," << b;
+      }
+    }
+  }
 }
 
 TEST(Paragraph, OverlapsAndIsProtected) {

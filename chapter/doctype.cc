@@ -1,6 +1,8 @@
 #include "chapter/doctype.h"
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "base/regex.h"
@@ -53,27 +55,107 @@ const std::array<namePattern, 6>& namePatterns() {
   return patterns;
 }
 
-bool isSpaceAt(std::string_view s, size_t i, int* size) {
-  const base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
-  *size = d.size;
-  return d.valid && base::unicode::IsSpace(d.rune);
-}
+constexpr bool asciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
-
-// The number of white-space-separated fields of `s`.
-int64_t countWords(std::string_view s) {
+// The number of white-space-separated fields of `s`, and whether `s` is all
+// ASCII.
+struct wordCount {
   int64_t words = 0;
+  bool ascii = true;
+};
+
+// Each byte's part in counting words: ASCII white space, another ASCII
+// byte, or the start (or middle) of a character beyond ASCII.
+enum byteKind : uint8_t { kWordASCII, kSpaceASCII, kBeyondASCII };
+
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 0x80; ++b) t[size_t(b)] = asciiSpace(static_cast<unsigned char>(b)) ? kSpaceASCII : kWordASCII;
+  for (int b = 0x80; b < 0x100; ++b) t[size_t(b)] = kBeyondASCII;
+  return t;
+}();
+
+wordCount countWords(std::string_view s) {
+  wordCount c;
   bool in_word = false;
-  int n = 0;
-  for (size_t i = 0; i < s.size(); i += n) {
-    if (isSpaceAt(s, i, &n)) {
+  const size_t n = s.size();
+  auto kind = [&](size_t i) { return kByteKinds[static_cast<unsigned char>(s[i])]; };
+  for (size_t i = 0; i < n;) {
+    bool space;
+    switch (kind(i)) {
+      case kWordASCII:
+        space = false;
+        // The rest of a run of other ASCII bytes is the same word.
+        for (++i; i < n && kind(i) == kWordASCII;) ++i;
+        break;
+      case kSpaceASCII:
+        space = true;
+        ++i;
+        break;
+      default: {
+        c.ascii = false;
+        const base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
+        space = d.valid && base::unicode::IsSpace(d.rune);
+        i += size_t(d.size);
+      }
+    }
+    if (space) {
       in_word = false;
     } else if (!in_word) {
       in_word = true;
-      ++words;
+      ++c.words;
     }
   }
-  return words;
+  return c;
+}
+
+char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when `s` starts with one of `heads` (lower-case ASCII) in any ASCII
+// case.
+bool startsFolded(std::string_view s, std::initializer_list<std::string_view> heads) {
+  for (std::string_view h : heads) {
+    if (h.size() > s.size()) continue;
+    size_t k = 0;
+    while (k < h.size() && lowerASCII(s[k]) == h[k]) ++k;
+    if (k == h.size()) return true;
+  }
+  return false;
+}
+
+// True when `s` holds `lower` (lower-case ASCII, starting with a letter) in
+// any ASCII case.
+bool containsFolded(std::string_view s, std::string_view lower) {
+  const char first[2] = {lower[0], static_cast<char>(lower[0] - 'a' + 'A')};
+  for (char f : first) {
+    for (size_t at = s.find(f); at != std::string_view::npos; at = s.find(f, at + 1)) {
+      if (startsFolded(s.substr(at), {lower})) return true;
+    }
+  }
+  return false;
+}
+
+// Which content patterns could match a trimmed text. Most paragraphs of a
+// book are plain ASCII prose that no pattern matches, and each pattern
+// needs one of a few known openings (or a phrase) that such a text shows
+// at a glance. Only for ASCII text, where a case-blind match folds ASCII
+// letters alone; any other text tries every pattern.
+struct candidates {
+  bool question = true, flashcard = true, preface = true, part = true, intro = true, frontmatter = true,
+       chapter = true;
+};
+
+candidates candidatesFor(std::string_view t, bool ascii) {
+  candidates c;
+  if (t.empty() || !ascii) return c;
+  c.question = startsFolded(t, {"qn", "qt", "op", "so", "ce", "nu", "tr"}) && t.find(':') != std::string_view::npos;
+  c.flashcard = startsFolded(t, {"card", "fron", "back", "flas", "conc"});
+  c.preface = startsFolded(t, {"who ", "what", "to g", "down", "conv", "get ", "shar"});
+  c.part = startsFolded(t, {"part"});
+  c.intro = containsFolded(t, "following chapters");
+  c.frontmatter = startsFolded(t, {"abou", "cont", "dedi", "fore", "ackn", "copy", "tabl", "tovr"});
+  c.chapter = startsFolded(t, {"chap"}) && t.find(',') != std::string_view::npos;
+  return c;
 }
 
 bool detectFromContent(const Chapter& ch, DocType* out) {
@@ -83,16 +165,18 @@ bool detectFromContent(const Chapter& ch, DocType* out) {
   for (const Paragraph& p : ch.Paragraphs) {
     const std::string_view t = base::unicode::TrimSpace(p.Text);
     if (t.empty()) continue;
-    words += countWords(t);
-    if (re.questionField.Match(t)) {
+    const wordCount wc = countWords(t);
+    words += wc.words;
+    const candidates may = candidatesFor(t, wc.ascii);
+    if (may.question && re.questionField.Match(t)) {
       ++questions;
-    } else if (re.flashcardField.Match(t)) {
+    } else if (may.flashcard && re.flashcardField.Match(t)) {
       ++flashcards;
     }
-    if (re.prefaceHeading.Match(t)) ++prefaces;
-    if (re.frontmatterHeading.Match(t)) ++frontmatters;
-    if (re.chapterLine.Match(t)) ++chapterLines;
-    if (re.partHeading.Match(t) || re.partIntro.Match(t)) partSeen = true;
+    if (may.preface && re.prefaceHeading.Match(t)) ++prefaces;
+    if (may.frontmatter && re.frontmatterHeading.Match(t)) ++frontmatters;
+    if (may.chapter && re.chapterLine.Match(t)) ++chapterLines;
+    if ((may.part && re.partHeading.Match(t)) || (may.intro && re.partIntro.Match(t))) partSeen = true;
   }
   if (questions >= 4 && words <= 50 * questions) {
     *out = {DocType::kQuestions};
@@ -144,7 +228,7 @@ DocType DetectDocType(const Chapter* ch, std::string_view path) {
   t = detectFromName(path);
   if (t.value == DocType::kParts && ch != nullptr) {
     int64_t words = 0;
-    for (const Paragraph& p : ch->Paragraphs) words += countWords(p.Text);
+    for (const Paragraph& p : ch->Paragraphs) words += countWords(p.Text).words;
     if (words > 399) t = {DocType::kChapter};
   }
   return t;

@@ -75,6 +75,34 @@ TEST(DetectDocType, Content) {
   }
 }
 
+// Each content pattern still matches in any case, anywhere a phrase may
+// stand, and in text beyond ASCII, where case folding reaches further.
+TEST(DetectDocType, ContentPatternsInAnyCaseAndScript) {
+  struct Case {
+    std::string name;
+    Chapter ch;
+    std::string want;
+  } cases[] = {
+      {"upper-case part heading", Build({"PART 12", "Roots"}, 100), "parts"},
+      {"introduction inside a paragraph, mixed case", Build({"So: tHIS SECTION COVERS THE FOLLOWING CHAPTERS"}, 50),
+       "parts"},
+      {"part heading beyond ASCII", Build({"Part 2 \u2014 Roots"}, 50), "parts"},
+      {"a plural is no part heading", Build({"Parts 2"}, 50), "chapter"},
+      {"front matter in capitals", Build({"FOREWORD", "dEDICATION"}, 100), "frontmatter"},
+      {"preface heading in capitals with chapter lines",
+       Build({"WHO THIS BOOK IS FOR", "CHAPTER 1, One", "chapter 2, Two", "Chapter 3 , Three"}, 100), "preface"},
+      // A long s folds to "s": the line reads as a question field.
+      {"question field with a long s", Build({"QNUMBER: 1", "QTYPE: x", "OPTION_A: y", "\u017FOLUTION: z"}, 0),
+       "questions"},
+      {"flashcard fields in lower case", Build({"front a", "back b", "card_number 3", "concept code c"}, 0),
+       "flashcards"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DetectDocType(&c.ch, "").Name(), c.want);
+  }
+}
+
 TEST(DetectDocType, Name) {
   struct Case {
     std::string path, want;

@@ -160,24 +160,22 @@ Scan scan(std::string_view text) {
   const size_t n = text.size();
   // The byte at `i`, or NUL past either end: NUL is none of the classes.
   auto at = [&](size_t i) { return i < n ? text[i] : '\0'; };
+  // Lists the word around byte `i` (a word byte), once however many marks
+  // it holds: words are met left to right, so only the last listed one can
+  // already hold `i`.
+  auto markWord = [&](size_t i) {
+    if (!s.words.empty() && s.words.back().end > i) return;
+    size_t a = i, b = i + 1;
+    while (a > 0 && isWord(text[a - 1])) --a;
+    while (b < n && isWord(text[b])) ++b;
+    s.words.push_back({a, b});
+  };
   int backticks = 0;
-  size_t wordStart = 0;
-  bool inWord = false, marked = false;
   for (size_t i = 0; i < n; ++i) {
+    // Only marks say anything; the bytes between them are passed over.
+    while (i < n && !(classOf(text[i]) & kMarkByte)) ++i;
+    if (i == n) break;
     const char c = text[i];
-    const uint8_t cls = classOf(c);
-    if (cls & kWordByte) {
-      if (!inWord) {
-        inWord = true;
-        wordStart = i;
-        marked = false;
-      }
-      if (!(cls & kMarkByte)) continue;
-    } else if (inWord) {
-      if (marked) s.words.push_back({wordStart, i});
-      inWord = false;
-    }
-    if (!(cls & kMarkByte)) continue;
     const char before = i > 0 ? text[i - 1] : '\0';
     switch (c) {
       case '`':
@@ -197,7 +195,7 @@ Scan scan(std::string_view text) {
         if ((isWord(before) || before == '$') && (isWord(at(i + 1)) || at(i + 1) == '$')) s.have |= kDotJoin;
         break;
       case '_':
-        marked = true;
+        markWord(i);
         if (isAlnum(before) && isWord(at(i + 1))) s.have |= kSnake;
         break;
       case '-':
@@ -216,35 +214,32 @@ Scan scan(std::string_view text) {
         if (isUpper(c)) {
           if (isLower(before) || isDigit(before)) {
             s.have |= kInnerUpper;
-            marked = true;
+            markWord(i);
           }
         } else if (static_cast<unsigned char>(c) >= 0x80) {
           s.ascii = false;
         }
     }
   }
-  if (inWord && marked) s.words.push_back({wordStart, n});
   return s;
 }
 
 // Sorted by start then end, with overlapping and touching spans joined; a
-// zero-length span apart from the others stays.
+// zero-length span apart from the others stays. In place.
 std::vector<Span> mergeSpans(std::vector<Span> spans) {
-  if (spans.empty()) return spans;
+  if (spans.size() < 2) return spans;
   std::sort(spans.begin(), spans.end(),
             [](const Span& a, const Span& b) { return a.Start != b.Start ? a.Start < b.Start : a.End < b.End; });
-  std::vector<Span> out;
-  out.reserve(spans.size());
-  out.push_back(spans.front());
+  size_t last = 0;
   for (size_t i = 1; i < spans.size(); ++i) {
-    Span& last = out.back();
-    if (spans[i].Start > last.End) {
-      out.push_back(spans[i]);
-    } else if (spans[i].End > last.End) {
-      last.End = spans[i].End;
+    if (spans[i].Start > spans[last].End) {
+      spans[++last] = spans[i];
+    } else if (spans[i].End > spans[last].End) {
+      spans[last].End = spans[i].End;
     }
   }
-  return out;
+  spans.resize(last + 1);
+  return spans;
 }
 
 // The guard spans of one text in both modes at once: each row's matches do
@@ -326,16 +321,17 @@ std::vector<Span> spansOf(const std::vector<docx::Span>& in) {
 // and spans reaching past it end there. Only a paragraph whose text was
 // emptied (a lone picture) has such spans, and Load refuses them.
 std::vector<Span> clip(std::vector<Span> spans, int64_t n) {
-  std::vector<Span> out;
-  out.reserve(spans.size());
-  for (Span s : spans) {
+  size_t kept = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const Span s = spans[i];
     if (s.End <= n) {
-      out.push_back(s);
+      spans[kept++] = s;
     } else if (s.Start < n) {
-      out.push_back({s.Start, n});
+      spans[kept++] = {s.Start, n};
     }
   }
-  return out;
+  spans.resize(kept);
+  return spans;
 }
 
 struct KindOverride {
@@ -343,7 +339,29 @@ struct KindOverride {
   int64_t level = 0;
 };
 
-using Overrides = std::map<int64_t, KindOverride>;
+// The planner's kinds by pid; pids are the places of the indexed
+// paragraphs, so a list by place holds them, and a map any other.
+struct Overrides {
+  std::vector<std::optional<KindOverride>> byPlace;
+  std::map<int64_t, KindOverride> others;
+
+  void Set(int64_t pid, KindOverride k) {
+    if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
+      byPlace[static_cast<size_t>(pid)] = std::move(k);
+    } else {
+      others[pid] = std::move(k);
+    }
+  }
+
+  const KindOverride* Find(int64_t pid) const {
+    if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
+      const std::optional<KindOverride>& k = byPlace[static_cast<size_t>(pid)];
+      return k ? &*k : nullptr;
+    }
+    auto it = others.find(pid);
+    return it == others.end() ? nullptr : &it->second;
+  }
+};
 
 std::string headingTag(int64_t level) {
   switch (level) {
@@ -380,7 +398,9 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, c
     p.Protected = {{0, n}};
   } else {
     GuardSpans g = guardSpans(p.Text);
-    std::vector<Span> all = doc;
+    std::vector<Span> all;
+    all.reserve(doc.size() + g.protect.size());
+    all.assign(doc.begin(), doc.end());
     all.insert(all.end(), g.protect.begin(), g.protect.end());
     p.Protected = clip(mergeSpans(std::move(all)), n);
     std::vector<Span> code;
@@ -400,22 +420,32 @@ Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, c
 
 // The kinds the planner decides with confidence, by pid. Without a
 // catalogue, or with a style sheet that does not parse, there are none.
-Overrides classifiedKinds(docx::Document& doc, const std::vector<docx::TextSpans>& views) {
+// The planner borrows the text views and hands them back in `views`.
+Overrides classifiedKinds(docx::Document& doc, std::vector<docx::TextSpans>& views) {
   Overrides out;
   const wordstyle::Catalog* cat = HouseCatalog();
   if (!cat) return out;
+  out.byPlace.resize(views.size());
   // The text views are at hand already, and shading is not read.
   StylePlanOptions opts;
   opts.Texts.reserve(views.size());
-  for (const docx::TextSpans& v : views) opts.Texts.push_back(v.Text);
+  for (docx::TextSpans& v : views) opts.Texts.push_back(std::move(v.Text));
   opts.Shaded = false;
   base::Result<StylePlan> plan = PlanStyles(doc, *cat, std::move(opts));
+  // The plan keeps each given text as its paragraph's text, one paragraph
+  // per view in order; a failed plan keeps none, so they are read again.
+  if (plan.ok() && plan->Paragraphs.size() == views.size()) {
+    for (size_t i = 0; i < views.size(); ++i) views[i].Text = std::move(plan->Paragraphs[i].Text);
+  } else {
+    const std::vector<docx::ParagraphXML>& paras = doc.BodyParagraphs();
+    for (size_t i = 0; i < views.size(); ++i) views[i].Text = paras[i].TextAndSpans().Text;
+  }
   if (!plan.ok()) return out;
   for (const wordstyle::Decision& d : plan->Decisions) {
     if (!d.Confident || d.To.empty()) continue;
     const wordstyle::Style* s = cat->ByID(d.To);
     if (!s) continue;
-    out[d.Pid] = KindOverride{s->Kind == "zoror" ? docx::Kind("body") : s->Kind, s->Level};
+    out.Set(d.Pid, KindOverride{s->Kind == "zoror" ? docx::Kind("body") : s->Kind, s->Level});
   }
   return out;
 }
@@ -435,9 +465,7 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   ch.Paragraphs.reserve(paras.size());
   for (size_t i = 0; i < paras.size(); ++i) {
     const docx::ParagraphXML& px = paras[i];
-    auto it = overrides.find(px.Index);
-    ch.Paragraphs.push_back(
-        extractParagraph(px, std::move(views[i]), it == overrides.end() ? nullptr : &it->second));
+    ch.Paragraphs.push_back(extractParagraph(px, std::move(views[i]), overrides.Find(px.Index)));
   }
   // A list item's level is the one Word draws it at, so that a nested list
   // stays apart from its parent list of the same style.

@@ -1,6 +1,6 @@
 #include "chapter/locate.h"
 
-#include <vector>
+#include <string>
 
 #include "base/format.h"
 #include "base/unicode.h"
@@ -12,14 +12,19 @@ namespace chapter {
 
 namespace {
 
-// The byte offsets of the non-overlapping matches of `query` in `text`,
-// left to right: each search resumes right after the previous match.
-std::vector<size_t> allIndexes(std::string_view text, std::string_view query) {
-  std::vector<size_t> at;
-  for (size_t pos = text.find(query); pos != std::string_view::npos; pos = text.find(query, pos + query.size())) {
-    at.push_back(pos);
+bool asciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+// True when `s` is ASCII that NormalizeQuery gives back unchanged: not
+// empty, no white space but single spaces between other characters.
+bool normalASCII(std::string_view s) {
+  if (s.empty() || s.front() == ' ' || s.back() == ' ') return false;
+  char prev = 0;
+  for (char c : s) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (b >= '\t' && b <= '\r') || (c == ' ' && prev == ' ')) return false;
+    prev = c;
   }
-  return at;
+  return true;
 }
 
 }  // namespace
@@ -29,16 +34,25 @@ std::string NormalizeQuery(std::string_view text) {
   out.reserve(text.size());
   bool pending_space = false;
   for (size_t i = 0; i < text.size();) {
-    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
-    if (d.valid && base::unicode::IsSpace(d.rune)) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    bool space;
+    size_t size = 1;
+    if (b < 0x80) {
+      space = asciiSpace(b);
+    } else {
+      const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+      space = d.valid && base::unicode::IsSpace(d.rune);
+      size = static_cast<size_t>(d.size);
+    }
+    if (space) {
       pending_space = !out.empty();
     } else {
       if (pending_space) out.push_back(' ');
       pending_space = false;
       // The bytes as they are, an ill-formed one included.
-      out.append(text.substr(i, d.size));
+      out.append(text.substr(i, size));
     }
-    i += d.size;
+    i += size;
   }
   return out;
 }
@@ -48,23 +62,33 @@ base::Result<Span> Chapter::Locate(const Edit& edit) const {
   if (p == nullptr) return base::Errorf("pid %d: %w", edit.Pid, ErrNoSuchParagraph);
   // A valid quotation can only match on code-point boundaries, so the span
   // below is never empty or split inside a character.
-  const std::string query = base::utf8::Sanitize(NormalizeQuery(edit.Find));
+  // Most quotations are plain ASCII already in normal form: those are
+  // searched for as they stand.
+  std::string normalized;
+  std::string_view query = edit.Find;
+  if (!normalASCII(query)) {
+    normalized = NormalizeQuery(edit.Find);
+    if (!base::utf8::Valid(normalized)) normalized = base::utf8::Sanitize(normalized);
+    query = normalized;
+  }
   if (query.empty()) return ErrFindEmpty;
-  const std::vector<size_t> matches = allIndexes(p->Text, query);
-  if (matches.empty()) return ErrFindNotFound;
-  const int64_t count = static_cast<int64_t>(matches.size());
+  // Non-overlapping matches, left to right: each search resumes right after
+  // the previous match. All are counted, for the occurrence checks; only the
+  // chosen one's offset is kept.
+  const std::string_view text = p->Text;
+  const int64_t wanted = edit.Occurrence > 0 ? edit.Occurrence : 1;
+  int64_t count = 0;
   size_t chosen = 0;
+  for (size_t pos = text.find(query); pos != std::string_view::npos; pos = text.find(query, pos + query.size())) {
+    if (++count == wanted) chosen = pos;
+  }
+  if (count == 0) return ErrFindNotFound;
   if (edit.Occurrence == 0) {
     if (count > 1) return base::Errorf("%w (%d matches)", ErrFindAmbiguous, count);
-  } else if (edit.Occurrence > 0) {
-    if (edit.Occurrence > count) {
-      return base::Errorf("%w: occurrence %d of %d matches", ErrOccurrenceOutOfRange, edit.Occurrence, count);
-    }
-    chosen = static_cast<size_t>(edit.Occurrence - 1);
+  } else if (edit.Occurrence > count) {
+    return base::Errorf("%w: occurrence %d of %d matches", ErrOccurrenceOutOfRange, edit.Occurrence, count);
   }
-  const std::string_view text = p->Text;
-  const size_t b = matches[chosen];
-  const int64_t start = static_cast<int64_t>(base::utf8::Count(text.substr(0, b)));
+  const int64_t start = static_cast<int64_t>(base::utf8::Count(text.substr(0, chosen)));
   const int64_t end = start + static_cast<int64_t>(base::utf8::Count(query));
   return Span{start, end};
 }

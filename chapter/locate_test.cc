@@ -127,6 +127,24 @@ TEST(Locate, IllFormedQueryMatchesAsReplacement) {
   EXPECT_EQ(*got, (Span{12, 13}));
 }
 
+// Positions are counted in code points however long the ASCII runs before
+// them, an ill-formed byte counting as one.
+TEST(Locate, CountsCodePointsAcrossLongRuns) {
+  const Chapter ch = Texts({"0123456789abcdef \u00e9 0123456789abcdef \U0001F600 target here",
+                            "plain ASCII text well past one machine word before the target",
+                            "bad \xff byte, then plenty of ASCII before the target"});
+  struct Case {
+    int64_t pid;
+    Span want;
+  } cases[] = {{0, {38, 44}}, {1, {55, 61}}, {2, {44, 50}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pid);
+    base::Result<Span> got = ch.Locate({.Pid = c.pid, .Find = "target"});
+    ASSERT_TRUE(got.ok()) << got.error().message();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
 TEST(LocateComment, SameAsAnEdit) {
   const Chapter ch = Texts({"x y x"});
   base::Result<Span> got = ch.LocateComment({.Pid = 0, .Find = "x", .Occurrence = 2, .Text = "why"});

@@ -1,4 +1,5 @@
 // The dry-run checks and the pieces the writer shares with them.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -171,15 +172,28 @@ std::vector<std::optional<CommentRejection>> CheckCommentEcho(const std::vector<
   return out;
 }
 
-std::optional<chapter::Span> shiftSpan(const std::vector<docx::LocatedEdit>& placed, int64_t pid,
-                                       chapter::Span span) {
+PlacedByPid::PlacedByPid(const std::vector<docx::LocatedEdit>& placed) {
+  sorted_.reserve(placed.size());
+  for (const docx::LocatedEdit& e : placed) sorted_.push_back(&e);
+  std::stable_sort(sorted_.begin(), sorted_.end(),
+                   [](const docx::LocatedEdit* a, const docx::LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
+}
+
+std::span<const docx::LocatedEdit* const> PlacedByPid::Of(int64_t pid) const {
+  auto lo = std::lower_bound(sorted_.begin(), sorted_.end(), pid,
+                             [](const docx::LocatedEdit* e, int64_t want) { return e->ParaIndex < want; });
+  auto hi = std::upper_bound(lo, sorted_.end(), pid,
+                             [](int64_t want, const docx::LocatedEdit* e) { return want < e->ParaIndex; });
+  return {lo, hi};
+}
+
+std::optional<chapter::Span> shiftSpan(std::span<const docx::LocatedEdit* const> edits, chapter::Span span) {
   auto move = [&](int64_t pos) -> std::optional<int64_t> {
     int64_t out = pos;
-    for (const docx::LocatedEdit& e : placed) {
-      if (e.ParaIndex != pid) continue;
-      if (e.Span.End <= pos) {
-        out += static_cast<int64_t>(base::utf8::Count(e.Replace)) - e.Span.Len();
-      } else if (e.Span.Start < pos) {
+    for (const docx::LocatedEdit* e : edits) {
+      if (e->Span.End <= pos) {
+        out += static_cast<int64_t>(base::utf8::Count(e->Replace)) - e->Span.Len();
+      } else if (e->Span.Start < pos) {
         return std::nullopt;  // strictly inside an edit
       }
     }
@@ -191,8 +205,19 @@ std::optional<chapter::Span> shiftSpan(const std::vector<docx::LocatedEdit>& pla
   return chapter::Span{*s, *e};
 }
 
+std::optional<chapter::Span> shiftSpan(const std::vector<docx::LocatedEdit>& placed, int64_t pid,
+                                       chapter::Span span) {
+  return shiftSpan(PlacedByPid(placed).Of(pid), span);
+}
+
 bool commentDestroyedBy(const std::string& find, chapter::Span anchor, const docx::LocatedEdit& e) {
   return e.Span.Start <= anchor.Start && anchor.End <= e.Span.End && e.Replace.find(find) == std::string::npos;
+}
+
+bool anchorDestroyed(std::span<const docx::LocatedEdit* const> edits, const std::string& find,
+                     chapter::Span anchor) {
+  return std::any_of(edits.begin(), edits.end(),
+                     [&](const docx::LocatedEdit* e) { return commentDestroyedBy(find, anchor, *e); });
 }
 
 std::vector<docx::LocatedEdit> locatePassing(const chapter::Chapter& ch,
@@ -212,18 +237,16 @@ Collisions CheckCollisions(const chapter::Chapter& ch, const std::vector<gates::
                            const std::vector<chapter::Format>& formats) {
   Collisions out;
   const std::vector<docx::LocatedEdit> placed = locatePassing(ch, verdicts);
+  const PlacedByPid byPid(placed);
   for (const chapter::Comment& c : comments) {
     chapter::Span anchor;
     if (CheckComment(ch, c, &anchor)) continue;
-    for (const docx::LocatedEdit& e : placed) {
-      if (e.ParaIndex == c.Pid && commentDestroyedBy(c.Find, anchor, e)) {
-        out.Comments.push_back(CommentRejection{
-            c, "comment_under_edit",
-            "an edit in this batch removes the text this comment is anchored to, which would leave a margin note "
-            "pointing at nothing. Anchor it on text that survives, or attach it to the edit itself via the edit's "
-            "comment field"});
-        break;
-      }
+    if (anchorDestroyed(byPid.Of(c.Pid), c.Find, anchor)) {
+      out.Comments.push_back(CommentRejection{
+          c, "comment_under_edit",
+          "an edit in this batch removes the text this comment is anchored to, which would leave a margin note "
+          "pointing at nothing. Anchor it on text that survives, or attach it to the edit itself via the edit's "
+          "comment field"});
     }
   }
   const auto checked = CheckFormats(ch, formats);
@@ -231,7 +254,7 @@ Collisions CheckCollisions(const chapter::Chapter& ch, const std::vector<gates::
     if (checked[i]) continue;
     base::Result<chapter::Span> at = ch.Locate(asEdit(formats[i]));
     if (!at.ok()) continue;
-    auto moved = shiftSpan(placed, formats[i].Pid, *at);
+    auto moved = shiftSpan(byPid.Of(formats[i].Pid), *at);
     // An empty moved span (the quoted text is all deleted) has nothing left
     // to format: refused like a span cut by an edit.
     if (!moved || moved->Start >= moved->End) {

@@ -84,6 +84,37 @@ TEST(ZororBeforeAfter, AnEditThatCannotBeLocatedFails) {
   }
 }
 
+// Edits given out of order: each is tested against every edit kept before
+// it in the list, wherever in the paragraph that one lies.
+TEST(ZororBeforeAfter, ManyEditsInOneParagraphKeepTheEarliest) {
+  chapter::Chapter ch;
+  ch.Schema = std::string(chapter::kSchema);
+  ch.Paragraphs = {Para(0, "alpha beta gamma delta epsilon zeta eta theta \u00e9 iota kappa lambda")};
+  const std::vector<chapter::Edit> edits = {
+      edit(0, "kappa", "K"),          edit(0, "alpha", "A"),
+      edit(0, "theta \u00e9 iota", "TEI"),  // kept: touches nothing kept before it
+      edit(0, "iota kappa", "X"),     // overlaps both of the two before
+      edit(0, "beta gamma", "BG"),    edit(0, "gamma delta", "Y"),  // overlaps "beta gamma"
+      edit(0, "lambda", "L"),         edit(0, "alpha beta", "Z"),   // overlaps two kept ones
+  };
+  ProseTexts t;
+  ASSERT_FALSE(ZororBeforeAfter(ch, edits, t));
+  EXPECT_EQ(t.After, "A BG delta epsilon zeta eta TEI K L\n");
+}
+
+// A text or replacement with an ill-formed byte (only a chapter built in
+// code has one) reads it as U+FFFD in the after-text; the before-text is
+// the paragraph as it stands.
+TEST(ZororBeforeAfter, IllFormedBytesReadAsReplacement) {
+  chapter::Chapter ch;
+  ch.Schema = std::string(chapter::kSchema);
+  ch.Paragraphs = {Para(0, "bad \xff byte then more"), Para(1, "untouched \xff")};
+  ProseTexts t;
+  ASSERT_FALSE(ZororBeforeAfter(ch, {edit(0, "more", "m\xC3re")}, t));
+  EXPECT_EQ(t.Before, "bad \xff byte then more\nuntouched \xff\n");
+  EXPECT_EQ(t.After, "bad \uFFFD byte then m\uFFFDre\nuntouched \xff\n");
+}
+
 TEST(ZororBeforeAfter, OnlyHeadingsGiveTwoEmptyTexts) {
   const chapter::Chapter ch = chapter::testchapter::Tagged({{"H1", "One"}, {"H2", "Two"}});
   ProseTexts t;

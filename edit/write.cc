@@ -3,6 +3,7 @@
 // JudgeEverything: the same steps, writing nothing but formats into a
 // scratch copy. One walk serves both, so a forecast cannot drift from
 // what the writer does.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -50,8 +51,13 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   std::vector<docx::LocatedComment> batchComments;
   for (const gates::Verdict& v : result.Verdicts) {
     if (!v.Pass) {
-      const std::vector<gates::CheckResult> failed = v.Failures();
-      result.Rejected.push_back(Rejection{v.Edit, failed.front().Name, failed.front().Detail});
+      // The first failed check names the refusal.
+      auto failed = std::find_if(v.Checks.begin(), v.Checks.end(), [](const gates::CheckResult& r) { return !r.Pass; });
+      if (failed == v.Checks.end()) {
+        result.Rejected.push_back(Rejection{v.Edit, "", ""});
+      } else {
+        result.Rejected.push_back(Rejection{v.Edit, failed->Name, failed->Detail});
+      }
       continue;
     }
     base::Result<chapter::Span> at = ch.Locate(v.Edit);
@@ -64,7 +70,9 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
     if (!blank(v.Edit.Comment)) batchComments.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Text = v.Edit.Comment});
   }
 
-  // 3. Standalone comments.
+  // 3. Standalone comments. Comments and formats each look at the edits of
+  // their own paragraph only.
+  const PlacedByPid byPid(placed);
   const auto echoes = CheckCommentEcho(comments);
   for (size_t i = 0; i < comments.size(); ++i) {
     const chapter::Comment& c = comments[i];
@@ -77,14 +85,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       result.CommentsRejected.push_back(*r);
       continue;
     }
-    bool destroyed = false;
-    for (const docx::LocatedEdit& e : placed) {
-      if (e.ParaIndex == c.Pid && commentDestroyedBy(c.Find, anchor, e)) {
-        destroyed = true;
-        break;
-      }
-    }
-    if (destroyed) {
+    if (anchorDestroyed(byPid.Of(c.Pid), c.Find, anchor)) {
       result.CommentsRejected.push_back(CommentRejection{
           c, "comment_under_edit",
           "an edit in this batch removes the text this comment is anchored to, which would leave a margin note "
@@ -125,7 +126,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       result.FormatsRejected.push_back(FormatRejection{f, "find_missing", at.error().message()});
       continue;
     }
-    auto moved = shiftSpan(placed, f.Pid, *at);
+    auto moved = shiftSpan(byPid.Of(f.Pid), *at);
     // An empty moved span means a deletion took all of the quoted text.
     if (!moved || moved->Start >= moved->End) {
       result.FormatsRejected.push_back(FormatRejection{f, "edited_underneath", std::string(kEditedUnderneathDetail)});

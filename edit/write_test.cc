@@ -246,6 +246,32 @@ TEST(ShiftSpan, MovesPositionsPastEdits) {
   EXPECT_EQ(shiftSpan(placed, 1, {5, 6}), (chapter::Span{5, 6}));
 }
 
+// Each paragraph's edits in batch order, whatever order the batch gives
+// the paragraphs in; a span moves past its own paragraph's edits only.
+TEST(PlacedByPid, FilesEditsByParagraph) {
+  const std::vector<docx::LocatedEdit> placed = {
+      {.ParaIndex = 7, .Span = {0, 2}, .Replace = "a"},    {.ParaIndex = 3, .Span = {4, 9}, .Replace = "ab"},
+      {.ParaIndex = 7, .Span = {5, 6}, .Replace = "xyz"},  {.ParaIndex = 0, .Span = {1, 2}, .Replace = ""},
+      {.ParaIndex = 3, .Span = {0, 1}, .Replace = "long"},
+  };
+  const PlacedByPid byPid(placed);
+  auto order = [&](int64_t pid) {
+    std::vector<size_t> out;
+    for (const docx::LocatedEdit* e : byPid.Of(pid)) out.push_back(static_cast<size_t>(e - placed.data()));
+    return out;
+  };
+  EXPECT_EQ(order(7), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(order(3), (std::vector<size_t>{1, 4}));
+  EXPECT_EQ(order(0), (std::vector<size_t>{3}));
+  EXPECT_TRUE(order(5).empty());
+  EXPECT_TRUE(order(-1).empty());
+  EXPECT_EQ(shiftSpan(byPid.Of(3), {2, 3}), (chapter::Span{5, 6}));
+  EXPECT_EQ(shiftSpan(byPid.Of(7), {6, 8}), (chapter::Span{7, 9}));
+  EXPECT_EQ(shiftSpan(byPid.Of(5), {6, 8}), (chapter::Span{6, 8}));
+  EXPECT_TRUE(anchorDestroyed(byPid.Of(3), "cd", {5, 7}));
+  EXPECT_FALSE(anchorDestroyed(byPid.Of(7), "cd", {5, 7}));
+}
+
 TEST(WriteEverything, EmptyBatchChangesNothing) {
   auto doc = batchDoc();
   ASSERT_TRUE(doc);

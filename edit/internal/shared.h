@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +31,36 @@ inline chapter::Edit asEdit(const chapter::Format& f) {
   return e;
 }
 
-// `span` (measured before the batch) moved past `placed` edits of `pid`;
-// none when a position lies strictly inside an edit.
+// The placed edits of a batch filed by pid, so that each comment and format
+// request looks at its own paragraph's edits only, whatever the size of the
+// batch. Holds pointers into `placed`, which must outlive it unchanged.
+class PlacedByPid {
+ public:
+  explicit PlacedByPid(const std::vector<docx::LocatedEdit>& placed);
+
+  // The edits whose ParaIndex is `pid`, in batch order.
+  std::span<const docx::LocatedEdit* const> Of(int64_t pid) const;
+
+ private:
+  std::vector<const docx::LocatedEdit*> sorted_;  // by pid, batch order within one
+};
+
+// `span` (measured before the batch) moved past `edits` (the placed edits
+// of its paragraph); none when a position lies strictly inside an edit.
+std::optional<chapter::Span> shiftSpan(std::span<const docx::LocatedEdit* const> edits, chapter::Span span);
+
+// The same for the edits of `placed` whose ParaIndex is `pid`.
 std::optional<chapter::Span> shiftSpan(const std::vector<docx::LocatedEdit>& placed, int64_t pid,
                                        chapter::Span span);
 
 // True when `e` contains the anchor and its replacement does not keep the
 // comment's quotation.
 bool commentDestroyedBy(const std::string& find, chapter::Span anchor, const docx::LocatedEdit& e);
+
+// True when one of `edits` (the placed edits of the comment's paragraph)
+// destroys the comment's anchor (commentDestroyedBy).
+bool anchorDestroyed(std::span<const docx::LocatedEdit* const> edits, const std::string& find,
+                     chapter::Span anchor);
 
 // The passing edits of `verdicts`, located again, as LocatedEdit (those
 // that cannot be located are left out).
