@@ -7,7 +7,9 @@
 // part and copies the rest. Throughput is reported per byte of
 // document.xml. Extract is measured the same way, Open included, so its
 // figure against Open with text views shows what extraction adds: the goal
-// is at most half again.
+// is at most half again. ApplyEdits writes two tracked edits into every
+// body paragraph (a word replaced, a phrase deleted), to weigh the
+// tracked-change writer against Open and Save.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -16,10 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "chapter/extract.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/redline.h"
 #include "docx/zip.h"
 #include "bench/book.h"
 
@@ -147,5 +151,39 @@ void BM_Save(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyEdits(benchmark::State& state) {
+  const Fixture& f = fixture();
+  int64_t edits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = docx::openBytes(f.package, "bench.docx");
+    if (!d.ok()) {
+      state.SkipWithError(d.error().message().c_str());
+      return;
+    }
+    // The body text is ASCII, so byte offsets are code point offsets.
+    std::vector<docx::LocatedEdit> list;
+    for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
+      const std::string text = p.Text();
+      const size_t care = text.find("care");
+      const size_t phrase = text.find(" against the house style");
+      if (care == std::string::npos || phrase == std::string::npos) continue;
+      list.push_back({p.Index, {int64_t(care), int64_t(care + 4)}, "attention"});
+      list.push_back({p.Index, {int64_t(phrase), int64_t(phrase + 24)}, ""});
+    }
+    edits = int64_t(list.size());
+    state.ResumeTiming();
+    if (auto err = docx::ApplyEdits(**d, list, {"Bench", {}})) {
+      state.SkipWithError(err.message().c_str());
+      return;
+    }
+    state.PauseTiming();
+    d->reset();
+    state.ResumeTiming();
+  }
+  state.counters["edits"] = double(edits);
+}
+BENCHMARK(BM_ApplyEdits)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -388,15 +388,32 @@ bool Document::HasStructuralRevisions() const {
   }
   const pugi::xml_node root = d.doc().Root();
   const std::string_view prefix = w.prefix();
-  for (pugi::xml_node n = root; n; n = xml::Next(n, root)) {
-    if (n.type() != pugi::node_element) continue;
-    const xml::Local local = xml::LocalUnder(n.name(), prefix);
-    if (local != "trPr" && local != "tcPr") continue;
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-      if (w.is(c, "ins") || w.is(c, "del") || w.is(c, "cellIns") || w.is(c, "cellDel")) return true;
+  // Whether `n` is a row's or cell's properties holding a revision mark.
+  auto tracked = [&](pugi::xml_node n, const xml::Local& local) {
+    if (local.null() || (local != "trPr" && local != "tcPr")) return false;
+    for (pugi::xml_node c = n.first_child(); !xml::Null(c); c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const xml::Local l = xml::LocalUnder(c.name(), prefix);
+      if (l == "ins" || l == "del" || l == "cellIns" || l == "cellDel") return true;
     }
+    return false;
+  };
+  if (!root) return false;
+  bool found = tracked(root, xml::LocalUnder(root.name(), prefix));
+  if (!found) {
+    xml::WalkElements(root, [&](pugi::xml_node n) {
+      const xml::Local local = xml::LocalUnder(n.name(), prefix);
+      found = tracked(n, local);
+      if (found) return xml::Walk::stop;
+      // Run and paragraph properties and run text hold no table: most of
+      // a body's elements need not be visited.
+      if (local == "rPr" || local == "pPr" || local == "t" || local == "delText" || local == "instrText") {
+        return xml::Walk::skip;
+      }
+      return xml::Walk::enter;
+    });
   }
-  return false;
+  return found;
 }
 
 base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {

@@ -1,5 +1,6 @@
 #include "docx/internal/history.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -99,6 +100,34 @@ pugi::xml_node appendPropertyChange(Document& d, pugi::xml_node props, std::stri
   for (pugi::xml_node c = props.first_child(); c && c != change; c = c.next_sibling()) {
     if (c.type() != pugi::node_element || xml::IsW(w, c, changeLocal)) continue;
     before.append_copy(c);
+  }
+  return change;
+}
+
+pugi::xml_node appendPropertyChangeTaking(Document& d, pugi::xml_node props, std::string_view changeLocal,
+                                          const RedlineOptions& o, std::span<const pugi::xml_node> gone) {
+  wordDocument& wd = wdoc(d);
+  const xml::Prefixed& w = wd.w();
+  auto isGone = [&](pugi::xml_node c) { return std::find(gone.begin(), gone.end(), c) != gone.end(); };
+  pugi::xml_node earlier = xml::ChildW(w, props, changeLocal);
+  if (earlier) {
+    pugi::xml_node change = appendPropertyChange(d, props, changeLocal, o);
+    for (pugi::xml_node c : gone) wd.doc().Remove(c);
+    return change;
+  }
+  const std::string inner(xml::LocalName(props));
+  pugi::xml_node change = newRecord(d, changeLocal, o, props);
+  pugi::xml_node before = change.append_child(w.name(inner).c_str());
+  for (pugi::xml_node c = props.first_child(); c && c != change;) {
+    const pugi::xml_node next = c.next_sibling();
+    if (c.type() == pugi::node_element && !xml::IsW(w, c, changeLocal)) {
+      if (isGone(c)) {
+        before.append_move(c);
+      } else {
+        before.append_copy(c);
+      }
+    }
+    c = next;
   }
   return change;
 }

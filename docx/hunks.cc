@@ -7,17 +7,36 @@
 namespace docx {
 namespace {
 
-std::vector<std::u32string> tokenize(const std::u32string& s) {
-  std::vector<std::u32string> out;
+// Tokens are views into the decoded text they were cut from: an edit's
+// diff makes no copy of its words.
+using token = std::u32string_view;
+
+std::vector<token> tokenize(const std::u32string& s) {
+  std::vector<token> out;
+  const token all(s);
   size_t i = 0;
   while (i < s.size()) {
     bool space = s[i] == U' ';
     size_t j = i;
     while (j < s.size() && (s[j] == U' ') == space) ++j;
-    out.emplace_back(s.substr(i, j - i));
+    out.push_back(all.substr(i, j - i));
     i = j;
   }
   return out;
+}
+
+template <class Tok>
+std::vector<int32_t> lcsOf(const std::vector<Tok>& a, const std::vector<Tok>& b) {
+  const size_t n = a.size(), m = b.size();
+  std::vector<int32_t> L((n + 1) * (m + 1), 0);
+  for (size_t i = n; i-- > 0;) {
+    for (size_t j = m; j-- > 0;) {
+      int32_t& cell = L[i * (m + 1) + j];
+      if (a[i] == b[j]) cell = L[(i + 1) * (m + 1) + j + 1] + 1;
+      else cell = std::max(L[(i + 1) * (m + 1) + j], L[i * (m + 1) + j + 1]);
+    }
+  }
+  return L;
 }
 
 struct region {
@@ -38,10 +57,9 @@ void addRegion(std::vector<region>& rs, bool equal, int64_t aFrom, int64_t aTo, 
 }
 
 // The regions of the greedy walk over the full table.
-std::vector<region> regionsByTable(const std::vector<std::u32string>& a,
-                                   const std::vector<std::u32string>& b) {
+std::vector<region> regionsByTable(const std::vector<token>& a, const std::vector<token>& b) {
   const int64_t n = int64_t(a.size()), m = int64_t(b.size());
-  std::vector<int32_t> L = lcsTable(a, b);
+  std::vector<int32_t> L = lcsOf(a, b);
   auto at = [&](int64_t i, int64_t j) { return L[size_t(i * (m + 1) + j)]; };
   std::vector<region> rs;
   int64_t i = 0, j = 0, p = 0, q = 0;
@@ -63,8 +81,7 @@ std::vector<region> regionsByTable(const std::vector<std::u32string>& a,
 
 // The regions when the table would be too large: the common leading and
 // trailing tokens are equal, everything between them one change.
-std::vector<region> regionsByEnds(const std::vector<std::u32string>& a,
-                                  const std::vector<std::u32string>& b) {
+std::vector<region> regionsByEnds(const std::vector<token>& a, const std::vector<token>& b) {
   const int64_t n = int64_t(a.size()), m = int64_t(b.size());
   int64_t pre = 0;
   while (pre < n && pre < m && a[size_t(pre)] == b[size_t(pre)]) ++pre;
@@ -77,7 +94,7 @@ std::vector<region> regionsByEnds(const std::vector<std::u32string>& a,
   return rs;
 }
 
-int64_t runeCount(const std::vector<std::u32string>& toks, int64_t from, int64_t to) {
+int64_t runeCount(const std::vector<token>& toks, int64_t from, int64_t to) {
   int64_t c = 0;
   for (int64_t k = from; k < to; ++k) c += int64_t(toks[size_t(k)].size());
   return c;
@@ -87,22 +104,14 @@ int64_t runeCount(const std::vector<std::u32string>& toks, int64_t from, int64_t
 
 std::vector<int32_t> lcsTable(const std::vector<std::u32string>& a,
                               const std::vector<std::u32string>& b) {
-  const size_t n = a.size(), m = b.size();
-  std::vector<int32_t> L((n + 1) * (m + 1), 0);
-  for (size_t i = n; i-- > 0;) {
-    for (size_t j = m; j-- > 0;) {
-      int32_t& cell = L[i * (m + 1) + j];
-      if (a[i] == b[j]) cell = L[(i + 1) * (m + 1) + j + 1] + 1;
-      else cell = std::max(L[(i + 1) * (m + 1) + j], L[i * (m + 1) + j + 1]);
-    }
-  }
-  return L;
+  return lcsOf(a, b);
 }
 
 std::optional<std::vector<hunk>> diffHunks(std::string_view oldText, std::string_view newText) {
   const std::u32string oldRunes = base::utf8::Decode(oldText);
+  const std::u32string newRunes = base::utf8::Decode(newText);
   const auto a = tokenize(oldRunes);
-  const auto b = tokenize(base::utf8::Decode(newText));
+  const auto b = tokenize(newRunes);
   const int64_t cells = int64_t(a.size() + 1) * int64_t(b.size() + 1);
   std::vector<region> rs = cells <= kMaxTableCells ? regionsByTable(a, b) : regionsByEnds(a, b);
 
@@ -149,7 +158,11 @@ std::vector<LocatedEdit> decomposeEdit(std::string_view text, const LocatedEdit&
   const int64_t n = int64_t(base::utf8::Count(text));
   const int64_t start = edit.Span.Start, end = edit.Span.End;
   if (!(0 <= start && start < end && end <= n)) return {edit};
-  std::string_view old = base::utf8::Slice(text, size_t(start), size_t(end));
+  return decomposeSpanText(base::utf8::Slice(text, size_t(start), size_t(end)), edit);
+}
+
+std::vector<LocatedEdit> decomposeSpanText(std::string_view old, const LocatedEdit& edit) {
+  const int64_t start = edit.Span.Start;
   if (old == edit.Replace) return {edit};
   auto hunks = diffHunks(old, edit.Replace);
   if (!hunks) return {edit};

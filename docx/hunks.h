@@ -34,6 +34,11 @@ struct hunk {
 // share too little.
 std::vector<LocatedEdit> decomposeEdit(std::string_view text, const LocatedEdit& edit);
 
+// decomposeEdit for an edit whose span lies inside its paragraph's text,
+// given the text under the span (`old`), for callers that have it without
+// counting through the paragraph.
+std::vector<LocatedEdit> decomposeSpanText(std::string_view old, const LocatedEdit& edit);
+
 // The word-level hunks turning `oldText` into `newText`, or nothing when the
 // edit should be written whole. Tokens are maximal runs of U+0020 or of
 // anything else; equal stretches of two code points or fewer between changes

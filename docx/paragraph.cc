@@ -297,6 +297,43 @@ class Collapser {
     }
   }
 
+  // feedTextAs for characters whose entries count up from `first`, the
+  // k-th code point of `s` standing for first + k (an integral Entry):
+  // `bulk(e, p, len)` receives each stretch that passes through whole, e
+  // being the entry of its first character.
+  template <class Bulk>
+  void feedTextCounting(std::string_view s, Entry first, Bulk&& bulk) {
+    auto plain = [](unsigned char b) { return b > 0x20 && b < 0x80; };
+    const size_t n = s.size();
+    Entry e = first;
+    for (size_t i = 0; i < n;) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b >= 0x80) {
+        auto dec = base::utf8::DecodeAt(s, i);
+        feed(e++, dec.rune);
+        i += size_t(dec.size);
+        continue;
+      }
+      feed(e++, char32_t(b));
+      ++i;
+      if (!plain(b) || isClauseMark(char32_t(b))) continue;
+      size_t j = i;
+      for (;;) {
+        if (j < n && plain(static_cast<unsigned char>(s[j]))) {
+          ++j;
+        } else if (j + 1 < n && s[j] == ' ' && plain(static_cast<unsigned char>(s[j + 1])) &&
+                   !isClauseMark(char32_t(s[j + 1]))) {
+          j += 2;
+        } else {
+          break;
+        }
+      }
+      if (j > i) bulk(e, s.data() + i, j - i);
+      e += Entry(j - i);
+      i = j;
+    }
+  }
+
   // The end of the text: a waiting mark closes up; a waiting space goes.
   void finish() {
     if (markWaits_) emit_(mark_, markCh_);
@@ -395,21 +432,109 @@ std::optional<Span> textMap::rawRange(Span s) const {
   return Span{idx[size_t(s.Start)], idx[size_t(s.End - 1)] + 1};
 }
 
+namespace {
+
+// buildTextMap into `m`, its storage kept, with the view's code points
+// and entries only when `full`.
+void mapOf(const ParagraphXML& p, bool full, textMap& m) {
+  m.text.clear();
+  m.runes.clear();
+  m.refs.clear();
+  m.raw.clear();
+  m.idx.clear();
+  // Room for a paragraph of ordinary length up front: the writers build a
+  // map for every paragraph they change, and growing the arrays a
+  // character at a time was most of the cost.
+  constexpr size_t kTypical = 512;
+  m.raw.reserve(kTypical);
+  m.idx.reserve(kTypical);
+  m.text.reserve(kTypical);
+  if (full) {
+    m.refs.reserve(kTypical);
+    m.runes.reserve(kTypical);
+  }
+  // Entries are raw positions: the view copies its entries from raw.
+  auto c = collapser<int64_t>([&m, full](int64_t i, char32_t ch) {
+    m.idx.push_back(i);
+    if (full) {
+      m.runes.push_back(ch);
+      m.refs.push_back(m.raw[size_t(i)]);
+    }
+    if (ch < 0x80) {
+      m.text.push_back(char(ch));
+    } else {
+      base::utf8::Append(m.text, ch);
+    }
+  });
+  // A stretch of ASCII characters the collapser passes through whole.
+  auto bulk = [&m, full](int64_t first, const char* s, size_t len) {
+    for (size_t k = 0; k < len; ++k) m.idx.push_back(first + int64_t(k));
+    m.text.append(s, len);
+    if (full) {
+      for (size_t k = 0; k < len; ++k) {
+        m.runes.push_back(char32_t(static_cast<unsigned char>(s[k])));
+        m.refs.push_back(m.raw[size_t(first) + k]);
+      }
+    }
+  };
+  using C = decltype(c);
+  using B = decltype(bulk);
+  // Each kept character goes to raw, then to the collapser; the text of a
+  // w:t or w:delText goes to raw whole first, so that the collapser can
+  // pass its plain stretches through in one piece.
+  struct Sink {
+    textMap& m;
+    C& col;
+    B& bulk;
+    void add(char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off,
+             uint8_t flags, bool prot, bool bold) {
+      if (flags & kDel) return;
+      m.raw.push_back(runeRef{ch, run, container, child, off, (flags & kIns) != 0, false, prot, bold});
+      col.feed(int64_t(m.raw.size() - 1), ch);
+    }
+    void text(std::string_view s, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t& off,
+              uint8_t flags, bool prot, bool bold) {
+      if (flags & kDel) return;
+      const bool ins = (flags & kIns) != 0;
+      const int64_t first = int64_t(m.raw.size());
+      m.raw.reserve(m.raw.size() + s.size());
+      for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        char32_t r;
+        if (b < 0x80) {
+          r = b;
+          ++i;
+        } else {
+          auto dec = base::utf8::DecodeAt(s, i);
+          r = dec.rune;
+          i += size_t(dec.size);
+        }
+        m.raw.push_back(runeRef{r, run, container, child, off++, ins, false, prot, bold});
+      }
+      col.feedTextCounting(s, first, bulk);
+    }
+  };
+  if (p.el) {
+    WalkContext ctx = contextOf(p);
+    Sink sink{m, c, bulk};
+    walkRunes(p.el, ctx, sink);
+  }
+  c.finish();
+}
+
+}  // namespace
+
+void buildRawMapInto(const ParagraphXML& p, textMap& m) { mapOf(p, false, m); }
+
 textMap buildTextMap(const ParagraphXML& p) {
   textMap m;
-  // Entries are raw positions: the view copies its entries from raw.
-  auto c = collapser<int64_t>([&m](int64_t i, char32_t ch) {
-    m.runes.push_back(ch);
-    m.refs.push_back(m.raw[size_t(i)]);
-    m.idx.push_back(i);
-    base::utf8::Append(m.text, ch);
-  });
-  feedParagraph(p, c,
-                [&m](char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off,
-                     uint8_t flags, bool prot, bool bold) {
-                  m.raw.push_back(runeRef{ch, run, container, child, off, (flags & kIns) != 0, false, prot, bold});
-                  return int64_t(m.raw.size() - 1);
-                });
+  mapOf(p, true, m);
+  return m;
+}
+
+textMap buildRawMap(const ParagraphXML& p) {
+  textMap m;
+  mapOf(p, false, m);
   return m;
 }
 
@@ -517,18 +642,15 @@ Classified ParagraphXML::Kind() const { return ClassifyStyle(Style); }
 bool ParagraphXML::HasRevisions() const {
   if (!el) return false;
   const std::string_view prefix = doc ? std::string_view(wdoc(*doc).wPrefix()) : std::string_view("w");
-  for (pugi::xml_node n = xml::Next(el, el); n;) {
-    if (n.type() == pugi::node_element) {
-      const xml::Local local = xml::LocalUnder(n.name(), prefix);
-      if (local == "p") {
-        n = xml::Next(n, el, false);  // its own revisions are its own
-        continue;
-      }
-      if (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom") return true;
-    }
-    n = xml::Next(n, el);
-  }
-  return false;
+  bool found = false;
+  xml::WalkElements(el, [&](pugi::xml_node n) {
+    const xml::Local local = xml::LocalUnder(n.name(), prefix);
+    if (local.null()) return xml::Walk::enter;
+    if (local == "p") return xml::Walk::skip;  // its own revisions are its own
+    found = local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom";
+    return found ? xml::Walk::stop : xml::Walk::enter;
+  });
+  return found;
 }
 
 }  // namespace docx

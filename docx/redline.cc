@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <map>
-#include <sstream>
+#include <cstring>
 
 #include "base/format.h"
 #include "base/unicode.h"
@@ -19,9 +18,92 @@ namespace docx {
 
 namespace {
 
+// base::utf8::Append, the ASCII case inline: rebuilt runs copy their text
+// a character at a time.
+inline void appendRune(std::string& s, char32_t r) {
+  if (r < 0x80) {
+    s.push_back(char(r));
+  } else {
+    base::utf8::Append(s, r);
+  }
+}
+
 bool isTextChild(pugi::xml_node c) {
   std::string_view l = xml::LocalName(c);
   return l == "t" || l == "delText";
+}
+
+// The qualified names the writers here make, kept for the prefix they
+// were made for: a batch makes hundreds of thousands of these nodes.
+struct wordNames {
+  std::string prefix, r, t, delText, rPr, ins, del, id, author, date;
+};
+
+const wordNames& namesFor(const wordDocument& wd) {
+  thread_local wordNames k;
+  if (k.r.empty() || k.prefix != wd.wPrefix()) {
+    const xml::Prefixed& w = wd.w();
+    k = wordNames{wd.wPrefix(), w.name("r"), w.name("t"), w.name("delText"), w.name("rPr"), w.name("ins"),
+                  w.name("del"), w.name("id"), w.name("author"), w.name("date")};
+  }
+  return k;
+}
+
+// formatRevisionDate of the instant asked for last, kept and lent rather
+// than copied: every element of a run carries the same one.
+const std::string& revisionDateText(std::chrono::system_clock::time_point t) {
+  const auto secs = std::chrono::floor<std::chrono::seconds>(t);
+  thread_local std::chrono::sys_seconds lastAt{};
+  thread_local std::string last;
+  if (last.empty() || secs != lastAt) {
+    last = formatRevisionDate(secs);
+    lastAt = secs;
+  }
+  return last;
+}
+
+// Two runs are formatted alike: their w:rPr subtrees are equal token for
+// token (formattingKey equality, without building the keys).
+bool sameFormatting(pugi::xml_node a, pugi::xml_node b) {
+  if (xml::Same(a, b)) return true;
+  auto rprOf = [](pugi::xml_node run) {
+    for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
+      if (c.type() == pugi::node_element && xml::LocalName(c) == "rPr") return c;
+    }
+    return pugi::xml_node();
+  };
+  const pugi::xml_node ra = rprOf(a), rb = rprOf(b);
+  if (xml::Null(ra) || xml::Null(rb)) return xml::Null(ra) == xml::Null(rb);
+  auto eq = [](const char* x, const char* y) { return x == y || std::strcmp(x, y) == 0; };
+  pugi::xml_node x = ra, y = rb;
+  for (;;) {
+    if (x.type() != y.type() || !eq(x.name(), y.name()) || !eq(x.value(), y.value())) return false;
+    pugi::xml_attribute p = x.first_attribute(), q = y.first_attribute();
+    for (; !xml::Null(p) && !xml::Null(q); p = p.next_attribute(), q = q.next_attribute()) {
+      if (!eq(p.name(), q.name()) || !eq(p.value(), q.value())) return false;
+    }
+    if (!xml::Null(p) || !xml::Null(q)) return false;
+    const pugi::xml_node cx = x.first_child(), cy = y.first_child();
+    if (xml::Null(cx) != xml::Null(cy)) return false;
+    if (!xml::Null(cx)) {
+      x = cx;
+      y = cy;
+      continue;
+    }
+    // Up to the nearest ancestor with a next sibling, in step.
+    for (;;) {
+      if (xml::Same(x, ra)) return true;
+      const pugi::xml_node nx = x.next_sibling(), ny = y.next_sibling();
+      if (xml::Null(nx) != xml::Null(ny)) return false;
+      if (!xml::Null(nx)) {
+        x = nx;
+        y = ny;
+        break;
+      }
+      x = x.parent();
+      y = y.parent();
+    }
+  }
 }
 
 // A stretch [from, to) of raw characters whose runs share one parent.
@@ -34,7 +116,7 @@ struct segment {
 std::vector<segment> containerSegments(const std::vector<runeRef>& raw, int64_t from, int64_t to) {
   std::vector<segment> out;
   for (int64_t i = from; i < to; ++i) {
-    if (out.empty() || out.back().container != raw[i].container) {
+    if (out.empty() || !xml::Same(out.back().container, raw[i].container)) {
       out.push_back({raw[i].container, i, i + 1});
     } else {
       out.back().to = i + 1;
@@ -43,12 +125,26 @@ std::vector<segment> containerSegments(const std::vector<runeRef>& raw, int64_t 
   return out;
 }
 
-std::vector<pugi::xml_node> distinctRuns(const std::vector<runeRef>& raw, int64_t a, int64_t b) {
-  std::vector<pugi::xml_node> out;
+// A run among raw characters and the position of one of its characters.
+struct runAt {
+  pugi::xml_node run;
+  int64_t at = 0;
+};
+
+std::vector<runAt> distinctRuns(const std::vector<runeRef>& raw, int64_t a, int64_t b) {
+  std::vector<runAt> out;
   for (int64_t i = a; i < b; ++i) {
-    if (out.empty() || out.back() != raw[i].run) out.push_back(raw[i].run);
+    if (out.empty() || !xml::Same(out.back().run, raw[i].run)) out.push_back({raw[i].run, i});
   }
   return out;
+}
+
+// The position of the first character of the run that holds raw[i]: a
+// run's characters stand together in raw, since the map reads a run whole.
+int64_t runStart(const std::vector<runeRef>& raw, int64_t i) {
+  const pugi::xml_node run = raw[size_t(i)].run;
+  while (i > 0 && xml::Same(raw[size_t(i - 1)].run, run)) --i;
+  return i;
 }
 
 // Which of a run's children that make no character of the view (a note
@@ -61,46 +157,76 @@ enum class extras { none, before, after };
 // standing in front of every character of the run at or after `cut`, with
 // extras::after all the others. Such children must not be dropped with
 // the run they lived in: losing a note reference or half a field would
-// change the document beyond the edit.
+// change the document beyond the edit. `start` is the position of the
+// run's first character in raw (raw.size() when it has none there).
 std::vector<charPiece> runPieces(const std::vector<runeRef>& raw, int64_t lo, int64_t hi, pugi::xml_node run,
-                                 extras which, int64_t cut, std::string_view prefix) {
+                                 extras which, int64_t cut, std::string_view prefix, int64_t start) {
   std::vector<charPiece> out;
   if (which == extras::none) {
-    std::vector<runeRef> chars(raw.begin() + lo, raw.begin() + hi);
-    return piecesFor(chars, run);
+    return piecesFor(std::span<const runeRef>(raw.data() + lo, size_t(hi - lo)), run);
   }
-  // Raw positions of this run's characters, per producing child.
-  std::map<pugi::xml_node_struct*, std::vector<int64_t>> byChild;
-  for (int64_t i = 0; i < int64_t(raw.size()); ++i) {
-    if (raw[i].run == run) byChild[raw[i].child.internal_object()].push_back(i);
-  }
+  // The run's characters stand together in raw, grouped by producing
+  // child in the run's child order: one cursor walks them beside the
+  // children.
+  const int64_t n = int64_t(raw.size());
+  int64_t j = start;
   int64_t lastSeen = -1;
-  for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    auto it = byChild.find(c.internal_object());
-    if (it == byChild.end()) {
-      if (xml::Is(c, prefix, "rPr")) continue;
+    if (j >= n || !xml::Same(raw[size_t(j)].run, run) || !xml::Same(raw[size_t(j)].child, c)) {
+      if (xml::IsUnder(c, prefix, "rPr")) continue;
       const bool front = lastSeen < cut;
       if ((which == extras::before) == front) out.push_back({"", c});
       continue;
     }
-    bool open = false;  // the last piece is a text piece of this child
-    for (int64_t i : it->second) {
-      lastSeen = std::max(lastSeen, i);
-      if (i < lo || i >= hi) {
-        open = false;
-        continue;
-      }
-      if (isTextChild(c)) {
-        if (!open) out.push_back({"", {}});
-        base::utf8::Append(out.back().text, raw[i].ch);
-        open = true;
-      } else {
-        out.push_back({"", c});
-      }
+    // The characters of this child are raw[j, g); those inside [lo, hi)
+    // make one text piece, or one element piece each.
+    int64_t g = j + 1;
+    while (g < n && xml::Same(raw[size_t(g)].run, run) && xml::Same(raw[size_t(g)].child, c)) ++g;
+    lastSeen = std::max(lastSeen, g - 1);
+    const int64_t a = std::max(j, lo), b = std::min(g, hi);
+    j = g;
+    if (a >= b) continue;
+    if (isTextChild(c)) {
+      std::string text;
+      text.reserve(size_t(b - a));
+      for (int64_t i = a; i < b; ++i) appendRune(text, raw[size_t(i)].ch);
+      out.push_back({std::move(text), {}});
+    } else {
+      for (int64_t i = a; i < b; ++i) out.push_back({"", c});
     }
   }
   return out;
+}
+
+// Points raw[start, end), the characters of one run that `pieces` (its
+// runPieces with extras::before up to `end`) rebuilt as `rebuilt`, at the
+// rebuilt run and its children, so that the map stays true for the
+// characters in front of a span just written. False when the pieces do
+// not account for every character (the map must then be read again).
+bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const std::vector<charPiece>& pieces,
+                    pugi::xml_node rebuilt, std::string_view prefix) {
+  pugi::xml_node nc = rebuilt.first_child();
+  if (xml::IsUnder(nc, prefix, "rPr")) nc = nc.next_sibling();
+  int64_t j = start;
+  for (const charPiece& piece : pieces) {
+    if (xml::Null(nc)) return false;
+    if (j < end) {
+      if (xml::Null(piece.child)) {
+        const pugi::xml_node old = raw[size_t(j)].child;
+        for (; j < end && xml::Same(raw[size_t(j)].child, old); ++j) {
+          raw[size_t(j)].child = nc;
+          raw[size_t(j)].run = rebuilt;
+        }
+      } else if (xml::Same(piece.child, raw[size_t(j)].child)) {
+        raw[size_t(j)].child = nc;
+        raw[size_t(j)].run = rebuilt;
+        ++j;
+      }
+    }
+    nc = nc.next_sibling();
+  }
+  return j == end;
 }
 
 // The runs that carry `repl`: plain text formatted like the first
@@ -109,7 +235,6 @@ std::vector<charPiece> runPieces(const std::vector<runeRef>& raw, int64_t lo, in
 std::vector<pugi::xml_node> insertionRuns(Document& d, const std::vector<runeRef>& raw, int64_t from, int64_t to,
                                           const std::string& repl) {
   pugi::xml_node first = raw[from].run;
-  const std::string base = formattingKey(first);
   struct fragment {
     std::string text;
     pugi::xml_node run;
@@ -117,15 +242,19 @@ std::vector<pugi::xml_node> insertionRuns(Document& d, const std::vector<runeRef
   std::vector<fragment> frags;
   for (int64_t i = from; i < to;) {
     pugi::xml_node run = raw[i].run;
-    std::u32string group;
     int64_t j = i;
-    for (; j < to && raw[j].run == run; ++j) group.push_back(raw[j].ch);
+    while (j < to && xml::Same(raw[j].run, run)) ++j;
+    const int64_t a = i, b = j;
     i = j;
-    if (formattingKey(run) == base) continue;
-    size_t s = 0, e = group.size();
-    while (s < e && base::unicode::IsSpace(group[s])) ++s;
-    while (e > s && base::unicode::IsSpace(group[e - 1])) --e;
-    if (s < e) frags.push_back({base::utf8::Encode(group.substr(s, e - s)), run});
+    if (sameFormatting(run, first)) continue;
+    int64_t s = a, e = b;
+    while (s < e && base::unicode::IsSpace(raw[s].ch)) ++s;
+    while (e > s && base::unicode::IsSpace(raw[e - 1].ch)) --e;
+    if (s < e) {
+      std::string text;
+      for (int64_t k = s; k < e; ++k) appendRune(text, raw[k].ch);
+      frags.push_back({std::move(text), run});
+    }
   }
   std::vector<pugi::xml_node> out;
   auto emit = [&](pugi::xml_node src, std::string text) { out.push_back(buildRun(d, src, {{std::move(text), {}}}, false)); };
@@ -145,9 +274,9 @@ std::vector<pugi::xml_node> insertionRuns(Document& d, const std::vector<runeRef
 // and attributes, w:id left out and a fresh one added last.
 pugi::xml_node copyInsertion(Document& d, pugi::xml_node c) {
   wordDocument& wd = wdoc(d);
-  const std::string idName = wd.w().name("id");
-  pugi::xml_node n = newElement(wd.doc(), wd.w().name(xml::LocalName(c)));
-  for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+  const std::string& idName = namesFor(wd).id;
+  pugi::xml_node n = wd.doc().NewRemoved(c.name());
+  for (pugi::xml_attribute a = c.first_attribute(); !xml::Null(a); a = a.next_attribute()) {
     if (idName == a.name()) continue;
     n.append_attribute(a.name()) = a.value();
   }
@@ -157,39 +286,63 @@ pugi::xml_node copyInsertion(Document& d, pugi::xml_node c) {
 
 base::Error attachedErr() { return base::Error::New("a run in this paragraph is no longer attached to the document"); }
 
-// Writes one segment [a, b) of a span whose raw range is [from, to).
-base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vector<runeRef>& raw, const segment& seg,
-                          int64_t from, int64_t to, pugi::xml_node ins) {
+// Points every raw[0, end) whose container was `was` at `now`.
+void moveContainer(std::vector<runeRef>& raw, int64_t end, pugi::xml_node was, pugi::xml_node now) {
+  for (int64_t i = 0; i < end; ++i) {
+    if (xml::Same(raw[size_t(i)].container, was)) raw[size_t(i)].container = now;
+  }
+}
+
+// Writes one segment [a, b) of a span whose raw range is [from, to), and
+// keeps raw[0, seg.from) true to the tree: the characters in front of the
+// span that this rebuilds or moves are pointed at their new nodes. Sets
+// `stale` when it cannot vouch for that.
+base::Error spliceSegment(Document& d, const RedlineOptions& o, std::vector<runeRef>& raw, const segment& seg,
+                          int64_t from, int64_t to, pugi::xml_node ins, bool& stale) {
   xml::Tree& tree = wdoc(d).doc();
   const std::string& prefix = wdoc(d).wPrefix();
   const int64_t n = int64_t(raw.size());
-  std::vector<pugi::xml_node> runs = distinctRuns(raw, seg.from, seg.to);
+  std::vector<runAt> runs = distinctRuns(raw, seg.from, seg.to);
   if (runs.empty()) return base::Errorf("segment %d..%d has no runs", seg.from, seg.to);
-  pugi::xml_node firstRun = runs.front(), lastRun = runs.back();
+  pugi::xml_node firstRun = runs.front().run, lastRun = runs.back().run;
   if (!firstRun.parent()) return attachedErr();
+  auto isSpanRun = [&runs](pugi::xml_node k) {
+    return std::any_of(runs.begin(), runs.end(), [k](const runAt& r) { return r.run == k; });
+  };
 
   // The first run's text in front of the span and the last run's behind
   // it, each with the run's other children on its side of the span.
   std::vector<charPiece> before, after;
-  if (seg.from == from) before = runPieces(raw, 0, from, firstRun, extras::before, from, prefix);
+  const int64_t firstStart = runStart(raw, runs.front().at);
+  if (seg.from == from) before = runPieces(raw, 0, from, firstRun, extras::before, from, prefix, firstStart);
   // Only a run that also holds the span's start has children in front of
   // the span; every other child of the last run goes behind it.
   if (seg.to == to) {
     const int64_t cut = (seg.from == from && lastRun == firstRun) ? from : -1;
-    after = runPieces(raw, to, n, lastRun, extras::after, cut, prefix);
+    after = runPieces(raw, to, n, lastRun, extras::after, cut, prefix, runStart(raw, seg.to - 1));
   }
 
   pugi::xml_node del = revisionElement(d, "del", o);
   std::vector<pugi::xml_node> kept;  // runs holding only the other children of runs that go
-  for (pugi::xml_node r : runs) {
-    std::vector<charPiece> pieces = runPieces(raw, seg.from, seg.to, r, extras::none, 0, prefix);
+  for (const runAt& ra : runs) {
+    const pugi::xml_node r = ra.run;
+    std::vector<charPiece> pieces = runPieces(raw, seg.from, seg.to, r, extras::none, 0, prefix, 0);
     if (!pieces.empty()) del.append_move(buildRun(d, r, pieces, true));
     const bool hasAfterRun = seg.to == to && r == lastRun;
     if (hasAfterRun) continue;  // its other children are in `after`
     const int64_t cut = (seg.from == from && r == firstRun) ? from : -1;
-    std::vector<charPiece> rest = runPieces(raw, 0, 0, r, extras::after, cut, prefix);
+    std::vector<charPiece> rest =
+        runPieces(raw, 0, 0, r, extras::after, cut, prefix, r == firstRun ? firstStart : ra.at);
     if (!rest.empty()) kept.push_back(buildRun(d, r, rest, false));
   }
+
+  // The run rebuilt from `before`, with the map's characters in front of
+  // the span pointed at it.
+  auto beforeRun = [&]() {
+    pugi::xml_node b = buildRun(d, firstRun, before, false);
+    if (!pointAtRebuilt(raw, firstStart, from, before, b, prefix)) stale = true;
+    return b;
+  };
 
   // The run's parent now, not the one the map saw: writing a later segment
   // may have split an insertion that this segment's runs stood in, moving
@@ -209,14 +362,17 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vecto
     if (ni > 0 || !before.empty()) {
       pugi::xml_node head = copyInsertion(d, c);
       for (int64_t i = 0; i < ni; ++i) head.append_move(kids[i]);
-      if (!before.empty()) head.append_move(buildRun(d, firstRun, before, false));
+      if (!before.empty()) head.append_move(beforeRun());
       place.push_back(head);
+      // Everything of the insertion in front of this segment now stands in
+      // the head copy.
+      moveContainer(raw, seg.from, c, head);
     }
     if (ins) place.push_back(ins);
     pugi::xml_node middle = copyInsertion(d, c);
     bool delPlaced = false;
     for (int64_t i = ni; i <= ci; ++i) {
-      if (std::find(runs.begin(), runs.end(), kids[i]) != runs.end()) {
+      if (isSpanRun(kids[i])) {
         if (!delPlaced) {
           middle.append_move(del);
           for (pugi::xml_node k : kept) middle.append_move(k);
@@ -240,14 +396,78 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, const std::vecto
   }
 
   std::vector<pugi::xml_node> place;
-  if (!before.empty()) place.push_back(buildRun(d, firstRun, before, false));
+  if (!before.empty()) place.push_back(beforeRun());
   if (ins) place.push_back(ins);
   place.push_back(del);
   for (pugi::xml_node k : kept) place.push_back(k);
   if (!after.empty()) place.push_back(buildRun(d, lastRun, after, false));
   pugi::xml_node at = firstRun.parent();
   for (pugi::xml_node p : place) at.insert_move_before(p, firstRun);
-  for (pugi::xml_node r : runs) tree.Remove(r);
+  for (const runAt& r : runs) tree.Remove(r.run);
+  return base::Error();
+}
+
+// A paragraph's raw map while its hunks are written from its end towards
+// its start. After each hunk the map holds exactly the characters in
+// front of it, pointed at the nodes that now carry them, so the next hunk
+// (which ends at or before it) is placed without reading the paragraph
+// again. `stale` asks for a fresh read.
+struct liveMap {
+  textMap m;
+  bool stale = false;
+};
+
+// decomposeEdit of `e` against the view text of `m`.
+std::vector<LocatedEdit> hunksOf(const textMap& m, const LocatedEdit& e) {
+  const int64_t n = int64_t(m.idx.size());  // the view's code points
+  const int64_t start = e.Span.Start, end = e.Span.End;
+  if (!(0 <= start && start < end && end <= n)) return {e};
+  // An ASCII view counts code points in bytes.
+  const std::string_view old = int64_t(m.text.size()) == n
+                                   ? std::string_view(m.text).substr(size_t(start), size_t(end - start))
+                                   : base::utf8::Slice(m.text, size_t(start), size_t(end));
+  return decomposeSpanText(old, e);
+}
+
+// splice on a live map: places `e` by the map's view positions and
+// leaves the map holding the characters in front of it.
+base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, liveMap& lm, const LocatedEdit& e) {
+  Document& d = *p.doc;
+  if (lm.stale) {
+    buildRawMapInto(p, lm.m);
+    lm.stale = false;
+  }
+  std::optional<Span> r = lm.m.rawRange(e.Span);
+  // A span reaching into a hunk already written (edits that overlap)
+  // reads the paragraph as it now stands, as a lone splice would.
+  if (r && r->End > int64_t(lm.m.raw.size())) {
+    buildRawMapInto(p, lm.m);
+    r = lm.m.rawRange(e.Span);
+  }
+  textMap& m = lm.m;
+  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(e.Span));
+  const int64_t from = r->Start, to = r->End;
+  if (to > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(e.Span));
+  if (from >= to) return base::Errorf("span %v maps to no text nodes", SpanText(e.Span));
+  const std::string_view prefix = wdoc(d).wPrefix();
+  for (int64_t i = from; i < to; ++i) {
+    if (!xml::IsUnder(m.raw[i].run, prefix, "r")) {
+      return base::Errorf("span %v covers an equation, which is not edited as a tracked change", SpanText(e.Span));
+    }
+  }
+  std::vector<segment> segs = containerSegments(m.raw, from, to);
+  pugi::xml_node ins;
+  if (!e.Replace.empty()) {
+    ins = revisionElement(d, "ins", o);
+    for (pugi::xml_node run : insertionRuns(d, m.raw, from, to, e.Replace)) ins.append_move(run);
+  }
+  for (size_t i = segs.size(); i-- > 0;) {
+    if (base::Error err = spliceSegment(d, o, m.raw, segs[i], from, to, i == 0 ? ins : pugi::xml_node(), lm.stale)) {
+      lm.stale = true;
+      return err;
+    }
+  }
+  m.raw.resize(size_t(from));
   return base::Error();
 }
 
@@ -264,38 +484,51 @@ RedlineOptions withDefaults(RedlineOptions o) {
 std::string formatRevisionDate(std::chrono::system_clock::time_point t) {
   using namespace std::chrono;
   const auto secs = floor<seconds>(t);
+  // A run stamps every element it writes with one instant: the text of
+  // the last one asked for is kept.
+  thread_local sys_seconds lastAt{};
+  thread_local std::string last;
+  if (!last.empty() && secs == lastAt) return last;
   const auto days = floor<std::chrono::days>(secs);
   const year_month_day ymd{days};
   const int64_t sod = (secs - days).count();
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
                 unsigned(ymd.day()), int(sod / 3600), int(sod / 60 % 60), int(sod % 60));
-  return buf;
+  lastAt = secs;
+  last = buf;
+  return last;
 }
 
 pugi::xml_node newElement(xml::Tree& tree, std::string_view qualified) {
-  pugi::xml_node n = tree.Top().append_child(std::string(qualified).c_str());
-  tree.Remove(n);
-  return n;
+  return tree.NewRemoved(std::string(qualified).c_str());
 }
 
 pugi::xml_node revisionElement(Document& d, std::string_view tag, const RedlineOptions& o, xml::Tree* tree) {
   wordDocument& wd = wdoc(d);
-  pugi::xml_node n = newElement(tree ? *tree : wd.doc(), wd.w().name(tag));
-  n.append_attribute(wd.w().name("id").c_str()) = wd.nextRevisionID().c_str();
-  n.append_attribute(wd.w().name("author").c_str()) = o.Author.c_str();
-  n.append_attribute(wd.w().name("date").c_str()) = formatRevisionDate(o.Date).c_str();
+  const wordNames& k = namesFor(wd);
+  xml::Tree& t = tree ? *tree : wd.doc();
+  pugi::xml_node n = tag == "ins"   ? t.NewRemoved(k.ins.c_str())
+                     : tag == "del" ? t.NewRemoved(k.del.c_str())
+                                    : t.NewRemoved(wd.w().name(tag).c_str());
+  n.append_attribute(k.id.c_str()) = wd.nextRevisionID().c_str();
+  n.append_attribute(k.author.c_str()) = o.Author.c_str();
+  n.append_attribute(k.date.c_str()) = revisionDateText(o.Date).c_str();
   return n;
 }
 
-std::vector<charPiece> piecesFor(const std::vector<runeRef>& chars, pugi::xml_node run) {
+std::vector<charPiece> piecesFor(std::span<const runeRef> chars, pugi::xml_node run) {
   std::vector<charPiece> out;
   pugi::xml_node textChild;  // the w:t or w:delText of the open text piece
   for (const runeRef& r : chars) {
-    if (r.run != run) continue;
+    if (!xml::Same(r.run, run)) continue;
+    if (!xml::Null(textChild) && xml::Same(textChild, r.child)) {
+      appendRune(out.back().text, r.ch);
+      continue;
+    }
     if (isTextChild(r.child)) {
-      if (textChild != r.child) out.push_back({"", {}});
-      base::utf8::Append(out.back().text, r.ch);
+      out.push_back({"", {}});
+      appendRune(out.back().text, r.ch);
       textChild = r.child;
     } else {
       out.push_back({"", r.child});
@@ -307,17 +540,18 @@ std::vector<charPiece> piecesFor(const std::vector<runeRef>& chars, pugi::xml_no
 
 pugi::xml_node buildRun(Document& d, pugi::xml_node src, const std::vector<charPiece>& pieces, bool forDeletion) {
   wordDocument& wd = wdoc(d);
-  pugi::xml_node r = newElement(wd.doc(), wd.w().name("r"));
-  if (pugi::xml_node rpr = wd.w().child(src, "rPr")) r.append_copy(rpr);
-  const std::string tName = wd.w().name(forDeletion ? "delText" : "t");
+  const wordNames& k = namesFor(wd);
+  pugi::xml_node r = wd.doc().NewRemoved(k.r.c_str());
+  if (pugi::xml_node rpr = xml::ChildUnder(src, wd.wPrefix(), "rPr")) r.append_copy(rpr);
+  const char* tName = (forDeletion ? k.delText : k.t).c_str();
   for (const charPiece& p : pieces) {
     if (p.child) {
       r.append_copy(p.child);
       continue;
     }
-    pugi::xml_node t = r.append_child(tName.c_str());
+    pugi::xml_node t = r.append_child(tName);
     t.append_attribute("xml:space") = "preserve";
-    t.append_child(pugi::node_pcdata).set_value(p.text.c_str());
+    t.append_child(pugi::node_pcdata).set_value(p.text.data(), p.text.size());
   }
   return r;
 }
@@ -331,34 +565,42 @@ std::string formattingKey(pugi::xml_node run) {
     }
   }
   if (!rpr) return "";
-  std::ostringstream s;
-  rpr.print(s, "\t", pugi::format_raw);
-  return s.str();
+  // Every token of the subtree in document order: its type, name, value
+  // and attributes, each closed by a NUL (which no name or value holds),
+  // and a mark where an element's content ends. Equal keys mean equal
+  // subtrees.
+  std::string key;
+  auto put = [&key](const char* text) {
+    key += text;
+    key += '\0';
+  };
+  pugi::xml_node n = rpr;
+  for (;;) {
+    key += char('0' + int(n.type()));
+    put(n.name());
+    put(n.value());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      key += '=';
+      put(a.name());
+      put(a.value());
+    }
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      continue;
+    }
+    key += '/';
+    while (n != rpr && !n.next_sibling()) {
+      n = n.parent();
+      key += '/';
+    }
+    if (n == rpr) return key;
+    n = n.next_sibling();
+  }
 }
 
 base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const LocatedEdit& e) {
-  Document& d = *p.doc;
-  textMap m = buildTextMap(p);
-  std::optional<Span> r = m.rawRange(e.Span);
-  if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(e.Span));
-  const int64_t from = r->Start, to = r->End;
-  if (to > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(e.Span));
-  if (from >= to) return base::Errorf("span %v maps to no text nodes", SpanText(e.Span));
-  for (int64_t i = from; i < to; ++i) {
-    if (!wdoc(d).w().is(m.raw[i].run, "r")) {
-      return base::Errorf("span %v covers an equation, which is not edited as a tracked change", SpanText(e.Span));
-    }
-  }
-  std::vector<segment> segs = containerSegments(m.raw, from, to);
-  pugi::xml_node ins;
-  if (!e.Replace.empty()) {
-    ins = revisionElement(d, "ins", o);
-    for (pugi::xml_node run : insertionRuns(d, m.raw, from, to, e.Replace)) ins.append_move(run);
-  }
-  for (size_t i = segs.size(); i-- > 0;) {
-    if (base::Error err = spliceSegment(d, o, m.raw, segs[i], from, to, i == 0 ? ins : pugi::xml_node())) return err;
-  }
-  return base::Error();
+  liveMap lm{buildRawMap(p)};
+  return spliceLive(p, o, lm, e);
 }
 
 base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, RedlineOptions o) {
@@ -366,24 +608,33 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
   if (d.HasStructuralRevisions()) return base::Error::New(std::string(kStructuralRevisionsMessage));
   o = withDefaults(std::move(o));
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
-  std::map<int64_t, std::vector<const LocatedEdit*>> byPid;
+  std::vector<const LocatedEdit*> order;
+  order.reserve(edits.size());
   for (const LocatedEdit& e : edits) {
     if (e.ParaIndex < 0 || e.ParaIndex >= int64_t(paras.size())) {
       return base::Errorf("edit names paragraph %d, which this document does not have", e.ParaIndex);
     }
-    byPid[e.ParaIndex].push_back(&e);
+    order.push_back(&e);
   }
-  for (const auto& [pid, list] : byPid) {
-    const ParagraphXML& p = paras[pid];
-    const std::string text = p.Text();
-    std::vector<LocatedEdit> hunks;
-    for (const LocatedEdit* e : list) {
-      for (LocatedEdit& h : decomposeEdit(text, *e)) hunks.push_back(std::move(h));
+  std::stable_sort(order.begin(), order.end(),
+                   [](const LocatedEdit* a, const LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
+  std::vector<LocatedEdit> hunks;
+  liveMap lm;
+  for (size_t i = 0; i < order.size();) {
+    const int64_t pid = order[i]->ParaIndex;
+    const ParagraphXML& p = paras[size_t(pid)];
+    // One read of the paragraph serves its text, for the hunks, and the
+    // placing of every hunk.
+    buildRawMapInto(p, lm.m);
+    lm.stale = false;
+    hunks.clear();
+    for (; i < order.size() && order[i]->ParaIndex == pid; ++i) {
+      for (LocatedEdit& h : hunksOf(lm.m, *order[i])) hunks.push_back(std::move(h));
     }
     std::stable_sort(hunks.begin(), hunks.end(),
                      [](const LocatedEdit& a, const LocatedEdit& b) { return a.Span.Start > b.Span.Start; });
     for (const LocatedEdit& h : hunks) {
-      if (base::Error err = splice(p, o, h)) return base::Errorf("paragraph %d: %w", pid, err);
+      if (base::Error err = spliceLive(p, o, lm, h)) return base::Errorf("paragraph %d: %w", pid, err);
     }
   }
   return base::Error();

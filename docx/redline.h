@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,7 @@ struct charPiece {
 // one w:t or w:delText joined into one text piece, any other producing
 // child (matched by local name) an element piece. Characters of other runs
 // are skipped.
-std::vector<charPiece> piecesFor(const std::vector<runeRef>& chars, pugi::xml_node run);
+std::vector<charPiece> piecesFor(std::span<const runeRef> chars, pugi::xml_node run);
 
 // A new, unplaced w:r of the main document tree: a deep copy of `src`'s
 // w:rPr (when `src` has one), then per piece a copy of its child or a w:t

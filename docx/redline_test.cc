@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 
 #include "docx/document.h"
+#include "docx/hunks.h"
 #include "docx/internal/document.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
@@ -202,6 +203,102 @@ TEST(ApplyEdits, Refusals) {
   EXPECT_TRUE(ApplyEdits(*s, {}, kStamp).ok());
 }
 
+// The view text after `edits` (spans of `text`, not overlapping).
+std::string editedText(std::string text, std::vector<LocatedEdit> edits) {
+  std::u32string r = base::utf8::Decode(text);
+  std::sort(edits.begin(), edits.end(), [](auto& a, auto& b) { return a.Span.Start > b.Span.Start; });
+  for (const LocatedEdit& e : edits) r.replace(e.Span.Start, e.Span.Len(), base::utf8::Decode(e.Replace));
+  return base::utf8::Encode(r);
+}
+
+// ApplyEdits reads each paragraph once and keeps its map true while it
+// writes the hunks from the end towards the start; a splice at a time
+// reads the paragraph afresh before each hunk. Both must write the same
+// document.
+TEST(ApplyEdits, OneReadPerParagraphWritesWhatASpliceAtATimeWrites) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<LocatedEdit> edits;
+  };
+  const std::string annIns = "<w:ins w:id=\"1\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\">";
+  const std::vector<Case> cases = {
+      {"three edits in one run", "<w:p><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t>one two three four five</w:t></w:r></w:p>",
+       {{0, {0, 3}, "1"}, {0, {8, 14}, ""}, {0, {14, 18}, "4"}}},
+      {"touching edits across runs",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Figure</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> 2 now.</w:t></w:r></w:p>",
+       {{0, {0, 4}, "Note "}, {0, {4, 10}, "Table"}, {0, {10, 12}, " 3"}}},
+      {"hyperlink between edits",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Go to </w:t></w:r><w:hyperlink w:anchor=\"x\"><w:r><w:t>the "
+       "site</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> today or later.</w:t></w:r></w:p>",
+       {{0, {0, 2}, "Run"}, {0, {3, 9}, "into a"}, {0, {20, 22}, "and"}}},
+      {"edits inside and in front of another author's insertion",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Old words </w:t></w:r>" + annIns +
+           "<w:r><w:t xml:space=\"preserve\">one two </w:t></w:r><w:smartTag w:uri=\"u\" w:element=\"e\"><w:r>"
+           "<w:t>three</w:t></w:r></w:smartTag><w:r><w:t xml:space=\"preserve\"> four five</w:t></w:r></w:ins></w:p>",
+       {{0, {0, 3}, "New"}, {0, {10, 13}, "1"}, {0, {14, 17}, "2"}, {0, {18, 28}, "3 4"}, {0, {29, 33}, "5"}}},
+      {"note reference and field characters kept in rebuilt runs",
+       "<w:p><w:r><w:t>Claim one</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> is true, page "
+       "</w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE "
+       "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r><w:r>"
+       "<w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       {{0, {0, 5}, "Statement"}, {0, {6, 9}, "1"}, {0, {13, 17}, "right"}}},
+      {"tab and non-ASCII text", "<w:p><w:r><w:t>caf\xC3\xA9 na\xC3\xAFve</w:t><w:tab/><w:t>r\xC3\xA9sum\xC3\xA9 end</w:t></w:r></w:p>",
+       {{0, {0, 4}, "bar"}, {0, {5, 11}, "naive"}, {0, {12, 18}, "CV"}}},
+      {"a second paragraph and an edit list out of order",
+       "<w:p><w:r><w:t>First para here.</w:t></w:r></w:p><w:p><w:r><w:t>Second one here.</w:t></w:r></w:p>",
+       {{1, {0, 6}, "2nd"}, {0, {0, 5}, "1st"}, {1, {11, 15}, "there"}, {0, {11, 15}, "there"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto batch = testdoc::OpenBody(c.body);
+    auto single = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(batch && single);
+    base::Error err = ApplyEdits(*batch, c.edits, kStamp);
+    ASSERT_TRUE(err.ok()) << err.message();
+
+    std::vector<LocatedEdit> hunks;
+    for (const LocatedEdit& e : c.edits) {
+      for (LocatedEdit& h : decomposeEdit(single->BodyParagraphs()[size_t(e.ParaIndex)].Text(), e)) hunks.push_back(h);
+    }
+    std::stable_sort(hunks.begin(), hunks.end(), [](const LocatedEdit& a, const LocatedEdit& b) {
+      return a.ParaIndex != b.ParaIndex ? a.ParaIndex < b.ParaIndex : a.Span.Start > b.Span.Start;
+    });
+    for (const LocatedEdit& h : hunks) {
+      base::Error e = splice(single->BodyParagraphs()[size_t(h.ParaIndex)], kStamp, h);
+      ASSERT_TRUE(e.ok()) << e.message();
+    }
+    EXPECT_EQ(bodyXML(*batch), bodyXML(*single));
+
+    std::vector<std::string> want;
+    auto original = testdoc::OpenBody(c.body);
+    for (const ParagraphXML& p : original->BodyParagraphs()) {
+      std::vector<LocatedEdit> mine;
+      for (const LocatedEdit& e : c.edits) {
+        if (e.ParaIndex == p.Index) mine.push_back(e);
+      }
+      want.push_back(editedText(p.Text(), mine));
+    }
+    for (const ParagraphXML& p : batch->BodyParagraphs()) EXPECT_EQ(p.Text(), want[size_t(p.Index)]);
+  }
+}
+
+// Spans are positions of the text before the call, even where a hunk
+// written later in the paragraph changes how the white space in front of
+// it reads: "a .b" shows its space, "a .)" does not, so reading the
+// paragraph again after the first hunk would move the second one onto
+// the full stop.
+TEST(ApplyEdits, SpansAreThoseOfTheTextBeforeTheCall) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t>x a .b</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->BodyParagraphs()[0].Text(), "x a .b");
+  base::Error err = ApplyEdits(*d, {{0, {3, 4}, ""}, {0, {5, 6}, ")"}}, kStamp);
+  ASSERT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(d->BodyParagraphs()[0].Text(), "x a.)");
+  EXPECT_NE(bodyXML(*d).find("<w:delText xml:space=\"preserve\"> </w:delText>"), std::string::npos) << bodyXML(*d);
+}
+
 
 
 
@@ -224,14 +321,6 @@ std::string squeeze(const std::string& s) {
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
-}
-
-// The view text after `edits` (spans of `text`, not overlapping).
-std::string editedText(std::string text, std::vector<LocatedEdit> edits) {
-  std::u32string r = base::utf8::Decode(text);
-  std::sort(edits.begin(), edits.end(), [](auto& a, auto& b) { return a.Span.Start > b.Span.Start; });
-  for (const LocatedEdit& e : edits) r.replace(e.Span.Start, e.Span.Len(), base::utf8::Decode(e.Replace));
-  return base::utf8::Encode(r);
 }
 
 // The notes a body with a w:footnoteReference w:id="1" needs for real

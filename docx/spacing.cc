@@ -223,7 +223,7 @@ class codeAnswers {
   bool run(pugi::xml_node run) {
     const xml::Prefixed& w = wd_.w();
     pugi::xml_node rPr = xml::ChildW(w, run, "rPr");
-    if (!rPr) return false;
+    if (xml::Null(rPr)) return false;
     // The first w:rStyle and w:rFonts, from one pass.
     pugi::xml_node style, fonts;
     const std::string_view prefix = w.prefix();
@@ -233,16 +233,22 @@ class codeAnswers {
       if (!style && local == "rStyle") style = e;
       if (!fonts && local == "rFonts") fonts = e;
     }
-    if (pugi::xml_node st = style) {
-      const std::string_view id = xml::AttrW(w, st, "val");
-      auto it = styles_.find(id);
-      if (it == styles_.end()) {
-        const std::string key(id);
-        it = styles_.emplace(key, wd_.isCodeStyle(key) || IsCodeStyleName(key)).first;
+    if (!xml::Null(style)) {
+      const std::string_view id = xml::AttrW(w, style, "val");
+      // Neighbouring runs mostly share their style: the last answer first.
+      if (!haveLast_ || id != lastStyle_) {
+        auto it = styles_.find(id);
+        if (it == styles_.end()) {
+          const std::string key(id);
+          it = styles_.emplace(key, wd_.isCodeStyle(key) || IsCodeStyleName(key)).first;
+        }
+        lastStyle_ = it->first;
+        lastCode_ = it->second;
+        haveLast_ = true;
       }
-      if (it->second) return true;
+      if (lastCode_) return true;
     }
-    if (!fonts) return false;
+    if (xml::Null(fonts)) return false;
     key_.assign(xml::AttrW(w, fonts, "ascii"));
     key_ += ' ';
     key_ += xml::AttrW(w, fonts, "hAnsi");
@@ -262,6 +268,8 @@ class codeAnswers {
   const wordDocument& wd_;
   std::map<std::string, bool, std::less<>> styles_, faces_, paragraphStyles_;
   std::string key_;
+  std::string_view lastStyle_;  // a key of styles_, which keeps its keys in place
+  bool lastCode_ = false, haveLast_ = false;
 };
 
 // What an element is to the walk below.
@@ -271,38 +279,40 @@ enum class role { other, paragraph, revision, text, run, openBoundary, closedBou
 // prefix; other prefixes only ever make a boundary), as kBoundaries and
 // HasRevisions decide it, by its first letter first: the walk meets every
 // element of a book.
-role roleOf(xml::Local local, bool own) {
-  auto boundaryRole = [](const boundary* b) { return b->open ? role::openBoundary : role::closedBoundary; };
+inline role roleOf(xml::Local local, bool own) {
+  // Kept in step with kBoundaries: "br", "tab" and "ptab" end a group
+  // open, the other boundaries closed.
   switch (local.s[0]) {
+    case 'b':
+      return local == "br" ? role::openBoundary : role::other;
+    case 'd':
+      if (own && local == "del") return role::revision;
+      return local == "drawing" ? role::closedBoundary : role::other;
+    case 'f':
+      return local == "fldSimple" ? role::closedBoundary : role::other;
+    case 'i':
+      if (own && local == "ins") return role::revision;
+      return local == "instrText" ? role::closedBoundary : role::other;
+    case 'm':
+      return own && (local == "moveTo" || local == "moveFrom") ? role::revision : role::other;
+    case 'n':
+      return local == "noBreakHyphen" ? role::closedBoundary : role::other;
+    case 'o':
+      return local == "oMath" || local == "oMathPara" || local == "object" ? role::closedBoundary : role::other;
     case 'p':
       if (local == "p") return own ? role::paragraph : role::closedBoundary;
-      break;
+      if (local == "ptab") return role::openBoundary;
+      return local == "pict" ? role::closedBoundary : role::other;
+    case 'r':
+      return own && local == "r" ? role::run : role::other;
+    case 's':
+      return local == "sym" || local == "softHyphen" ? role::closedBoundary : role::other;
     case 't':
       if (own && local == "t") return role::text;
-      break;
-    case 'r':
-      if (own && local == "r") return role::run;
-      return role::other;
-    case 'i':
-    case 'd':
-    case 'm':
-      if (own && (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom")) {
-        return role::revision;
-      }
-      break;
-    case 'b':
-    case 'f':
-    case 'n':
-    case 'o':
-    case 's':
-      break;
+      return local == "tab" ? role::openBoundary : role::other;
     default:
       return role::other;
   }
-  for (const boundary& b : kBoundaries) {
-    if (local == b.local) return boundaryRole(&b);
-  }
-  return role::other;
 }
 
 // The text groups of one paragraph, gathered flat: texts[starts[g]] up to
@@ -341,22 +351,25 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
   };
   pugi::xml_node quiet;  // the subtree being walked for revisions only
   pugi::xml_node n = p.first_child();
-  while (n) {
-    bool enter = true;
+  while (!xml::Null(n)) {
+    bool enter = false;  // only elements have children
     if (n.type() == pugi::node_element) {
+      enter = true;
       const char* name = n.name();
       xml::Local local = xml::LocalUnder(name, prefix);
       const bool own = !local.null();
       if (!own) local = xml::AnyLocal(name);
-      switch (roleOf(local, own)) {
+      const bool loud = xml::Null(quiet);
+      const role r = roleOf(local, own);
+      switch (r) {
         case role::paragraph:
-          if (!quiet) close(false);
+          if (loud) close(false);
           enter = false;  // a nested paragraph's revisions are its own
           break;
         case role::revision:
           return false;
         case role::text:
-          if (quiet) break;
+          if (!loud) break;
           g.texts.push_back(n);
           if (!g.plainText) {
             pugi::xml_node c = n.first_child();
@@ -367,12 +380,12 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
           break;
         case role::openBoundary:
         case role::closedBoundary:
-          if (quiet) break;
-          close(roleOf(local, own) == role::openBoundary);
+          if (!loud) break;
+          close(r == role::openBoundary);
           quiet = n;
           break;
         case role::run:
-          if (quiet || !code.run(n)) break;
+          if (!loud || !code.run(n)) break;
           // Inline code keeps its text; what it touches is judged apart.
           close(false);
           quiet = n;
@@ -382,10 +395,10 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
       }
     }
     pugi::xml_node next = enter ? n.first_child() : pugi::xml_node();
-    while (!next && n != p) {
-      if (n == quiet) quiet = pugi::xml_node();
+    while (xml::Null(next) && !xml::Same(n, p)) {
+      if (xml::Same(n, quiet)) quiet = pugi::xml_node();
       next = n.next_sibling();
-      if (!next) n = n.parent();
+      if (xml::Null(next)) n = n.parent();
     }
     n = next;
   }

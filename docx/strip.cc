@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string_view>
 
 #include "base/unicode.h"
@@ -46,10 +47,12 @@ std::vector<int64_t> distinctPids(const Document& d, const std::vector<int64_t>&
 }
 
 bool hasVisibleText(const xml::Prefixed& w, pugi::xml_node run) {
-  for (pugi::xml_node t = run.first_child(); t; t = t.next_sibling()) {
+  for (pugi::xml_node t = run.first_child(); !xml::Null(t); t = t.next_sibling()) {
     if (!xml::IsW(w, t, "t")) continue;
     pugi::xml_node c = t.first_child();
-    if (c && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && *c.value()) return true;
+    if (xml::Null(c)) continue;
+    const pugi::xml_node_type type = c.type();
+    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && *c.value()) return true;
   }
   return false;
 }
@@ -74,28 +77,28 @@ void visibleRuns(const ParagraphXML& p, std::vector<pugi::xml_node>& out, std::v
   while (!stack.empty()) {
     frame& f = stack.back();
     const pugi::xml_node n = f.next;
-    if (!n) {
+    if (xml::Null(n)) {
       stack.pop_back();
       continue;
     }
     f.next = n.next_sibling();
     if (n.type() != pugi::node_element) continue;
-    const bool deleted = f.deleted;
-    const xml::Local local = xml::LocalUnder(n.name(), prefix);
+    bool deleted = f.deleted;
+    const char* name = n.name();
+    const xml::Local local = xml::LocalUnder(name, prefix);
     if (!local.null()) {
       if (local == "p") continue;
       if (local == "r") {
         if (!deleted && hasVisibleText(w, n)) out.push_back(n);
         continue;
       }
-      if (local == "del" || local == "moveFrom") {
-        stack.push_back({n.first_child(), true});
-        continue;
-      }
+      if (local == "del" || local == "moveFrom") deleted = true;
     }
-    const xml::Local any = xml::AnyLocal(n.name());
+    const xml::Local any = xml::AnyLocal(name);
     if (any == "oMath" || any == "oMathPara") continue;
-    stack.push_back({n.first_child(), deleted});
+    // Only an element with children needs a frame; `f` may move below.
+    const pugi::xml_node first = n.first_child();
+    if (!xml::Null(first)) stack.push_back({first, deleted});
   }
 }
 
@@ -109,23 +112,43 @@ struct runFacts {
   unsigned carried = 0;
 };
 
+// The index in kRunGroups of the group whose first name is `local`, or the
+// table's size: by the first letter, as every property of every run asks.
+size_t runGroupOf(xml::Local local) {
+  static_assert(kRunGroups[0].names[0] == "color" && kRunGroups[1].names[0] == "sz" &&
+                kRunGroups[2].names[0] == "rFonts" && kRunGroups[3].names[0] == "highlight" &&
+                kRunGroups[4].names[0] == "shd" && kRunGroups[5].names[0] == "u" && kRunGroups[6].names[0] == "b" &&
+                kRunGroups[7].names[0] == "i" && std::size(kRunGroups) == 8);
+  constexpr size_t kNone = std::size(kRunGroups);
+  switch (local.s[0]) {
+    case 'c': return local == "color" ? 0 : kNone;
+    case 's': return local == "sz" ? 1 : local == "shd" ? 4 : kNone;
+    case 'r': return local == "rFonts" ? 2 : kNone;
+    case 'h': return local == "highlight" ? 3 : kNone;
+    case 'u': return local == "u" ? 5 : kNone;
+    case 'b': return local == "b" ? 6 : kNone;
+    case 'i': return local == "i" ? 7 : kNone;
+    default: return kNone;
+  }
+}
+
 runFacts factsOf(const xml::Prefixed& w, pugi::xml_node run) {
   const std::string_view prefix = w.prefix();
   runFacts f;
   f.rPr = xml::ChildW(w, run, "rPr");
   unsigned seen = 0;
-  for (pugi::xml_node e = f.rPr.first_child(); e; e = e.next_sibling()) {
+  if (xml::Null(f.rPr)) return f;
+  for (pugi::xml_node e = f.rPr.first_child(); !xml::Null(e); e = e.next_sibling()) {
     if (e.type() != pugi::node_element) continue;
     const xml::Local local = xml::LocalUnder(e.name(), prefix);
     if (local.null()) continue;
     if (local == "rPrChange") {
-      if (!f.change) f.change = e;
+      if (xml::Null(f.change)) f.change = e;
       continue;
     }
-    if (local == "sz" && !f.size) f.size = e;
-    if (local == "rFonts" && !f.fonts) f.fonts = e;
-    size_t g = 0;
-    while (g < std::size(kRunGroups) && !(local == kRunGroups[g].names[0])) ++g;
+    if (local == "sz" && xml::Null(f.size)) f.size = e;
+    if (local == "rFonts" && xml::Null(f.fonts)) f.fonts = e;
+    const size_t g = runGroupOf(local);
     if (g == std::size(kRunGroups) || (seen & (1u << g))) continue;
     seen |= 1u << g;  // only the first of a name counts
     const std::string_view name = kRunGroups[g].names[0];
@@ -163,6 +186,16 @@ class faceAnswers {
     if (it == symbol_.end()) it = symbol_.emplace(std::string(face), isSymbolFont(face)).first;
     return it->second;
   }
+  // monospace of the faces of a run's w:rFonts (none when null), the
+  // answer for a run without one kept apart: most runs have none.
+  bool runMonospace(const xml::Prefixed& w, pugi::xml_node rFonts) {
+    if (rFonts) return monospace(faces(w, rFonts));
+    if (!haveNone_) {
+      none_ = monospace(" ");
+      haveNone_ = true;
+    }
+    return none_;
+  }
   // The run's w:ascii and w:hAnsi faces joined by a space, as the monospace
   // test reads them; valid until the next call.
   std::string_view faces(const xml::Prefixed& w, pugi::xml_node rFonts) {
@@ -175,6 +208,7 @@ class faceAnswers {
  private:
   std::map<std::string, bool, std::less<>> mono_, symbol_;
   std::string key_;
+  bool none_ = false, haveNone_ = false;
 };
 
 bool runIsSymbol(const xml::Prefixed& w, pugi::xml_node run, faceAnswers& faces) {
@@ -204,6 +238,19 @@ void dropLatinFaces(wordDocument& wd, pugi::xml_node fonts) {
   if (!fonts.first_attribute() && !fonts.first_child()) wd.doc().Remove(fonts);
 }
 
+// Whether dropLatinFaces takes `fonts` away whole: it holds no children
+// and no attributes but the Latin faces.
+bool onlyLatinFaces(const xml::Prefixed& w, pugi::xml_node fonts) {
+  if (fonts.first_child()) return false;
+  const std::string_view prefix = w.prefix();
+  for (pugi::xml_attribute a = fonts.first_attribute(); a; a = a.next_attribute()) {
+    bool latin = false;
+    for (std::string_view k : kLatinFaces) latin = latin || xml::NameIs(a.name(), prefix, k);
+    if (!latin) return false;
+  }
+  return true;
+}
+
 // Removes the elements named by `names` from the run's properties (w:rFonts
 // by its Latin faces), recorded as one tracked change; false when the run
 // had none of them.
@@ -218,15 +265,20 @@ bool stripRun(Document& d, pugi::xml_node run, const nameList& names, const Redl
     if (pugi::xml_node e = xml::ChildW(w, rPr, names.names[i])) found[nfound++] = e;
   }
   if (nfound == 0) return false;
-  appendPropertyChange(d, rPr, "rPrChange", o);
+  // What goes whole moves into the record's before-image; only a w:rFonts
+  // that keeps another script's faces is copied there and then thinned.
+  std::array<pugi::xml_node, std::size(nameList{}.names)> gone, thinned;
+  size_t ngone = 0, nthinned = 0;
   for (size_t i = 0; i < nfound; ++i) {
     const pugi::xml_node e = found[i];
-    if (w.is(e, "rFonts")) {
-      dropLatinFaces(wd, e);
+    if (xml::IsW(w, e, "rFonts") && !onlyLatinFaces(w, e)) {
+      thinned[nthinned++] = e;
     } else {
-      wd.doc().Remove(e);
+      gone[ngone++] = e;
     }
   }
+  appendPropertyChangeTaking(d, rPr, "rPrChange", o, std::span<const pugi::xml_node>(gone.data(), ngone));
+  for (size_t i = 0; i < nthinned; ++i) dropLatinFaces(wd, thinned[i]);
   return true;
 }
 
@@ -291,7 +343,7 @@ std::vector<FurnitureStrip> StripFurnitureFormatting(Document& d, const std::vec
       bool monospaced = false;
       unsigned all = ~0u;
       for (const runFacts& f : facts) {
-        if (!monospaced) monospaced = faces.monospace(faces.faces(w, f.fonts));
+        if (!monospaced) monospaced = faces.runMonospace(w, f.fonts);
         all &= f.carried;
       }
       std::vector<const runGroup*> groups;

@@ -218,13 +218,14 @@ bool runMonospaced(const Document& d, const xml::Prefixed& w, pugi::xml_node rPr
 }
 
 // paragraphIsMonospaced and whether a w:drawing or w:pict lies below the
-// paragraph, from one walk that stops once both are known.
+// paragraph, from one walk that stops once both are known (once the first
+// is, without `drawingToo`).
 struct MonoDrawing {
   bool monospaced = false;
   bool drawing = false;
 };
 
-MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c) {
+MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c, bool drawingToo = true) {
   const xml::Prefixed& w = wdoc(d).w();
   const std::string_view prefix = w.prefix();
   MonoDrawing out;
@@ -245,7 +246,7 @@ MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c) {
         if (!xml::IsBlank(c.text)) {
           counted = true;
           all = runMonospaced(d, w, xml::ChildW(w, n, "rPr"), c);
-          if (!all && out.drawing) break;
+          if (!all && (out.drawing || !drawingToo)) break;
         }
       }
       if (pugi::xml_node child = n.first_child()) {
@@ -270,7 +271,7 @@ MonoDrawing monoAndDrawing(const Document& d, pugi::xml_node p, MonoCache& c) {
 
 bool paragraphIsMonospaced(const Document& d, const ParagraphXML& p) {
   MonoCache c;
-  return monoAndDrawing(d, p.el, c).monospaced;
+  return monoAndDrawing(d, p.el, c, false).monospaced;
 }
 
 bool paragraphIsShaded(const Document& d, const ParagraphXML& p) {

@@ -79,6 +79,18 @@ TEST_P(TextView, ReadsAsExpected) {
       EXPECT_EQ(m.refs[i].ch, m.runes[i]);
     }
   }
+
+  // The writers' raw map places by the same positions.
+  const textMap r = buildRawMap(p);
+  EXPECT_EQ(r.text, c.text);
+  EXPECT_EQ(r.idx, m.idx);
+  ASSERT_EQ(r.raw.size(), m.raw.size());
+  for (size_t i = 0; i < r.raw.size(); ++i) {
+    EXPECT_EQ(r.raw[i].ch, m.raw[i].ch);
+    EXPECT_EQ(r.raw[i].run, m.raw[i].run);
+    EXPECT_EQ(r.raw[i].child, m.raw[i].child);
+    EXPECT_EQ(r.raw[i].off, m.raw[i].off);
+  }
 }
 
 const std::string kObj = "\xEF\xBF\xBC";        // U+FFFC

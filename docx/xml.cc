@@ -51,6 +51,11 @@ bool Tree::Remove(pugi::xml_node node) {
   return bool(holder_.append_move(node));
 }
 
+pugi::xml_node Tree::NewRemoved(const char* qualified) {
+  if (!holder_) holder_ = doc_->append_child(pugi::node_element);
+  return holder_.append_child(qualified);
+}
+
 base::Result<Tree> Parse(std::string_view bytes) {
   UseTreeMemory();
   Source src;

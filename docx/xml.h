@@ -90,6 +90,11 @@ class Tree {
   // holder; nothing needs to remove them).
   bool Remove(pugi::xml_node node);
 
+  // A new element named `qualified` made straight in the holder: what
+  // appending it and removing it again gives, for the writers that build
+  // nodes before placing them, without the trip through the tree.
+  pugi::xml_node NewRemoved(const char* qualified);
+
   // True for the holder of removed nodes.
   bool IsHolder(pugi::xml_node node) const { return holder_ && node == holder_; }
 

@@ -3,6 +3,7 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
+#include "docx/internal/vocabulary.h"
 #include "docx/internal/xml_source.h"
 #include "docx/xml.h"
 
@@ -84,29 +85,36 @@ class Writer {
   base::Error Subtree(pugi::xml_node start) {
     pugi::xml_node n = start;
     for (;;) {
-      if (auto err = open(n)) return err;
-      if (n.type() == pugi::node_element && n.first_child()) {
-        n = n.first_child();
+      const pugi::xml_node_type type = n.type();
+      const pugi::xml_node first = type == pugi::node_element ? n.first_child() : pugi::xml_node();
+      if (auto err = open(n, type, !Null(first))) return err;
+      if (!Null(first)) {
+        n = first;
         continue;
       }
-      while (n != start && !n.next_sibling()) {
+      for (;;) {
+        if (Same(n, start)) return {};
+        const pugi::xml_node next = n.next_sibling();
+        if (!Null(next)) {
+          n = next;
+          break;
+        }
         n = n.parent();
         close(n);
       }
-      if (n == start) return {};
-      n = n.next_sibling();
     }
   }
 
  private:
-  base::Error open(pugi::xml_node n) {
-    switch (n.type()) {
+  base::Error open(pugi::xml_node n, pugi::xml_node_type type, bool hasChildren) {
+    switch (type) {
       case pugi::node_element: {
-        if (!*n.name()) return base::Errorf("element without a name");
+        const char* name = n.name();
+        if (!*name) return base::Errorf("element without a name");
         out_ += '<';
-        out_ += n.name();
-        if (auto err = attributes(n)) return err;
-        out_ += n.first_child() ? ">" : "/>";
+        out_ += name;
+        if (auto err = attributes(n, true)) return err;
+        out_ += hasChildren ? ">" : "/>";
         return {};
       }
       case pugi::node_pcdata:
@@ -138,7 +146,7 @@ class Writer {
       }
       case pugi::node_declaration:
         out_ += "<?xml";
-        if (auto err = attributes(n)) return err;
+        if (auto err = attributes(n, false)) return err;
         out_ += "?>";
         return {};
       case pugi::node_doctype:
@@ -151,13 +159,14 @@ class Writer {
     }
   }
 
-  base::Error attributes(pugi::xml_node n) {
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-      if (!*a.name()) return base::Errorf("attribute without a name in <%s>", n.name());
+  base::Error attributes(pugi::xml_node n, bool inElement) {
+    for (pugi::xml_attribute a = n.first_attribute(); !Null(a); a = a.next_attribute()) {
+      const char* name = a.name();
+      if (!*name) return base::Errorf("attribute without a name in <%s>", n.name());
       out_ += ' ';
-      out_ += a.name();
+      out_ += name;
       out_ += "=\"";
-      escape(out_, a.value(), n.type() == pugi::node_element);
+      escape(out_, a.value(), inElement);
       out_ += '"';
     }
     return {};

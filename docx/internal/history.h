@@ -12,6 +12,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include <pugixml.hpp>
@@ -44,5 +45,13 @@ pugi::xml_node beginPropertyChange(Document& d, pugi::xml_node props, std::strin
 // making it apart and moving it in.
 pugi::xml_node appendPropertyChange(Document& d, pugi::xml_node props, std::string_view changeLocal,
                                     const RedlineOptions& o);
+
+// appendPropertyChange followed by taking the children `gone` of `props`
+// away: the same tree, but each of them moves into the record's
+// before-image, where a copy of it would stand, instead of being copied
+// and then removed (with an earlier record, whose original stands, they
+// are removed).
+pugi::xml_node appendPropertyChangeTaking(Document& d, pugi::xml_node props, std::string_view changeLocal,
+                                          const RedlineOptions& o, std::span<const pugi::xml_node> gone);
 
 }  // namespace docx

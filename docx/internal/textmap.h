@@ -43,4 +43,13 @@ struct textMap {
 // The text map of `p`, built afresh from the tree at each call.
 textMap buildTextMap(const ParagraphXML& p);
 
+// buildTextMap with only `text`, `raw` and `idx` filled (and so
+// rawRange): for writers that place changes by raw position and read the
+// view only as text.
+textMap buildRawMap(const ParagraphXML& p);
+
+// buildRawMap into `m`, whatever it held, reusing its storage: for writers
+// that read many paragraphs in turn.
+void buildRawMapInto(const ParagraphXML& p, textMap& m);
+
 }  // namespace docx

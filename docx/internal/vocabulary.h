@@ -10,9 +10,11 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/format.h"
 #include "base/unicode.h"
@@ -21,6 +23,19 @@
 #include "docx/xml.h"
 
 namespace docx::xml {
+
+// A handle's identity, read off the handle itself: pugixml's handles are
+// one pointer to the node (declared so in its header), while their
+// comparisons and tests are calls into the library, which the whole-tree
+// walks would make at every node.
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+inline pugi::xml_node_struct* Handle(pugi::xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
+inline bool Same(pugi::xml_node a, pugi::xml_node b) { return Handle(a) == Handle(b); }
+inline bool Null(pugi::xml_node n) { return Handle(n) == nullptr; }
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+inline bool Null(pugi::xml_attribute a) { return std::bit_cast<pugi::xml_attribute_struct*>(a) == nullptr; }
 
 // A local name in place, in the tree's own storage; null when the name is
 // not written with the prefix asked for. Compares with a literal or a view
@@ -79,6 +94,7 @@ inline bool NameIs(const char* name, std::string_view prefix, std::string_view l
 
 inline bool IsElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
 
+
 // `n` is the element `prefix` ":" `local`: xml::Is, inlined for the walks.
 inline bool IsUnder(pugi::xml_node n, std::string_view prefix, std::string_view local) {
   return n.type() == pugi::node_element && NameIs(n.name(), prefix, local);
@@ -86,7 +102,7 @@ inline bool IsUnder(pugi::xml_node n, std::string_view prefix, std::string_view 
 
 // The first direct child element `prefix` ":" `local` of `node`, or null.
 inline pugi::xml_node ChildUnder(pugi::xml_node node, std::string_view prefix, std::string_view local) {
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = node.first_child(); !Null(c); c = c.next_sibling()) {
     if (IsUnder(c, prefix, local)) return c;
   }
   return {};
@@ -95,7 +111,7 @@ inline pugi::xml_node ChildUnder(pugi::xml_node node, std::string_view prefix, s
 // The value of the first attribute `prefix` ":" `key` of `node`; the
 // empty text when there is none.
 inline std::string_view AttrUnder(pugi::xml_node node, std::string_view prefix, std::string_view key) {
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = node.first_attribute(); !Null(a); a = a.next_attribute()) {
     if (NameIs(a.name(), prefix, key)) return a.value();
   }
   return {};
@@ -115,7 +131,7 @@ inline std::string_view AttrW(const Prefixed& w, pugi::xml_node node, std::strin
 // The value of the first attribute of `node` whose local name is `key`,
 // whatever its prefix; the empty text when there is none.
 inline std::string_view AnyAttr(pugi::xml_node node, std::string_view key) {
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = node.first_attribute(); !Null(a); a = a.next_attribute()) {
     if (AnyLocal(a.name()) == key) return a.value();
   }
   return {};
@@ -146,6 +162,33 @@ inline bool IsBlank(std::string_view s) {
     i += size_t(d.size);
   }
   return true;
+}
+
+// What WalkElements does after visiting an element.
+enum class Walk { skip, enter, stop };
+
+// Visits every element below `scope` (not `scope` itself) in document
+// order, without recursion: `visit(element)` says whether to enter the
+// element's children, pass over them, or stop the walk. The whole-tree
+// searches use it in place of xml::Next, which is a call per node.
+template <class Visit>
+inline void WalkElements(pugi::xml_node scope, Visit&& visit) {
+  pugi::xml_node n = scope.first_child();
+  while (!Null(n)) {
+    pugi::xml_node next;
+    if (n.type() == pugi::node_element) {
+      const Walk w = visit(n);
+      if (w == Walk::stop) return;
+      if (w == Walk::enter) next = n.first_child();
+    }
+    while (Null(next)) {
+      next = n.next_sibling();
+      if (!Null(next)) break;
+      n = n.parent();
+      if (Null(n) || Same(n, scope)) return;
+    }
+    n = next;
+  }
 }
 
 // Appends the character data directly inside `el` as the text view reads
