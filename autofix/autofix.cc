@@ -106,13 +106,20 @@ void widenDegenerate(const std::u32string& text, chapter::Span& span, std::u32st
 std::vector<chapter::Edit> Plan(const chapter::Chapter& ch,
                                 const std::vector<rules::Diagnostic>& findings) {
   std::vector<chapter::Edit> planned;
+  // Findings come in paragraph order: each text is decoded once, not once
+  // per fix.
+  const chapter::Paragraph* decoded = nullptr;
+  std::u32string text;
   for (const rules::Diagnostic& d : findings) {
     if (!d.Fix) continue;
     const chapter::Paragraph* p = ch.Para(d.Pid);
     if (!p) continue;
     const std::string under = p->Slice(d.Span);
     if (under.empty() || under != d.Fix->Find) continue;
-    const std::u32string text = base::utf8::Decode(p->Text);
+    if (p != decoded) {
+      text = base::utf8::Decode(p->Text);
+      decoded = p;
+    }
     chapter::Span span = d.Span;
     std::u32string find = base::utf8::Decode(under);
     std::u32string replace = base::utf8::Decode(d.Fix->Replace);
@@ -139,6 +146,10 @@ std::vector<chapter::Edit> Plan(const chapter::Chapter& ch,
     if (verdicts[i].Pass) kept.push_back(std::move(planned[i]));
   }
   return kept;
+}
+
+std::vector<chapter::Edit> PlanSet(const chapter::Chapter& ch, const rules::Set& set) {
+  return Plan(ch, set.RunOnly(ch, [](const rules::Meta& m) { return m.Autofix; }));
 }
 
 }  // namespace autofix

@@ -11,6 +11,7 @@
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "rules/rule.h"
+#include "rules/set.h"
 
 namespace autofix {
 
@@ -22,5 +23,9 @@ namespace autofix {
 // Never fails; the same inputs give the same plan.
 std::vector<chapter::Edit> Plan(const chapter::Chapter& ch,
                                 const std::vector<rules::Diagnostic>& findings);
+
+// Plan(ch, set.Run(ch)), running only the set's autofix rules: the others
+// carry no Fix, so their findings could not change the plan.
+std::vector<chapter::Edit> PlanSet(const chapter::Chapter& ch, const rules::Set& set);
 
 }  // namespace autofix

@@ -168,5 +168,24 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
   }
 }
 
+// Commands plan from the autofix rules alone; the plan must be the one the
+// whole set's findings give, over a chapter of every fix case and correct
+// sentence, where fixes of different rules meet in one paragraph.
+TEST(Mechanical, PlanningFromTheFixingRulesAloneGivesTheWholeRunsPlan) {
+  std::vector<std::string> texts = readLines("testdata/correct.txt");
+  for (const std::string& line : readLines("testdata/fixes.tsv")) {
+    std::stringstream ss(line);
+    std::string rule, sentence;
+    std::getline(ss, rule, '\t');
+    std::getline(ss, sentence, '\t');
+    texts.push_back(sentence);
+  }
+  const chapter::Chapter ch = testing::extractedChapter(texts);
+  ASSERT_EQ(ch.Paragraphs.size(), texts.size());
+  const std::vector<chapter::Edit> whole = Plan(ch, builtinSet().Run(ch));
+  EXPECT_GT(whole.size(), 20u);
+  EXPECT_EQ(PlanSet(ch, builtinSet()), whole);
+}
+
 }  // namespace
 }  // namespace autofix

@@ -142,7 +142,7 @@ std::vector<chapter::Edit> UnresolvedSupersessions(const chapter::Chapter& ch, c
   for (const chapter::Edit& f : superseded) keys.insert({f.Pid, f.Rule});
   const chapter::Chapter sim = SimulateEdits(ch, passing(gates::RunAll(ch, batch, budget)));
   std::vector<chapter::Edit> owed;
-  for (chapter::Edit& f : Plan(sim, set.Run(sim))) {
+  for (chapter::Edit& f : PlanSet(sim, set)) {
     auto key = keys.find({f.Pid, f.Rule});
     if (key == keys.end()) continue;
     keys.erase(key);  // one owed fix per paragraph and rule

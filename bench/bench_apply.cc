@@ -4,9 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "autofix/autofix.h"
 #include "bench/commands.h"
+#include "chapter/extract.h"
 #include "docx/document.h"
+#include "rules/load.h"
+#include "rules/profile.h"
 
 namespace {
 
@@ -37,5 +42,46 @@ void BM_ApplyStyles(benchmark::State& state) {
                      "--accept", "--styles", "--json"});
 }
 BENCHMARK(BM_ApplyStyles)->Unit(benchmark::kMillisecond);
+
+// The mechanical plan of the accepted book alone, in process: the autofix
+// rules' run and the gates over their fixes. Then one autofix rule at a
+// time, labelled with its id, so the rule that costs the plan shows.
+const chapter::Chapter& acceptedChapter() {
+  static const chapter::Chapter ch = [] {
+    auto d = docx::Open(bookFile(true));
+    return std::move(chapter::Extract(d->get())).value();
+  }();
+  return ch;
+}
+
+const rules::Set& builtinSet() {
+  static const rules::Set set = std::move(rules::Load(rules::DefaultProfile())).value();
+  return set;
+}
+
+void BM_PlanMechanical(benchmark::State& state) {
+  const chapter::Chapter& ch = acceptedChapter();
+  for (auto _ : state) benchmark::DoNotOptimize(autofix::PlanSet(ch, builtinSet()).size());
+}
+BENCHMARK(BM_PlanMechanical)->Unit(benchmark::kMillisecond);
+
+void BM_EachFixingRule(benchmark::State& state) {
+  const chapter::Chapter& ch = acceptedChapter();
+  std::vector<const rules::Rule*> fixing;
+  for (const auto& r : builtinSet().Rules()) {
+    if (r->Meta().Autofix) fixing.push_back(r.get());
+  }
+  const size_t i = static_cast<size_t>(state.range(0));
+  if (i >= fixing.size()) {
+    state.SkipWithError("no such rule");
+    return;
+  }
+  const std::string id = fixing[i]->ID();
+  const auto only = [&](const rules::Meta& m) { return m.ID == id; };
+  size_t found = 0;
+  for (auto _ : state) found = builtinSet().RunOnly(ch, only).size();
+  state.SetLabel(id + " " + std::to_string(found));
+}
+BENCHMARK(BM_EachFixingRule)->DenseRange(0, 59)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -354,9 +354,12 @@ int runApply(const IO& io, const Args& args) {
   if (*mechanical && *spacing && !spacingDone) {
     rep.SpacingFixes = docx::NormalizeSpacing(doc);
     rep.SpacingDefects = countSpacing(rep.SpacingFixes);
-    auto again = chapter::Extract(&doc);
-    if (!again.ok()) return fail(io, "%v", again.error());
-    ch = std::move(again).value();
+    // An untouched document extracts as before.
+    if (!rep.SpacingFixes.empty()) {
+      auto again = chapter::Extract(&doc);
+      if (!again.ok()) return fail(io, "%v", again.error());
+      ch = std::move(again).value();
+    }
   }
 
   mechanicalBatch mech = planMechanical(ch, rs->set, list->Edits, *budget, *mechanical);

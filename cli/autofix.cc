@@ -103,7 +103,7 @@ int runAutofix(const IO& io, const Args& args) {
 
   auto rs = loadRuleSetFor(common.profile, &ch, *in);
   if (!rs.ok()) return report(io, rs.error());
-  const std::vector<chapter::Edit> fixes = autofix::Plan(ch, rs->set.Run(ch));
+  const std::vector<chapter::Edit> fixes = autofix::PlanSet(ch, rs->set);
 
   if (!reportPath->empty()) {
     if (int code = writeJSONFile(io, *reportPath, editListJSON(fixes))) return code;

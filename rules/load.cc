@@ -76,7 +76,8 @@ base::Result<Set> LoadFS(const base::EmbeddedFS& fs, const Profile* profile) {
                                               styles::ErrNotExist);
         return base::Errorf("reading style rule %s: %w", name, cause);
       }
-      base::Result<ruleFile> f = parseRuleFile(*bytes);
+      // The built-in files (read under deferral) take the quick reading.
+      base::Result<ruleFile> f = deferPatterns::active() ? parseRuleFileQuick(*bytes) : parseRuleFile(*bytes);
       if (!f.ok()) return base::Errorf("parsing style rule %s: %w", name, f.error());
       const std::string& id = f->ID;
       if (auto it = seen.find(id); it != seen.end()) {

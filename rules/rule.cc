@@ -85,7 +85,18 @@ std::vector<Diagnostic> byParagraph(const chapter::Chapter& ch, const Check& che
 }  // namespace
 
 std::vector<Diagnostic> paragraphRule::Check(const chapter::Chapter& ch) const {
-  return byParagraph(ch, check_);
+  std::vector<size_t> only;
+  if (!select_ || !select_(ch, only)) return byParagraph(ch, check_);
+  std::vector<Diagnostic> out;
+  for (size_t i : only) {
+    const chapter::Paragraph& p = ch.Paragraphs[i];
+    std::vector<Diagnostic> found = check_(p);
+    for (Diagnostic& d : found) {
+      d.Pid = p.Pid;
+      out.push_back(std::move(d));
+    }
+  }
+  return out;
 }
 
 std::vector<Diagnostic> documentParagraphRule::Check(const chapter::Chapter& ch) const {

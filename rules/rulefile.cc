@@ -82,7 +82,15 @@ base::Error getRewrites(const Node& m, std::vector<rewriteFile>& out) {
 base::Result<ruleFile> parseRuleFile(std::string_view bytes) {
   base::Result<Node> doc = base::yaml::Parse(bytes);
   if (!doc.ok()) return doc.error();
-  const Node& n = *doc;
+  return decodeRuleFile(*doc);
+}
+
+base::Result<ruleFile> parseRuleFileQuick(std::string_view bytes) {
+  if (std::optional<Node> doc = quickRuleYAML(bytes)) return decodeRuleFile(*doc);
+  return parseRuleFile(bytes);
+}
+
+base::Result<ruleFile> decodeRuleFile(const Node& n) {
   ruleFile f;
   using namespace base::yaml;
   for (auto [key, out] : std::initializer_list<std::pair<const char*, std::string*>>{

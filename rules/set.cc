@@ -6,6 +6,10 @@
 #include <iterator>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/anchors.h"
@@ -15,6 +19,13 @@
 namespace rules {
 
 namespace {
+
+// Returns the heap's free pages to the system, where the allocator can.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 bool isSentenceEnd(char32_t r) { return r == U'.' || r == U'!' || r == U'?'; }
 
@@ -117,20 +128,6 @@ std::vector<Diagnostic*> dedupeOrder(const std::vector<Diagnostic*>& order) {
   return kept;
 }
 
-// Each paragraph's code points, decoded at most once per run and only for
-// paragraphs that have findings.
-class runeCache {
- public:
-  std::u32string_view of(const chapter::Paragraph& p) {
-    auto [it, added] = runes_.try_emplace(&p);
-    if (added) it->second = decodeRunes(p.Text);
-    return it->second;
-  }
-
- private:
-  std::unordered_map<const chapter::Paragraph*, std::u32string> runes_;
-};
-
 bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d);
 std::string contextForRunes(std::u32string_view runes, const chapter::Span& s);
 std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s);
@@ -158,44 +155,65 @@ void Set::Add(std::unique_ptr<Rule> r) {
   sortRules(rules_);
 }
 
-std::vector<Diagnostic> Set::Run(const chapter::Chapter& ch) const { return run(ch, -1); }
+std::vector<Diagnostic> Set::Run(const chapter::Chapter& ch) const { return run(ch, -1, nullptr); }
 
 std::vector<Diagnostic> Set::RunPid(const chapter::Chapter& ch, int64_t pid) const {
-  return run(ch, pid);
+  return run(ch, pid, nullptr);
+}
+
+std::vector<Diagnostic> Set::RunOnly(const chapter::Chapter& ch,
+                                     const std::function<bool(const Meta&)>& keep) const {
+  return run(ch, -1, &keep);
 }
 
 namespace {
 
 std::atomic<uint64_t> lastRun{0};
 thread_local uint64_t thisRun = 0;
+thread_local const chapter::Chapter* thisChapter = nullptr;
 
 // Numbers the run for its duration (runs may nest: a rule may run a set).
 class runScope {
  public:
-  runScope() : outer_(thisRun) { thisRun = lastRun.fetch_add(1) + 1; }
-  ~runScope() { thisRun = outer_; }
+  explicit runScope(const chapter::Chapter& ch) : outer_(thisRun), outerChapter_(thisChapter) {
+    thisRun = lastRun.fetch_add(1) + 1;
+    thisChapter = &ch;
+  }
+  ~runScope() {
+    thisRun = outer_;
+    thisChapter = outerChapter_;
+  }
 
  private:
   uint64_t outer_;
+  const chapter::Chapter* outerChapter_;
 };
 
 }  // namespace
 
 uint64_t CurrentRun() { return thisRun; }
 
-std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const {
-  runScope scope;
+const chapter::Chapter* currentChapter() { return thisChapter; }
+
+std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
+                                 const std::function<bool(const Meta&)>* keep) const {
+  runScope scope(ch);
   paragraphIndex index(ch);
-  runeCache runes;
-  // Each rule's findings are completed and compacted in place, then moved
-  // to the end of one vector for the whole run (the rule's own vector is
-  // freed at once, so only one stands beside it); sorting and
-  // de-duplication order pointers, and the result is that vector put in
-  // order in place, so no second copy of every finding is ever made.
-  std::vector<Diagnostic> all;
+  // Each rule's findings are completed and compacted in place and kept in
+  // the rule's own vector; once every rule has run, one vector of exactly
+  // their number takes them, each rule's vector freed as soon as it is
+  // emptied, so the findings never stand twice in memory and no growing
+  // vector keeps a half-used copy. Sorting and de-duplication order
+  // pointers, and the result is that vector put in order in place.
+  // Contexts and anchors are made last, for the findings that survive, one
+  // paragraph at a time, so no paragraph's code points outlive its turn.
+  std::vector<std::vector<Diagnostic>> perRule;
+  perRule.reserve(rules_.size());
+  size_t total = 0;
   for (const std::unique_ptr<Rule>& rule : rules_) {
     if (pid >= 0 && IsDocumentScoped(*rule)) continue;
     const rules::Meta m = rule->Meta();
+    if (keep && !(*keep)(m)) continue;
     const bool aware = IsProtectedAware(*rule);
     std::string why = !m.Why.empty() ? m.Why : firstSentence(m.Docs);
     std::vector<Diagnostic> found = rule->Check(ch);
@@ -206,12 +224,12 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const 
       if (!p || !inScope(*p, m)) continue;
       bool overlaps = false;
       for (const chapter::Span& s : p->Protected) overlaps = overlaps || s.Overlaps(d.Span);
-      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, runes.of(*p), d)) continue;
+      // Rare: only findings that touch protected text need the runes.
+      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, decodeRunes(p->Text), d)) continue;
       if (d.Severity.empty()) d.Severity = m.Severity;
       if (d.Message.empty()) d.Message = m.Message;
       if (d.StyleRef.empty()) d.StyleRef = m.StyleRef;
       if (d.RuleID.empty()) d.RuleID = m.ID;
-      if (d.Context.empty()) d.Context = contextForRunes(runes.of(*p), d.Span);
       if (d.Why.empty()) d.Why = why;
       if (aware) {
         d.Fix.reset();
@@ -225,29 +243,50 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid) const 
       ++kept;
     }
     found.resize(kept);
-    if (all.empty()) {
-      all = std::move(found);
-    } else {
-      all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    if (kept == 0) continue;
+    total += kept;
+    perRule.push_back(std::move(found));
+  }
+  std::vector<Diagnostic> all;
+  all.reserve(total);
+  size_t freed = 0;
+  for (std::vector<Diagnostic>& found : perRule) {
+    all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    freed += found.capacity() * sizeof(Diagnostic);
+    std::vector<Diagnostic>().swap(found);
+    // The rules' vectors mostly sit inside the heap, whose freed pages
+    // the allocator keeps; handing them back as they empty keeps the
+    // findings from standing in memory twice while they move.
+    if (freed >= (8u << 20)) {
+      releaseFreedMemory();
+      freed = 0;
     }
   }
+  std::vector<std::vector<Diagnostic>>().swap(perRule);
+  if (total * sizeof(Diagnostic) >= (8u << 20)) releaseFreedMemory();  // small runs leave the heap be
   std::vector<Diagnostic*> order;
   order.reserve(all.size());
   for (Diagnostic& d : all) order.push_back(&d);
   sortPointers(order);
   std::vector<Diagnostic*> kept = dedupeOrder(order);
-  // An anchor counts occurrences over its whole paragraph, so the findings
-  // of one paragraph (neighbours in this order) get theirs together: one
-  // pass over a long paragraph rather than one per finding.
+  std::vector<Diagnostic*>().swap(order);
+  // The findings of one paragraph are neighbours in this order: its code
+  // points are decoded once for their contexts and anchors (an anchor
+  // counts occurrences over the whole paragraph, so one pass serves all).
   std::vector<Diagnostic*> group;
+  std::u32string runes;
   for (size_t i = 0, j = 0; i < kept.size(); i = j) {
     group.clear();
+    const chapter::Paragraph* p = index.find(kept[i]->Pid);
+    runes = decodeRunes(p->Text);
     for (j = i; j < kept.size() && kept[j]->Pid == kept[i]->Pid; ++j) {
-      if (!kept[j]->Anchor) group.push_back(kept[j]);
+      Diagnostic* d = kept[j];
+      if (d->Context.empty()) d->Context = contextForRunes(runes, d->Span);
+      if (!d->Anchor) group.push_back(d);
     }
-    if (!group.empty()) resolveAnchors(runes.of(*index.find(kept[i]->Pid)), group);
+    if (!group.empty()) resolveAnchors(runes, group);
   }
-  runes = runeCache();  // not needed past here
+  std::u32string().swap(runes);
   // The kept findings to the front, in their order, by following the
   // cycles of the permutation: element j belongs at dest[j]; the dropped
   // ones go behind, in any order, and are cut off.

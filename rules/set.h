@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ class Set {
   // caller checks that the chapter has that paragraph.
   std::vector<Diagnostic> RunPid(const chapter::Chapter& ch, int64_t pid) const;
 
+  // The run of only the rules whose Meta `keep` accepts, over the whole
+  // chapter: each of them gives exactly the findings a full Run gives it
+  // (rules do not see one another's findings), in the same order. For
+  // callers that need a few rules' findings, such as the fixes alone.
+  std::vector<Diagnostic> RunOnly(const chapter::Chapter& ch, const std::function<bool(const Meta&)>& keep) const;
+
   // The rules in ascending id order.
   const std::vector<std::unique_ptr<Rule>>& Rules() const { return rules_; }
 
@@ -66,7 +73,8 @@ class Set {
   const Profile& profile() const { return profile_; }
 
  private:
-  std::vector<Diagnostic> run(const chapter::Chapter& ch, int64_t pid) const;
+  std::vector<Diagnostic> run(const chapter::Chapter& ch, int64_t pid,
+                              const std::function<bool(const Meta&)>* keep) const;
 
   std::vector<std::unique_ptr<Rule>> rules_;
   Profile profile_;

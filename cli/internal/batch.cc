@@ -66,7 +66,7 @@ mechanicalBatch planMechanical(const chapter::Chapter& ch, const rules::Set& set
   mechanicalBatch m;
   m.batch = edits;
   if (!mechanical) return m;
-  const std::vector<chapter::Edit> planned = autofix::Plan(ch, set.Run(ch));
+  const std::vector<chapter::Edit> planned = autofix::PlanSet(ch, set);
   autofix::Division div = autofix::NewMechanical(ch, edits, planned, budget);
   m.batch.insert(m.batch.end(), div.Retained.begin(), div.Retained.end());
   m.owed = autofix::UnresolvedSupersessions(ch, set, m.batch, div.Superseded, budget);
@@ -151,17 +151,19 @@ std::optional<voice::Report> appliedVoice(const chapter::Chapter& ch, const std:
                                           const std::vector<edit::Rejection>& rejected) {
   std::map<std::string, int64_t> refused;
   for (const edit::Rejection& r : rejected) ++refused[editKey(r.Edit)];
-  std::vector<chapter::Edit> applied;
-  for (const chapter::Edit& e : batch) {
-    if (!refused.empty()) {
+  // With nothing refused the batch is what was applied: no copy of it.
+  std::vector<chapter::Edit> kept;
+  if (!refused.empty()) {
+    for (const chapter::Edit& e : batch) {
       auto it = refused.find(editKey(e));
       if (it != refused.end() && it->second > 0) {
         --it->second;
         continue;
       }
+      kept.push_back(e);
     }
-    applied.push_back(e);
   }
+  const std::vector<chapter::Edit>& applied = refused.empty() ? batch : kept;
   if (applied.empty()) return std::nullopt;
   edit::ProseTexts texts;
   if (edit::ZororBeforeAfter(ch, applied, texts)) return std::nullopt;

@@ -76,6 +76,13 @@ class quotedWords {
 // The literal text a pattern cannot match without, for a quick "is it
 // worth running the pattern here?" test. None (the default) lets every text
 // through. Exact: mayMatch is false only where the pattern finds nothing.
+//
+// Within a run (set.h) over a chapter of more than a few tens of kilobytes,
+// the hints of every rule are looked for in each of the chapter's
+// paragraphs at once, in one pass of a multi-literal automaton per
+// paragraph, and each hint's question about a paragraph text is answered
+// from that pass; elsewhere each hint searches the text itself. The answers
+// are the same.
 class literalHint {
  public:
   literalHint() = default;
@@ -88,16 +95,23 @@ class literalHint {
   // a regular expression, has no hint.
   static literalHint ofEntry(std::string_view entry, bool ignoreCase);
 
+  // ofEntry for an entry of literal words; for any other entry, which is a
+  // regular expression used as it stands, ofPattern.
+  static literalHint forEntry(std::string_view entry, bool ignoreCase);
+
   // For a pattern that is `literal` quoted (base::QuoteMeta) with anchors
   // or "\b" around it, under `ignoreCase`.
   static literalHint ofLiteral(std::string_view literal, bool ignoreCase);
 
   // For a regular expression as a rule file writes it, under `ignoreCase`
-  // (or a leading "(?i)"): its longest run of plain characters at the top
-  // level, outside groups and classes, each required once (a character
-  // under "?", "*" or a repeat that allows none is left out). No hint for a
-  // pattern with a top-level "|", flags set after its start, "\Q", or any
-  // construct this reading does not know.
+  // (or a leading "(?i)"): its longest run of plain characters, each
+  // required once (a character under "?", "*" or a repeat that allows none
+  // is left out). A group without "|" of its own that the pattern requires
+  // (no "?", "*" or zero repeat after it) is read as part of the run; any
+  // other group or class ends the run, except a class of one ASCII letter in
+  // both cases ("[Ww]"), read as that letter with the hint then folding
+  // case. No hint for a pattern with a top-level "|", flags set after its
+  // start, "\Q", or any construct this reading does not know.
   static literalHint ofPattern(std::string_view pattern, bool ignoreCase);
 
   bool any() const { return !text_.empty(); }
@@ -105,21 +119,33 @@ class literalHint {
   // False only when the literal does not occur in `text`.
   bool mayMatch(std::string_view text) const;
 
+  // The hint's number among all hints of the process (equal hints share
+  // one); kNone for no hint.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t id() const { return id_; }
+
  private:
+  friend class hintScan;
+  bool searchIn(std::string_view text) const;
+
   std::string text_;  // lower-cased ASCII when folding
   bool fold_ = false;
   bool foldHazard_ = false;  // holds "k" or "s", which fold to other letters too
+  uint32_t id_ = kNone;
 };
 
 // A quick "could any of these patterns match here?" test over a list of
 // patterns that are all run over the same text, and the same question for
 // each pattern. A pattern with a literal hint is held to it; the union of
-// all patterns, compiled once on first need, gates long texts in one pass
-// (below a few tens of kilobytes seen, only the hints gate, so a short
-// chapter compiles no union). When the union does not compile (two patterns
-// naming the same group, or a union too large for the engine) it gates
-// nothing. Only ever skips work that would have found nothing. Copies
-// share their state; safe to use from several threads at once.
+// the patterns without one, compiled once on first need, gates them in one
+// pass over long texts (below a few tens of kilobytes seen, they are
+// simply run, so a short chapter compiles no union); and where several
+// patterns would still run over one text of a long chapter, one pass of
+// the union of all of them decides whether any runs. When the union does
+// not compile (two patterns naming the same group, or a union too large for
+// the engine) it gates nothing. Only ever skips work that would have found
+// nothing. Copies share their state; safe to use from several threads at
+// once.
 class anyPattern {
  public:
   anyPattern() = default;
@@ -134,16 +160,41 @@ class anyPattern {
     return !s_ || i >= s_->hints.size() || s_->hints[i].mayMatch(text);
   }
 
+  // The indices, ascending, of the patterns that may match in `text`
+  // (every pattern for which mayMatch(i, text) holds, and mayMatch(text)
+  // false leaves it empty), into `out`, which is cleared first. Costs the
+  // hints that occur in the text, not the number of patterns.
+  void candidates(std::string_view text, std::vector<size_t>& out) const;
+
+  // The indices, ascending, of the paragraphs of `ch` where some pattern
+  // may match, into `out`: true when that can be told from the run's
+  // shared pass of the hints (every pattern has a hint and `ch` is the
+  // chapter of the run under way), false otherwise. The selector of a
+  // paragraphRule (rule_shapes.h).
+  bool paragraphs(const chapter::Chapter& ch, std::vector<size_t>& out) const;
+
+  // paragraphs() as a paragraphRule selector.
+  paragraphRule::selectFunc selector() const;
+
  private:
   struct state {
+    size_t count = 0;  // patterns
     std::vector<literalHint> hints;
-    bool allHinted = false;
-    std::string joined;  // the union's pattern; empty: no union
+    std::vector<std::pair<uint32_t, size_t>> byId;  // (hint id, pattern), ascending
+    std::vector<size_t> unhinted;                   // patterns without a hint, ascending
+    std::string joined;  // the union of the unhinted patterns; empty: no union
     std::once_flag once;
     bool active = false;
     base::Regex union_;
-    std::atomic<size_t> seen{0};  // bytes gated by the hints alone
+    std::atomic<size_t> seen{0};  // bytes the unhinted patterns ran over ungated
+    // The union of every pattern, for texts where several would run.
+    std::string joinedAll;
+    std::once_flag onceAll;
+    bool activeAll = false;
+    base::Regex unionAll;
   };
+  // Whether any unhinted pattern may match in `text`.
+  bool unhintedMayMatch(std::string_view text) const;
   std::shared_ptr<state> s_;
 };
 

@@ -14,15 +14,21 @@
 namespace rules {
 
 // The generic per-paragraph rule: Check calls `check` on every paragraph of
-// the chapter in order (whatever its tag, editability or text: scope is the
+// the chapter (or only those `select` names) in order (whatever its tag, editability or text: scope is the
 // run's business), sets each returned finding's Pid to that paragraph's Pid,
 // and returns them all in that order. Neither document-scoped nor
 // protected-aware.
 class paragraphRule : public Rule {
  public:
   using checkFunc = std::function<std::vector<Diagnostic>(const chapter::Paragraph&)>;
+  // Which paragraphs of a chapter `check` could find anything in: true
+  // with their indices, ascending, in `out`; false when it cannot tell
+  // (every paragraph is then checked). Only ever leaves out paragraphs
+  // where `check` finds nothing, so the findings stay the same.
+  using selectFunc = std::function<bool(const chapter::Chapter&, std::vector<size_t>& out)>;
 
-  paragraphRule(rules::Meta m, checkFunc check) : m_(std::move(m)), check_(std::move(check)) {}
+  paragraphRule(rules::Meta m, checkFunc check, selectFunc select = nullptr)
+      : m_(std::move(m)), check_(std::move(check)), select_(std::move(select)) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
   std::string ID() const override { return m_.ID; }
@@ -31,6 +37,7 @@ class paragraphRule : public Rule {
  private:
   rules::Meta m_;
   checkFunc check_;
+  selectFunc select_;
 };
 
 // A rule that looks at the whole chapter but reports paragraph by

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@ struct rewriteFile {
   std::string Pattern;      // "pattern"
   std::string Replacement;  // "replacement"
   int64_t Group = 0;        // "group"; 0 means the rule's own "group"
+  bool operator==(const rewriteFile&) const = default;
 };
 
 // One rule file as read, every key optional to the reader. Defaults are the
@@ -63,6 +65,7 @@ struct ruleFile {
   std::vector<std::string> Exempt;          // "exempt"
   std::vector<std::string> Vocab;           // "vocab"
   std::string Mode;               // "mode"
+  bool operator==(const ruleFile&) const = default;
 };
 
 // Decodes one rule file. Keys without a field are ignored; a repeated key,
@@ -71,6 +74,22 @@ struct ruleFile {
 // message ("yaml: line N: ..."). The loader wraps it as
 // "parsing style rule %s: %w".
 base::Result<ruleFile> parseRuleFile(std::string_view bytes);
+
+// The rule file a document tree holds, as parseRuleFile reads it.
+base::Result<ruleFile> decodeRuleFile(const base::yaml::Node& doc);
+
+// A quick reading of the plain shapes the built-in rule files are written
+// in (top-level keys; one-line plain, quoted and "[...]" values; ">-", ">",
+// "|" and "|-" blocks of one indentation; lists of those and of one-line
+// mappings; mappings of one-line values), giving the tree base::yaml::Parse
+// gives; nullopt for any other text, including every one the parser would
+// refuse, which is then the parser's to read.
+std::optional<base::yaml::Node> quickRuleYAML(std::string_view text);
+
+// parseRuleFile, reading with quickRuleYAML where it can. The loader uses it
+// for the built-in files only, whose every reading the build's tests
+// compare with the parser's.
+base::Result<ruleFile> parseRuleFileQuick(std::string_view bytes);
 
 // The Meta of a rule file: Severity "warning" when empty, Scope "zoror"
 // when empty, Docs and Why trimmed of white space, Type the file's "type",

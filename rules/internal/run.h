@@ -14,6 +14,11 @@
 
 namespace rules {
 
+// The chapter of the run (Set::Run, RunPid or RunOnly) under way on this
+// thread, null outside any run. Lets work shared by the rules of one run
+// recognise the chapter's own paragraph texts.
+const chapter::Chapter* currentChapter();
+
 // Sorts stably by Pid, Span.Start, RuleID (byte-wise), Span.End.
 void sortDiagnostics(std::vector<Diagnostic>& ds);
 

@@ -34,15 +34,17 @@ base::Result<std::unique_ptr<Rule>> newVocabCasing(const ruleFile& f) {
     terms.push_back({std::move(re).value(), v});
   }
   anyPattern any(all, std::move(hints));
+  paragraphRule::selectFunc select = any.selector();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [terms = std::move(terms), any = std::move(any), message,
                 autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (!any.mayMatch(p.Text)) return out;
-    for (size_t i = 0; i < terms.size(); ++i) {
+    std::vector<size_t> maybe;
+    any.candidates(p.Text, maybe);
+    if (maybe.empty()) return out;
+    for (size_t i : maybe) {
       const term& t = terms[i];
-      if (!any.mayMatch(i, p.Text)) continue;
       forEachGroup(p.Text, t.re, 0, [&](const groupHit& h) {
         if (h.text == t.correct) return;
         Diagnostic d;
@@ -54,7 +56,7 @@ base::Result<std::unique_ptr<Rule>> newVocabCasing(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
 }
 
 }  // namespace rules::caps

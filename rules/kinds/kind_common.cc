@@ -1,7 +1,14 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/kinds.h"
+#include "rules/internal/run.h"
+#include "rules/set.h"
 
 namespace rules {
 
@@ -124,12 +131,289 @@ std::string hintText(std::string_view s, bool fold) {
 
 }  // namespace
 
+namespace {
+
+// One distinct hint: its text and whether it folds case.
+struct hintEntry {
+  std::string text;  // as the hint holds it (lower-cased when folding)
+  bool fold = false;
+};
+
+// A multi-literal automaton over ASCII-lower-cased bytes: each hint's text
+// lower-cased is a key; a hint that does not fold is checked against the
+// text's own bytes where its key ends.
+struct hintAutomaton {
+  uint32_t count = 0;  // hints covered: ids [0, count)
+  std::array<uint8_t, 256> cls{};
+  uint32_t classes = 1;
+  std::vector<uint32_t> next;      // state * classes + class
+  std::vector<uint32_t> outBegin;  // state's own outputs: outs[outBegin[s], outBegin[s+1])
+  std::vector<uint32_t> outs;
+  std::vector<uint32_t> dict;      // nearest suffix state with outputs; 0 for none
+  std::vector<const hintEntry*> entries;  // by id
+};
+
+unsigned char lowerByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+std::shared_ptr<const hintAutomaton> buildAutomaton(const std::vector<std::unique_ptr<hintEntry>>& entries) {
+  auto a = std::make_shared<hintAutomaton>();
+  a->count = static_cast<uint32_t>(entries.size());
+  for (const auto& e : entries) {
+    for (char c : e->text) {
+      unsigned char b = lowerByte(static_cast<unsigned char>(c));
+      if (a->cls[b] == 0) a->cls[b] = static_cast<uint8_t>(a->classes++);
+    }
+    a->entries.push_back(e.get());
+  }
+  if (a->classes > 255) return nullptr;  // more distinct bytes than classes: no automaton
+  const uint32_t k = a->classes;
+  // The trie, with goto edges in `next` (0 = none; the root is state 0).
+  std::vector<std::vector<uint32_t>> own(1);
+  std::vector<uint32_t> trie(k, 0);
+  for (uint32_t id = 0; id < a->count; ++id) {
+    uint32_t s = 0;
+    for (char c : entries[id]->text) {
+      uint32_t cl = a->cls[lowerByte(static_cast<unsigned char>(c))];
+      uint32_t& t = trie[s * k + cl];
+      if (t == 0) {
+        t = static_cast<uint32_t>(own.size());
+        own.emplace_back();
+        trie.resize(trie.size() + k, 0);
+      }
+      s = trie[s * k + cl];
+    }
+    own[s].push_back(id);
+  }
+  const size_t n = own.size();
+  std::vector<uint32_t> fail(n, 0);
+  a->dict.assign(n, 0);
+  a->next.assign(n * k, 0);
+  std::vector<uint32_t> queue;
+  queue.reserve(n);
+  for (uint32_t c = 0; c < k; ++c) {
+    uint32_t t = trie[c];
+    a->next[c] = t;
+    if (t != 0) queue.push_back(t);
+  }
+  for (size_t qi = 0; qi < queue.size(); ++qi) {
+    const uint32_t s = queue[qi];
+    const uint32_t f = fail[s];
+    a->dict[s] = !own[f].empty() ? f : a->dict[f];
+    for (uint32_t c = 0; c < k; ++c) {
+      uint32_t t = trie[static_cast<size_t>(s) * k + c];
+      if (t != 0) {
+        fail[t] = a->next[static_cast<size_t>(f) * k + c];
+        a->next[static_cast<size_t>(s) * k + c] = t;
+        queue.push_back(t);
+      } else {
+        a->next[static_cast<size_t>(s) * k + c] = a->next[static_cast<size_t>(f) * k + c];
+      }
+    }
+  }
+  a->outBegin.reserve(n + 1);
+  for (size_t s = 0; s < n; ++s) {
+    a->outBegin.push_back(static_cast<uint32_t>(a->outs.size()));
+    a->outs.insert(a->outs.end(), own[s].begin(), own[s].end());
+  }
+  a->outBegin.push_back(static_cast<uint32_t>(a->outs.size()));
+  return a;
+}
+
+// Every hint of the process, each distinct (text, folding) once under one
+// id, and the automaton that finds them all in one pass. Never destroyed:
+// rules held by static objects may still ask it during exit.
+class hintRegistry {
+ public:
+  uint32_t add(const std::string& text, bool fold) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto [it, added] = ids_[fold ? 1 : 0].try_emplace(text, static_cast<uint32_t>(entries_.size()));
+    if (added) entries_.push_back(std::make_unique<hintEntry>(hintEntry{text, fold}));
+    return it->second;
+  }
+
+  // The automaton over every hint registered so far.
+  std::shared_ptr<const hintAutomaton> current() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!built_ || built_->count != entries_.size()) built_ = buildAutomaton(entries_);
+    return built_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::unordered_map<std::string, uint32_t> ids_[2];
+  std::vector<std::unique_ptr<hintEntry>> entries_;
+  std::shared_ptr<const hintAutomaton> built_;
+};
+
+hintRegistry& registry() {
+  static hintRegistry* r = new hintRegistry;
+  return *r;
+}
+
+uint32_t registerHint(const std::string& text, bool fold) { return registry().add(text, fold); }
+
+// Below this much paragraph text in the chapter, each hint searching for
+// itself costs less than building the automaton.
+constexpr size_t kScanAfter = 32 << 10;
+
+// From this many patterns left to run over one text, one pass of their
+// union decides first.
+constexpr size_t kUnionOf = 3;
+
+}  // namespace
+
+// The hints found in one paragraph text of the chapter under way, by one
+// pass of the automaton. Kept per thread for the run's duration.
+class hintScan {
+ public:
+  // The scan of `text` when it is a paragraph text of the chapter of the
+  // run under way on this thread and the automaton serves that run; null
+  // otherwise (the hints then search the text themselves). Valid until the
+  // next call.
+  static const hintScan* of(std::string_view text);
+
+  // The scans of every paragraph of `ch`, by paragraph index, when `ch`
+  // is the chapter of the run under way and the automaton serves it; null
+  // otherwise. Valid until the next call.
+  static const std::vector<hintScan>* ofChapter(const chapter::Chapter& ch);
+
+  bool covers(uint32_t id) const { return id < count_; }
+  bool has(uint32_t id) const {
+    std::span<const uint32_t> found = ids();
+    return std::binary_search(found.begin(), found.end(), id);
+  }
+  // The text holds the Kelvin sign or the long s, which fold to ASCII.
+  bool hazard() const { return hazard_; }
+  // The hints found, ascending.
+  std::span<const uint32_t> ids() const { return {all_->data() + begin_, end_ - begin_}; }
+
+ private:
+  struct runState;
+  static runState& state();
+  void scan(const hintAutomaton& a, std::string_view text, runState& st);
+
+  // The ids of every paragraph scanned stand in one vector of the run,
+  // each paragraph's together.
+  const std::vector<uint32_t>* all_ = nullptr;
+  uint32_t begin_ = 0, end_ = 0;
+  uint32_t count_ = 0;
+  bool done_ = false;
+  bool hazard_ = false;
+};
+
+struct hintScan::runState {
+  uint64_t run = 0;
+  bool active = false;
+  const chapter::Chapter* chapter = nullptr;
+  std::shared_ptr<const hintAutomaton> automaton;
+  std::unordered_map<const char*, uint32_t> slot;  // paragraph text bytes -> scans index
+  std::vector<const std::string*> texts;
+  std::vector<hintScan> scans;
+  std::vector<uint32_t> ids;    // every scan's ids
+  std::vector<uint32_t> stamp;  // by id: the pass that last found it
+  uint32_t pass = 0;
+  uint32_t last = UINT32_MAX;   // the scans index asked for last
+};
+
+hintScan::runState& hintScan::state() {
+  thread_local runState st;
+  thread_local runState none;  // outside any run: never active
+  const uint64_t run = CurrentRun();
+  if (run == 0) return none;
+  if (st.run != run) {
+    st = runState();
+    st.run = run;
+    const chapter::Chapter* ch = currentChapter();
+    size_t total = 0;
+    if (ch) {
+      for (const chapter::Paragraph& p : ch->Paragraphs) total += p.Text.size();
+    }
+    if (ch && total >= kScanAfter) st.automaton = registry().current();
+    st.active = st.automaton != nullptr;
+    if (st.active) {
+      st.chapter = ch;
+      st.slot.reserve(ch->Paragraphs.size());
+      for (const chapter::Paragraph& p : ch->Paragraphs) {
+        st.slot.try_emplace(p.Text.data(), static_cast<uint32_t>(st.texts.size()));
+        st.texts.push_back(&p.Text);
+      }
+      st.scans.resize(st.texts.size());
+      st.stamp.assign(st.automaton->count, 0);
+    }
+  }
+  return st;
+}
+
+const hintScan* hintScan::of(std::string_view text) {
+  runState& st = state();
+  if (!st.active || text.empty()) return nullptr;
+  // Rules ask paragraph after paragraph, so the next paragraph is tried
+  // before the table.
+  uint32_t at = st.last + 1;
+  if (at >= st.texts.size() || st.texts[at]->data() != text.data()) {
+    auto it = st.slot.find(text.data());
+    if (it == st.slot.end()) return nullptr;
+    at = it->second;
+  }
+  if (st.texts[at]->size() != text.size()) return nullptr;
+  st.last = at;
+  hintScan& h = st.scans[at];
+  if (!h.done_) h.scan(*st.automaton, text, st);
+  return &h;
+}
+
+const std::vector<hintScan>* hintScan::ofChapter(const chapter::Chapter& ch) {
+  runState& st = state();
+  if (!st.active || st.chapter != &ch) return nullptr;
+  for (size_t i = 0; i < st.scans.size(); ++i) {
+    if (!st.scans[i].done_) st.scans[i].scan(*st.automaton, *st.texts[i], st);
+  }
+  return &st.scans;
+}
+
+void hintScan::scan(const hintAutomaton& a, std::string_view text, runState& st) {
+  done_ = true;
+  count_ = a.count;
+  all_ = &st.ids;
+  hazard_ = text.find(kKelvin) != std::string_view::npos || text.find(kLongS) != std::string_view::npos;
+  if (++st.pass == 0) {
+    std::fill(st.stamp.begin(), st.stamp.end(), 0);
+    st.pass = 1;
+  }
+  const size_t from = st.ids.size();
+  const uint32_t k = a.classes;
+  const uint32_t* next = a.next.data();
+  uint32_t s = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    s = next[static_cast<size_t>(s) * k + a.cls[lowerByte(static_cast<unsigned char>(text[i]))]];
+    for (uint32_t o = a.outBegin[s] != a.outBegin[s + 1] ? s : a.dict[s]; o != 0; o = a.dict[o]) {
+      for (uint32_t j = a.outBegin[o]; j < a.outBegin[o + 1]; ++j) {
+        const uint32_t id = a.outs[j];
+        if (st.stamp[id] == st.pass) continue;
+        const hintEntry& e = *a.entries[id];
+        // A hint that does not fold must match the text's own bytes.
+        if (!e.fold && text.compare(i + 1 - e.text.size(), e.text.size(), e.text) != 0) continue;
+        st.stamp[id] = st.pass;
+        st.ids.push_back(id);
+      }
+    }
+  }
+  std::sort(st.ids.begin() + static_cast<std::ptrdiff_t>(from), st.ids.end());
+  begin_ = static_cast<uint32_t>(from);
+  end_ = static_cast<uint32_t>(st.ids.size());
+}
+
 literalHint literalHint::ofLiteral(std::string_view literal, bool ignoreCase) {
   literalHint h;
   h.fold_ = ignoreCase;
   h.text_ = hintText(literal, ignoreCase);
   h.foldHazard_ = ignoreCase && h.text_.find_first_of("ks") != std::string::npos;
+  if (!h.text_.empty()) h.id_ = registerHint(h.text_, h.fold_);
   return h;
+}
+
+literalHint literalHint::forEntry(std::string_view entry, bool ignoreCase) {
+  return isLiteralWords(entry) ? ofEntry(entry, ignoreCase) : ofPattern(entry, ignoreCase);
 }
 
 literalHint literalHint::ofEntry(std::string_view entry, bool ignoreCase) {
@@ -154,7 +438,42 @@ literalHint literalHint::ofEntry(std::string_view entry, bool ignoreCase) {
   return ofLiteral(best, ignoreCase);
 }
 
+namespace {
+
+// Whether `body` has a "|" outside its groups and classes.
+bool hasTopLevelBar(std::string_view body) {
+  int depth = 0;
+  bool inClass = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (inClass) {
+      if (c == ']') inClass = false;
+      continue;
+    }
+    if (c == '[') {
+      inClass = true;
+      if (i + 1 < body.size() && body[i + 1] == '^') ++i;
+      if (i + 1 < body.size() && body[i + 1] == ']') ++i;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '|' && depth == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
+  std::string work;  // the pattern with required groups opened up
+  bool folded = false;
   std::string_view p = pattern;
   if (p.starts_with("(?i)")) {
     ignoreCase = true;
@@ -201,6 +520,7 @@ literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
     const char c = p[i];
     if (c == '|') return {};
     if (c == '(') {
+      bool flagged = false;
       if (p.substr(i).starts_with("(?") && i + 2 < p.size() && p[i + 2] != ':' && p[i + 2] != 'P' &&
           p[i + 2] != '<') {
         // "(?flags)" or "(?flags:...)": a group with flags of its own is
@@ -208,14 +528,52 @@ literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
         size_t j = i + 2;
         while (j < p.size() && p[j] != ')' && p[j] != ':') ++j;
         if (j >= p.size() || p[j] == ')') return {};
+        flagged = true;
+      }
+      const size_t open = i;
+      size_t end = i;
+      if (!skipGroup(end)) return {};
+      if (!flagged) {
+        // A required group without alternatives of its own reads as its
+        // contents: "(ab)c" holds "abc", and "(ab)+" still "ab" (the
+        // repeat that follows then ends the run).
+        size_t inner = open + 1;
+        if (p.substr(open).starts_with("(?:")) {
+          inner = open + 3;
+        } else if (p.substr(open).starts_with("(?P<") || p.substr(open).starts_with("(?<")) {
+          inner = p.find('>', open);
+          if (inner == std::string_view::npos || inner >= end) return {};
+          ++inner;
+        }
+        std::string_view body = p.substr(inner, end - 1 - inner);
+        const bool optional = end < p.size() && (p[end] == '?' || p[end] == '*' ||
+                                                 (p[end] == '{' && end + 1 < p.size() && p[end + 1] == '0'));
+        if (!optional && !hasTopLevelBar(body)) {
+          std::string rest = std::string(body) + std::string(p.substr(end));
+          work = std::move(rest);
+          p = work;
+          i = 0;
+          lastChar = std::string::npos;  // a quantifier after the group is not the last character's
+          continue;
+        }
       }
       endRun();
-      if (!skipGroup(i)) return {};
+      i = end;
       continue;
     }
     if (c == '[') {
-      endRun();
       size_t j = i;
+      // A class of one ASCII letter in both cases reads as that letter,
+      // and the hint then folds case.
+      if (i + 3 < p.size() && p[i + 3] == ']' && lowerASCII(p[i + 1]) == lowerASCII(p[i + 2]) &&
+          p[i + 1] != p[i + 2] && ((p[i + 1] | 0x20) >= 'a' && (p[i + 1] | 0x20) <= 'z')) {
+        folded = true;
+        lastChar = run.size();
+        run.push_back(lowerASCII(p[i + 1]));
+        i += 4;
+        continue;
+      }
+      endRun();
       // A class alone: wrap it so that skipGroup's class reading applies.
       bool inClass = true;
       ++j;
@@ -311,11 +669,20 @@ literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
     i += size;
   }
   endRun();
-  return ofLiteral(best, ignoreCase);
+  return ofLiteral(best, ignoreCase || folded);
 }
 
 bool literalHint::mayMatch(std::string_view text) const {
   if (text_.empty()) return true;
+  if (id_ != kNone) {
+    if (const hintScan* scan = hintScan::of(text); scan && scan->covers(id_)) {
+      return (foldHazard_ && scan->hazard()) || scan->has(id_);
+    }
+  }
+  return searchIn(text);
+}
+
+bool literalHint::searchIn(std::string_view text) const {
   if (!fold_) return text.find(text_) != std::string_view::npos;
   if (foldHazard_ && (text.find(kKelvin) != std::string_view::npos || text.find(kLongS) != std::string_view::npos)) {
     return true;
@@ -336,35 +703,41 @@ bool literalHint::mayMatch(std::string_view text) const {
 anyPattern::anyPattern(const std::vector<base::Regex>& patterns, std::vector<literalHint> hints) {
   if (patterns.empty()) return;
   s_ = std::make_shared<state>();
-  s_->allHinted = hints.size() == patterns.size();
-  for (const literalHint& h : hints) s_->allHinted = s_->allHinted && h.any();
-  s_->hints = std::move(hints);
-  if (patterns.size() < 2) return;  // one pattern is its own filter
-  std::string& joined = s_->joined;
-  for (const base::Regex& re : patterns) {
-    if (!joined.empty()) joined.push_back('|');
-    // Flags such as "(?i)" set inside a group end with it, so each
-    // pattern keeps its own.
-    joined += "(?:";
-    joined += re.pattern();
-    joined += ")";
+  s_->count = patterns.size();
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (i < hints.size() && hints[i].any()) {
+      s_->byId.emplace_back(hints[i].id(), i);
+    } else {
+      s_->unhinted.push_back(i);
+    }
   }
+  std::sort(s_->byId.begin(), s_->byId.end());
+  s_->hints = std::move(hints);
+  // Flags such as "(?i)" set inside a group end with it, so each pattern
+  // keeps its own.
+  auto join = [&](std::string& joined, size_t i) {
+    if (!joined.empty()) joined.push_back('|');
+    joined += "(?:";
+    joined += patterns[i].pattern();
+    joined += ")";
+  };
+  if (patterns.size() >= kUnionOf) {
+    for (size_t i = 0; i < patterns.size(); ++i) join(s_->joinedAll, i);
+  }
+  if (s_->unhinted.size() < 2) return;  // one pattern is its own filter
+  for (size_t i : s_->unhinted) join(s_->joined, i);
 }
 
-bool anyPattern::mayMatch(std::string_view text) const {
-  if (!s_) return true;
-  // Below this much text the hints, or the patterns themselves, cost less
-  // than compiling the union.
-  constexpr size_t kUnionAfter = 32 << 10;
-  if (s_->joined.empty() || s_->seen.load(std::memory_order_relaxed) < kUnionAfter) {
-    s_->seen.fetch_add(text.size(), std::memory_order_relaxed);
-    if (!s_->allHinted) return true;  // each pattern then gates itself
-    for (const literalHint& h : s_->hints) {
-      if (h.mayMatch(text)) return true;
-    }
-    return false;
-  }
+bool anyPattern::unhintedMayMatch(std::string_view text) const {
   state& st = *s_;
+  if (st.unhinted.empty()) return false;
+  // Below this much text the patterns themselves cost less than compiling
+  // the union.
+  constexpr size_t kUnionAfter = 32 << 10;
+  if (st.joined.empty() || st.seen.load(std::memory_order_relaxed) < kUnionAfter) {
+    st.seen.fetch_add(text.size(), std::memory_order_relaxed);
+    return true;
+  }
   std::call_once(st.once, [&st] {
     base::Result<base::Regex> u = base::Regex::Compile(st.joined);
     if (!u.ok()) return;
@@ -372,6 +745,84 @@ bool anyPattern::mayMatch(std::string_view text) const {
     st.active = true;
   });
   return !st.active || st.union_.Match(text);
+}
+
+void anyPattern::candidates(std::string_view text, std::vector<size_t>& out) const {
+  out.clear();
+  if (!s_) return;
+  const state& st = *s_;
+  if (!st.byId.empty()) {
+    const hintScan* scan = hintScan::of(text);
+    if (scan && !scan->hazard() && scan->covers(st.byId.back().first)) {
+      // Only the hints the paragraph holds, among this list's.
+      const std::span<const uint32_t> ids = scan->ids();
+      auto from = std::lower_bound(ids.begin(), ids.end(), st.byId.front().first);
+      auto to = std::upper_bound(from, ids.end(), st.byId.back().first);
+      for (auto it = from; it != to; ++it) {
+        auto at = std::lower_bound(st.byId.begin(), st.byId.end(), std::make_pair(*it, size_t{0}));
+        for (; at != st.byId.end() && at->first == *it; ++at) out.push_back(at->second);
+      }
+    } else {
+      for (const auto& [id, i] : st.byId) {
+        if (st.hints[i].mayMatch(text)) out.push_back(i);
+      }
+    }
+  }
+  if (unhintedMayMatch(text)) out.insert(out.end(), st.unhinted.begin(), st.unhinted.end());
+  std::sort(out.begin(), out.end());
+  // Several patterns to run over a paragraph of a long chapter: one pass
+  // of their union first (the shared pass of the hints serves only long
+  // chapters, so a short one compiles no union).
+  if (out.size() >= kUnionOf && !st.joinedAll.empty() && hintScan::of(text) != nullptr) {
+    state& mut = *s_;
+    std::call_once(mut.onceAll, [&mut] {
+      base::Result<base::Regex> u = base::Regex::Compile(mut.joinedAll);
+      if (!u.ok()) return;
+      mut.unionAll = std::move(u).value();
+      mut.activeAll = true;
+    });
+    if (mut.activeAll && !mut.unionAll.Match(text)) out.clear();
+  }
+}
+
+bool anyPattern::paragraphs(const chapter::Chapter& ch, std::vector<size_t>& out) const {
+  out.clear();
+  if (!s_ || !s_->unhinted.empty() || s_->byId.empty()) return false;
+  const state& st = *s_;
+  const std::vector<hintScan>* scans = hintScan::ofChapter(ch);
+  if (!scans || scans->empty() || scans->size() != ch.Paragraphs.size() ||
+      !(*scans)[0].covers(st.byId.back().first)) {
+    return false;
+  }
+  const uint32_t lo = st.byId.front().first, hi = st.byId.back().first;
+  for (size_t i = 0; i < scans->size(); ++i) {
+    const hintScan& h = (*scans)[i];
+    if (ch.Paragraphs[i].Text.empty()) continue;  // no pattern matches an empty text
+    if (h.hazard()) {
+      out.push_back(i);
+      continue;
+    }
+    const std::span<const uint32_t> ids = h.ids();
+    for (auto it = std::lower_bound(ids.begin(), ids.end(), lo); it != ids.end() && *it <= hi; ++it) {
+      auto at = std::lower_bound(st.byId.begin(), st.byId.end(), std::make_pair(*it, size_t{0}));
+      if (at != st.byId.end() && at->first == *it) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+paragraphRule::selectFunc anyPattern::selector() const {
+  return [any = *this](const chapter::Chapter& ch, std::vector<size_t>& out) { return any.paragraphs(ch, out); };
+}
+
+bool anyPattern::mayMatch(std::string_view text) const {
+  if (!s_) return true;
+  std::vector<size_t> found;
+  candidates(text, found);
+  return !found.empty();
 }
 
 }  // namespace rules

@@ -93,7 +93,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
       base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(group[i])));
       if (!re.ok()) return re.error();
       all.push_back(*re);
-      hints.push_back(literalHint::ofEntry(group[i], f.IgnoreCase));
+      hints.push_back(literalHint::forEntry(group[i], f.IgnoreCase));
       variants.push_back({std::move(re).value(), group[0]});
     }
   }
@@ -102,17 +102,19 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   // groups); most paragraphs hold none, and one search of their union says
   // so.
   anyPattern any(all, std::move(hints));
+  paragraphRule::selectFunc select = any.selector();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   bool ignoreCase = f.IgnoreCase;
   auto check = [variants = std::move(variants), any = std::move(any), message, autofix,
                 ignoreCase](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (!any.mayMatch(p.Text)) return out;
+    std::vector<size_t> maybe;
+    any.candidates(p.Text, maybe);
+    if (maybe.empty()) return out;
     nameOrQuoteTest leave(p.Text, ignoreCase);
-    for (size_t i = 0; i < variants.size(); ++i) {
+    for (size_t i : maybe) {
       const variant& v = variants[i];
-      if (!any.mayMatch(i, p.Text)) continue;
       forEachGroup(p.Text, v.re, 0, [&](const groupHit& h) {
         if (leave.leaveAlone(h.groups[0].start, h.text)) return;
         Diagnostic d;
@@ -124,7 +126,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
 }
 
 }  // namespace rules

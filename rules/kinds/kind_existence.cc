@@ -15,7 +15,7 @@ base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
   std::vector<literalHint> hints;
   tokens.reserve(f.Tokens.size());
   for (const std::string& t : f.Tokens) {
-    hints.push_back(literalHint::ofEntry(t, f.IgnoreCase));
+    hints.push_back(literalHint::forEntry(t, f.IgnoreCase));
     base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(t)));
     if (!re.ok()) return re.error();
     if (base::Error err = checkGroupRefs(f.ID, *re, f.Group, "")) return err;
@@ -25,14 +25,16 @@ base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
   if (!ex.ok()) return ex.error();
 
   anyPattern any(tokens, std::move(hints));
+  paragraphRule::selectFunc select = any.selector();
   int64_t group = f.Group;
   std::string message = f.Message;
   auto check = [tokens = std::move(tokens), any = std::move(any), group,
                 ex = std::move(ex).value(), message](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (!any.mayMatch(p.Text)) return out;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      if (!any.mayMatch(i, p.Text)) continue;
+    std::vector<size_t> maybe;
+    any.candidates(p.Text, maybe);
+    if (maybe.empty()) return out;
+    for (size_t i : maybe) {
       forEachGroup(p.Text, tokens[i], group, [&](const groupHit& h) {
         // The exclusions see only the reported group's text.
         if (ex.excluded(h.text)) return;
@@ -44,7 +46,7 @@ base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
 }
 
 }  // namespace rules

@@ -56,6 +56,8 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
 
   regexEntry e{std::move(re).value(), f.Replacement, f.Group};
   literalHint hint = literalHint::ofPattern(f.Pattern, f.IgnoreCase);
+  // The pattern alone, for the choice of paragraphs.
+  paragraphRule::selectFunc select = anyPattern({e.re}, {hint}).selector();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [e = std::move(e), hint = std::move(hint), ex = std::move(ex).value(), message,
@@ -66,7 +68,7 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
     checkEntry(e, ex, message, p.Text, autofix, quoted, out);
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
 }
 
 base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
@@ -94,19 +96,20 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
   if (!ex.ok()) return ex.error();
 
   anyPattern any(all, std::move(hints));
+  paragraphRule::selectFunc select = any.selector();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [entries = std::move(entries), any = std::move(any), ex = std::move(ex).value(),
                 message, autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (!any.mayMatch(p.Text)) return out;
+    std::vector<size_t> maybe;
+    any.candidates(p.Text, maybe);
+    if (maybe.empty()) return out;
     quotedWords quoted(p.Text);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      if (any.mayMatch(i, p.Text)) checkEntry(entries[i], ex, message, p.Text, autofix, quoted, out);
-    }
+    for (size_t i : maybe) checkEntry(entries[i], ex, message, p.Text, autofix, quoted, out);
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
 }
 
 }  // namespace rules

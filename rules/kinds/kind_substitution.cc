@@ -27,7 +27,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
   std::vector<literalHint> hints;
   pairs.reserve(f.Swap.size());
   for (const auto& [key, preferred] : f.Swap) {
-    hints.push_back(literalHint::ofEntry(key, f.IgnoreCase));
+    hints.push_back(literalHint::forEntry(key, f.IgnoreCase));
     base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(key)));
     if (!re.ok()) return re.error();
     all.push_back(*re);
@@ -35,16 +35,18 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
   }
 
   anyPattern any(all, std::move(hints));
+  paragraphRule::selectFunc select = any.selector();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [pairs = std::move(pairs), any = std::move(any), message,
                 autofix](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (!any.mayMatch(p.Text)) return out;
+    std::vector<size_t> maybe;
+    any.candidates(p.Text, maybe);
+    if (maybe.empty()) return out;
     quotedWords quoted(p.Text);
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    for (size_t i : maybe) {
       const swapPair& sp = pairs[i];
-      if (!any.mayMatch(i, p.Text)) continue;
       forEachGroup(p.Text, sp.re, 0, [&](const groupHit& h) {
         Diagnostic d;
         d.Span = h.span;
@@ -59,7 +61,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
 }
 
 }  // namespace rules
