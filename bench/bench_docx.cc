@@ -8,8 +8,8 @@
 // document.xml. Extract is measured the same way, Open included, so its
 // figure against Open with text views shows what extraction adds: the goal
 // is at most half again. ApplyEdits writes two tracked edits into every
-// body paragraph (a word replaced, a phrase deleted), to weigh the
-// tracked-change writer against Open and Save.
+// body paragraph (a word replaced, a phrase deleted), ApplyEditsDense three
+// or four, to weigh the tracked-change writer against Open and Save.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chapter/extract.h"
@@ -152,7 +153,13 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
-void BM_ApplyEdits(benchmark::State& state) {
+// The edits of one body paragraph, from its text view (ASCII in the bench
+// document, so byte offsets are code point offsets).
+using editsFor = void (*)(const docx::ParagraphXML& p, const std::string& text, std::vector<docx::LocatedEdit>& out);
+
+// Opens the document, places the edits `make` gives for every body
+// paragraph, and times ApplyEdits alone.
+void applyEach(benchmark::State& state, editsFor make) {
   const Fixture& f = fixture();
   int64_t edits = 0;
   for (auto _ : state) {
@@ -162,16 +169,8 @@ void BM_ApplyEdits(benchmark::State& state) {
       state.SkipWithError(d.error().message().c_str());
       return;
     }
-    // The body text is ASCII, so byte offsets are code point offsets.
     std::vector<docx::LocatedEdit> list;
-    for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
-      const std::string text = p.Text();
-      const size_t care = text.find("care");
-      const size_t phrase = text.find(" against the house style");
-      if (care == std::string::npos || phrase == std::string::npos) continue;
-      list.push_back({p.Index, {int64_t(care), int64_t(care + 4)}, "attention"});
-      list.push_back({p.Index, {int64_t(phrase), int64_t(phrase + 24)}, ""});
-    }
+    for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) make(p, p.Text(), list);
     edits = int64_t(list.size());
     state.ResumeTiming();
     if (auto err = docx::ApplyEdits(**d, list, {"Bench", {}})) {
@@ -184,6 +183,36 @@ void BM_ApplyEdits(benchmark::State& state) {
   }
   state.counters["edits"] = double(edits);
 }
+
+// Adds the edit replacing the first `find` of `text` by `repl`, if any.
+void replaceFirst(const docx::ParagraphXML& p, const std::string& text, std::string_view find, std::string repl,
+                  std::vector<docx::LocatedEdit>& out) {
+  const size_t at = text.find(find);
+  if (at == std::string::npos) return;
+  out.push_back({p.Index, {int64_t(at), int64_t(at + find.size())}, std::move(repl)});
+}
+
+// Two edits a paragraph: a word replaced, a phrase deleted.
+void BM_ApplyEdits(benchmark::State& state) {
+  applyEach(state, [](const docx::ParagraphXML& p, const std::string& text, std::vector<docx::LocatedEdit>& out) {
+    if (text.find("care") == std::string::npos || text.find(" against the house style") == std::string::npos) return;
+    replaceFirst(p, text, "care", "attention", out);
+    replaceFirst(p, text, " against the house style", "", out);
+  });
+}
 BENCHMARK(BM_ApplyEdits)->Unit(benchmark::kMillisecond);
+
+// The shape of a copyedit batch with its mechanical fixes: three or four
+// edits a paragraph, one of them across a formatting change and, in every
+// seventh paragraph, one inside another author's insertion.
+void BM_ApplyEditsDense(benchmark::State& state) {
+  applyEach(state, [](const docx::ParagraphXML& p, const std::string& text, std::vector<docx::LocatedEdit>& out) {
+    replaceFirst(p, text, "copyeditor", "copy editor", out);
+    replaceFirst(p, text, "claims are weighed", "claims were weighed", out);
+    replaceFirst(p, text, "inserted", "added", out);
+    replaceFirst(p, text, "Then", "Then,", out);
+  });
+}
+BENCHMARK(BM_ApplyEditsDense)->Unit(benchmark::kMillisecond);
 
 }  // namespace

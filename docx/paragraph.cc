@@ -1,5 +1,6 @@
 #include "docx/paragraph.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -489,28 +490,50 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
     void add(char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off,
              uint8_t flags, bool prot, bool bold) {
       if (flags & kDel) return;
-      m.raw.push_back(runeRef{ch, run, container, child, off, (flags & kIns) != 0, false, prot, bold});
+      m.raw.push_back(runeRef{.ch = ch,
+                              .inIns = (flags & kIns) != 0,
+                              .inDel = false,
+                              .isProtected = prot,
+                              .bold = bold,
+                              .run = run,
+                              .container = container,
+                              .child = child,
+                              .off = off});
       col.feed(int64_t(m.raw.size() - 1), ch);
     }
     void text(std::string_view s, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t& off,
               uint8_t flags, bool prot, bool bold) {
       if (flags & kDel) return;
-      const bool ins = (flags & kIns) != 0;
       const int64_t first = int64_t(m.raw.size());
-      m.raw.reserve(m.raw.size() + s.size());
+      // Room for the text's characters, growing by doubling so that a
+      // paragraph of many short texts is not copied again for each.
+      if (m.raw.capacity() - m.raw.size() < s.size()) {
+        m.raw.reserve(std::max(2 * m.raw.capacity(), m.raw.size() + s.size()));
+      }
+      // The entries of one text differ only in the character and offset.
+      runeRef e{.ch = 0,
+                .inIns = (flags & kIns) != 0,
+                .inDel = false,
+                .isProtected = prot,
+                .bold = bold,
+                .run = run,
+                .container = container,
+                .child = child,
+                .off = off};
       for (size_t i = 0; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
-        char32_t r;
         if (b < 0x80) {
-          r = b;
+          e.ch = b;
           ++i;
         } else {
           auto dec = base::utf8::DecodeAt(s, i);
-          r = dec.rune;
+          e.ch = dec.rune;
           i += size_t(dec.size);
         }
-        m.raw.push_back(runeRef{r, run, container, child, off++, ins, false, prot, bold});
+        m.raw.push_back(e);
+        ++e.off;
       }
+      off = e.off;
       col.feedTextCounting(s, first, bulk);
     }
   };

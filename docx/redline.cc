@@ -62,50 +62,6 @@ const std::string& revisionDateText(std::chrono::system_clock::time_point t) {
   return last;
 }
 
-// Two runs are formatted alike: their w:rPr subtrees are equal token for
-// token (formattingKey equality, without building the keys).
-bool sameFormatting(pugi::xml_node a, pugi::xml_node b) {
-  if (xml::Same(a, b)) return true;
-  auto rprOf = [](pugi::xml_node run) {
-    for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
-      if (c.type() == pugi::node_element && xml::LocalName(c) == "rPr") return c;
-    }
-    return pugi::xml_node();
-  };
-  const pugi::xml_node ra = rprOf(a), rb = rprOf(b);
-  if (xml::Null(ra) || xml::Null(rb)) return xml::Null(ra) == xml::Null(rb);
-  auto eq = [](const char* x, const char* y) { return x == y || std::strcmp(x, y) == 0; };
-  pugi::xml_node x = ra, y = rb;
-  for (;;) {
-    if (x.type() != y.type() || !eq(x.name(), y.name()) || !eq(x.value(), y.value())) return false;
-    pugi::xml_attribute p = x.first_attribute(), q = y.first_attribute();
-    for (; !xml::Null(p) && !xml::Null(q); p = p.next_attribute(), q = q.next_attribute()) {
-      if (!eq(p.name(), q.name()) || !eq(p.value(), q.value())) return false;
-    }
-    if (!xml::Null(p) || !xml::Null(q)) return false;
-    const pugi::xml_node cx = x.first_child(), cy = y.first_child();
-    if (xml::Null(cx) != xml::Null(cy)) return false;
-    if (!xml::Null(cx)) {
-      x = cx;
-      y = cy;
-      continue;
-    }
-    // Up to the nearest ancestor with a next sibling, in step.
-    for (;;) {
-      if (xml::Same(x, ra)) return true;
-      const pugi::xml_node nx = x.next_sibling(), ny = y.next_sibling();
-      if (xml::Null(nx) != xml::Null(ny)) return false;
-      if (!xml::Null(nx)) {
-        x = nx;
-        y = ny;
-        break;
-      }
-      x = x.parent();
-      y = y.parent();
-    }
-  }
-}
-
 // A stretch [from, to) of raw characters whose runs share one parent.
 struct segment {
   pugi::xml_node container;
@@ -517,6 +473,48 @@ pugi::xml_node revisionElement(Document& d, std::string_view tag, const RedlineO
   return n;
 }
 
+bool sameFormatting(pugi::xml_node a, pugi::xml_node b) {
+  if (xml::Same(a, b)) return true;
+  auto rprOf = [](pugi::xml_node run) {
+    for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
+      if (c.type() == pugi::node_element && xml::LocalName(c) == "rPr") return c;
+    }
+    return pugi::xml_node();
+  };
+  const pugi::xml_node ra = rprOf(a), rb = rprOf(b);
+  if (xml::Null(ra) || xml::Null(rb)) return xml::Null(ra) == xml::Null(rb);
+  auto eq = [](const char* x, const char* y) { return x == y || std::strcmp(x, y) == 0; };
+  pugi::xml_node x = ra, y = rb;
+  for (;;) {
+    if (x.type() != y.type() || !eq(x.name(), y.name()) || !eq(x.value(), y.value())) return false;
+    pugi::xml_attribute p = x.first_attribute(), q = y.first_attribute();
+    for (; !xml::Null(p) && !xml::Null(q); p = p.next_attribute(), q = q.next_attribute()) {
+      if (!eq(p.name(), q.name()) || !eq(p.value(), q.value())) return false;
+    }
+    if (!xml::Null(p) || !xml::Null(q)) return false;
+    const pugi::xml_node cx = x.first_child(), cy = y.first_child();
+    if (xml::Null(cx) != xml::Null(cy)) return false;
+    if (!xml::Null(cx)) {
+      x = cx;
+      y = cy;
+      continue;
+    }
+    // Up to the nearest ancestor with a next sibling, in step.
+    for (;;) {
+      if (xml::Same(x, ra)) return true;
+      const pugi::xml_node nx = x.next_sibling(), ny = y.next_sibling();
+      if (xml::Null(nx) != xml::Null(ny)) return false;
+      if (!xml::Null(nx)) {
+        x = nx;
+        y = ny;
+        break;
+      }
+      x = x.parent();
+      y = y.parent();
+    }
+  }
+}
+
 std::vector<charPiece> piecesFor(std::span<const runeRef> chars, pugi::xml_node run) {
   std::vector<charPiece> out;
   pugi::xml_node textChild;  // the w:t or w:delText of the open text piece
@@ -554,48 +552,6 @@ pugi::xml_node buildRun(Document& d, pugi::xml_node src, const std::vector<charP
     t.append_child(pugi::node_pcdata).set_value(p.text.data(), p.text.size());
   }
   return r;
-}
-
-std::string formattingKey(pugi::xml_node run) {
-  pugi::xml_node rpr;
-  for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && xml::LocalName(c) == "rPr") {
-      rpr = c;
-      break;
-    }
-  }
-  if (!rpr) return "";
-  // Every token of the subtree in document order: its type, name, value
-  // and attributes, each closed by a NUL (which no name or value holds),
-  // and a mark where an element's content ends. Equal keys mean equal
-  // subtrees.
-  std::string key;
-  auto put = [&key](const char* text) {
-    key += text;
-    key += '\0';
-  };
-  pugi::xml_node n = rpr;
-  for (;;) {
-    key += char('0' + int(n.type()));
-    put(n.name());
-    put(n.value());
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-      key += '=';
-      put(a.name());
-      put(a.value());
-    }
-    if (pugi::xml_node c = n.first_child()) {
-      n = c;
-      continue;
-    }
-    key += '/';
-    while (n != rpr && !n.next_sibling()) {
-      n = n.parent();
-      key += '/';
-    }
-    if (n == rpr) return key;
-    n = n.next_sibling();
-  }
 }
 
 base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const LocatedEdit& e) {

@@ -91,9 +91,10 @@ std::vector<charPiece> piecesFor(std::span<const runeRef> chars, pugi::xml_node 
 pugi::xml_node buildRun(Document& d, pugi::xml_node src, const std::vector<charPiece>& pieces,
                         bool forDeletion);
 
-// `run`'s w:rPr serialised on its own; empty when it has none. Two runs
-// are formatted alike when their keys are equal.
-std::string formattingKey(pugi::xml_node run);
+// True when runs `a` and `b` are formatted alike: both without a w:rPr,
+// or with w:rPr subtrees equal token for token (names, values and
+// attributes in their order).
+bool sameFormatting(pugi::xml_node a, pugi::xml_node b);
 
 // Writes one span of paragraph `p` and its replacement as tracked
 // changes, against the paragraph's current text view: a w:ins with the new
@@ -110,7 +111,9 @@ base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const Located
 // text view as it reads before the call; spans of one paragraph must not
 // overlap (touching is fine); the order of `edits` does not matter. Each
 // edit is reduced to word-level hunks (decomposeEdit) and the hunks of a
-// paragraph are written from its end towards its start. An empty list
+// paragraph are written from its end towards its start, the paragraph read
+// once for all of them (overlapping spans, outside the contract, read it
+// again and are placed as a lone splice would place them). An empty list
 // does nothing. Errors: the structural-revisions refusal (nothing
 // written), "edit names paragraph %d, which this document does not have"
 // (nothing written), "paragraph %d: %w" (a splice failed; what was

@@ -203,6 +203,38 @@ TEST(ApplyEdits, Refusals) {
   EXPECT_TRUE(ApplyEdits(*s, {}, kStamp).ok());
 }
 
+TEST(SameFormatting, ComparesPropertySubtreesWhole) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"", "", true},
+      {"<w:rPr><w:i/></w:rPr>", "<w:rPr><w:i/></w:rPr>", true},
+      {"<w:rPr><w:rFonts w:ascii=\"A\" w:hAnsi=\"B\"/><w:sz w:val=\"22\"/></w:rPr>",
+       "<w:rPr><w:rFonts w:ascii=\"A\" w:hAnsi=\"B\"/><w:sz w:val=\"22\"/></w:rPr>", true},
+      {"<w:rPr><w:i/></w:rPr>", "", false},
+      {"", "<w:rPr/>", false},
+      {"<w:rPr><w:i/></w:rPr>", "<w:rPr><w:i/><w:b/></w:rPr>", false},
+      {"<w:rPr><w:sz w:val=\"22\"/></w:rPr>", "<w:rPr><w:sz w:val=\"24\"/></w:rPr>", false},
+      {"<w:rPr><w:rFonts w:ascii=\"A\" w:hAnsi=\"B\"/></w:rPr>", "<w:rPr><w:rFonts w:hAnsi=\"B\" w:ascii=\"A\"/></w:rPr>",
+       false},
+      {"<w:rPr><w:rFonts w:ascii=\"A\"/></w:rPr>", "<w:rPr><w:rFonts w:ascii=\"A\" w:hAnsi=\"A\"/></w:rPr>", false},
+      {"<w:rPr><w:b/><w:i/></w:rPr>", "<w:rPr><w:b><w:i/></w:b></w:rPr>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    auto d = testdoc::OpenBody(std::string("<w:p><w:r>") + c.a + "<w:t>x</w:t></w:r><w:r>" + c.b +
+                               "<w:t>y</w:t></w:r></w:p>");
+    ASSERT_TRUE(d);
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    const pugi::xml_node a = p.first_child(), b = a.next_sibling();
+    EXPECT_EQ(sameFormatting(a, b), c.same);
+    EXPECT_EQ(sameFormatting(b, a), c.same);
+    EXPECT_TRUE(sameFormatting(a, a));
+  }
+}
+
 // The view text after `edits` (spans of `text`, not overlapping).
 std::string editedText(std::string text, std::vector<LocatedEdit> edits) {
   std::u32string r = base::utf8::Decode(text);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,41 +22,89 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// The output, written through a cursor into a string kept larger than
+// what it holds: the serialiser writes millions of short names and values,
+// and an append per piece cost more than the bytes.
+class sink {
+ public:
+  sink(std::string& out, size_t hint) : out_(out) {
+    out_.resize(std::max<size_t>(hint, 4096));
+    cur_ = out_.data();
+    end_ = cur_ + out_.size();
+  }
+  sink(const sink&) = delete;
+  sink& operator=(const sink&) = delete;
+
+  void put(char c) {
+    if (cur_ == end_) grow(1);
+    *cur_++ = c;
+  }
+  void put(std::string_view s) {
+    if (size_t(end_ - cur_) < s.size()) grow(s.size());
+    std::memcpy(cur_, s.data(), s.size());
+    cur_ += s.size();
+  }
+  // A NUL-terminated name, copied as it is read: names are short.
+  void putName(const char* z) {
+    for (;;) {
+      char* c = cur_;
+      char* const e = end_;
+      while (c != e && *z) *c++ = *z++;
+      cur_ = c;
+      if (!*z) return;
+      grow(1);
+    }
+  }
+  // Cuts the string to what was written.
+  void finish() { out_.resize(size_t(cur_ - out_.data())); }
+
+ private:
+  void grow(size_t more) {
+    const size_t used = size_t(cur_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + more));
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  char* cur_;
+  char* end_;
+};
+
 // In attribute values a tab, line feed or carriage return is written as a
 // character reference: a reader normalises raw ones to spaces, so an
 // untouched part would change content on save.
-void escape(std::string& out, const char* s, bool inAttribute = false) {
+void escape(sink& out, const char* s, bool inAttribute = false) {
   const auto* p = reinterpret_cast<const unsigned char*>(s);
-  const unsigned char* run = p;
-  auto flush = [&] {
-    out.append(reinterpret_cast<const char*>(run), size_t(p - run));
-  };
   while (*p) {
     if (kPlain.plain[*p]) {
-      ++p;
+      // A stretch of bytes that go out as they are, in one copy.
+      const unsigned char* run = p;
+      do ++p;
+      while (kPlain.plain[*p]);
+      out.put(std::string_view(reinterpret_cast<const char*>(run), size_t(p - run)));
       continue;
     }
-    flush();
     unsigned char c = *p;
     switch (c) {
-      case '&': out += "&amp;"; ++p; break;
-      case '<': out += "&lt;"; ++p; break;
-      case '>': out += "&gt;"; ++p; break;
-      case '"': out += "&quot;"; ++p; break;
-      case '\'': out += "&apos;"; ++p; break;
+      case '&': out.put("&amp;"); ++p; break;
+      case '<': out.put("&lt;"); ++p; break;
+      case '>': out.put("&gt;"); ++p; break;
+      case '"': out.put("&quot;"); ++p; break;
+      case '\'': out.put("&apos;"); ++p; break;
       case '\t':
       case '\n':
       case '\r':
         if (inAttribute) {
-          out += c == '\t' ? "&#x9;" : c == '\n' ? "&#xA;" : "&#xD;";
+          out.put(c == '\t' ? "&#x9;" : c == '\n' ? "&#xA;" : "&#xD;");
         } else {
-          out.push_back(char(c));
+          out.put(char(c));
         }
         ++p;
         break;
       default:
         if (c < 0x80) {
-          out += "\xEF\xBF\xBD";
+          out.put("\xEF\xBF\xBD");
           ++p;
           break;
         }
@@ -62,25 +112,23 @@ void escape(std::string& out, const char* s, bool inAttribute = false) {
         // decoder cannot run past it; 4 is only an upper bound.
         const base::utf8::Decoded d = base::utf8::DecodeAt(std::string_view(reinterpret_cast<const char*>(p), 4), 0);
         if (!d.valid) {
-          out += "\xEF\xBF\xBD";
+          out.put("\xEF\xBF\xBD");
           ++p;
         } else {
           if (IsXMLChar(d.rune)) {
-            out.append(reinterpret_cast<const char*>(p), size_t(d.size));
+            out.put(std::string_view(reinterpret_cast<const char*>(p), size_t(d.size)));
           } else {
-            out += "\xEF\xBF\xBD";
+            out.put("\xEF\xBF\xBD");
           }
           p += d.size;
         }
     }
-    run = p;
   }
-  flush();
 }
 
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(sink& out) : out_(out) {}
 
   base::Error Subtree(pugi::xml_node start) {
     pugi::xml_node n = start;
@@ -111,10 +159,14 @@ class Writer {
       case pugi::node_element: {
         const char* name = n.name();
         if (!*name) return base::Errorf("element without a name");
-        out_ += '<';
-        out_ += name;
+        out_.put('<');
+        out_.putName(name);
         if (auto err = attributes(n, true)) return err;
-        out_ += hasChildren ? ">" : "/>";
+        if (hasChildren) {
+          out_.put('>');
+        } else {
+          out_.put("/>");
+        }
         return {};
       }
       case pugi::node_pcdata:
@@ -126,33 +178,33 @@ class Writer {
         if (v.find("--") != std::string_view::npos || (!v.empty() && v.back() == '-')) {
           return base::Errorf("comment holds \"--\" or ends in \"-\"");
         }
-        out_ += "<!--";
-        out_ += v;
-        out_ += "-->";
+        out_.put("<!--");
+        out_.put(v);
+        out_.put("-->");
         return {};
       }
       case pugi::node_pi: {
         std::string_view v = n.value();
         if (!*n.name()) return base::Errorf("processing instruction without a target");
         if (v.find("?>") != std::string_view::npos) return base::Errorf("processing instruction holds \"?>\"");
-        out_ += "<?";
-        out_ += n.name();
+        out_.put("<?");
+        out_.putName(n.name());
         if (!v.empty()) {
-          out_ += ' ';
-          out_ += v;
+          out_.put(' ');
+          out_.put(v);
         }
-        out_ += "?>";
+        out_.put("?>");
         return {};
       }
       case pugi::node_declaration:
-        out_ += "<?xml";
+        out_.put("<?xml");
         if (auto err = attributes(n, false)) return err;
-        out_ += "?>";
+        out_.put("?>");
         return {};
       case pugi::node_doctype:
-        out_ += "<!DOCTYPE ";
-        out_ += n.value();
-        out_ += '>';
+        out_.put("<!DOCTYPE ");
+        out_.put(std::string_view(n.value()));
+        out_.put('>');
         return {};
       default:
         return {};
@@ -163,22 +215,22 @@ class Writer {
     for (pugi::xml_attribute a = n.first_attribute(); !Null(a); a = a.next_attribute()) {
       const char* name = a.name();
       if (!*name) return base::Errorf("attribute without a name in <%s>", n.name());
-      out_ += ' ';
-      out_ += name;
-      out_ += "=\"";
+      out_.put(' ');
+      out_.putName(name);
+      out_.put("=\"");
       escape(out_, a.value(), inElement);
-      out_ += '"';
+      out_.put('"');
     }
     return {};
   }
 
   void close(pugi::xml_node n) {
-    out_ += "</";
-    out_ += n.name();
-    out_ += '>';
+    out_.put("</");
+    out_.putName(n.name());
+    out_.put('>');
   }
 
-  std::string& out_;
+  sink& out_;
 };
 
 }  // namespace
@@ -186,12 +238,13 @@ class Writer {
 base::Result<std::string> Serialize(const Tree& tree) {
   std::string out;
   // Escaping makes the text a little longer than what was read.
-  out.reserve(tree.size_hint_ + tree.size_hint_ / 8);
-  Writer w(out);
+  sink buf(out, tree.size_hint_ + tree.size_hint_ / 8);
+  Writer w(buf);
   for (pugi::xml_node n = tree.Top().first_child(); n; n = n.next_sibling()) {
     if (tree.IsHolder(n)) continue;
     if (auto err = w.Subtree(n)) return err;
   }
+  buf.finish();
   return out;
 }
 

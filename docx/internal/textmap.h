@@ -15,16 +15,18 @@
 namespace docx {
 
 // One character of a paragraph as the walk finds it.
+// (The flags sit beside the character, so that an entry packs into five
+// words: a map holds one for every character of its paragraph.)
 struct runeRef {
   char32_t ch = 0;           // a text character; U+0009 tab, U+000A break, U+FFFC object
-  pugi::xml_node run;        // the w:r holding it; for an equation, the equation element
-  pugi::xml_node container;  // the element whose children hold `run`
-  pugi::xml_node child;      // the run's child that produced it (w:t, w:tab, ...)
-  int64_t off = 0;           // position among the code points of its w:t/w:delText
   bool inIns = false;        // inside a tracked insertion or move destination
   bool inDel = false;        // inside a tracked deletion or move source
   bool isProtected = false;
   bool bold = false;
+  pugi::xml_node run;        // the w:r holding it; for an equation, the equation element
+  pugi::xml_node container;  // the element whose children hold `run`
+  pugi::xml_node child;      // the run's child that produced it (w:t, w:tab, ...)
+  int64_t off = 0;           // position among the code points of its w:t/w:delText
 };
 
 // The text view of a paragraph and the map back to the document.
