@@ -10,6 +10,8 @@ BIN := $(BUILD)/tovrel-prose
 # The memory-checking build: AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the plain-allocation fallback of the platform layer (so the sanitizer
 # sees every tree allocation, and the portable code path keeps working).
+# Its documents are the plain build's, so only that run has pandoc and
+# LibreOffice read them.
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
@@ -42,7 +44,7 @@ test-release: build
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZOROR_SANITIZE=ON -DZOROR_PLAIN_MEMORY=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	@ZOROR_NO_REAL_CLIENTS=1 ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZOROR_TESTS=OFF -DZOROR_BENCH=ON >/dev/null

@@ -269,6 +269,23 @@ class Collapser {
   // point a byte; possibly empty), `emit` the rest.
   template <class Bulk>
   void feedTextAs(std::string_view s, const Entry& e, Bulk&& bulk) {
+    feedStretches<false>(s, e, bulk);
+  }
+
+  // feedTextAs for characters whose entries count up from `first`, the
+  // k-th code point of `s` standing for first + k (an integral Entry):
+  // `bulk(e, p, len)` receives each non-empty stretch that passes through
+  // whole, e being the entry of its first character.
+  template <class Bulk>
+  void feedTextCounting(std::string_view s, Entry first, Bulk&& bulk) {
+    feedStretches<true>(s, first, bulk);
+  }
+
+  // The walk of both: each character is fed, and after a character that
+  // is neither white space nor a clause mark the stretch that cannot wait
+  // goes to `bulk` whole.
+  template <bool Counting, class Bulk>
+  void feedStretches(std::string_view s, Entry e, Bulk&& bulk) {
     auto plain = [](unsigned char b) { return b > 0x20 && b < 0x80; };
     const size_t n = s.size();
     for (size_t i = 0; i < n;) {
@@ -276,10 +293,12 @@ class Collapser {
       if (b >= 0x80) {
         auto dec = base::utf8::DecodeAt(s, i);
         feed(e, dec.rune);
+        if constexpr (Counting) ++e;
         i += size_t(dec.size);
         continue;
       }
       feed(e, char32_t(b));
+      if constexpr (Counting) ++e;
       ++i;
       if (!plain(b) || isClauseMark(char32_t(b))) continue;
       size_t j = i;
@@ -293,44 +312,12 @@ class Collapser {
           break;
         }
       }
-      bulk(e, s.data() + i, j - i);
-      i = j;
-    }
-  }
-
-  // feedTextAs for characters whose entries count up from `first`, the
-  // k-th code point of `s` standing for first + k (an integral Entry):
-  // `bulk(e, p, len)` receives each stretch that passes through whole, e
-  // being the entry of its first character.
-  template <class Bulk>
-  void feedTextCounting(std::string_view s, Entry first, Bulk&& bulk) {
-    auto plain = [](unsigned char b) { return b > 0x20 && b < 0x80; };
-    const size_t n = s.size();
-    Entry e = first;
-    for (size_t i = 0; i < n;) {
-      const unsigned char b = static_cast<unsigned char>(s[i]);
-      if (b >= 0x80) {
-        auto dec = base::utf8::DecodeAt(s, i);
-        feed(e++, dec.rune);
-        i += size_t(dec.size);
-        continue;
+      if constexpr (Counting) {
+        if (j > i) bulk(e, s.data() + i, j - i);
+        e += Entry(j - i);
+      } else {
+        bulk(e, s.data() + i, j - i);
       }
-      feed(e++, char32_t(b));
-      ++i;
-      if (!plain(b) || isClauseMark(char32_t(b))) continue;
-      size_t j = i;
-      for (;;) {
-        if (j < n && plain(static_cast<unsigned char>(s[j]))) {
-          ++j;
-        } else if (j + 1 < n && s[j] == ' ' && plain(static_cast<unsigned char>(s[j + 1])) &&
-                   !isClauseMark(char32_t(s[j + 1]))) {
-          j += 2;
-        } else {
-          break;
-        }
-      }
-      if (j > i) bulk(e, s.data() + i, j - i);
-      e += Entry(j - i);
       i = j;
     }
   }
