@@ -7,11 +7,16 @@
 // takes (measured as whole processes, side by side, in bench_startup).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "bench/book.h"
@@ -96,5 +101,61 @@ void BM_EachRule(benchmark::State& state) {
   state.SetLabel(rule->ID());
 }
 BENCHMARK(BM_EachRule)->DenseRange(0, 199)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Asked for its Meta only: its turn, after every other rule (ids sort
+// "~" last), marks where the run's own finishing work begins.
+class lastTurn : public rules::Rule {
+ public:
+  std::vector<rules::Diagnostic> Check(const chapter::Chapter&) const override { return {}; }
+  std::string ID() const override { return "~finishing"; }
+  rules::Meta Meta() const override {
+    rules::Meta m;
+    m.ID = ID();
+    return m;
+  }
+};
+
+// What each rule costs inside one run of the whole rule set, where the
+// rules share the run's passes (BM_EachRule times a rule on its own): the
+// time from one rule's turn to the next, and the run's own finishing work
+// (ordering, de-duplication, contexts and anchors) as "~finishing". The
+// dearest are written to stderr, one a line. Run with
+// --benchmark_filter=BM_RuleCostsInRun.
+void BM_RuleCostsInRun(benchmark::State& state) {
+  const chapter::Chapter& ch = bookChapter();
+  const rules::Profile profile = rules::DefaultProfile();
+  auto set = rules::Load(profile);
+  if (!set.ok() || ch.Paragraphs.empty()) {
+    state.SkipWithError("no rule set or no chapter");
+    return;
+  }
+  for (std::unique_ptr<rules::Rule>& r : analysis::Rules()) {
+    if (profile.Enabled(r->ID())) set->Add(std::move(r));
+  }
+  set->Add(std::make_unique<lastTurn>());
+  using clock = std::chrono::steady_clock;
+  std::vector<std::pair<std::string, double>> costs;
+  for (auto _ : state) {
+    costs.clear();
+    std::string last;
+    clock::time_point at = clock::now();
+    auto turn = [&](const std::string& next) {
+      const clock::time_point now = clock::now();
+      if (!last.empty()) costs.emplace_back(last, std::chrono::duration<double, std::milli>(now - at).count());
+      last = next;
+      at = now;
+    };
+    benchmark::DoNotOptimize(set->RunOnly(ch, [&](const rules::Meta& m) {
+      turn(m.ID);
+      return m.ID != "~finishing";
+    }).size());
+    turn("");
+  }
+  std::sort(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (size_t i = 0; i < costs.size() && i < 40; ++i) {
+    std::fprintf(stderr, "%8.2f ms  %s\n", costs[i].second, costs[i].first.c_str());
+  }
+}
+BENCHMARK(BM_RuleCostsInRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

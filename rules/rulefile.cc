@@ -166,6 +166,17 @@ base::Error validate(const ruleFile& f) {
 }
 
 bool excluder::excluded(std::string_view text) const {
+  if (join_) {
+    joined& j = *join_;
+    std::call_once(j.once, [&j] {
+      base::Result<base::Regex> re = base::Regex::Compile(j.pattern);
+      if (!re.ok()) return;
+      j.re = std::move(re).value();
+      j.ok = true;
+      std::string().swap(j.pattern);
+    });
+    if (j.ok) return j.re.Match(text);
+  }
   for (const base::Regex& re : patterns) {
     if (re.Match(text)) return true;
   }
@@ -179,6 +190,15 @@ base::Result<excluder> compileExcludes(const ruleFile& f) {
     base::Result<base::Regex> re = compile(f.ID, f.IgnoreCase ? "(?i)" + entry : entry);
     if (!re.ok()) return re.error();
     ex.patterns.push_back(std::move(re).value());
+  }
+  if (ex.patterns.size() >= 2) {
+    // Flags such as "(?i)" set inside a group end with it, so each
+    // pattern keeps its own.
+    ex.join_ = std::make_shared<excluder::joined>();
+    for (const base::Regex& re : ex.patterns) {
+      if (!ex.join_->pattern.empty()) ex.join_->pattern.push_back('|');
+      ex.join_->pattern += "(?:" + re.pattern() + ")";
+    }
   }
   return ex;
 }

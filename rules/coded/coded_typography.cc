@@ -4,6 +4,7 @@
 // labelled twice by one type noun (tovrel.consist.type-noun), a hyphenated
 // compound capitalized on both sides (tovrel.caps.hyphenated-compound) and
 // a lead-in ending in a period (tovrel.doc.lead-in-colon).
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -232,6 +233,21 @@ class listNumberingRule : public Rule {
 // --- type noun -----------------------------------------------------------------------
 
 std::string labelWord(std::string_view token) {
+  auto trimmedByte = [](char c) { return c == ',' || c == ';' || c == ':' || c == '.'; };
+  if (std::all_of(token.begin(), token.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // Most tokens are ASCII, whose only letters are A-Z and a-z: the same
+    // answer without decoding.
+    while (!token.empty() && trimmedByte(token.front())) token.remove_prefix(1);
+    while (!token.empty() && trimmedByte(token.back())) token.remove_suffix(1);
+    std::string out;
+    out.reserve(token.size());
+    for (char c : token) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c < 'a' || c > 'z') return {};
+      out.push_back(c);
+    }
+    return out;
+  }
   std::u32string r = base::utf8::Decode(token);
   std::u32string_view s = r;
   auto trimmed = [](char32_t c) { return c == U',' || c == U';' || c == U':' || c == U'.'; };

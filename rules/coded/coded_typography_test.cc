@@ -77,6 +77,11 @@ TEST(TypeNounTest, Table) {
       {"Choose option 1 option 2 now.", {}},
       {"Open the file main.py. File names matter.", {}},
       {"Open the file. main.py file opens.", {}},
+      // Labels compare case-folded, marks around them trimmed, letters
+      // beyond ASCII folded as well (the Kelvin sign is a "k").
+      {"Call the FUNCTION np.repeat() Function: done.", {"np.repeat() Function=>np.repeat()"}},
+      {"Set the \u212Aeyword max_len keyword here.", {"max_len keyword=>max_len"}},
+      {"Set the caf\u00e9 max_len caf\u00e9 here.", {}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged({{"P", r.text}});

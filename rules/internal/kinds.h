@@ -73,16 +73,39 @@ class quotedWords {
   offsetSet quoted_;
 };
 
-// The literal text a pattern cannot match without, for a quick "is it
-// worth running the pattern here?" test. None (the default) lets every text
-// through. Exact: mayMatch is false only where the pattern finds nothing.
+// The literals a regular expression cannot match without, as its
+// structure tells: every match holds at least one of `literals`, compared
+// with ASCII letters case-folded when `fold` (the literals then lower-cased
+// ASCII). Exact sets of texts are kept while they stay small ("[;:]" then
+// "[\"”]" gives four literals of two characters), alternatives join their
+// literals, and of the several pieces a match needs the one least likely
+// met (literalOdds) is kept. A class of one letter in both cases ("[Ww]")
+// reads as that letter, folded. Empty when the reading finds no such list,
+// meets a construct it does not know, or when a match may hold none.
+struct requiredLiterals {
+  std::vector<std::string> literals;
+  bool fold = false;
+};
+requiredLiterals readRequiredLiterals(std::string_view pattern, bool ignoreCase);
+
+// A rough chance that a paragraph of prose holds one of `literals`, from
+// the frequencies of their kinds of bytes (letters, capitals, blanks,
+// digits, marks, letters beyond ASCII); may exceed 1 for long lists. For
+// choosing between literals, never for deciding a match.
+double literalOdds(const std::vector<std::string>& literals);
+
+// The literal texts a pattern cannot match without, one of which any match
+// holds, for a quick "is it worth running the pattern here?" test. None (the
+// default) lets every text through. Exact: mayMatch is false only where the
+// pattern finds nothing.
 //
 // Within a run (set.h) over a chapter of more than a few tens of kilobytes,
-// the hints of every rule are looked for in each of the chapter's
+// the literals of every rule are looked for in each of the chapter's
 // paragraphs at once, in one pass of a multi-literal automaton per
 // paragraph, and each hint's question about a paragraph text is answered
-// from that pass; elsewhere each hint searches the text itself. The answers
-// are the same.
+// from that pass; elsewhere each hint searches the text itself (a hint of
+// more than a few literals then lets every text through). The answers are
+// the same.
 class literalHint {
  public:
   literalHint() = default;
@@ -104,34 +127,38 @@ class literalHint {
   static literalHint ofLiteral(std::string_view literal, bool ignoreCase);
 
   // For a regular expression as a rule file writes it, under `ignoreCase`
-  // (or a leading "(?i)"): its longest run of plain characters, each
-  // required once (a character under "?", "*" or a repeat that allows none
-  // is left out). A group without "|" of its own that the pattern requires
-  // (no "?", "*" or zero repeat after it) is read as part of the run; any
-  // other group or class ends the run, except a class of one ASCII letter in
-  // both cases ("[Ww]"), read as that letter with the hint then folding
-  // case. No hint for a pattern with a top-level "|", flags set after its
-  // start, "\Q", or any construct this reading does not know.
+  // (or a leading "(?i)"): the likelier to skip (literalOdds) of two
+  // readings. One is its longest run of plain characters, each required
+  // once (a character under "?", "*" or a repeat that allows none is left
+  // out); a group without "|" of its own that the pattern requires (no "?",
+  // "*" or zero repeat after it) is read as part of the run; any other group
+  // or class ends the run, except a class of one ASCII letter in both cases
+  // ("[Ww]"), read as that letter with the hint then folding case; none for
+  // a pattern with a top-level "|", flags set after its start, "\Q", or any
+  // construct this reading does not know. The other is
+  // readRequiredLiterals, taken when it gives one literal, or several that
+  // are together unlikely in prose (literalOdds below 1), so that a list
+  // of short common words ("we", "us") is no hint.
   static literalHint ofPattern(std::string_view pattern, bool ignoreCase);
 
-  bool any() const { return !text_.empty(); }
+  bool any() const { return !texts_.empty(); }
 
-  // False only when the literal does not occur in `text`.
+  // False only when none of the literals occurs in `text`.
   bool mayMatch(std::string_view text) const;
 
-  // The hint's number among all hints of the process (equal hints share
-  // one); kNone for no hint.
-  static constexpr uint32_t kNone = UINT32_MAX;
-  uint32_t id() const { return id_; }
+  // The literals' numbers among all literals of the process (equal ones
+  // share one), ascending; empty for no hint.
+  std::span<const uint32_t> ids() const { return ids_; }
 
  private:
   friend class hintScan;
+  static literalHint of(std::vector<std::string> texts, bool fold);
   bool searchIn(std::string_view text) const;
 
-  std::string text_;  // lower-cased ASCII when folding
+  std::vector<std::string> texts_;  // lower-cased ASCII when folding
+  std::vector<uint32_t> ids_;       // ascending
   bool fold_ = false;
   bool foldHazard_ = false;  // holds "k" or "s", which fold to other letters too
-  uint32_t id_ = kNone;
 };
 
 // A quick "could any of these patterns match here?" test over a list of
@@ -180,7 +207,7 @@ class anyPattern {
   struct state {
     size_t count = 0;  // patterns
     std::vector<literalHint> hints;
-    std::vector<std::pair<uint32_t, size_t>> byId;  // (hint id, pattern), ascending
+    std::vector<std::pair<uint32_t, size_t>> byId;  // (literal id, pattern), ascending
     std::vector<size_t> unhinted;                   // patterns without a hint, ascending
     std::string joined;  // the union of the unhinted patterns; empty: no union
     std::once_flag once;

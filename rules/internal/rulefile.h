@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,11 +108,26 @@ rules::Meta meta(const ruleFile& f);
 //   "rule %s: group must be 0 or more (got %d)"  (the rule's or a rewrite's)
 base::Error validate(const ruleFile& f);
 
-// The compiled "exclude" patterns of one rule.
+// The compiled "exclude" patterns of one rule. With two or more, one
+// pattern that joins them all, compiled on first use, answers in one
+// search (it matches exactly where one of them does); when the join does
+// not compile (two patterns naming the same group, or a join too large for
+// the engine) each pattern is tried in turn. Copies share the join; safe
+// to use from several threads at once.
 struct excluder {
   std::vector<base::Regex> patterns;
   // True when any pattern matches anywhere in `text`.
   bool excluded(std::string_view text) const;
+
+ private:
+  friend base::Result<excluder> compileExcludes(const ruleFile& f);
+  struct joined {
+    std::string pattern;
+    std::once_flag once;
+    bool ok = false;
+    base::Regex re;
+  };
+  std::shared_ptr<joined> join_;
 };
 
 // Each "exclude" entry as written (no wordPattern), "(?i)" in front under

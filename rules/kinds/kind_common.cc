@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <unordered_map>
 
 #include "base/format.h"
@@ -146,7 +148,8 @@ struct hintAutomaton {
   uint32_t count = 0;  // hints covered: ids [0, count)
   std::array<uint8_t, 256> cls{};
   uint32_t classes = 1;
-  std::vector<uint32_t> next;      // state * classes + class
+  std::vector<uint32_t> next;      // state * classes + class; emptied when next16 holds it
+  std::vector<uint16_t> next16;    // the same, when the states fit in 16 bits
   std::vector<uint32_t> outBegin;  // state's own outputs: outs[outBegin[s], outBegin[s+1])
   std::vector<uint32_t> outs;
   std::vector<uint32_t> dict;      // nearest suffix state with outputs; 0 for none
@@ -216,6 +219,11 @@ std::shared_ptr<const hintAutomaton> buildAutomaton(const std::vector<std::uniqu
     a->outs.insert(a->outs.end(), own[s].begin(), own[s].end());
   }
   a->outBegin.push_back(static_cast<uint32_t>(a->outs.size()));
+  if (n <= UINT16_MAX) {
+    // Half the table stands in memory for the whole run.
+    a->next16.assign(a->next.begin(), a->next.end());
+    std::vector<uint32_t>().swap(a->next);
+  }
   return a;
 }
 
@@ -382,34 +390,52 @@ void hintScan::scan(const hintAutomaton& a, std::string_view text, runState& st)
   }
   const size_t from = st.ids.size();
   const uint32_t k = a.classes;
-  const uint32_t* next = a.next.data();
-  uint32_t s = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    s = next[static_cast<size_t>(s) * k + a.cls[lowerByte(static_cast<unsigned char>(text[i]))]];
-    for (uint32_t o = a.outBegin[s] != a.outBegin[s + 1] ? s : a.dict[s]; o != 0; o = a.dict[o]) {
-      for (uint32_t j = a.outBegin[o]; j < a.outBegin[o + 1]; ++j) {
-        const uint32_t id = a.outs[j];
-        if (st.stamp[id] == st.pass) continue;
-        const hintEntry& e = *a.entries[id];
-        // A hint that does not fold must match the text's own bytes.
-        if (!e.fold && text.compare(i + 1 - e.text.size(), e.text.size(), e.text) != 0) continue;
-        st.stamp[id] = st.pass;
-        st.ids.push_back(id);
+  auto walk = [&](const auto* next) {
+    uint32_t s = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      s = next[static_cast<size_t>(s) * k + a.cls[lowerByte(static_cast<unsigned char>(text[i]))]];
+      for (uint32_t o = a.outBegin[s] != a.outBegin[s + 1] ? s : a.dict[s]; o != 0; o = a.dict[o]) {
+        for (uint32_t j = a.outBegin[o]; j < a.outBegin[o + 1]; ++j) {
+          const uint32_t id = a.outs[j];
+          if (st.stamp[id] == st.pass) continue;
+          const hintEntry& e = *a.entries[id];
+          // A hint that does not fold must match the text's own bytes.
+          if (!e.fold && text.compare(i + 1 - e.text.size(), e.text.size(), e.text) != 0) continue;
+          st.stamp[id] = st.pass;
+          st.ids.push_back(id);
+        }
       }
     }
+  };
+  if (!a.next16.empty()) {
+    walk(a.next16.data());
+  } else {
+    walk(a.next.data());
   }
   std::sort(st.ids.begin() + static_cast<std::ptrdiff_t>(from), st.ids.end());
   begin_ = static_cast<uint32_t>(from);
   end_ = static_cast<uint32_t>(st.ids.size());
 }
 
-literalHint literalHint::ofLiteral(std::string_view literal, bool ignoreCase) {
+literalHint literalHint::of(std::vector<std::string> texts, bool fold) {
   literalHint h;
-  h.fold_ = ignoreCase;
-  h.text_ = hintText(literal, ignoreCase);
-  h.foldHazard_ = ignoreCase && h.text_.find_first_of("ks") != std::string::npos;
-  if (!h.text_.empty()) h.id_ = registerHint(h.text_, h.fold_);
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  for (const std::string& t : texts) {
+    if (t.empty()) return {};  // every text holds the empty literal
+  }
+  h.fold_ = fold;
+  h.texts_ = std::move(texts);
+  for (const std::string& t : h.texts_) {
+    h.foldHazard_ = h.foldHazard_ || (fold && t.find_first_of("ks") != std::string::npos);
+    h.ids_.push_back(registerHint(t, fold));
+  }
+  std::sort(h.ids_.begin(), h.ids_.end());
   return h;
+}
+
+literalHint literalHint::ofLiteral(std::string_view literal, bool ignoreCase) {
+  return of({hintText(literal, ignoreCase)}, ignoreCase);
 }
 
 literalHint literalHint::forEntry(std::string_view entry, bool ignoreCase) {
@@ -471,7 +497,35 @@ bool hasTopLevelBar(std::string_view body) {
 
 }  // namespace
 
+namespace {
+
+// The longest run of plain characters that `pattern` requires (see
+// ofPattern), and whether it compares folded; nullopt when the reading
+// gives none.
+std::optional<std::pair<std::string, bool>> longestRun(std::string_view pattern, bool ignoreCase);
+
+}  // namespace
+
 literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
+  std::vector<std::string> run;
+  bool runFolds = false;
+  if (std::optional<std::pair<std::string, bool>> r = longestRun(pattern, ignoreCase); r && !r->first.empty()) {
+    runFolds = r->second;
+    run.push_back(hintText(r->first, runFolds));
+    if (run.back().empty()) run.clear();
+  }
+  requiredLiterals req = readRequiredLiterals(pattern, ignoreCase);
+  const bool reqWorth = req.literals.size() == 1 || (!req.literals.empty() && literalOdds(req.literals) < 1);
+  if (reqWorth && (run.empty() || literalOdds(req.literals) < literalOdds(run))) {
+    return of(std::move(req.literals), req.fold);
+  }
+  if (run.empty()) return {};
+  return of(std::move(run), runFolds);
+}
+
+namespace {
+
+std::optional<std::pair<std::string, bool>> longestRun(std::string_view pattern, bool ignoreCase) {
   std::string work;  // the pattern with required groups opened up
   bool folded = false;
   std::string_view p = pattern;
@@ -669,33 +723,54 @@ literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
     i += size;
   }
   endRun();
-  return ofLiteral(best, ignoreCase || folded);
+  return std::make_pair(best, ignoreCase || folded);
 }
 
+}  // namespace
+
 bool literalHint::mayMatch(std::string_view text) const {
-  if (text_.empty()) return true;
-  if (id_ != kNone) {
-    if (const hintScan* scan = hintScan::of(text); scan && scan->covers(id_)) {
-      return (foldHazard_ && scan->hazard()) || scan->has(id_);
+  if (texts_.empty()) return true;
+  if (const hintScan* scan = hintScan::of(text); scan && scan->covers(ids_.back())) {
+    if (foldHazard_ && scan->hazard()) return true;
+    for (uint32_t id : ids_) {
+      if (scan->has(id)) return true;
     }
+    return false;
   }
   return searchIn(text);
 }
 
-bool literalHint::searchIn(std::string_view text) const {
-  if (!fold_) return text.find(text_) != std::string_view::npos;
-  if (foldHazard_ && (text.find(kKelvin) != std::string_view::npos || text.find(kLongS) != std::string_view::npos)) {
-    return true;
-  }
-  const size_t m = text_.size();
+namespace {
+
+// Whether `text` holds `literal` (lower-cased ASCII) with ASCII letters
+// compared case-folded.
+bool holdsFolded(std::string_view text, std::string_view literal) {
+  const size_t m = literal.size();
   if (text.size() < m) return false;
-  const char first = text_[0];
+  const char first = literal[0];
   const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
   for (size_t i = 0; i + m <= text.size(); ++i) {
     if (text[i] != first && text[i] != firstUpper) continue;
     size_t k = 1;
-    while (k < m && lowerASCII(text[i + k]) == text_[k]) ++k;
+    while (k < m && lowerASCII(text[i + k]) == literal[k]) ++k;
     if (k == m) return true;
+  }
+  return false;
+}
+
+// Past this many literals a hint searching on its own would cost more
+// than the patterns it spares: it lets the text through.
+constexpr size_t kSearchedLiterals = 4;
+
+}  // namespace
+
+bool literalHint::searchIn(std::string_view text) const {
+  if (texts_.size() > kSearchedLiterals) return true;
+  if (foldHazard_ && (text.find(kKelvin) != std::string_view::npos || text.find(kLongS) != std::string_view::npos)) {
+    return true;
+  }
+  for (const std::string& t : texts_) {
+    if (fold_ ? holdsFolded(text, t) : text.find(t) != std::string_view::npos) return true;
   }
   return false;
 }
@@ -706,7 +781,7 @@ anyPattern::anyPattern(const std::vector<base::Regex>& patterns, std::vector<lit
   s_->count = patterns.size();
   for (size_t i = 0; i < patterns.size(); ++i) {
     if (i < hints.size() && hints[i].any()) {
-      s_->byId.emplace_back(hints[i].id(), i);
+      for (uint32_t id : hints[i].ids()) s_->byId.emplace_back(id, i);
     } else {
       s_->unhinted.push_back(i);
     }
@@ -763,13 +838,14 @@ void anyPattern::candidates(std::string_view text, std::vector<size_t>& out) con
         for (; at != st.byId.end() && at->first == *it; ++at) out.push_back(at->second);
       }
     } else {
-      for (const auto& [id, i] : st.byId) {
-        if (st.hints[i].mayMatch(text)) out.push_back(i);
+      for (size_t i = 0; i < st.hints.size(); ++i) {
+        if (st.hints[i].any() && st.hints[i].mayMatch(text)) out.push_back(i);
       }
     }
   }
   if (unhintedMayMatch(text)) out.insert(out.end(), st.unhinted.begin(), st.unhinted.end());
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());  // a pattern of several literals found twice
   // Several patterns to run over a paragraph of a long chapter: one pass
   // of their union first (the shared pass of the hints serves only long
   // chapters, so a short one compiles no union).
