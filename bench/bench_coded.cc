@@ -67,16 +67,22 @@ BENCHMARK(BM_FullRuleSet)->Unit(benchmark::kMillisecond);
 
 // The whole rule set as lint builds it: the rule files and coded rules of
 // the default profile and the advisory rules it enables.
-void BM_WholeRuleSetWithAdvisory(benchmark::State& state) {
-  const chapter::Chapter& ch = bookChapter();
+base::Result<rules::Set> lintSet() {
   const rules::Profile profile = rules::DefaultProfile();
   auto set = rules::Load(profile);
+  if (!set.ok()) return set;
+  for (std::unique_ptr<rules::Rule>& r : analysis::Rules()) {
+    if (profile.Enabled(r->ID())) set->Add(std::move(r));
+  }
+  return set;
+}
+
+void BM_WholeRuleSetWithAdvisory(benchmark::State& state) {
+  const chapter::Chapter& ch = bookChapter();
+  auto set = lintSet();
   if (!set.ok() || ch.Paragraphs.empty()) {
     state.SkipWithError("no rule set or no chapter");
     return;
-  }
-  for (std::unique_ptr<rules::Rule>& r : analysis::Rules()) {
-    if (profile.Enabled(r->ID())) set->Add(std::move(r));
   }
   const size_t findings = bench::runEach(state, *set, ch);
   state.counters["findings"] = static_cast<double>(findings);
@@ -123,14 +129,10 @@ class lastTurn : public rules::Rule {
 // --benchmark_filter=BM_RuleCostsInRun.
 void BM_RuleCostsInRun(benchmark::State& state) {
   const chapter::Chapter& ch = bookChapter();
-  const rules::Profile profile = rules::DefaultProfile();
-  auto set = rules::Load(profile);
+  auto set = lintSet();
   if (!set.ok() || ch.Paragraphs.empty()) {
     state.SkipWithError("no rule set or no chapter");
     return;
-  }
-  for (std::unique_ptr<rules::Rule>& r : analysis::Rules()) {
-    if (profile.Enabled(r->ID())) set->Add(std::move(r));
   }
   set->Add(std::make_unique<lastTurn>());
   using clock = std::chrono::steady_clock;

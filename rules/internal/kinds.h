@@ -88,6 +88,10 @@ struct requiredLiterals {
 };
 requiredLiterals readRequiredLiterals(std::string_view pattern, bool ignoreCase);
 
+// The text a hint searches for: the longest stretch of `s` in ASCII,
+// lower-cased, when case folds; all of `s` when it does not.
+std::string hintText(std::string_view s, bool fold);
+
 // A rough chance that a paragraph of prose holds one of `literals`, from
 // the frequencies of their kinds of bytes (letters, capitals, blanks,
 // digits, marks, letters beyond ASCII); may exceed 1 for long lists. For

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/regex.h"
 #include "chapter/chapter.h"
 #include "chapter/testing.h"
+#include "rules/internal/kinds.h"
 #include "rules/internal/rulefile.h"
 #include "rules/rule.h"
 
@@ -64,5 +66,30 @@ struct Case {
   std::vector<std::string> texts;
   std::vector<std::string> want;
 };
+
+// For each pattern, in both cases: the hint read from it never skips a
+// text the pattern matches, over 4,000 texts of one to six `pieces` drawn
+// from a fixed-seed generator.
+template <size_t N>
+inline void expectHintsNeverSkipAMatch(const std::vector<std::string>& patterns, const char* const (&pieces)[N],
+                                       unsigned seed) {
+  for (const std::string& pattern : patterns) {
+    for (bool ignoreCase : {false, true}) {
+      const rules::literalHint hint = rules::literalHint::ofPattern(pattern, ignoreCase);
+      const base::Regex re = base::Regex::MustCompile(rules::withCase(ignoreCase, pattern));
+      for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        const int n = 1 + static_cast<int>((seed >> 16) % 6);
+        for (int k = 0; k < n; ++k) {
+          seed = seed * 1103515245u + 12345u;
+          text += pieces[(seed >> 16) % N];
+        }
+        if (hint.mayMatch(text)) continue;
+        ASSERT_FALSE(re.Match(text)) << pattern << (ignoreCase ? " (?i)" : "") << " skipped " << text;
+      }
+    }
+  }
+}
 
 }  // namespace kindtest

@@ -123,24 +123,7 @@ TEST(HintScan, GroupAndLetterClassHintsNeverSkipAMatch) {
                                 "c", "cd", "key", "Key", "\u212Aey", "s", "we", "We", "us", "x", "y", "abc",
                                 "d", "Stra\u00dfe", "stra\u00dfe", "e.g.", ",", "kiss", "Kiss", "\u212Aiss",
                                 "a\u017Fk", "ask", "Ask", " "};
-  unsigned seed = 5;
-  for (const std::string& pattern : patterns) {
-    for (bool ignoreCase : {false, true}) {
-      const literalHint hint = literalHint::ofPattern(pattern, ignoreCase);
-      const base::Regex re = base::Regex::MustCompile(withCase(ignoreCase, pattern));
-      for (int round = 0; round < 4000; ++round) {
-        std::string text;
-        seed = seed * 1103515245u + 12345u;
-        const int n = 1 + static_cast<int>((seed >> 16) % 6);
-        for (int k = 0; k < n; ++k) {
-          seed = seed * 1103515245u + 12345u;
-          text += pieces[(seed >> 16) % std::size(pieces)];
-        }
-        if (hint.mayMatch(text)) continue;
-        ASSERT_FALSE(re.Match(text)) << pattern << (ignoreCase ? " (?i)" : "") << " skipped " << text;
-      }
-    }
-  }
+  kindtest::expectHintsNeverSkipAMatch(patterns, pieces, 5u);
   // What each reads.
   EXPECT_TRUE(literalHint::ofPattern("\\b([Oo]ur)\\b", false).mayMatch("OUR"));
   EXPECT_FALSE(literalHint::ofPattern("\\b([Oo]ur)\\b", false).mayMatch("out"));

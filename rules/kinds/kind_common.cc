@@ -113,8 +113,9 @@ constexpr std::string_view kKelvin = "\u212A", kLongS = "\u017F";
 
 char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The longest stretch of `s` in ASCII, lower-cased, or all of `s` when
-// case does not fold.
+
+}  // namespace
+
 std::string hintText(std::string_view s, bool fold) {
   if (!fold) return std::string(s);
   std::string_view best;
@@ -130,8 +131,6 @@ std::string hintText(std::string_view s, bool fold) {
   for (char& c : out) c = lowerASCII(c);
   return out;
 }
-
-}  // namespace
 
 namespace {
 
@@ -466,25 +465,43 @@ literalHint literalHint::ofEntry(std::string_view entry, bool ignoreCase) {
 
 namespace {
 
+// Steps over one piece of a pattern from p[i]: an escape ("\x"), a whole
+// class ("[...]", where a leading "^" and a leading "]" belong to it) or one
+// character, and returns the index after it (at most the pattern's end);
+// `structural` tells whether the piece was a single character outside any
+// escape or class, such as "(", ")" or "|".
+size_t patternStep(std::string_view p, size_t i, bool& structural) {
+  const size_t n = p.size();
+  structural = false;
+  if (p[i] == '\\') return std::min(i + 2, n);
+  if (p[i] != '[') {
+    structural = true;
+    return i + 1;
+  }
+  size_t j = i + 1;
+  if (j < n && p[j] == '^') ++j;
+  if (j < n && p[j] == ']') ++j;
+  while (j < n) {
+    if (p[j] == '\\') {
+      j += 2;
+    } else if (p[j] == ']') {
+      return j + 1;
+    } else {
+      ++j;
+    }
+  }
+  return n;
+}
+
 // Whether `body` has a "|" outside its groups and classes.
 bool hasTopLevelBar(std::string_view body) {
   int depth = 0;
-  bool inClass = false;
-  for (size_t i = 0; i < body.size(); ++i) {
+  for (size_t i = 0; i < body.size();) {
     const char c = body[i];
-    if (c == '\\') {
-      ++i;
-      continue;
-    }
-    if (inClass) {
-      if (c == ']') inClass = false;
-      continue;
-    }
-    if (c == '[') {
-      inClass = true;
-      if (i + 1 < body.size() && body[i + 1] == '^') ++i;
-      if (i + 1 < body.size() && body[i + 1] == ']') ++i;
-    } else if (c == '(') {
+    bool structural = false;
+    i = patternStep(body, i, structural);
+    if (!structural) continue;
+    if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
@@ -544,28 +561,13 @@ std::optional<std::pair<std::string, bool>> longestRun(std::string_view pattern,
   // nesting or a class "[...]"; false when it does not close.
   auto skipGroup = [&](size_t& i) {
     int depth = 0;
-    bool inClass = false;
-    for (; i < p.size(); ++i) {
-      char c = p[i];
-      if (c == '\\') {
-        ++i;
-        continue;
-      }
-      if (inClass) {
-        if (c == ']') inClass = false;
-        continue;
-      }
-      if (c == '[') {
-        inClass = true;
-        if (i + 1 < p.size() && p[i + 1] == '^') ++i;
-        if (i + 1 < p.size() && p[i + 1] == ']') ++i;  // a leading "]" is literal
-        continue;
-      }
+    while (i < p.size()) {
+      const char c = p[i];
+      bool structural = false;
+      i = patternStep(p, i, structural);
+      if (!structural) continue;
       if (c == '(') ++depth;
-      if (c == ')' && --depth == 0) {
-        ++i;
-        return true;
-      }
+      if (c == ')' && --depth == 0) return true;
     }
     return false;
   };

@@ -6,6 +6,7 @@
 
 #include "base/regex.h"
 #include "rules/internal/kinds.h"
+#include "rules/internal/kindtest.h"
 #include "rules/match.h"
 
 namespace rules {
@@ -72,24 +73,7 @@ TEST(LiteralHint, PatternHintsNeverSkipAMatch) {
                                 "..", ".", "e.g.", "10", " ", "GB", "KISS", "\u212Aiss", "ki\u017Fs", "na\u00efve",
                                 "caf\u00e9", "CAF\u00c9", "a", "b", "foobar", "fooBAR", "a.b", "ABC", "abccd",
                                 "]bc", "\u03b1xy", "qqrs", "qrs", "ABcd", "x", "c", "d"};
-  unsigned seed = 99;
-  for (const std::string& pattern : patterns) {
-    for (bool ignoreCase : {false, true}) {
-      const literalHint hint = literalHint::ofPattern(pattern, ignoreCase);
-      const base::Regex re = base::Regex::MustCompile(withCase(ignoreCase, pattern));
-      for (int round = 0; round < 4000; ++round) {
-        std::string text;
-        seed = seed * 1103515245u + 12345u;
-        const int n = 1 + static_cast<int>((seed >> 16) % 6);
-        for (int k = 0; k < n; ++k) {
-          seed = seed * 1103515245u + 12345u;
-          text += pieces[(seed >> 16) % std::size(pieces)];
-        }
-        if (hint.mayMatch(text)) continue;
-        ASSERT_FALSE(re.Match(text)) << pattern << (ignoreCase ? " (?i)" : "") << " skipped " << text;
-      }
-    }
-  }
+  kindtest::expectHintsNeverSkipAMatch(patterns, pieces, 99u);
   EXPECT_TRUE(literalHint::ofPattern("\\bdue to the fact that\\b", false).any());
   EXPECT_FALSE(literalHint::ofPattern("a|b", false).any());
 }

@@ -646,23 +646,6 @@ class reader {
   bool fold_ = false;
 };
 
-// The longest stretch of `s` in ASCII, lower-cased.
-std::string foldedStretch(std::string_view s) {
-  std::string_view best;
-  for (size_t i = 0; i < s.size();) {
-    size_t j = i;
-    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
-    if (j - i > best.size()) best = s.substr(i, j - i);
-    i = j;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) ++i;
-  }
-  std::string out(best);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 requiredLiterals readRequiredLiterals(std::string_view pattern, bool ignoreCase) {
@@ -675,7 +658,7 @@ requiredLiterals readRequiredLiterals(std::string_view pattern, bool ignoreCase)
   for (std::string& s : need.texts) {
     // Folded, only ASCII is compared: letters beyond it fold to forms of
     // other bytes.
-    if (out.fold) s = foldedStretch(s);
+    if (out.fold) s = hintText(s, true);
     if (s.empty()) return {};  // a match may hold none of them
   }
   // A long literal stands for its rarest stretch of a few bytes (the match
