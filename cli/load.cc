@@ -118,9 +118,10 @@ loaded<chapter::EditList> loadEditList(std::istream& in, const std::string& path
 namespace {
 
 
-// The set of `out.profile`, failing as loadRuleSet says.
-std::optional<cmdError> buildSet(ruleSetBundle& out) {
-  auto set = rules::Load(out.profile);
+// The set of `out.profile`, for runs over `ch` when there is one, failing
+// as loadRuleSet says.
+std::optional<cmdError> buildSet(ruleSetBundle& out, const chapter::Chapter* ch = nullptr) {
+  auto set = ch ? rules::LoadFor(out.profile, *ch) : rules::Load(out.profile);
   if (!set.ok()) return failure("%v", set.error());
   out.set = std::move(*set);
   // The enabled sentence-analysis rules join every set (Add keeps it
@@ -174,22 +175,21 @@ loaded<ruleSetBundle> loadRuleSet(const std::string& profile) {
 loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapter::Chapter* ch,
                                         const std::string& inputPath, const std::string& off) {
   ruleSetBundle out;
+  base::Result<rules::Profile> p = base::Errorf("no profile");
   if (profile == "auto") {
     chapter::DocType type = chapter::DetectDocType(ch, inputPath);
-    // Detection names a built-in profile: a file of that name in the working
-    // folder must not stand in for it.
-    auto p = rules::LoadBuiltinProfile(type.Profile());
-    if (!p.ok()) return usageError("%v", p.error());
-    out.profile = std::move(*p);
+    // Detection names a built-in profile: a file of that name in the
+    // working folder must not stand in for it.
+    p = rules::LoadBuiltinProfile(type.Profile());
     out.docType = std::string(type.Name());
-    if (auto err = buildSet(out)) return *err;
   } else {
-    auto set = loadRuleSet(profile);
-    if (!set.ok()) return set.error();
-    out = std::move(*set);
+    p = rules::LoadProfile(profile);
   }
+  if (!p.ok()) return usageError("%v", p.error());
+  out.profile = std::move(*p);
 
-  bool decisions = false;
+  // The set is built once, from the profile with the book's decisions and
+  // the rules turned off.
   if (!inputPath.empty()) {
     std::string book = bookFilePath(inputPath);
     std::error_code ec;
@@ -199,16 +199,13 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
       auto options = rules::LoadBookFile(book);
       if (!options.ok()) return failure("%v", options.error());
       for (const auto& [name, value] : *options) out.profile.Options[name] = value;
-      decisions = !options->empty();
     }
   }
-
-  if (off.empty() && !decisions) return out;
   for (const std::string& entry : splitList(off)) {
     if (auto err = rules::checkPatternLength("--off entry", entry)) return usageError("%v", err);
     out.profile.Rules[entry] = false;
   }
-  if (auto err = buildSet(out)) return *err;
+  if (auto err = buildSet(out, ch)) return *err;
   return out;
 }
 

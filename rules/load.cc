@@ -112,4 +112,10 @@ base::Result<Set> Load(const Profile* profile) {
 }
 base::Result<Set> Load(const Profile& profile) { return Load(&profile); }
 
+base::Result<Set> LoadFor(const Profile& profile, const chapter::Chapter& ch) {
+  if (sharesHintPass(ch)) return Load(profile);
+  shallowHints shallow;
+  return Load(profile);
+}
+
 }  // namespace rules

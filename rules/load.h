@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/embed.h"
+#include "chapter/chapter.h"
 #include "base/error.h"
 #include "rules/profile.h"
 #include "rules/set.h"
@@ -25,6 +26,12 @@ namespace rules {
 // LoadFS over the built-in house data, its patterns compiled on first use.
 base::Result<Set> Load(const Profile* profile);
 base::Result<Set> Load(const Profile& profile);
+
+// Load for the runs of a command over `ch`: a chapter too short for the
+// shared hint pass of a run (kinds of rule files skip paragraphs by their
+// literal hints) gets hints that cost little to read. The set finds exactly
+// what Load's finds, over any chapter; over a longer one it is only slower.
+base::Result<Set> LoadFor(const Profile& profile, const chapter::Chapter& ch);
 
 // A set from the rule folders of `fs`; an absent profile means
 // DefaultProfile. Errors:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bookdoc.h"
+#include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/rulefile.h"
 #include "styles/styles.h"
@@ -357,6 +358,28 @@ TEST(LoadTest, BuiltinPatternsAllCompileAndDeferredSetsFindTheSame) {
   for (const chapter::Chapter& ch : {bench::proseChapter(1200), bench::analysisChapter(1200)}) {
     EXPECT_EQ(deferred->Run(ch), eager->Run(ch));
   }
+}
+
+}  // namespace
+}  // namespace rules
+
+namespace rules {
+namespace {
+
+// A set loaded for a short chapter reads cheaper hints; it finds the same
+// as Load's over that chapter and over one long enough for the shared hint
+// pass.
+TEST(LoadTest, ASetLoadedForAShortChapterFindsTheSameEverywhere) {
+  Profile all;
+  const chapter::Chapter small = bench::proseChapter(300);
+  const chapter::Chapter large = bench::proseChapter(7000);
+  ASSERT_FALSE(sharesHintPass(small));
+  ASSERT_TRUE(sharesHintPass(large));
+  base::Result<Set> full = Load(all);
+  base::Result<Set> forSmall = LoadFor(all, small);
+  ASSERT_TRUE(full.ok()) << full.error().message();
+  ASSERT_TRUE(forSmall.ok()) << forSmall.error().message();
+  for (const chapter::Chapter* ch : {&small, &large}) EXPECT_EQ(forSmall->Run(*ch), full->Run(*ch));
 }
 
 }  // namespace

@@ -133,12 +133,17 @@ std::string wordPattern(std::string_view entry) {
 namespace {
 
 thread_local bool deferring = false;
+thread_local bool shallow = false;
 
 }  // namespace
 
 deferPatterns::deferPatterns() : previous_(deferring) { deferring = true; }
 deferPatterns::~deferPatterns() { deferring = previous_; }
 bool deferPatterns::active() { return deferring; }
+
+shallowHints::shallowHints() : previous_(shallow) { shallow = true; }
+shallowHints::~shallowHints() { shallow = previous_; }
+bool shallowHints::active() { return shallow; }
 
 base::Result<base::Regex> compile(std::string_view id, std::string_view pattern) {
   if (deferring) return base::Regex::Deferred(pattern);

@@ -110,6 +110,10 @@ double literalOdds(const std::vector<std::string>& literals);
 // from that pass; elsewhere each hint searches the text itself (a hint of
 // more than a few literals then lets every text through). The answers are
 // the same.
+// Whether a run over `ch` looks for the hints in the shared pass (above):
+// its paragraph texts hold a few tens of kilobytes or more.
+bool sharesHintPass(const chapter::Chapter& ch);
+
 class literalHint {
  public:
   literalHint() = default;

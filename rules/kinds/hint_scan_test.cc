@@ -134,5 +134,40 @@ TEST(HintScan, GroupAndLetterClassHintsNeverSkipAMatch) {
   EXPECT_TRUE(literalHint::forEntry("such as", true).mayMatch("SUCH AS"));
 }
 
+// A folded hint searching a text on its own screens many starts at once;
+// it must agree with a plain search of the lower-cased text wherever the
+// literal falls, across every length of text and block boundary.
+TEST(HintScan, AFoldedSearchFindsTheLiteralAnywhere) {
+  const std::vector<std::string> literals = {"a", "ab", "b a", "e.g.", "abba", "[x]", "aaaaaaaaaaaaaaaaab"};
+  const std::string alphabet = "aAbB .eEgG[]xX";
+  unsigned seed = 7;
+  auto lower = [](std::string t) {
+    for (char& c : t) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return t;
+  };
+  for (const std::string& lit : literals) {
+    const literalHint hint = literalHint::ofLiteral(lit, true);
+    for (size_t n = 0; n < 70; ++n) {
+      for (int round = 0; round < 20; ++round) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) {
+          seed = seed * 1103515245u + 12345u;
+          text += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        if (round % 2 == 1 && n >= lit.size()) {  // plant it, in mixed case
+          seed = seed * 1103515245u + 12345u;
+          const size_t at = (seed >> 16) % (n - lit.size() + 1);
+          for (size_t k = 0; k < lit.size(); ++k) {
+            const char c = lit[k];
+            text[at + k] = (k % 2 && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+          }
+        }
+        const bool want = lower(text).find(lit) != std::string::npos;
+        ASSERT_EQ(hint.mayMatch(text), want) << "literal \"" << lit << "\" in \"" << text << "\"";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rules

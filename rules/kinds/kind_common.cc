@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/deferral.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/run.h"
 #include "rules/set.h"
@@ -259,9 +260,6 @@ hintRegistry& registry() {
 
 uint32_t registerHint(const std::string& text, bool fold) { return registry().add(text, fold); }
 
-// Below this much paragraph text in the chapter, each hint searching for
-// itself costs less than building the automaton.
-constexpr size_t kScanAfter = 32 << 10;
 
 // From this many patterns left to run over one text, one pass of their
 // union decides first.
@@ -331,11 +329,7 @@ hintScan::runState& hintScan::state() {
     st = runState();
     st.run = run;
     const chapter::Chapter* ch = currentChapter();
-    size_t total = 0;
-    if (ch) {
-      for (const chapter::Paragraph& p : ch->Paragraphs) total += p.Text.size();
-    }
-    if (ch && total >= kScanAfter) st.automaton = registry().current();
+    if (ch && sharesHintPass(*ch)) st.automaton = registry().current();
     st.active = st.automaton != nullptr;
     if (st.active) {
       st.chapter = ch;
@@ -414,6 +408,18 @@ void hintScan::scan(const hintAutomaton& a, std::string_view text, runState& st)
   std::sort(st.ids.begin() + static_cast<std::ptrdiff_t>(from), st.ids.end());
   begin_ = static_cast<uint32_t>(from);
   end_ = static_cast<uint32_t>(st.ids.size());
+}
+
+bool sharesHintPass(const chapter::Chapter& ch) {
+  // Below this much paragraph text, each hint searching for itself costs
+  // less than building the automaton.
+  constexpr size_t kScanAfter = 32 << 10;
+  size_t total = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    total += p.Text.size();
+    if (total >= kScanAfter) return true;
+  }
+  return false;
 }
 
 literalHint literalHint::of(std::vector<std::string> texts, bool fold) {
@@ -531,6 +537,7 @@ literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
     run.push_back(hintText(r->first, runFolds));
     if (run.back().empty()) run.clear();
   }
+  if (shallowHints::active()) return run.empty() ? literalHint() : of(std::move(run), runFolds);
   requiredLiterals req = readRequiredLiterals(pattern, ignoreCase);
   const bool reqWorth = req.literals.size() == 1 || (!req.literals.empty() && literalOdds(req.literals) < 1);
   if (reqWorth && (run.empty() || literalOdds(req.literals) < literalOdds(run))) {
@@ -745,17 +752,38 @@ bool literalHint::mayMatch(std::string_view text) const {
 namespace {
 
 // Whether `text` holds `literal` (lower-cased ASCII) with ASCII letters
-// compared case-folded.
+// compared case-folded. Sixteen starts at a time are screened by the
+// literal's first and last bytes (a letter matches with its 0x20 bit set
+// either way), so the byte-wise comparison runs only where both agree.
 bool holdsFolded(std::string_view text, std::string_view literal) {
   const size_t m = literal.size();
   if (text.size() < m) return false;
-  const char first = literal[0];
-  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-  for (size_t i = 0; i + m <= text.size(); ++i) {
-    if (text[i] != first && text[i] != firstUpper) continue;
-    size_t k = 1;
+  auto foldBit = [](char c) -> unsigned char { return c >= 'a' && c <= 'z' ? 0x20 : 0; };
+  auto matchesAt = [&](size_t i) {
+    size_t k = 0;
     while (k < m && lowerASCII(text[i + k]) == literal[k]) ++k;
-    if (k == m) return true;
+    return k == m;
+  };
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  const unsigned char firstFold = foldBit(literal.front()), lastFold = foldBit(literal.back());
+  const bytes16 first = bytes16{} + static_cast<unsigned char>(literal.front());
+  const bytes16 last = bytes16{} + static_cast<unsigned char>(literal.back());
+  const size_t starts = text.size() - m + 1;
+  size_t i = 0;
+  for (; i + 16 <= starts; i += 16) {
+    bytes16 a, b;
+    std::memcpy(&a, text.data() + i, 16);
+    std::memcpy(&b, text.data() + i + m - 1, 16);
+    const auto hit = ((a | firstFold) == first) & ((b | lastFold) == last);
+    uint64_t halves[2];
+    std::memcpy(halves, &hit, 16);
+    if ((halves[0] | halves[1]) == 0) continue;
+    for (size_t j = 0; j < 16; ++j) {
+      if (hit[j] && matchesAt(i + j)) return true;
+    }
+  }
+  for (; i < starts; ++i) {
+    if (matchesAt(i)) return true;
   }
   return false;
 }
