@@ -10,9 +10,11 @@ constexpr size_t kFewestFillers = 3;
 
 }  // namespace
 
-spans checkFillers(std::string_view paragraphText) {
+spans checkFillers(std::string_view paragraphText) { return checkFillersIn(splitKeepingOffsets(paragraphText)); }
+
+spans checkFillersIn(const std::vector<field>& fields) {
   spans out;
-  for (const field& f : splitKeepingOffsets(paragraphText)) {
+  for (const field& f : fields) {
     if (f.classes & kFillerWord) out.push_back({f.start, f.start + f.runes});
   }
   if (out.size() < kFewestFillers) out.clear();

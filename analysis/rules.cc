@@ -18,17 +18,19 @@ namespace analysis {
 namespace {
 
 using sentenceCheck = spans (*)(const sentence&);
+using paragraphCheck = spans (*)(const std::vector<field>&);
 
+// A rule checks each sentence (`check`) or each paragraph's fields
+// (`paragraph`), as one paragraph split serves both.
 struct sentenceRow {
   std::string_view id;
   std::string_view severity;
   std::string_view message;
   std::string_view styleRef;
   std::string_view docs;   // its first sentence is every finding's reason
-  sentenceCheck check;     // null: the rule reads whole paragraphs
+  sentenceCheck check;
+  paragraphCheck paragraph = nullptr;
 };
-
-constexpr std::string_view kFillersID = "tovrel.advice.fillers";
 
 const sentenceRow kRows[] = {
     {"tovrel.advice.referent", rules::kWarning,
@@ -79,10 +81,10 @@ const sentenceRow kRows[] = {
      "insertions, a with 21, an with 6. The check knows a list of nouns that often appear without one and "
      "finds candidates, not every instance.",
      checkMissingArticle},
-    {kFillersID, rules::kAdvice, "These words carry no information here.", "STYLE_ANALYSIS \u00a73 Tone",
+    {"tovrel.advice.fillers", rules::kAdvice, "These words carry no information here.", "STYLE_ANALYSIS \u00a73 Tone",
      "basically, actually, of course, simply \u2014 trimmed where they carry nothing. Reported only when a "
      "paragraph has several, since one is usually voice.",
-     nullptr},
+     nullptr, checkFillersIn},
 };
 
 // The sentence rules made together share one split of each paragraph
@@ -137,15 +139,21 @@ class sentenceGroup {
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty()) continue;
       splitText st = splitSentences(p.Text);
+      auto add = [&](size_t i, const spans& found) {
+        for (const chapter::Span& sp : found) {
+          rules::Diagnostic d;
+          d.Pid = p.Pid;
+          d.Span = sp;
+          out[i].push_back(std::move(d));
+        }
+      };
       for (const sentence& s : st.sentences) {
         for (size_t i = 0; i < rows.size(); ++i) {
-          for (const chapter::Span& sp : rows[i]->check(s)) {
-            rules::Diagnostic d;
-            d.Pid = p.Pid;
-            d.Span = sp;
-            out[i].push_back(std::move(d));
-          }
+          if (rows[i]->check) add(i, rows[i]->check(s));
         }
+      }
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i]->paragraph) add(i, rows[i]->paragraph(st.fields));
       }
     }
     return out;
@@ -161,26 +169,12 @@ class sentenceGroup {
 class sentenceRule : public rules::Rule {
  public:
   sentenceRule(const sentenceRow& row, std::shared_ptr<sentenceGroup> group) : row_(row), group_(std::move(group)) {
-    if (row_.check) group_->join(&row_);
+    group_->join(&row_);
   }
-  ~sentenceRule() override {
-    if (row_.check) group_->leave(&row_);
-  }
+  ~sentenceRule() override { group_->leave(&row_); }
 
   std::vector<rules::Diagnostic> Check(const chapter::Chapter& ch) const override {
-    if (row_.check) return group_->findingsOf(&row_, ch);
-    std::vector<rules::Diagnostic> out;
-    if (row_.id != kFillersID) return out;
-    for (const chapter::Paragraph& p : ch.Paragraphs) {
-      if (p.Text.empty()) continue;
-      for (const chapter::Span& sp : checkFillers(p.Text)) {
-        rules::Diagnostic d;
-        d.Pid = p.Pid;
-        d.Span = sp;
-        out.push_back(std::move(d));
-      }
-    }
-    return out;
+    return group_->findingsOf(&row_, ch);
   }
 
   std::string ID() const override { return std::string(row_.id); }

@@ -124,7 +124,6 @@ const base::Regex& captionLikePattern() {
   return re;
 }
 
-bool captionTrim(char32_t r) { return r == U'\uFFFC' || r == U' ' || r == U'\t'; }
 
 // True when the code points before the final stop at `e` hold another
 // sentence end: a ".", "!" or "?" followed by white space that is not the
@@ -143,11 +142,20 @@ bool holdsSeveralSentences(const std::u32string& r, size_t e) {
 }  // namespace
 
 bool looksLikeCaption(std::string_view text) {
-  std::u32string r = base::utf8::Decode(text);
-  size_t a = 0, b = r.size();
-  while (a < b && captionTrim(r[a])) ++a;
-  while (b > a && captionTrim(r[b - 1])) --b;
-  return captionLikePattern().Match(base::utf8::Encode(std::u32string_view(r).substr(a, b - a)));
+  // The pattern is anchored at the start and ends on a mark that is no
+  // trimmed character, so trimming the end would change nothing: only
+  // the opening object marks and blanks are stepped over, in bytes.
+  size_t a = 0;
+  while (a < text.size()) {
+    if (text[a] == ' ' || text[a] == '\t') {
+      ++a;
+    } else if (text.substr(a).starts_with("\uFFFC")) {
+      a += 3;
+    } else {
+      break;
+    }
+  }
+  return captionLikePattern().Match(text.substr(a));
 }
 
 std::optional<periodFix> listPeriodFix(std::string_view text, bool add) {

@@ -98,6 +98,7 @@ TEST(LooksLikeCaptionTest, CaptionShapes) {
       {"Figure 3.1: The pipeline", true}, {"Table 2.4 \u2013 Results", true}, {"Listing 5.2 - Setup", true},
       {"3.1: Overview", true},            {"\uFFFC Figure 1.2: Map", true},   {"figure 7.1: lower case", true}, {"Figure 7: no number pair", false},
       {"Figure 3 shows the pipeline", false}, {"The figure 3.1: no", false}, {"Figure: untitled", false},
+      {"\t\uFFFC 4.2 \u2014 x \uFFFC\t", true}, {"\uFFFC\uFFFC ", false}, {"", false}, {"4.2\uFFFC:", false},
   };
   for (const row& r : rows) EXPECT_EQ(looksLikeCaption(r.text), r.want) << r.text;
 }

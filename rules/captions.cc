@@ -68,7 +68,37 @@ std::u32string_view trimRunes(std::u32string_view s, std::u32string_view chars) 
   return s;
 }
 
+namespace {
+
+// Whether `text`, past the object marks and blanks a caption may open
+// with, begins "figure" or "table" in any case: what the label pattern
+// needs first, told without decoding the paragraph.
+bool opensWithLabelWord(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ' || text[at] == '\t') {
+      ++at;
+    } else if (text.substr(at).starts_with("\uFFFC")) {
+      at += 3;
+    } else {
+      break;
+    }
+  }
+  auto opens = [&](std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k) {
+      const char c = text[at + k];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[k]) return false;
+    }
+    return true;
+  };
+  return opens("figure") || opens("table");
+}
+
+}  // namespace
+
 std::optional<captionParts> parseCaption(std::string_view text) {
+  if (!opensWithLabelWord(text)) return std::nullopt;
   const std::u32string r = base::utf8::Decode(text);
   size_t i = 0;
   size_t leadBytes = 0;

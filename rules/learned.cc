@@ -53,8 +53,23 @@ std::vector<base::ByteSpan> splitSentenceSpans(std::string_view text) {
 
 std::string normalizeWords(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   bool gap = false;
   for (size_t i = 0; i < text.size();) {
+    // ASCII, most of any text, without the tables: its letters and digits
+    // are the ASCII ones, and only its capitals change in lower case.
+    if (char c = text[i]; static_cast<unsigned char>(c) < 0x80) {
+      ++i;
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        if (gap && !out.empty()) out.push_back(' ');
+        gap = false;
+        out.push_back(c);
+      } else {
+        gap = true;
+      }
+      continue;
+    }
     base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
     i += d.size > 0 ? static_cast<size_t>(d.size) : 1;
     char32_t r = base::unicode::ToLower(d.valid ? d.rune : U'\uFFFD');

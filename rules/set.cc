@@ -364,21 +364,34 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
   // before + " «" + span + "» " + after with every run of white space
   // collapsed to one blank and both ends trimmed; trimming the two parts
   // first, as the blanks around the marks are collapsed anyway, changes
-  // nothing, so it is one pass.
-  std::string out;
-  out.reserve((to - from) + 8);
+  // nothing, so it is one pass. Written through a cursor into room for
+  // the longest encoding, then cut to size.
+  std::string out((to - from) * 4 + 16, '\0');
+  char* const begin = out.data();
+  char* at = begin;
   bool pending = false;
-  auto put = [&](char32_t r) {
+  auto put = [&](char32_t r) __attribute__((always_inline)) {
     if (r < 0x80 ? (r == ' ' || (r >= '\t' && r <= '\r')) : base::unicode::IsSpace(r)) {
-      pending = !out.empty();
+      pending = at != begin;
       return;
     }
-    if (pending) out.push_back(' ');
+    if (pending) *at++ = ' ';
     pending = false;
+    if (r >= 0x80 && ((r >= 0xD800 && r <= 0xDFFF) || r > 0x10FFFF)) r = 0xFFFD;
     if (r < 0x80) {
-      out.push_back(static_cast<char>(r));
+      *at++ = static_cast<char>(r);
+    } else if (r < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (r >> 6));
+      *at++ = static_cast<char>(0x80 | (r & 0x3F));
+    } else if (r < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (r >> 12));
+      *at++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (r & 0x3F));
     } else {
-      base::utf8::Append(out, r);
+      *at++ = static_cast<char>(0xF0 | (r >> 18));
+      *at++ = static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (r & 0x3F));
     }
   };
   for (size_t i = from; i < start; ++i) put(runes[i]);
@@ -388,6 +401,7 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
   put(U'\u00BB');
   put(U' ');
   for (size_t i = end; i < to; ++i) put(runes[i]);
+  out.resize(static_cast<size_t>(at - begin));
   return out;
 }
 

@@ -336,6 +336,8 @@ TEST(ContextTest, Windows) {
       {"Ends here.Next", {10, 14}, "«Next»"},
       {long_sentence, {0, 5}, "«Start» " + long_sentence.substr(6, 89)},
       {"Héllo wörld.", {6, 11}, "Héllo «wörld» ."},
+      // Wider letters, and white space beyond ASCII collapsed like any.
+      {"A\u2003b \U0001F600 c\u00A0d\u20AC.", {4, 5}, "A b «\U0001F600» c d\u20AC."},
       {"abc", {1, 5}, ""},
       {"abc", {2, 2}, ""},
   };

@@ -53,6 +53,8 @@ spans checkMissingArticle(const sentence& s);
 
 // Every filler word of a paragraph, when it holds three or more.
 spans checkFillers(std::string_view paragraphText);
+// checkFillers over the paragraph's fields as splitSentences gives them.
+spans checkFillersIn(const std::vector<field>& fields);
 
 // True when the heading text opens with an imperative of the heading list,
 // after trimming , . : ; " and ' from its first word.

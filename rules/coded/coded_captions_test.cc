@@ -58,6 +58,11 @@ TEST(ParseCaptionTest, Table) {
       {"Figure 7.5 \u2013 ", false, "", 0, 0, 0},
       {"Figures 7.5 \u2013 Data", false, "", 0, 0, 0},
       {"See Figure 7.5 \u2013 Data", false, "", 0, 0, 0},
+      // The label word in any case, after blanks and object marks.
+      {"tAbLe 1: x", true, "tAbLe 1", U':', 0, 9},
+      {" \uFFFC fIGURE 2. y", true, "fIGURE 2", U'.', 3, 13},
+      {"Tab 1: x", false, "", 0, 0, 0},
+      {"\uFFFC", false, "", 0, 0, 0},
   };
   for (const row& r : rows) {
     std::optional<captions::captionParts> c = captions::parseCaption(r.text);

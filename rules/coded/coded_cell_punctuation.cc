@@ -32,6 +32,9 @@ class cellPunctuationRule : public Rule, public DocumentScoped {
     std::vector<Diagnostic> out;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty() || !p.Editable || p.List) continue;
+      // Only header and body cells are judged; other paragraphs are not
+      // decoded at all.
+      if (!(p.Cell && p.Cell->Header) && !captions::isTableCell(p)) continue;
       const std::u32string all = base::utf8::Decode(p.Text);
       std::u32string_view s = all;
       while (!s.empty() && base::unicode::IsSpace(s.front())) s.remove_prefix(1);

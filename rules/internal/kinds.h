@@ -216,6 +216,13 @@ class anyPattern {
     size_t count = 0;  // patterns
     std::vector<literalHint> hints;
     std::vector<std::pair<uint32_t, size_t>> byId;  // (literal id, pattern), ascending
+    // Which ids from byId's first on occur in byId, a bit each: most ids a
+    // paragraph holds belong to other rules, and are told apart at once.
+    std::vector<uint64_t> member;
+    bool holds(uint32_t id) const {
+      const uint32_t k = id - byId.front().first;
+      return id >= byId.front().first && k / 64 < member.size() && (member[k / 64] >> (k % 64) & 1) != 0;
+    }
     std::vector<size_t> unhinted;                   // patterns without a hint, ascending
     std::string joined;  // the union of the unhinted patterns; empty: no union
     std::once_flag once;

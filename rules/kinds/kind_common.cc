@@ -817,6 +817,11 @@ anyPattern::anyPattern(const std::vector<base::Regex>& patterns, std::vector<lit
     }
   }
   std::sort(s_->byId.begin(), s_->byId.end());
+  if (!s_->byId.empty()) {
+    const uint32_t lo = s_->byId.front().first;
+    s_->member.assign((s_->byId.back().first - lo) / 64 + 1, 0);
+    for (const auto& [id, pattern] : s_->byId) s_->member[(id - lo) / 64] |= uint64_t{1} << ((id - lo) % 64);
+  }
   s_->hints = std::move(hints);
   // Flags such as "(?i)" set inside a group end with it, so each pattern
   // keeps its own.
@@ -864,6 +869,7 @@ void anyPattern::candidates(std::string_view text, std::vector<size_t>& out) con
       auto from = std::lower_bound(ids.begin(), ids.end(), st.byId.front().first);
       auto to = std::upper_bound(from, ids.end(), st.byId.back().first);
       for (auto it = from; it != to; ++it) {
+        if (!st.holds(*it)) continue;
         auto at = std::lower_bound(st.byId.begin(), st.byId.end(), std::make_pair(*it, size_t{0}));
         for (; at != st.byId.end() && at->first == *it; ++at) out.push_back(at->second);
       }
@@ -910,8 +916,7 @@ bool anyPattern::paragraphs(const chapter::Chapter& ch, std::vector<size_t>& out
     }
     const std::span<const uint32_t> ids = h.ids();
     for (auto it = std::lower_bound(ids.begin(), ids.end(), lo); it != ids.end() && *it <= hi; ++it) {
-      auto at = std::lower_bound(st.byId.begin(), st.byId.end(), std::make_pair(*it, size_t{0}));
-      if (at != st.byId.end() && at->first == *it) {
+      if (st.holds(*it)) {
         out.push_back(i);
         break;
       }
