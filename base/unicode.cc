@@ -24,10 +24,17 @@ bool InRange(utf8proc_category_t c, utf8proc_category_t lo, utf8proc_category_t 
 }  // namespace
 
 bool IsLetter(char32_t r) {
+  if (r < 0x80) return (r | 0x20) >= 'a' && (r | 0x20) <= 'z';
   return InRange(Category(r), UTF8PROC_CATEGORY_LU, UTF8PROC_CATEGORY_LO);
 }
-bool IsUpper(char32_t r) { return Category(r) == UTF8PROC_CATEGORY_LU; }
-bool IsLower(char32_t r) { return Category(r) == UTF8PROC_CATEGORY_LL; }
+bool IsUpper(char32_t r) {
+  if (r < 0x80) return r >= 'A' && r <= 'Z';
+  return Category(r) == UTF8PROC_CATEGORY_LU;
+}
+bool IsLower(char32_t r) {
+  if (r < 0x80) return r >= 'a' && r <= 'z';
+  return Category(r) == UTF8PROC_CATEGORY_LL;
+}
 bool IsDigit(char32_t r) {
   if (r < 0x80) return r >= '0' && r <= '9';
   return Category(r) == UTF8PROC_CATEGORY_ND;
@@ -83,15 +90,20 @@ bool IsControl(char32_t r) { return Category(r) == UTF8PROC_CATEGORY_CC; }
 // simple mappings.
 constexpr char32_t kSharpS = 0x00DF;
 
+// ASCII letters map within ASCII and nothing else in it changes, so the
+// commonest case skips the tables.
 char32_t ToUpper(char32_t r) {
+  if (r < 0x80) return r >= 'a' && r <= 'z' ? r - 'a' + 'A' : r;
   if (!IsCodePoint(r) || r == kSharpS) return r;
   return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(r)));
 }
 char32_t ToLower(char32_t r) {
+  if (r < 0x80) return r >= 'A' && r <= 'Z' ? r - 'A' + 'a' : r;
   if (!IsCodePoint(r)) return r;
   return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r)));
 }
 char32_t ToTitle(char32_t r) {
+  if (r < 0x80) return r >= 'a' && r <= 'z' ? r - 'a' + 'A' : r;
   if (!IsCodePoint(r) || r == kSharpS) return r;
   return static_cast<char32_t>(utf8proc_totitle(static_cast<utf8proc_int32_t>(r)));
 }
@@ -103,6 +115,16 @@ std::string MapRunes(std::string_view s, Map map) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
+    if (const unsigned char c = static_cast<unsigned char>(s[i]); c < 0x80) {
+      const char32_t m = map(c);
+      if (m < 0x80) {
+        out.push_back(static_cast<char>(m));
+      } else {
+        utf8::Append(out, m);
+      }
+      ++i;
+      continue;
+    }
     const utf8::Decoded d = utf8::DecodeAt(s, i);
     utf8::Append(out, map(d.rune));
     i += d.size;

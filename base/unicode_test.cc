@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utf8proc.h>
+
 #include "base/format.h"
 
 namespace base::unicode {
@@ -102,6 +104,22 @@ TEST(UnicodeTest, SimpleCaseMappings) {
     EXPECT_EQ(ToUpper(c.r), c.upper);
     EXPECT_EQ(ToLower(c.r), c.lower);
     EXPECT_EQ(ToTitle(c.r), c.title);
+  }
+}
+
+// ASCII is answered without the character database; the answers must be
+// the database's own.
+TEST(UnicodeTest, AsciiAnswersAreTheDatabases) {
+  for (char32_t r = 0; r < 0x80; ++r) {
+    SCOPED_TRACE(testing::Message() << std::hex << static_cast<uint32_t>(r));
+    const utf8proc_int32_t c = static_cast<utf8proc_int32_t>(r);
+    const utf8proc_category_t cat = utf8proc_category(c);
+    EXPECT_EQ(IsLetter(r), cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_LO);
+    EXPECT_EQ(IsUpper(r), cat == UTF8PROC_CATEGORY_LU);
+    EXPECT_EQ(IsLower(r), cat == UTF8PROC_CATEGORY_LL);
+    EXPECT_EQ(ToLower(r), static_cast<char32_t>(utf8proc_tolower(c)));
+    EXPECT_EQ(ToUpper(r), static_cast<char32_t>(utf8proc_toupper(c)));
+    EXPECT_EQ(ToTitle(r), static_cast<char32_t>(utf8proc_totitle(c)));
   }
 }
 

@@ -166,7 +166,9 @@ std::unordered_set<std::string> lowercaseVocabulary(const chapter::Chapter& ch) 
   auto word = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   };
-  std::unordered_set<std::string> out;
+  // Words repeat: they are gathered as views into the chapter, and only
+  // the distinct ones are copied.
+  std::unordered_set<std::string_view> seen;
   for (const chapter::Paragraph& p : ch.Paragraphs) {
     if (p.Tag != "P" || !p.Editable || p.Text.empty()) continue;
     std::string_view t = p.Text;
@@ -178,10 +180,13 @@ std::unordered_set<std::string> lowercaseVocabulary(const chapter::Chapter& ch) 
       size_t j = i;
       bool lower = true;
       while (j < t.size() && word(t[j])) lower = lower && t[j] >= 'a' && t[j] <= 'z', ++j;
-      if (lower && j - i >= 3) out.emplace(t.substr(i, j - i));
+      if (lower && j - i >= 3) seen.insert(t.substr(i, j - i));
       i = j;
     }
   }
+  std::unordered_set<std::string> out;
+  out.reserve(seen.size());
+  for (std::string_view w : seen) out.emplace(w);
   return out;
 }
 
