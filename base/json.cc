@@ -1,6 +1,7 @@
 #include "base/json.h"
 #include "base/jsonparse.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -168,8 +169,27 @@ void AppendInt(std::string& out, N n) {
 void AppendString(std::string& out, std::string_view s, bool escape_html) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  // Bytes written as they stand, a table away: most of any text is a run
+  // of them, appended at once.
+  static constexpr auto kPlain = [] {
+    std::array<std::array<bool, 256>, 2> t{};
+    for (int html = 0; html < 2; ++html) {
+      for (int b = 0x20; b < 0x80; ++b) {
+        t[html][b] = b != '"' && b != '\\' && !(html && (b == '<' || b == '>' || b == '&'));
+      }
+    }
+    return t;
+  }();
+  const std::array<bool, 256>& plain = kPlain[escape_html ? 1 : 0];
   size_t i = 0;
   while (i < s.size()) {
+    size_t j = i;
+    while (j < s.size() && plain[static_cast<unsigned char>(s[j])]) ++j;
+    if (j > i) {
+      out.append(s.data() + i, j - i);
+      i = j;
+      if (i == s.size()) break;
+    }
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       switch (b) {
@@ -220,30 +240,99 @@ void AppendIndent(std::string& out, size_t depth) { out.append(2 * depth, ' '); 
 
 }  // namespace
 
+void Stream::beforeValue() {
+  if (keyed_) {
+    keyed_ = false;
+    return;
+  }
+  if (children_.empty()) return;  // the top value
+  out_ += children_.back()++ == 0 ? "\n" : ",\n";
+  AppendIndent(out_, base_ + children_.size());
+}
+
+void Stream::open(char c) {
+  beforeValue();
+  out_ += c;
+  children_.push_back(0);
+}
+
+void Stream::close(char c) {
+  if (children_.empty()) return;
+  if (children_.back() > 0) {
+    out_ += '\n';
+    AppendIndent(out_, base_ + children_.size() - 1);
+  }
+  out_ += c;
+  children_.pop_back();
+}
+
+void Stream::Key(std::string_view key) {
+  if (children_.empty()) return;
+  out_ += children_.back()++ == 0 ? "\n" : ",\n";
+  AppendIndent(out_, base_ + children_.size());
+  AppendString(out_, key, options_.escape_html);
+  out_ += ": ";
+  keyed_ = true;
+}
+
+void Stream::String(std::string_view s) {
+  beforeValue();
+  AppendString(out_, s, options_.escape_html);
+}
+
+void Stream::Int(int64_t n) {
+  beforeValue();
+  AppendInt(out_, n);
+}
+
+void Stream::Uint(uint64_t n) {
+  beforeValue();
+  AppendInt(out_, n);
+}
+
+void Stream::Real(double d) {
+  beforeValue();
+  if (std::isfinite(d)) {
+    AppendReal(out_, d);
+  } else {
+    out_ += "null";
+  }
+}
+
+void Stream::Bool(bool b) {
+  beforeValue();
+  out_ += b ? "true" : "false";
+}
+
+void Stream::Null() {
+  beforeValue();
+  out_ += "null";
+}
+
 base::Result<std::string> Encode(const Value& root, const EncodeOptions& options) {
   std::string out;
-  // One frame per open, non-empty container: which child comes next.
+  Stream w(out, 0, options);
+  // One frame per open container: which child comes next.
   struct Frame {
     const Value* v;
     size_t next;
   };
   std::vector<Frame> stack;
 
-  // Writes a scalar or an empty container whole, or opens a container and
-  // pushes its frame.
+  // Writes a scalar whole, or opens a container and pushes its frame.
   auto emit = [&](const Value& v) -> base::Error {
     switch (v.type()) {
       case Value::Type::kNull:
-        out += "null";
+        w.Null();
         break;
       case Value::Type::kBool:
-        out += v.bool_value() ? "true" : "false";
+        w.Bool(v.bool_value());
         break;
       case Value::Type::kInt:
-        AppendInt(out, v.int_value());
+        w.Int(v.int_value());
         break;
       case Value::Type::kUint:
-        AppendInt(out, v.uint_value());
+        w.Uint(v.uint_value());
         break;
       case Value::Type::kReal: {
         const double d = v.real_value();
@@ -252,27 +341,19 @@ base::Result<std::string> Encode(const Value& root, const EncodeOptions& options
           return base::Error::New(d > 0 ? "json: unsupported value: +Inf"
                                         : "json: unsupported value: -Inf");
         }
-        AppendReal(out, d);
+        w.Real(d);
         break;
       }
       case Value::Type::kString:
-        AppendString(out, v.string_value(), options.escape_html);
+        w.String(v.string_value());
         break;
       case Value::Type::kArray:
-        if (v.items().empty()) {
-          out += "[]";
-        } else {
-          out += '[';
-          stack.push_back(Frame{&v, 0});
-        }
+        w.BeginArray();
+        stack.push_back(Frame{&v, 0});
         break;
       case Value::Type::kObject:
-        if (v.members().empty()) {
-          out += "{}";
-        } else {
-          out += '{';
-          stack.push_back(Frame{&v, 0});
-        }
+        w.BeginObject();
+        stack.push_back(Frame{&v, 0});
         break;
     }
     return {};
@@ -284,21 +365,20 @@ base::Result<std::string> Encode(const Value& root, const EncodeOptions& options
     const bool is_array = f.v->type() == Value::Type::kArray;
     const size_t n = is_array ? f.v->items().size() : f.v->members().size();
     if (f.next == n) {
-      out += '\n';
-      AppendIndent(out, stack.size() - 1);
-      out += is_array ? ']' : '}';
+      if (is_array) {
+        w.EndArray();
+      } else {
+        w.EndObject();
+      }
       stack.pop_back();
       continue;
     }
-    out += f.next == 0 ? "\n" : ",\n";
-    AppendIndent(out, stack.size());
     const Value* child;
     if (is_array) {
       child = &f.v->items()[f.next];
     } else {
       const Value::Member& m = f.v->members()[f.next];
-      AppendString(out, m.key, options.escape_html);
-      out += ": ";
+      w.Key(m.key);
       child = &m.value;
     }
     ++f.next;  // `f` may dangle once emit pushes a frame

@@ -195,6 +195,42 @@ struct EncodeOptions {
   bool escape_html = false;
 };
 
+// The same text written piece by piece into a string, for output too large
+// to hold as a tree: containers open and close, object members name their
+// key first. Laid out exactly as Encode lays out the equal tree (Encode
+// writes through it), starting `depth` levels in, so that a piece can be
+// spliced into an enclosing document; no final newline. The calls must
+// nest as the JSON does (a key before each object member, nothing else
+// inside an object); a real that is not finite is written as null.
+class Stream {
+ public:
+  explicit Stream(std::string& out, size_t depth = 0, EncodeOptions options = {})
+      : out_(out), base_(depth), options_(options) {}
+
+  void BeginObject() { open('{'); }
+  void EndObject() { close('}'); }
+  void BeginArray() { open('['); }
+  void EndArray() { close(']'); }
+  void Key(std::string_view key);
+  void String(std::string_view s);
+  void Int(int64_t n);
+  void Uint(uint64_t n);
+  void Real(double d);
+  void Bool(bool b);
+  void Null();
+
+ private:
+  void open(char c);
+  void close(char c);
+  void beforeValue();  // the separator and indent an array element needs
+
+  std::string& out_;
+  size_t base_;
+  EncodeOptions options_;
+  std::vector<size_t> children_;  // per open container: members or items so far
+  bool keyed_ = false;            // a key was just written
+};
+
 // The text of `v` as described at the top of this file, ending in a newline.
 // Fails with "json: unsupported value: NaN" (or "+Inf", "-Inf") when the
 // tree holds a real that is not finite. Does not recurse, so any depth is

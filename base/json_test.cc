@@ -147,6 +147,43 @@ TEST(JsonEncode, NestingLayout) {
   EXPECT_EQ(MustEncode(Value::Object()), "{}\n");
 }
 
+// Written piece by piece from two levels in, a value is the encoded tree
+// with every line after the first indented four more spaces, ready to
+// stand inside an array inside an object.
+TEST(JsonStream, PiecesSpliceAtTheirDepth) {
+  std::string out;
+  Stream w(out, 2);
+  w.BeginObject();
+  w.Key("pid");
+  w.Int(-3);
+  w.Key("span");
+  w.BeginArray();
+  w.Uint(4);
+  w.Real(0.5);
+  w.EndArray();
+  w.Key("empty");
+  w.BeginObject();
+  w.EndObject();
+  w.Key("say");
+  w.String("\"<\u2028>\"");
+  w.Key("ok");
+  w.Bool(false);
+  w.Key("none");
+  w.Null();
+  w.EndObject();
+  const Value v = Value::Object()
+                      .Set("pid", -3)
+                      .Set("span", Value::Array().Append(4u).Append(0.5))
+                      .Set("empty", Value::Object())
+                      .Set("say", "\"<\u2028>\"")
+                      .Set("ok", false)
+                      .Set("none", nullptr);
+  std::string want;
+  for (char c : MustEncode(v)) want += c == '\n' ? std::string("\n    ") : std::string(1, c);
+  want.resize(want.size() - 5);  // the final newline and its indent
+  EXPECT_EQ(out, want);
+}
+
 TEST(JsonEncode, OptionalKeysAndOrder) {
   Value v = Value::Object();
   v.Set("pid", 4)

@@ -69,10 +69,9 @@ std::string ruleSummaryTable(const std::vector<ruleSummary>& rows, size_t limit)
 
 base::Error writeReportJSON(Writer& w, std::string_view profile, const std::vector<rules::Diagnostic>& findings) {
   // The report with no findings, encoded whole, gives every byte around the
-  // findings; each finding is then encoded on its own and indented to its
+  // findings; each finding is then written straight into the buffer at its
   // depth (two levels: the report object and the array), which is what
-  // encoding the whole tree would give, since no encoded line break occurs
-  // inside a string.
+  // encoding the whole tree would give.
   base::json::Value head = base::json::Value::Object();
   head.Set("schema", rules::kDiagnosticsSchema)
       .Set("profile", profile)
@@ -86,16 +85,10 @@ base::Error writeReportJSON(Writer& w, std::string_view profile, const std::vect
   buf += "[\n";
   constexpr size_t kChunk = 64 << 10;
   for (size_t i = 0; i < findings.size(); ++i) {
-    base::Result<std::string> one = base::json::Encode(rules::ToJSON(findings[i]));
-    if (!one.ok()) return one.error();
     if (i > 0) buf += ",\n";
     buf += "    ";
-    std::string_view body(*one);
-    body.remove_suffix(1);  // the final newline
-    for (char c : body) {
-      buf.push_back(c);
-      if (c == '\n') buf += "    ";
-    }
+    base::json::Stream one(buf, 2);
+    rules::WriteJSON(one, findings[i]);
     if (buf.size() >= kChunk) {
       if (base::Error err = w.Write(buf)) return err;
       buf.clear();

@@ -39,7 +39,7 @@ std::vector<rules::Diagnostic> findings(size_t n) {
     d.StyleRef = i % 4 ? "STYLE \u00a73" : "";
     if (i % 5 == 0) d.Fix = rules::Fix{"such as", "like"};
     if (i % 5 == 1) d.Suggest = rules::Fix{"a\tb", ""};
-    d.Context = "before \u00absuch as\u00bb after";
+    d.Context = i % 6 == 4 ? "" : "before \u00absuch as\u00bb after";
     d.Why = i % 2 ? "Because." : "";
     if (i % 3 == 2) d.Anchor = rules::AnchorRef{"such as", static_cast<int64_t>(i % 4)};
     out.push_back(d);

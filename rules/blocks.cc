@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "docx/classify.h"
 #include "rules/internal/abbreviations.h"
+#include "rules/internal/captions.h"
 
 namespace rules {
 
@@ -145,17 +146,7 @@ bool looksLikeCaption(std::string_view text) {
   // The pattern is anchored at the start and ends on a mark that is no
   // trimmed character, so trimming the end would change nothing: only
   // the opening object marks and blanks are stepped over, in bytes.
-  size_t a = 0;
-  while (a < text.size()) {
-    if (text[a] == ' ' || text[a] == '\t') {
-      ++a;
-    } else if (text.substr(a).starts_with("\uFFFC")) {
-      a += 3;
-    } else {
-      break;
-    }
-  }
-  return captionLikePattern().Match(text.substr(a));
+  return captionLikePattern().Match(text.substr(captions::leadingMarksAndBlanks(text)));
 }
 
 std::optional<periodFix> listPeriodFix(std::string_view text, bool add) {

@@ -68,12 +68,7 @@ std::u32string_view trimRunes(std::u32string_view s, std::u32string_view chars) 
   return s;
 }
 
-namespace {
-
-// Whether `text`, past the object marks and blanks a caption may open
-// with, begins "figure" or "table" in any case: what the label pattern
-// needs first, told without decoding the paragraph.
-bool opensWithLabelWord(std::string_view text) {
+size_t leadingMarksAndBlanks(std::string_view text) {
   size_t at = 0;
   while (at < text.size()) {
     if (text[at] == ' ' || text[at] == '\t') {
@@ -84,6 +79,16 @@ bool opensWithLabelWord(std::string_view text) {
       break;
     }
   }
+  return at;
+}
+
+namespace {
+
+// Whether `text`, past the object marks and blanks a caption may open
+// with, begins "figure" or "table" in any case: what the label pattern
+// needs first, told without decoding the paragraph.
+bool opensWithLabelWord(std::string_view text) {
+  const size_t at = leadingMarksAndBlanks(text);
   auto opens = [&](std::string_view word) {
     if (text.size() - at < word.size()) return false;
     for (size_t k = 0; k < word.size(); ++k) {

@@ -46,6 +46,54 @@ base::json::Value ToJSON(const Diagnostic& d) {
   return v;
 }
 
+namespace {
+
+void writeFix(base::json::Stream& w, std::string_view key, const Fix& f) {
+  w.Key(key);
+  w.BeginObject();
+  w.Key("find");
+  w.String(f.Find);
+  w.Key("replace");
+  w.String(f.Replace);
+  w.EndObject();
+}
+
+}  // namespace
+
+void WriteJSON(base::json::Stream& w, const Diagnostic& d) {
+  auto text = [&](std::string_view key, std::string_view value) {
+    w.Key(key);
+    w.String(value);
+  };
+  w.BeginObject();
+  w.Key("pid");
+  w.Int(d.Pid);
+  w.Key("span");
+  w.BeginArray();
+  w.Int(d.Span.Start);
+  w.Int(d.Span.End);
+  w.EndArray();
+  text("ruleId", d.RuleID);
+  text("severity", d.Severity);
+  text("message", d.Message);
+  text("styleRef", d.StyleRef);
+  if (d.Fix) writeFix(w, "fix", *d.Fix);
+  if (d.Suggest) writeFix(w, "suggest", *d.Suggest);
+  if (!d.Context.empty()) text("context", d.Context);
+  if (!d.Why.empty()) text("why", d.Why);
+  if (d.Anchor) {
+    w.Key("anchor");
+    w.BeginObject();
+    text("find", d.Anchor->Find);
+    if (d.Anchor->Occurrence != 0) {
+      w.Key("occurrence");
+      w.Int(d.Anchor->Occurrence);
+    }
+    w.EndObject();
+  }
+  w.EndObject();
+}
+
 base::json::Value ToJSON(const Meta& m) {
   base::json::Value v = base::json::Value::Object();
   v.Set("id", m.ID)

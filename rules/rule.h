@@ -102,6 +102,8 @@ struct Diagnostic {
 base::json::Value ToJSON(const Fix& f);
 base::json::Value ToJSON(const AnchorRef& a);
 base::json::Value ToJSON(const Diagnostic& d);
+// ToJSON(d) written straight into `w`, with no tree built: the same text.
+void WriteJSON(base::json::Stream& w, const Diagnostic& d);
 
 // ---------------------------------------------------------------------------
 // Metadata

@@ -364,10 +364,12 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
   // before + " «" + span + "» " + after with every run of white space
   // collapsed to one blank and both ends trimmed; trimming the two parts
   // first, as the blanks around the marks are collapsed anyway, changes
-  // nothing, so it is one pass. Written through a cursor into room for
-  // the longest encoding, then cut to size.
-  std::string out((to - from) * 4 + 16, '\0');
-  char* const begin = out.data();
+  // nothing, so it is one pass. Written through a cursor into scratch
+  // room for the longest encoding, then copied at its size, as a finding
+  // keeps its context for the rest of the run.
+  thread_local std::string scratch;
+  if (scratch.size() < (to - from) * 4 + 16) scratch.resize((to - from) * 4 + 16);
+  char* const begin = scratch.data();
   char* at = begin;
   bool pending = false;
   auto put = [&](char32_t r) __attribute__((always_inline)) {
@@ -401,8 +403,7 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
   put(U'\u00BB');
   put(U' ');
   for (size_t i = end; i < to; ++i) put(runes[i]);
-  out.resize(static_cast<size_t>(at - begin));
-  return out;
+  return std::string(begin, static_cast<size_t>(at - begin));
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ struct captionParts {
 // digit is no separator. A label with no body after it is no caption.
 std::optional<captionParts> parseCaption(std::string_view text);
 
+// How many bytes of object marks (U+FFFC), blanks and tabs `text` opens
+// with: what a caption may stand behind.
+size_t leadingMarksAndBlanks(std::string_view text);
+
 // True for an editable, non-empty paragraph outside tables that is tagged
 // "CAPTION", or whose text parses as a caption with a separator.
 bool isCaptionPara(const chapter::Paragraph& p);
