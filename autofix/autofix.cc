@@ -149,7 +149,8 @@ std::vector<chapter::Edit> Plan(const chapter::Chapter& ch,
 }
 
 std::vector<chapter::Edit> PlanSet(const chapter::Chapter& ch, const rules::Set& set) {
-  return Plan(ch, set.RunOnly(ch, [](const rules::Meta& m) { return m.Autofix; }));
+  // The plan reads the fixes alone, never a context or an anchor.
+  return Plan(ch, set.RunOnlyBare(ch, [](const rules::Meta& m) { return m.Autofix; }));
 }
 
 }  // namespace autofix

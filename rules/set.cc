@@ -166,6 +166,11 @@ std::vector<Diagnostic> Set::RunOnly(const chapter::Chapter& ch,
   return run(ch, -1, &keep);
 }
 
+std::vector<Diagnostic> Set::RunOnlyBare(const chapter::Chapter& ch,
+                                         const std::function<bool(const Meta&)>& keep) const {
+  return run(ch, -1, &keep, /*locate=*/false);
+}
+
 namespace {
 
 std::atomic<uint64_t> lastRun{0};
@@ -196,7 +201,7 @@ uint64_t CurrentRun() { return thisRun; }
 const chapter::Chapter* currentChapter() { return thisChapter; }
 
 std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
-                                 const std::function<bool(const Meta&)>* keep) const {
+                                 const std::function<bool(const Meta&)>* keep, bool locate) const {
   runScope scope(ch);
   paragraphIndex index(ch);
   // Each rule's findings are completed and compacted in place and kept in
@@ -275,7 +280,7 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
   // counts occurrences over the whole paragraph, so one pass serves all).
   std::vector<Diagnostic*> group;
   std::u32string runes;
-  for (size_t i = 0, j = 0; i < kept.size(); i = j) {
+  for (size_t i = 0, j = 0; locate && i < kept.size(); i = j) {
     group.clear();
     const chapter::Paragraph* p = index.find(kept[i]->Pid);
     runes = decodeRunes(p->Text);

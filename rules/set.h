@@ -63,6 +63,12 @@ class Set {
   // callers that need a few rules' findings, such as the fixes alone.
   std::vector<Diagnostic> RunOnly(const chapter::Chapter& ch, const std::function<bool(const Meta&)>& keep) const;
 
+  // RunOnly with each finding's context and anchor left as its rule made
+  // them (mostly empty), which costs a pass over every paragraph with
+  // findings: for callers that act on the fixes alone.
+  std::vector<Diagnostic> RunOnlyBare(const chapter::Chapter& ch,
+                                      const std::function<bool(const Meta&)>& keep) const;
+
   // The rules in ascending id order.
   const std::vector<std::unique_ptr<Rule>>& Rules() const { return rules_; }
 
@@ -74,7 +80,7 @@ class Set {
 
  private:
   std::vector<Diagnostic> run(const chapter::Chapter& ch, int64_t pid,
-                              const std::function<bool(const Meta&)>* keep) const;
+                              const std::function<bool(const Meta&)>* keep, bool locate = true) const;
 
   std::vector<std::unique_ptr<Rule>> rules_;
   Profile profile_;

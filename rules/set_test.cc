@@ -294,6 +294,32 @@ TEST(RunTest, RunPidSkipsDocumentRulesAndOtherParagraphs) {
   EXPECT_EQ(docp->checks, 1);
 }
 
+// Only the kept rules run, and each gives what it gives in the whole run;
+// the bare run gives the same findings without contexts and anchors.
+TEST(RunTest, RunOnlyKeepsTheChosenRulesFindings) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {para(0, "P", "First paragraph here."), para(1, "P", "Second paragraph.")};
+  std::vector<std::unique_ptr<Rule>> rs;
+  rs.push_back(std::make_unique<fakeRule>(metaFor("tovrel.test.a"), std::vector{at(0, 0, 5), at(1, 7, 16)}));
+  rs.push_back(std::make_unique<fakeRule>(metaFor("tovrel.test.b"), std::vector{at(0, 6, 15)}));
+  Set s = setOf(std::move(rs));
+  auto onlyA = [](const Meta& m) { return m.ID == "tovrel.test.a"; };
+
+  std::vector<Diagnostic> whole = s.Run(ch);
+  std::erase_if(whole, [](const Diagnostic& d) { return d.RuleID != "tovrel.test.a"; });
+  const std::vector<Diagnostic> only = s.RunOnly(ch, onlyA);
+  EXPECT_EQ(only, whole);
+  ASSERT_EQ(only.size(), 2u);
+  EXPECT_FALSE(only[0].Context.empty());
+  EXPECT_TRUE(only[0].Anchor.has_value());
+
+  std::vector<Diagnostic> bare = s.RunOnlyBare(ch, onlyA);
+  for (Diagnostic& d : bare) EXPECT_TRUE(d.Context.empty() && !d.Anchor);
+  std::vector<Diagnostic> stripped = only;
+  for (Diagnostic& d : stripped) d.Context.clear(), d.Anchor.reset();
+  EXPECT_EQ(bare, stripped);
+}
+
 TEST(RunTest, FindingWithInvalidSpanStaysWithoutContextOrAnchor) {
   chapter::Chapter ch;
   ch.Paragraphs = {para(0, "P", "Short.")};
