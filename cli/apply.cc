@@ -271,7 +271,10 @@ int runApply(const IO& io, const Args& args) {
   // Acceptance renumbers paragraphs when it merges them; the checksum of
   // the input does not change, so it is noted here.
   bool renumbered = false;
-  if (*accept && doc.HasRevisions()) {
+  // The walk for pending revisions reads every paragraph: it is done again
+  // only when acceptance changed the tree.
+  bool revised = doc.HasRevisions();
+  if (*accept && revised) {
     const size_t before = doc.BodyParagraphs().size();
     const docx::AcceptReport accepted = docx::AcceptRevisions(doc);
     renumbered = accepted.ParagraphsMerged > 0 || doc.BodyParagraphs().size() != before;
@@ -279,8 +282,9 @@ int runApply(const IO& io, const Args& args) {
         .Write(base::Sprintf("tovrel-prose apply: accepted %d existing revisions before writing.\n",
                              accepted.Insertions + accepted.Deletions + accepted.FormatChanges))
         .Ignore();
+    revised = doc.HasRevisions();
   }
-  if (doc.HasRevisions() && !*layer) {
+  if (revised && !*layer) {
     return fail(io,
                 "%s already contains tracked changes. Run `tovrel-prose accept` to accept them all, pass --accept to "
                 "do the same in this pass, pass --layer to write on top of them, or resolve them selectively in Word.",
@@ -378,6 +382,7 @@ int runApply(const IO& io, const Args& args) {
   opt.Author = *author;
   opt.Date = runStart;
   opt.Budget = *budget;
+  opt.KeepVerdicts = false;  // the report reads the refusals alone
   auto resolvers = splitStyleResolver(doc, list->Splits);
   if (!resolvers.ok()) return report(io, resolvers.error());
   opt.StyleFor = std::move(resolvers->StyleFor);

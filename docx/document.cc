@@ -155,13 +155,21 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
     p.crc32 = e.crc32;
     p.data = std::move(data).value();
     p.raw = e.Raw(archive);
-    if (p.name == kMainPart) d->docIndex_ = int64_t(d->parts_.size());
+    if (p.name == kMainPart) {
+      d->docIndex_ = int64_t(d->parts_.size());
+      d->mainEntry_ = e;
+    }
     d->parts_.push_back(std::move(p));
   }
   if (d->docIndex_ < 0) return base::Errorf("%s has no %s: not a Word document", path, kMainPart);
 
   if (auto err = d->parseDocument()) return err;
   d->afterParse();
+  // The tree holds the main part now, in a copy of its own: the bytes it
+  // was parsed from would only double the largest allocation of a run.
+  // partData inflates them again if they are asked for.
+  std::string().swap(d->parts_[size_t(d->docIndex_)].data);
+  d->mainReleased_ = true;
   if (int64_t pid = oversizeParagraph(d->paras_, d->doc_.Root(), d->w_.prefix()); pid >= 0) {
     return base::Errorf("%s: paragraph %d holds more than 4 MiB of text, the most one paragraph may hold", path,
                         pid);
@@ -430,8 +438,16 @@ base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
 }
 
 const std::string* wordDocument::partData(std::string_view name) const {
-  for (const part& p : parts_) {
-    if (p.name == name) return &p.data;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (parts_[i].name != name) continue;
+    if (int64_t(i) != docIndex_ || !mainReleased_) return &parts_[i].data;
+    if (!mainData_) {
+      // It inflated once already, at Open, from these same bytes.
+      auto data = zip::Extract(bytes_, mainEntry_);
+      if (!data.ok()) return nullptr;
+      mainData_ = std::move(data).value();
+    }
+    return &*mainData_;
   }
   return nullptr;
 }
@@ -453,7 +469,7 @@ xml::Tree& wordDocument::addPart(const std::string& name, xml::Tree tree) {
 
 base::Error Document::Save(const std::string& path) const {
   const wordDocument& d = wdoc(*this);
-  auto main = xml::Serialize(d.doc_);
+  auto main = xml::SerializeText(d.doc_);
   if (!main.ok()) return base::Errorf("serializing %s: %w", kMainPart, main.error());
 
   zip::Writer w;
@@ -464,11 +480,11 @@ base::Error Document::Save(const std::string& path) const {
     h.name = p.name;
     base::Error err;
     if (int64_t(i) == d.docIndex_) {
-      err = w.Add(h, *main);
+      err = w.Add(h, main->View());
     } else if (auto it = d.edited_.find(p.name); it != d.edited_.end()) {
-      auto data = xml::Serialize(it->second);
+      auto data = xml::SerializeText(it->second);
       if (!data.ok()) return base::Errorf("serializing %s: %w", p.name, data.error());
-      err = w.Add(h, *data);
+      err = w.Add(h, data->View());
     } else {
       // Untouched: the compressed bytes go back as they were read.
       err = w.AddRaw(h, p.raw, p.crc32, p.data.size());
@@ -478,9 +494,9 @@ base::Error Document::Save(const std::string& path) const {
   }
   for (const auto& [name, tree] : d.edited_) {
     if (written.count(name)) continue;
-    auto data = xml::Serialize(tree);
+    auto data = xml::SerializeText(tree);
     if (!data.ok()) return base::Errorf("serializing %s: %w", name, data.error());
-    if (auto err = w.Add(zip::NewHeader(name), *data)) return base::Errorf("writing %s: %w", name, err);
+    if (auto err = w.Add(zip::NewHeader(name), data->View())) return base::Errorf("writing %s: %w", name, err);
   }
   auto archive = w.Finish();
   if (!archive.ok()) return base::Errorf("closing archive: %w", archive.error());

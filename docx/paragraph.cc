@@ -69,12 +69,36 @@ bool monospace(const std::string& fonts) {
   return lastMono;
 }
 
+// The properties of a run that protection and boldness read: the first
+// w:rFonts, w:rStyle and w:b among its w:rPr's children, found in one pass
+// (each as ChildUnder would find it).
+struct runProps {
+  pugi::xml_node fonts, style, b;
+};
+
+runProps propsOf(pugi::xml_node rPr, std::string_view prefix) {
+  runProps out;
+  if (xml::Null(rPr)) return out;
+  for (pugi::xml_node c = rPr.first_child(); !xml::Null(c); c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const xml::Local l = xml::LocalUnder(c.name(), prefix);
+    if (l.null()) continue;
+    if (l == "rFonts") {
+      if (xml::Null(out.fonts)) out.fonts = c;
+    } else if (l == "rStyle") {
+      if (xml::Null(out.style)) out.style = c;
+    } else if (l == "b") {
+      if (xml::Null(out.b)) out.b = c;
+    }
+  }
+  return out;
+}
+
 // Protection by the run's own properties: a monospace face protects; a
 // face or theme font that is not monospace decides against it before the
 // character style is consulted.
-bool runIsProtected(pugi::xml_node rPr, WalkContext& ctx) {
-  if (!rPr) return false;
-  if (pugi::xml_node fonts = xml::ChildUnder(rPr, ctx.w.prefix(), "rFonts")) {
+bool runIsProtected(const runProps& rp, WalkContext& ctx) {
+  if (pugi::xml_node fonts = rp.fonts) {
     ctx.fonts.assign(ctx.w.attr(fonts, "ascii"));
     ctx.fonts += ' ';
     ctx.fonts += ctx.w.attr(fonts, "hAnsi");
@@ -83,7 +107,7 @@ bool runIsProtected(pugi::xml_node rPr, WalkContext& ctx) {
       return false;
     }
   }
-  if (pugi::xml_node style = xml::ChildUnder(rPr, ctx.w.prefix(), "rStyle")) {
+  if (pugi::xml_node style = rp.style) {
     std::string_view id = ctx.w.attr(style, "val");
     if (!ctx.haveStyle || id != ctx.lastStyle) {
       ctx.lastStyle.assign(id);
@@ -95,13 +119,12 @@ bool runIsProtected(pugi::xml_node rPr, WalkContext& ctx) {
   return false;
 }
 
-bool runIsBold(pugi::xml_node rPr, const WalkContext& ctx) {
-  if (!rPr) return false;
-  if (pugi::xml_node b = xml::ChildUnder(rPr, ctx.w.prefix(), "b")) {
+bool runIsBold(const runProps& rp, const WalkContext& ctx) {
+  if (pugi::xml_node b = rp.b) {
     std::string_view v = ctx.w.attr(b, "val");
     return !(v == "0" || v == "off" || v == "false");
   }
-  if (pugi::xml_node style = xml::ChildUnder(rPr, ctx.w.prefix(), "rStyle")) {
+  if (pugi::xml_node style = rp.style) {
     return containsFold(ctx.w.attr(style, "val"), "strong");
   }
   return false;
@@ -133,9 +156,9 @@ void addEach(Sink& sink, std::string_view s, pugi::xml_node run, pugi::xml_node 
 template <class Sink>
 void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
   const std::string_view prefix = ctx.w.prefix();
-  pugi::xml_node rPr = xml::ChildUnder(run, prefix, "rPr");
-  const bool prot = (flags & kProt) || runIsProtected(rPr, ctx);
-  const bool bold = runIsBold(rPr, ctx);
+  const runProps rp = propsOf(xml::ChildUnder(run, prefix, "rPr"), prefix);
+  const bool prot = (flags & kProt) || runIsProtected(rp, ctx);
+  const bool bold = runIsBold(rp, ctx);
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const xml::Local local = xml::LocalUnder(c.name(), prefix);

@@ -63,6 +63,8 @@ inline constexpr int kMaxDepth = 10000;
 // xml_attribute handles across such a change. Likewise a value or name
 // pointer read from a node is only good until that node's value or name is
 // set again.
+class Text;
+
 class Tree {
  public:
   // An empty tree: no tokens at all.
@@ -101,6 +103,7 @@ class Tree {
  private:
   friend base::Result<Tree> Parse(std::string_view bytes);
   friend base::Result<std::string> Serialize(const Tree& tree);
+  friend base::Result<Text> SerializeText(const Tree& tree);
 
   std::unique_ptr<pugi::xml_document> doc_;
   pugi::xml_node holder_;
@@ -130,6 +133,32 @@ base::Result<Tree> Parse(std::string_view bytes);
 // name, a comment holding "--" or ending in "-", a processing instruction
 // holding "?>".
 base::Result<std::string> Serialize(const Tree& tree);
+
+// Serialize's text in a buffer of its own, for a caller that only reads
+// it (Save hands it to the compressor): a main part of tens of megabytes
+// is then neither zero-filled ahead of the writing nor copied as it grows,
+// and the pages it never reaches are never touched.
+class Text {
+ public:
+  Text() = default;
+  Text(Text&& o) noexcept;
+  Text& operator=(Text&& o) noexcept;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text();
+
+  // The text; good while this Text lives and is not moved from.
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  friend class textSink;
+  char* data_ = nullptr;  // from malloc, grown by realloc
+  size_t size_ = 0;       // bytes written
+  size_t cap_ = 0;        // bytes held
+};
+
+// The same text as Serialize, with the same failures.
+base::Result<Text> SerializeText(const Tree& tree);
 
 // A tree for a part the program creates: the declaration (version "1.0",
 // encoding "UTF-8", standalone "yes") directly followed by an empty root

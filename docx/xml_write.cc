@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -22,18 +24,22 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
-// The output, written through a cursor into a string kept larger than
+}  // namespace
+
+// The output, written through a cursor into a buffer kept larger than
 // what it holds: the serialiser writes millions of short names and values,
-// and an append per piece cost more than the bytes.
-class sink {
+// and an append per piece cost more than the bytes. The buffer comes from
+// malloc and grows by realloc, so that nothing is zero-filled ahead of the
+// writing and a large buffer grows in place.
+class textSink {
  public:
-  sink(std::string& out, size_t hint) : out_(out) {
-    out_.resize(std::max<size_t>(hint, 4096));
-    cur_ = out_.data();
-    end_ = cur_ + out_.size();
+  textSink(Text& out, size_t hint) : out_(out) {
+    reserve(std::max<size_t>(hint, 4096));
+    cur_ = out_.data_;
+    end_ = cur_ + out_.cap_;
   }
-  sink(const sink&) = delete;
-  sink& operator=(const sink&) = delete;
+  textSink(const textSink&) = delete;
+  textSink& operator=(const textSink&) = delete;
 
   void put(char c) {
     if (cur_ == end_) grow(1);
@@ -55,21 +61,31 @@ class sink {
       grow(1);
     }
   }
-  // Cuts the string to what was written.
-  void finish() { out_.resize(size_t(cur_ - out_.data())); }
+  // Records how much was written.
+  void finish() { out_.size_ = size_t(cur_ - out_.data_); }
 
  private:
+  void reserve(size_t cap) {
+    char* p = static_cast<char*>(std::realloc(out_.data_, cap));
+    if (p == nullptr) throw std::bad_alloc();
+    out_.data_ = p;
+    out_.cap_ = cap;
+  }
   void grow(size_t more) {
-    const size_t used = size_t(cur_ - out_.data());
-    out_.resize(std::max(out_.size() * 2, used + more));
-    cur_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
+    const size_t used = size_t(cur_ - out_.data_);
+    reserve(std::max(out_.cap_ * 2, used + more));
+    cur_ = out_.data_ + used;
+    end_ = out_.data_ + out_.cap_;
   }
 
-  std::string& out_;
+  Text& out_;
   char* cur_;
   char* end_;
 };
+
+namespace {
+
+using sink = textSink;
 
 // In attribute values a tab, line feed or carriage return is written as a
 // character reference: a reader normalises raw ones to spaces, so an
@@ -235,8 +251,25 @@ class Writer {
 
 }  // namespace
 
-base::Result<std::string> Serialize(const Tree& tree) {
-  std::string out;
+Text::Text(Text&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) {
+  o.data_ = nullptr;
+  o.size_ = o.cap_ = 0;
+}
+
+Text& Text::operator=(Text&& o) noexcept {
+  if (this != &o) {
+    std::free(data_);
+    data_ = o.data_, size_ = o.size_, cap_ = o.cap_;
+    o.data_ = nullptr;
+    o.size_ = o.cap_ = 0;
+  }
+  return *this;
+}
+
+Text::~Text() { std::free(data_); }
+
+base::Result<Text> SerializeText(const Tree& tree) {
+  Text out;
   // Escaping makes the text a little longer than what was read.
   sink buf(out, tree.size_hint_ + tree.size_hint_ / 8);
   Writer w(buf);
@@ -246,6 +279,12 @@ base::Result<std::string> Serialize(const Tree& tree) {
   }
   buf.finish();
   return out;
+}
+
+base::Result<std::string> Serialize(const Tree& tree) {
+  base::Result<Text> text = SerializeText(tree);
+  if (!text.ok()) return text.error();
+  return std::string(text->View());
 }
 
 }  // namespace docx::xml

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "base/format.h"
@@ -412,11 +413,14 @@ base::Error Writer::Add(const Header& header, std::string_view data) {
     compressor_->c = libdeflate_alloc_compressor(6);
     if (!compressor_->c) throw std::bad_alloc();
   }
-  std::string packed(libdeflate_deflate_compress_bound(compressor_->c, data.size()), '\0');
-  size_t n = libdeflate_deflate_compress(compressor_->c, data.data(), data.size(), packed.data(), packed.size());
+  // The bound is about the size of the input, and the output a fraction
+  // of it: the buffer is left uninitialised, so that the pages the
+  // compressor never reaches are never touched.
+  const size_t bound = libdeflate_deflate_compress_bound(compressor_->c, data.size());
+  const std::unique_ptr<char[]> packed(new char[bound]);
+  size_t n = libdeflate_deflate_compress(compressor_->c, data.data(), data.size(), packed.get(), bound);
   if (n == 0) return base::Errorf("compressing %d bytes failed", data.size());
-  packed.resize(n);
-  return append(header, packed, Crc32(data), data.size());
+  return append(header, std::string_view(packed.get(), n), Crc32(data), data.size());
 }
 
 base::Error Writer::AddRaw(const Header& header, std::string_view raw, uint32_t crc32, uint64_t size) {

@@ -92,13 +92,17 @@ struct WriteOptions {
   std::function<std::pair<std::string, bool>(const std::string&)> StyleFor;
   // Style id to its list kind. None: every split is a "bullet" list.
   std::function<docx::ListKind(const std::string&)> ListKindFor;
+  // False: WriteResult::Verdicts stays empty, for a caller that reads only
+  // the refusals; a batch of many thousand edits then never holds every
+  // check of every edit at once. Nothing else of the result changes.
+  bool KeepVerdicts = true;
 };
 
 // What one batch did.
 struct WriteResult {
   int64_t Applied = 0;                            // tracked text edits written
   std::vector<Rejection> Rejected;                // in edit order
-  std::vector<gates::Verdict> Verdicts;           // one per edit, in edit order
+  std::vector<gates::Verdict> Verdicts;           // one per edit, in edit order (if KeepVerdicts)
   int64_t CommentsApplied = 0;                    // edit-carried and standalone
   std::vector<CommentRejection> CommentsRejected;  // standalone ones, in order
   int64_t FormatsApplied = 0;                     // requests that changed a run
@@ -109,14 +113,15 @@ struct WriteResult {
 };
 
 // Writes the batch into `doc`, whose extraction is `ch`: gates over
-// `edits` (verdicts into result.Verdicts), then comments (edit-carried ones
-// first), tracked edits, format requests, splits. The error is set only
-// when a writer of the Word layer fails; `result` then holds what was
-// settled up to that point (a count only once its writer succeeded) and no
-// later step runs. Whatever a writer put in before failing stays: do not
-// save after an error. Every change and comment of the batch carries one
-// author and one date: the defaults for an empty Author or a zero Date are
-// settled once, before anything is written.
+// `edits` (verdicts into result.Verdicts, unless opt.KeepVerdicts is
+// off), then comments (edit-carried ones first), tracked edits, format
+// requests, splits. The error is set only when a writer of the Word layer
+// fails; `result` then holds what was settled up to that point (a count
+// only once its writer succeeded) and no later step runs. Whatever a
+// writer put in before failing stays: do not save after an error. Every
+// change and comment of the batch carries one author and one date: the
+// defaults for an empty Author or a zero Date are settled once, before
+// anything is written.
 //
 // Beyond the plain rules: a format request whose moved span would be empty
 // (it quotes exactly the text a deletion removes) is refused

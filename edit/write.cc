@@ -43,13 +43,13 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   // writers run across a second boundary.
   const docx::RedlineOptions stamp = docx::withDefaults(docx::RedlineOptions{.Author = opt.Author, .Date = opt.Date});
 
-  // 1. Gates.
-  result.Verdicts = gates::RunAll(ch, edits, opt.Budget);
-
-  // 2. Edits and the comments they carry.
+  // 1. Gates, and 2. the edits and the comments they carry, one verdict
+  // at a time: each is read once here, and kept only when asked for.
   std::vector<docx::LocatedEdit> placed;
   std::vector<docx::LocatedComment> batchComments;
-  for (const gates::Verdict& v : result.Verdicts) {
+  placed.reserve(edits.size());
+  if (opt.KeepVerdicts) result.Verdicts.reserve(edits.size());
+  gates::RunEach(ch, edits, opt.Budget, [&](gates::Verdict& v) {
     if (!v.Pass) {
       // The first failed check names the refusal.
       auto failed = std::find_if(v.Checks.begin(), v.Checks.end(), [](const gates::CheckResult& r) { return !r.Pass; });
@@ -58,17 +58,17 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       } else {
         result.Rejected.push_back(Rejection{v.Edit, failed->Name, failed->Detail});
       }
-      continue;
-    }
-    base::Result<chapter::Span> at = ch.Locate(v.Edit);
-    if (!at.ok()) {
+    } else if (base::Result<chapter::Span> at = ch.Locate(v.Edit); !at.ok()) {
       result.Rejected.push_back(Rejection{v.Edit, "find_missing", at.error().message()});
-      continue;
+    } else {
+      const docx::Span span{at->Start, at->End};
+      placed.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Replace = v.Edit.Replace});
+      if (!blank(v.Edit.Comment)) {
+        batchComments.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Text = v.Edit.Comment});
+      }
     }
-    const docx::Span span{at->Start, at->End};
-    placed.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Replace = v.Edit.Replace});
-    if (!blank(v.Edit.Comment)) batchComments.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Text = v.Edit.Comment});
-  }
+    if (opt.KeepVerdicts) result.Verdicts.push_back(std::move(v));
+  });
 
   // 3. Standalone comments. Comments and formats each look at the edits of
   // their own paragraph only.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -145,6 +146,34 @@ TEST(WriteEverything, WritesABatchAndRecordsEachRefusal) {
   // reading.
   EXPECT_EQ(stampValues(*doc, "w:author"), (std::set<std::string>{"Copyedit"}));
   EXPECT_EQ(stampValues(*doc, "w:date").size(), 1u);
+}
+
+// Without its verdicts kept, a batch writes the same document and the same
+// refusals and counts: only the verdict list stays empty.
+TEST(WriteEverything, DroppingTheVerdictsChangesNothingElse) {
+  auto kept = batchDoc(), dropped = batchDoc();
+  ASSERT_TRUE(kept && dropped);
+  auto ch = chapter::ExtractRaw(kept.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  Batch b = batch();
+  b.opt.Date = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  WriteResult withVerdicts, without;
+  ASSERT_TRUE(WriteEverything(*kept, *ch, b.edits, b.comments, b.opt, withVerdicts).ok());
+  b.opt.KeepVerdicts = false;
+  ASSERT_TRUE(WriteEverything(*dropped, *ch, b.edits, b.comments, b.opt, without).ok());
+
+  EXPECT_EQ(withVerdicts.Verdicts.size(), b.edits.size());
+  EXPECT_TRUE(without.Verdicts.empty());
+  withVerdicts.Verdicts.clear();
+  EXPECT_EQ(without.Applied, withVerdicts.Applied);
+  EXPECT_EQ(without.Rejected, withVerdicts.Rejected);
+  EXPECT_EQ(without.CommentsApplied, withVerdicts.CommentsApplied);
+  EXPECT_EQ(without.CommentsRejected, withVerdicts.CommentsRejected);
+  EXPECT_EQ(without.FormatsRejected, withVerdicts.FormatsRejected);
+  EXPECT_EQ(without.SplitsRejected, withVerdicts.SplitsRejected);
+  for (const char* part : {"word/document.xml", "word/comments.xml"}) {
+    EXPECT_EQ(docx::testdoc::PartXML(*dropped, part), docx::testdoc::PartXML(*kept, part)) << part;
+  }
 }
 
 // check-edit's forecast of a batch from the chapter alone.

@@ -40,6 +40,31 @@ const std::vector<entityKind> entityKinds = {
     {"acronym", base::Regex::Deferred(R"([A-Z][A-Z0-9/]{1,7}\b)")},
 };
 
+std::vector<base::ByteSpan> numberSpans(std::string_view text) {
+  // \.?\d+(?:[.,]\d+)* with ASCII digits, leftmost and greedy: a match
+  // starts at a digit or at a point before one, and takes every further
+  // point or comma that a digit follows.
+  std::vector<base::ByteSpan> out;
+  const size_t n = text.size();
+  auto digit = [&](size_t i) { return i < n && text[i] >= '0' && text[i] <= '9'; };
+  for (size_t i = 0; i < n;) {
+    const bool point = text[i] == '.' && digit(i + 1);
+    if (!point && !digit(i)) {
+      ++i;
+      continue;
+    }
+    size_t j = point ? i + 1 : i;
+    while (digit(j)) ++j;
+    while (j < n && (text[j] == '.' || text[j] == ',') && digit(j + 1)) {
+      ++j;
+      while (digit(j)) ++j;
+    }
+    out.push_back({i, j});
+    i = j;
+  }
+  return out;
+}
+
 namespace {
 
 // Patterns compiled on first use, as the entity kinds are.
@@ -214,6 +239,13 @@ std::string blankOut(std::string_view text, const std::vector<base::ByteSpan>& l
 // `text` with every link replaced by one space.
 std::string blankLinks(std::string_view text) { return blankOut(text, linksIn(text)); }
 
+// The matches of entity kind `k` (kEntityKindCount: `kind`, which is not
+// one of entityKinds) in `text`.
+std::vector<base::ByteSpan> matchesOf(size_t k, const entityKind& kind, std::string_view text) {
+  if (k == kNumberKind) return numberSpans(text);
+  return kind.pattern.FindAll(text);
+}
+
 // Counts the normalised matches of `matches` (of `kind` in `text`) into `out`.
 void countInto(entityCounts& out, std::string_view text, const entityKind& kind,
                const std::vector<base::ByteSpan>& matches) {
@@ -227,7 +259,7 @@ entityCounts countMatches(std::string_view text, const entityKind& kind) {
   entityCounts out;
   const size_t k = kindIndex(kind);
   if (k < kEntityKindCount && !mayHold(text)[k]) return out;
-  countInto(out, text, kind, kind.pattern.FindAll(text));
+  countInto(out, text, kind, matchesOf(k, kind, text));
   return out;
 }
 
@@ -350,7 +382,7 @@ std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text) {
     may = mayHold(plain);
   }
   for (size_t k = kLinkKind + 1; k < kEntityKindCount; ++k) {
-    if (may[k]) countInto(out[k], plain, entityKinds[k], entityKinds[k].pattern.FindAll(plain));
+    if (may[k]) countInto(out[k], plain, entityKinds[k], matchesOf(k, entityKinds[k], plain));
   }
   return out;
 }

@@ -148,6 +148,20 @@ TEST(NormalizeEntity, Table) {
   }
 }
 
+// The scan finds exactly the spans the number pattern does.
+TEST(NumberSpans, MatchTheNumberPattern) {
+  const std::vector<std::string> texts = {
+      "",           "no digits here", "7",          "paragraph 10001 of 12", "10,001 and 1,000.50",
+      ".5 or 0.5",  "1.",             "1..2",       "..5",                   "1,2,3,",
+      ",5",         "x.5y",           "3.14.15",    "12,a3",                 "a1b22c333",
+      "v2.0.1-rc3", "1.,2",           "\u0661\u0662 4", "caf\u00e9 9.",       "..",
+      "5.",         ".",              "1,,2",       "09:30",                 "$3,000,000.",
+  };
+  for (const std::string& t : texts) {
+    EXPECT_EQ(numberSpans(t), entityKinds[kNumberKind].pattern.FindAll(t)) << t;
+  }
+}
+
 TEST(ExtractEntities, LinksAreBlankedForOtherKinds) {
   const std::string text = "See https://x.example/API_v2/getThing?id=3 or API 3 and `cfg`.";
   EXPECT_EQ(extractEntities(text, entityKinds[kLinkKind]),

@@ -3,6 +3,7 @@
 
 #include "gates/gates.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -242,7 +243,13 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
                             int64_t budget) {
   std::vector<Verdict> out;
   out.reserve(edits.size());
-  if (edits.empty()) return out;
+  RunEach(ch, edits, budget, [&out](Verdict& v) { out.push_back(std::move(v)); });
+  return out;
+}
+
+void RunEach(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
+             const std::function<void(Verdict&)>& each) {
+  if (edits.empty()) return;
   const std::shared_ptr<const runFacts> facts = lazyRunFacts(ch);
   std::unordered_map<int64_t, recordedSpans> taken;  // spans recorded so far, per pid
   int64_t accepted = 0;
@@ -276,9 +283,8 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
       }
       v.Pass = allPass(v.Checks);
     }
-    out.push_back(std::move(v));
+    each(v);
   }
-  return out;
 }
 
 std::vector<CheckResult> Verdict::Failures() const {

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,13 @@ struct Report {
 // per call, and only those that some edit's checks need.
 std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits,
                             int64_t budget);
+
+// RunAll without the list: each verdict is handed to `each` as soon as it
+// is settled, in the order of `edits`, and dropped when `each` returns (it
+// may move from it). For a caller that reads every verdict once, so that a
+// batch of many thousand edits never holds all their checks at once.
+void RunEach(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
+             const std::function<void(Verdict&)>& each);
 
 // The verdict of one edit on its own: steps 1 to 3 above, no batch checks.
 Verdict Run(const chapter::Chapter& ch, const chapter::Edit& edit);

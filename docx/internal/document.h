@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ struct part {
   std::string name;    // the entry name after lexical path cleaning
   zip::Header header;  // the entry's header as read (its name as stored)
   uint32_t crc32 = 0;
-  std::string data;     // the uncompressed bytes
+  std::string data;     // the uncompressed bytes; empty for the main part once parsed (see partData)
   std::string_view raw;  // the compressed bytes, inside the Document's copy of the file
 };
 
@@ -80,7 +81,8 @@ class wordDocument final : public Document {
   base::Result<xml::Tree*> editPart(std::string_view name);
 
   // The stored bytes of the first part named `name`, or null; parses and
-  // registers nothing.
+  // registers nothing. The main part's bytes are let go once parsed, and
+  // inflated again from the file on the first call that asks for them.
   const std::string* partData(std::string_view name) const;
 
   // Registers a part the package lacks: the declaration (version "1.0",
@@ -130,6 +132,9 @@ class wordDocument final : public Document {
   pugi::xml_node body_;
   xml::Prefixed w_;
   int64_t docIndex_ = -1;  // position of the main document part in parts_
+  zip::Entry mainEntry_;   // where the main part's bytes are in bytes_
+  bool mainReleased_ = false;  // its part::data let go once parsed
+  mutable std::optional<std::string> mainData_;  // inflated again for partData
   int64_t revSeq_ = 0;
   std::set<std::string> codeIDs_;
   // Every part other than the main document part parsed during the run,

@@ -42,6 +42,13 @@ inline constexpr size_t kEntityKindCount = 4;
 // command that never judges an edit does not pay for them.
 extern const std::vector<entityKind> entityKinds;
 
+// The matches of the number pattern in `text`, in order: the spans
+// entityKinds[kNumberKind].pattern.FindAll(text) gives, found by one scan
+// of the bytes. Every quotation and replacement that holds a digit is
+// searched for numbers, and the regex engine's setup cost more than the
+// search.
+std::vector<base::ByteSpan> numberSpans(std::string_view text);
+
 // For one text and one kind: normalised entity -> number of occurrences.
 // Keys are in ascending byte order.
 using entityCounts = std::map<std::string, int64_t>;
