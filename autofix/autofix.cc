@@ -140,11 +140,11 @@ std::vector<chapter::Edit> Plan(const chapter::Chapter& ch,
     planned.push_back(std::move(e));
   }
   if (planned.empty()) return planned;
-  const std::vector<gates::Verdict> verdicts = gates::RunAll(ch, planned, 0);
+  // Only whether each passed is read, so no verdict outlives its turn.
   std::vector<chapter::Edit> kept;
-  for (size_t i = 0; i < planned.size(); ++i) {
-    if (verdicts[i].Pass) kept.push_back(std::move(planned[i]));
-  }
+  gates::RunEach(ch, planned, 0, [&](gates::Verdict& v) {
+    if (v.Pass) kept.push_back(std::move(v.Edit));
+  });
   return kept;
 }
 

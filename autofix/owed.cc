@@ -14,11 +14,12 @@ namespace autofix {
 namespace {
 
 // The edits of `verdicts` that passed, in order.
-std::vector<chapter::Edit> passing(const std::vector<gates::Verdict>& verdicts) {
+// The edits of `edits` that pass the gates, judged one at a time.
+std::vector<chapter::Edit> passing(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget) {
   std::vector<chapter::Edit> out;
-  for (const gates::Verdict& v : verdicts) {
-    if (v.Pass) out.push_back(v.Edit);
-  }
+  gates::RunEach(ch, edits, budget, [&](gates::Verdict& v) {
+    if (v.Pass) out.push_back(std::move(v.Edit));
+  });
   return out;
 }
 
@@ -55,7 +56,7 @@ std::vector<chapter::Span> normalise(std::vector<chapter::Span> spans, int64_t l
 Division NewMechanical(const chapter::Chapter& ch, const std::vector<chapter::Edit>& userEdits,
                        const std::vector<chapter::Edit>& planned, int64_t budget) {
   std::unordered_map<int64_t, std::vector<chapter::Span>> userSpans;
-  for (const chapter::Edit& e : passing(gates::RunAll(ch, userEdits, budget))) {
+  for (const chapter::Edit& e : passing(ch, userEdits, budget)) {
     base::Result<chapter::Span> at = ch.Locate(e);
     if (at.ok()) userSpans[e.Pid].push_back(*at);
   }
@@ -140,7 +141,7 @@ std::vector<chapter::Edit> UnresolvedSupersessions(const chapter::Chapter& ch, c
   if (superseded.empty()) return {};
   std::set<std::pair<int64_t, std::string>> keys;
   for (const chapter::Edit& f : superseded) keys.insert({f.Pid, f.Rule});
-  const chapter::Chapter sim = SimulateEdits(ch, passing(gates::RunAll(ch, batch, budget)));
+  const chapter::Chapter sim = SimulateEdits(ch, passing(ch, batch, budget));
   std::vector<chapter::Edit> owed;
   for (chapter::Edit& f : PlanSet(sim, set)) {
     auto key = keys.find({f.Pid, f.Rule});
