@@ -10,6 +10,7 @@
 #include "docx/internal/comments.h"
 #include "docx/internal/document.h"
 #include "docx/internal/history.h"
+#include "docx/internal/mainnames.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -58,29 +59,36 @@ std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
   const std::vector<ParagraphXML>& paras = wd.BodyParagraphs();
   std::vector<pugi::xml_node> out;
   // The body child holding `p`, and whether a change record holds it.
+  // Handles are compared and tested in place: each test is a call into
+  // the library otherwise, and this climbs from every paragraph.
   auto place = [&](pugi::xml_node p, bool& recorded) {
     recorded = false;
     pugi::xml_node n = p;
-    while (n && n.parent() != body) {
-      n = n.parent();
-      if (n && n.type() == pugi::node_element && isRecord(xml::LocalUnder(n.name(), prefix))) recorded = true;
+    while (!xml::Null(n)) {
+      const pugi::xml_node up = n.parent();
+      if (xml::Same(up, body)) break;
+      n = up;
+      if (!xml::Null(n) && n.type() == pugi::node_element && isRecord(xml::LocalUnder(n.name(), prefix))) {
+        recorded = true;
+      }
     }
     return n;
   };
   size_t next = 0;
   bool recorded = false;
   pugi::xml_node top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
-  for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = body.first_child(); !xml::Null(c); c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     if (xml::IsW(w, c, "sectPr")) out.push_back(c);
-    while (next < paras.size() && top == c) {
+    while (next < paras.size() && xml::Same(top, c)) {
       const pugi::xml_node p = paras[next].el;
       if (!recorded) {
-        for (pugi::xml_node s = xml::ChildW(w, p, "pPr").first_child(); s; s = s.next_sibling()) {
+        for (pugi::xml_node s = xml::ChildW(w, p, "pPr").first_child(); !xml::Null(s); s = s.next_sibling()) {
           if (xml::IsW(w, s, "sectPr")) out.push_back(s);
         }
       }
       ++next;
+      if (next + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[next + xml::kNodesAhead].el, 4);
       top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
     }
   }

@@ -1,6 +1,8 @@
 #include "docx/spacing.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "docx/document.h"
 #include "docx/paragraph.h"
 #include "docx/internal/document.h"
+#include "docx/internal/mainnames.h"
 #include "docx/internal/styles.h"
 #include "docx/internal/vocabulary.h"
 
@@ -54,17 +57,6 @@ bool isCodeRun(const wordDocument& wd, pugi::xml_node run) {
   return isMonospaceFont(faces);
 }
 
-// The leading character data of a w:t: the node holding it, or null.
-pugi::xml_node textNode(pugi::xml_node t) {
-  pugi::xml_node c = t.first_child();
-  return c && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) ? c : pugi::xml_node();
-}
-
-std::string textOf(pugi::xml_node t) {
-  pugi::xml_node c = textNode(t);
-  return c ? std::string(c.value()) : std::string();
-}
-
 // Whether the "." at `i` belongs to a spaced run of periods (". . ."): the
 // nearest character other than a space on either side, across at least one
 // space, is a period.
@@ -97,24 +89,6 @@ std::u32string decode(std::string_view s) {
 }
 
 bool isMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
-
-// Whether the group holds a space followed by a space or a mark, the only
-// places collapseSpaces closes up. Both are ASCII, so the bytes tell: most
-// groups have none and are passed over without decoding.
-bool mayCollapse(const pugi::xml_node* begin, const pugi::xml_node* end) {
-  bool space = false;
-  for (const pugi::xml_node* it = begin; it != end; ++it) {
-    const pugi::xml_node t = *it;
-    pugi::xml_node c = textNode(t);
-    if (!c) continue;
-    for (const char* b = c.value(); *b; ++b) {
-      const char ch = *b;
-      if (space && (ch == ' ' || isMark(char32_t(ch)))) return true;
-      space = ch == ' ';
-    }
-  }
-  return false;
-}
 
 std::string window(const std::u32string& s, int64_t start, int64_t end) {
   std::string out;
@@ -212,64 +186,89 @@ void spacingWindow(const std::string& before, const std::string& after, std::str
 
 namespace {
 
-// What the walk over a whole document remembers between runs and
-// paragraphs: styles and faces repeat, and the code tests behind them
-// match patterns, lower-case and allocate.
-class codeAnswers {
- public:
-  explicit codeAnswers(const wordDocument& wd) : wd_(wd) {}
+using xml::NodeOf;
 
-  // isCodeRun, remembered by character style and by face pair.
-  bool run(pugi::xml_node run) {
-    const xml::Prefixed& w = wd_.w();
-    pugi::xml_node rPr = xml::ChildW(w, run, "rPr");
-    if (xml::Null(rPr)) return false;
-    // The first w:rStyle and w:rFonts, from one pass.
-    pugi::xml_node style, fonts;
-    const std::string_view prefix = w.prefix();
-    for (pugi::xml_node e = rPr.first_child(); e; e = e.next_sibling()) {
-      if (e.type() != pugi::node_element) continue;
-      const xml::Local local = xml::LocalUnder(e.name(), prefix);
-      if (!style && local == "rStyle") style = e;
-      if (!fonts && local == "rFonts") fonts = e;
-    }
-    if (!xml::Null(style)) {
-      const std::string_view id = xml::AttrW(w, style, "val");
-      // Neighbouring runs mostly share their style: the last answer first.
-      if (!haveLast_ || id != lastStyle_) {
-        auto it = styles_.find(id);
-        if (it == styles_.end()) {
-          const std::string key(id);
-          it = styles_.emplace(key, wd_.isCodeStyle(key) || IsCodeStyleName(key)).first;
-        }
-        lastStyle_ = it->first;
-        lastCode_ = it->second;
-        haveLast_ = true;
-      }
-      if (lastCode_) return true;
-    }
-    if (xml::Null(fonts)) return false;
-    key_.assign(xml::AttrW(w, fonts, "ascii"));
-    key_ += ' ';
-    key_ += xml::AttrW(w, fonts, "hAnsi");
-    auto it = faces_.find(key_);
-    if (it == faces_.end()) it = faces_.emplace(key_, isMonospaceFont(key_)).first;
-    return it->second;
+// The first child element `local` of `node` under the main prefix, or
+// null: the name is read first, as only an element or a processing
+// instruction has one.
+template <size_t N>
+pugi::xml_node childNamed(pugi::xml_node node, const xml::MainNames& names, const char (&local)[N]) {
+  for (pugi::xml_node c = node.first_child(); !xml::Null(c); c = c.next_sibling()) {
+    if (names.local(c.name()) == local && c.type() == pugi::node_element) return c;
   }
+  return NodeOf(nullptr);
+}
 
-  // Whether a paragraph style names code (IsCodeStyleName).
-  bool paragraphStyle(const std::string& style) {
-    auto it = paragraphStyles_.find(style);
-    if (it == paragraphStyles_.end()) it = paragraphStyles_.emplace(style, IsCodeStyleName(style)).first;
+// An answer remembered by its key, the last key asked answered first:
+// neighbouring runs mostly share their styles and faces, and the tests
+// behind them match patterns, lower-case and allocate.
+class memo {
+ public:
+  template <class Test>
+  bool get(std::string_view key, Test&& test) {
+    if (last_ && last_->first == key) return last_->second;
+    auto it = answers_.find(key);
+    if (it == answers_.end()) it = answers_.emplace(std::string(key), test(std::string(key))).first;
+    last_ = &*it;  // map entries stay in place
     return it->second;
   }
 
  private:
+  std::map<std::string, bool, std::less<>> answers_;
+  const std::pair<const std::string, bool>* last_ = nullptr;
+};
+
+// What the walk over a whole document remembers between runs and
+// paragraphs.
+class codeAnswers {
+ public:
+  explicit codeAnswers(const wordDocument& wd) : wd_(wd), names_(wd.w().prefix()) {}
+
+  // isCodeRun: a code character style or a monospace face, by the run's
+  // first w:rPr and its first w:rStyle and w:rFonts. Either makes the run
+  // code, so the first that does ends the look.
+  bool run(pugi::xml_node run) {
+    const pugi::xml_node rPr = childNamed(run, names_, "rPr");
+    if (xml::Null(rPr)) return false;
+    bool style = false, fonts = false;  // the first of each was judged
+    for (pugi::xml_node e = rPr.first_child(); !xml::Null(e); e = e.next_sibling()) {
+      const xml::Local local = names_.local(e.name());
+      if (!style && local == "rStyle") {
+        if (e.type() != pugi::node_element) continue;
+        style = true;
+        if (styleIsCode(xml::AttrUnder(e, names_.prefix(), "val"))) return true;
+      } else if (!fonts && local == "rFonts") {
+        if (e.type() != pugi::node_element) continue;
+        fonts = true;
+        if (facesAreCode(e)) return true;
+      } else {
+        continue;
+      }
+      if (style && fonts) return false;
+    }
+    return false;
+  }
+
+  // Whether a paragraph style names code (IsCodeStyleName).
+  bool paragraphStyle(const std::string& style) {
+    return paragraphStyles_.get(style, [](const std::string& id) { return IsCodeStyleName(id); });
+  }
+
+ private:
+  bool styleIsCode(std::string_view id) {
+    return styles_.get(id, [this](const std::string& key) { return wd_.isCodeStyle(key) || IsCodeStyleName(key); });
+  }
+  bool facesAreCode(pugi::xml_node fonts) {
+    key_.assign(xml::AttrUnder(fonts, names_.prefix(), "ascii"));
+    key_ += ' ';
+    key_ += xml::AttrUnder(fonts, names_.prefix(), "hAnsi");
+    return faces_.get(key_, [](const std::string& faces) { return isMonospaceFont(faces); });
+  }
+
   const wordDocument& wd_;
-  std::map<std::string, bool, std::less<>> styles_, faces_, paragraphStyles_;
+  xml::MainNames names_;
+  memo styles_, faces_, paragraphStyles_;
   std::string key_;
-  std::string_view lastStyle_;  // a key of styles_, which keeps its keys in place
-  bool lastCode_ = false, haveLast_ = false;
 };
 
 // What an element is to the walk below.
@@ -315,10 +314,17 @@ inline role roleOf(xml::Local local, bool own) {
   }
 }
 
-// The text groups of one paragraph, gathered flat: texts[starts[g]] up to
-// texts[starts[g + 1]] is group g.
+// One w:t of a text group: its leading character data, text or CDATA
+// (null when it has none), and that data's bytes, read once.
+struct piece {
+  pugi::xml_node data;
+  const char* value;
+};
+
+// The text groups of one paragraph, gathered flat: pieces[starts[g]] up to
+// pieces[starts[g + 1]] is group g.
 struct flatGroups {
-  std::vector<pugi::xml_node> texts;
+  std::vector<piece> pieces;
   std::vector<size_t> starts;
   std::vector<char> endsOpen;
   // A collected w:t of a (non-code) run holds text that is not blank, so
@@ -326,7 +332,7 @@ struct flatGroups {
   bool plainText = false;
 
   void clear() {
-    texts.clear();
+    pieces.clear();
     starts.clear();
     endsOpen.clear();
     plainText = false;
@@ -334,76 +340,112 @@ struct flatGroups {
   size_t size() const { return starts.size(); }
 };
 
+// One level of the walk below: the element entered, and the sibling to
+// go on with once its children are done.
+struct walkFrame {
+  pugi::xml_node element, resume;
+};
+
 // textGroups and ParagraphXML::HasRevisions from one walk of `p`: false
 // when the paragraph holds a tracked insertion, deletion or move (its
 // groups are then incomplete). Elements that end a group are still walked,
-// without gathering text, for the revisions inside them.
-bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, flatGroups& g) {
+// without gathering text, for the revisions inside them. Every node costs
+// one call for its name and one for its next sibling, an element one more
+// for its first child; its type is asked only where its name matters, and
+// an explicit stack stands for the parent links.
+bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, flatGroups& g,
+                  std::vector<walkFrame>& stack) {
   g.clear();
-  const std::string_view prefix = w.prefix();
-  size_t open = 0;  // first text of the group being gathered
+  stack.clear();
+  stack.reserve(16);
+  const xml::MainNames names(w.prefix());
+  constexpr size_t kLoud = size_t(-1);
+  size_t quiet = kLoud;  // the depth of the subtree being walked for revisions only
+  size_t open = 0;       // first piece of the group being gathered
   auto close = [&](bool endsOpen) {
-    if (g.texts.size() > open) {
+    if (g.pieces.size() > open) {
       g.starts.push_back(open);
       g.endsOpen.push_back(endsOpen);
     }
-    open = g.texts.size();
+    open = g.pieces.size();
   };
-  pugi::xml_node quiet;  // the subtree being walked for revisions only
   pugi::xml_node n = p.first_child();
-  while (!xml::Null(n)) {
-    bool enter = false;  // only elements have children
-    if (n.type() == pugi::node_element) {
-      enter = true;
-      const char* name = n.name();
-      xml::Local local = xml::LocalUnder(name, prefix);
+  for (;;) {
+    // Leaving a finished level: its element's next sibling is next, and
+    // leaving the quiet element ends the quiet.
+    while (xml::Null(n)) {
+      if (stack.empty()) {
+        close(true);
+        return true;
+      }
+      n = stack.back().resume;
+      stack.pop_back();
+      if (quiet == stack.size()) quiet = kLoud;
+    }
+    const size_t depth = stack.size();
+    const char* name = n.name();
+    pugi::xml_node first = NodeOf(nullptr);  // the children to enter, when any
+    bool fetched = false;                    // `first` was read already
+    bool enter = *name != '\0';  // character data and comments have neither name nor children
+    if (enter) {
+      xml::Local local = names.local(name);
       const bool own = !local.null();
       if (!own) local = xml::AnyLocal(name);
-      const bool loud = xml::Null(quiet);
       const role r = roleOf(local, own);
-      switch (r) {
-        case role::paragraph:
-          if (loud) close(false);
-          enter = false;  // a nested paragraph's revisions are its own
-          break;
-        case role::revision:
-          return false;
-        case role::text:
-          if (!loud) break;
-          g.texts.push_back(n);
-          if (!g.plainText) {
-            pugi::xml_node c = n.first_child();
-            g.plainText = c && c.type() == pugi::node_pcdata && xml::IsW(w, n.parent(), "r") &&
-                          !xml::IsBlank(c.value());
-          }
-          quiet = n;
-          break;
-        case role::openBoundary:
-        case role::closedBoundary:
-          if (!loud) break;
-          close(r == role::openBoundary);
-          quiet = n;
-          break;
-        case role::run:
-          if (!loud || !code.run(n)) break;
-          // Inline code keeps its text; what it touches is judged apart.
-          close(false);
-          quiet = n;
-          break;
-        case role::other:
-          break;
+      // A processing instruction has a name too, and no children.
+      if (r != role::other && n.type() == pugi::node_element) {
+        const bool loud = quiet == kLoud;
+        switch (r) {
+          case role::paragraph:
+            if (loud) close(false);
+            enter = false;  // a nested paragraph's revisions are its own
+            break;
+          case role::revision:
+            return false;
+          case role::text:
+            if (!loud) break;
+            {
+              first = n.first_child();
+              fetched = true;
+              const pugi::xml_node_type type = xml::Null(first) ? pugi::node_null : first.type();
+              const bool data = type == pugi::node_pcdata || type == pugi::node_cdata;
+              g.pieces.push_back({data ? first : NodeOf(nullptr), data ? first.value() : nullptr});
+              // Character data alone needs no visit: it holds no elements.
+              if (data && xml::Null(first.next_sibling())) enter = false;
+              if (!g.plainText && type == pugi::node_pcdata) {
+                const pugi::xml_node parent = depth == 0 ? p : stack.back().element;
+                g.plainText = xml::IsW(w, parent, "r") && !xml::IsBlank(g.pieces.back().value);
+              }
+            }
+            quiet = depth;
+            break;
+          case role::openBoundary:
+          case role::closedBoundary:
+            if (!loud) break;
+            close(r == role::openBoundary);
+            quiet = depth;
+            break;
+          case role::run:
+            if (!loud || !code.run(n)) break;
+            // Inline code keeps its text; what it touches is judged apart.
+            close(false);
+            quiet = depth;
+            break;
+          case role::other:
+            break;
+        }
       }
     }
-    pugi::xml_node next = enter ? n.first_child() : pugi::xml_node();
-    while (xml::Null(next) && !xml::Same(n, p)) {
-      if (xml::Same(n, quiet)) quiet = pugi::xml_node();
-      next = n.next_sibling();
-      if (xml::Null(next)) n = n.parent();
+    if (enter && !fetched) first = n.first_child();
+    const pugi::xml_node next = n.next_sibling();
+    if (enter && !xml::Null(first)) {
+      stack.push_back({n, next});
+      n = first;
+      continue;
     }
+    if (quiet == depth) quiet = kLoud;
     n = next;
   }
-  close(true);
-  return true;
 }
 
 // Whether `s` is well-formed UTF-8, as base::utf8 reads it.
@@ -422,9 +464,21 @@ bool wellFormed(std::string_view s) {
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Whether s[from, to) is all ASCII, where bytes and code points agree.
+bool asciiBetween(std::string_view s, size_t from, size_t to) {
+  unsigned char any = 0;
+  for (size_t i = from; i < to; ++i) any |= static_cast<unsigned char>(s[i]);
+  return any < 0x80;
+}
+
 // The byte `count` code points after (or before) byte `at` of well-formed
 // `s`, stopping at its ends; `moved` gets the code points actually passed.
 size_t forward(std::string_view s, size_t at, int64_t count, int64_t& moved) {
+  const size_t end = std::min(s.size(), at + size_t(count));
+  if (asciiBetween(s, at, end)) {
+    moved = int64_t(end - at);
+    return end;
+  }
   moved = 0;
   while (moved < count && at < s.size()) {
     ++at;
@@ -434,6 +488,8 @@ size_t forward(std::string_view s, size_t at, int64_t count, int64_t& moved) {
   return at;
 }
 size_t backward(std::string_view s, size_t at, int64_t count) {
+  const size_t start = at > size_t(count) ? at - size_t(count) : 0;
+  if (asciiBetween(s, start, at)) return start;
   for (int64_t k = 0; k < count && at > 0; ++k) {
     --at;
     while (at > 0 && continuation(s[at])) --at;
@@ -455,6 +511,7 @@ void spacingWindowBytes(std::string_view b, std::string_view a, std::string& bef
   const size_t endA = forward(a, k, 40, moved);
   auto window = [](std::string_view s, size_t from, size_t to, std::string& out) {
     out.clear();
+    out.reserve(to - from + 6);  // the text and two ellipses, in one allocation
     if (from > 0) out += "\u2026";
     out.append(s.substr(from, to - from));
     if (to < s.size()) out += "\u2026";
@@ -463,13 +520,52 @@ void spacingWindowBytes(std::string_view b, std::string_view a, std::string& bef
   window(a, std::min(start, a.size()), endA, afterOut);
 }
 
+// Whether a space before `c` may be closed up: `c` is a space or a mark.
+bool closesUp(char c) { return c == ' ' || isMark(char32_t(c)); }
+
+// Whether `s` (`n` bytes) holds a space followed by a space or a mark.
+// Sixteen pairs are screened at a time: most text has none, and this
+// reads every byte of a book.
+bool holdsClosingPair(const char* s, size_t n) {
+  using bytes16 = unsigned char __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 17 <= n; i += 16) {
+    bytes16 a, b;
+    std::memcpy(&a, s + i, 16);
+    std::memcpy(&b, s + i + 1, 16);
+    const auto hit = (a == ' ') & ((b == ' ') | (b == '!') | (b == ',') | (b == '.') | (b == ';') | (b == '?'));
+    uint64_t halves[2];
+    std::memcpy(halves, &hit, 16);
+    if ((halves[0] | halves[1]) != 0) return true;
+  }
+  for (; i + 1 < n; ++i) {
+    if (s[i] == ' ' && closesUp(s[i + 1])) return true;
+  }
+  return false;
+}
+
+// Whether the group holds a space followed by a space or a mark, the only
+// places collapseSpaces closes up. Both are ASCII, so the bytes tell: most
+// groups have none and are passed over without decoding.
+bool mayCollapse(std::span<const piece> pieces) {
+  bool space = false;  // the text so far ends in a space
+  for (const piece& pc : pieces) {
+    if (!pc.value) continue;
+    const size_t n = std::strlen(pc.value);
+    if (n == 0) continue;
+    if (space && closesUp(pc.value[0])) return true;
+    if (holdsClosingPair(pc.value, n)) return true;
+    space = pc.value[n - 1] == ' ';
+  }
+  return false;
+}
+
 // collapseSpaces for well-formed text, on bytes (the spaces and marks it
-// looks for are ASCII): `joined` is the group's text, `ends` the byte where
-// each piece ends; `drop` gets the bytes to remove. Returns how many.
-int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<char>& drop) {
+// looks for are ASCII): `s` is the group's text; `drop` gets the bytes to
+// remove, in order. Returns how many.
+int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<size_t>& drop) {
   const size_t n = s.size();
-  drop.assign(n, 0);
-  int64_t removed = 0;
+  drop.clear();
   auto spacedPeriod = [&](size_t i) {
     size_t a = i;
     while (a > 0 && s[a - 1] == ' ') --a;
@@ -479,7 +575,10 @@ int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<char>& drop
     return b > i + 1 && b < n && s[b] == '.';
   };
   for (size_t j = 0; j + 1 < n; ++j) {
-    if (s[j] != ' ') continue;
+    // The next space that has a character after it.
+    const void* at = std::memchr(s.data() + j, ' ', n - 1 - j);
+    if (!at) break;
+    j = size_t(static_cast<const char*>(at) - s.data());
     const char next = s[j + 1];
     bool mark = false;
     if (next == ' ') {
@@ -488,12 +587,9 @@ int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<char>& drop
       mark = j + 2 == n ? endsOpen : closesClauseBefore(base::utf8::DecodeAt(s, j + 2).rune);
       if (mark && next == '.' && spacedPeriod(j + 1)) mark = false;
     }
-    if (mark) {
-      drop[j] = 1;
-      ++removed;
-    }
+    if (mark) drop.push_back(j);
   }
-  return removed;
+  return int64_t(drop.size());
 }
 
 }  // namespace
@@ -504,43 +600,48 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   const xml::Prefixed& w = wd.w();
   codeAnswers code(wd);
   flatGroups g;
+  std::vector<walkFrame> stack;
   std::string joined, after;
-  std::vector<size_t> ends;
-  std::vector<char> drop;
-  for (const ParagraphXML& p : d.BodyParagraphs()) {
+  std::vector<size_t> ends, drop;
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  for (size_t i = 0; i < paras.size(); ++i) {
+    if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
+    if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(paras[i + xml::kTextAhead].el);
+    const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
-    if (!p.el || !gatherGroups(w, code, p.el, g)) continue;
+    if (xml::Null(p.el) || !gatherGroups(w, code, p.el, g, stack)) continue;
     // The monospace walk is dearer than the byte scan, so it waits for a
     // group that would change, and a paragraph with plain text needs none.
     bool monoAsked = false;
     for (size_t k = 0; k < g.size(); ++k) {
-      const size_t from = g.starts[k], to = k + 1 < g.size() ? g.starts[k + 1] : g.texts.size();
-      const pugi::xml_node* const first = g.texts.data() + from;
-      const std::span<const pugi::xml_node> texts(first, to - from);
-      if (!mayCollapse(first, first + texts.size())) continue;
+      const size_t from = g.starts[k], to = k + 1 < g.size() ? g.starts[k + 1] : g.pieces.size();
+      const std::span<const piece> pieces(g.pieces.data() + from, to - from);
+      if (!mayCollapse(pieces)) continue;
       if (!monoAsked) {
         monoAsked = true;
         if (!g.plainText && paragraphIsMonospaced(d, p)) break;
       }
       joined.clear();
       ends.clear();
-      for (pugi::xml_node t : texts) {
-        if (pugi::xml_node c = textNode(t)) joined += c.value();
+      for (const piece& pc : pieces) {
+        if (pc.value) joined += pc.value;
         ends.push_back(joined.size());
       }
       if (!wellFormed(joined)) {
         // Ill-formed bytes (not from a parsed part) take the code point
         // path, which writes them as it always did.
-        std::vector<std::string> pieces;
-        for (pugi::xml_node t : texts) pieces.push_back(textOf(t));
+        std::vector<std::string> texts;
+        for (const piece& pc : pieces) texts.push_back(pc.value ? std::string(pc.value) : std::string());
         int64_t removed = 0;
-        std::vector<std::string> now = collapseSpaces(pieces, g.endsOpen[k] != 0, removed);
+        std::vector<std::string> now = collapseSpaces(texts, g.endsOpen[k] != 0, removed);
         if (removed == 0) continue;
         std::string joinedBefore, joinedAfter;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-          joinedBefore += pieces[i];
+        for (size_t i = 0; i < texts.size(); ++i) {
+          joinedBefore += texts[i];
           joinedAfter += now[i];
-          if (now[i] != pieces[i]) textNode(texts[i]).set_value(now[i].c_str());
+          if (now[i] == texts[i]) continue;
+          pugi::xml_node data = pieces[i].data;
+          data.set_value(now[i].c_str());
         }
         SpacingFix f{p.Index, removed, "", ""};
         spacingWindow(joinedBefore, joinedAfter, f.Before, f.After);
@@ -549,19 +650,24 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
       }
       const int64_t removed = collapseBytes(joined, g.endsOpen[k] != 0, drop);
       if (removed == 0) continue;
+      // The text after, piece by piece: the stretches between dropped
+      // bytes, and a new value for each piece that lost some.
       after.clear();
-      size_t begin = 0;
-      for (size_t i = 0; i < texts.size(); ++i) {
+      size_t begin = 0, next = 0;
+      for (size_t i = 0; i < pieces.size(); ++i) {
         const size_t mark = after.size();
         bool changed = false;
-        for (size_t j = begin; j < ends[i]; ++j) {
-          if (drop[j]) {
-            changed = true;
-          } else {
-            after += joined[j];
-          }
+        size_t at = begin;
+        while (next < drop.size() && drop[next] < ends[i]) {
+          after.append(joined, at, drop[next] - at);
+          at = drop[next++] + 1;
+          changed = true;
         }
-        if (changed) textNode(texts[i]).set_value(after.c_str() + mark, after.size() - mark);
+        after.append(joined, at, ends[i] - at);
+        if (changed) {
+          pugi::xml_node data = pieces[i].data;
+          data.set_value(after.c_str() + mark, after.size() - mark);
+        }
         begin = ends[i];
       }
       SpacingFix f{p.Index, removed, "", ""};

@@ -96,5 +96,55 @@ TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
   EXPECT_TRUE(NormalizeSpacing(*d).empty());
 }
 
+// The byte screens that pass most text over (sixteen bytes at a time, and
+// piece by piece across a group) against collapseSpaces itself: every
+// pattern at every offset around the screens' block edges, whole and split
+// between two runs, under the usual prefix, another letter and a longer
+// one.
+TEST(NormalizeSpacing, AgreesWithCollapseSpacesAtEveryOffset) {
+  const std::vector<std::string> patterns = {"  ", " ,", " ;x", "a . . . b", "x", " ! ", "a b", " .", "a  \u00e9 ,"};
+  struct text {
+    std::vector<std::string> pieces;
+  };
+  std::vector<text> texts;
+  for (size_t k = 0; k < 40; ++k) {
+    for (const std::string& pat : patterns) {
+      const std::string whole = std::string(k, 'a') + pat + std::string(k % 7, 'b');
+      texts.push_back({{whole}});
+      // Split where the pattern starts and inside it.
+      for (size_t at : {k, k + 1}) {
+        if (at < whole.size()) texts.push_back({{whole.substr(0, at), whole.substr(at)}});
+      }
+    }
+  }
+  for (const std::string prefix : {"w", "x", "ns1"}) {
+    SCOPED_TRACE(prefix);
+    std::string body;
+    for (const text& tx : texts) {
+      body += "<" + prefix + ":p>";
+      for (const std::string& piece : tx.pieces) {
+        body += "<" + prefix + ":r><" + prefix + ":t xml:space=\"preserve\">" + piece + "</" + prefix + ":t></" +
+                prefix + ":r>";
+      }
+      body += "</" + prefix + ":p>";
+    }
+    auto d = testdoc::OpenBody(body, {}, prefix);
+    ASSERT_TRUE(d);
+    std::vector<int64_t> removedBy(texts.size(), 0);
+    for (const SpacingFix& f : NormalizeSpacing(*d)) removedBy[size_t(f.Pid)] += f.Count;
+    ASSERT_EQ(d->BodyParagraphs().size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      int64_t removed = 0;
+      const std::vector<std::string> want = collapseSpaces(texts[i].pieces, true, removed);
+      std::vector<std::string> got;
+      for (pugi::xml_node run : d->BodyParagraphs()[i].el.children()) {
+        got.push_back(run.first_child().child_value());
+      }
+      EXPECT_EQ(got, want) << texts[i].pieces[0];
+      EXPECT_EQ(removedBy[i], removed) << texts[i].pieces[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace docx

@@ -5,6 +5,7 @@
 #include <map>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/unicode.h"
 #include "docx/classify.h"
@@ -12,10 +13,17 @@
 #include "docx/paragraph.h"
 #include "docx/internal/document.h"
 #include "docx/internal/history.h"
+#include "docx/internal/mainnames.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
 namespace {
+
+// Element handles held as the pointers they are (xml::Handle): pugixml's
+// handle constructors are calls into the library, and every run's facts
+// hold sixteen.
+using handle = pugi::xml_node_struct*;
+pugi::xml_node nodeOf(handle h) { return xml::NodeOf(h); }
 
 constexpr std::string_view kHandLayout[] = {"jc", "spacing", "ind", "shd", "pBdr"};
 
@@ -32,6 +40,13 @@ constexpr std::string_view kLatinFaces[] = {"ascii", "hAnsi", "asciiTheme", "hAn
 constexpr std::string_view kSymbolFaces[] = {"symbol",   "marlett",     "mt extra",   "webdings",
                                              "wingdings", "wingdings 2", "wingdings 3"};
 
+// Asks for what the pass will read of the paragraphs some places after
+// position `i` of `list` (xml::PrefetchNodes).
+void lookAhead(const std::vector<ParagraphXML>& paras, const std::vector<int64_t>& list, size_t i) {
+  if (i + xml::kNodesAhead < list.size()) xml::PrefetchNodes(paras[size_t(list[i + xml::kNodesAhead])].el);
+  if (i + xml::kTextAhead < list.size()) xml::PrefetchText(paras[size_t(list[i + xml::kTextAhead])].el);
+}
+
 // The listed pids the document has, each once, in list order.
 std::vector<int64_t> distinctPids(const Document& d, const std::vector<int64_t>& pids) {
   std::vector<int64_t> out;
@@ -46,122 +61,178 @@ std::vector<int64_t> distinctPids(const Document& d, const std::vector<int64_t>&
   return out;
 }
 
-bool hasVisibleText(const xml::Prefixed& w, pugi::xml_node run) {
-  for (pugi::xml_node t = run.first_child(); !xml::Null(t); t = t.next_sibling()) {
-    if (!xml::IsW(w, t, "t")) continue;
-    pugi::xml_node c = t.first_child();
-    if (xml::Null(c)) continue;
-    const pugi::xml_node_type type = c.type();
-    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && *c.value()) return true;
-  }
-  return false;
-}
-
 // The paragraph's runs that show text, in order, each once: the runs the
 // text map reads (not deleted, not in a nested paragraph or an equation,
 // not inside another run) that hold a w:t with text. Walked directly, as
-// building the whole text map per paragraph is what made the strips slow.
-// `out` and `stack` are the caller's, reused from paragraph to paragraph.
-struct runFrame {
-  pugi::xml_node next;
-  bool deleted;
-};
-void visibleRuns(const ParagraphXML& p, std::vector<pugi::xml_node>& out, std::vector<runFrame>& stack) {
-  const xml::Prefixed& w = wdoc(*p.doc).w();
-  const std::string_view prefix = w.prefix();
-  out.clear();
-  stack.clear();
-  if (!p.el) return;
-  using frame = runFrame;
-  stack.push_back({p.el.first_child(), false});
-  while (!stack.empty()) {
-    frame& f = stack.back();
-    const pugi::xml_node n = f.next;
-    if (xml::Null(n)) {
-      stack.pop_back();
-      continue;
-    }
-    f.next = n.next_sibling();
-    if (n.type() != pugi::node_element) continue;
-    bool deleted = f.deleted;
-    const char* name = n.name();
-    const xml::Local local = xml::LocalUnder(name, prefix);
-    if (!local.null()) {
-      if (local == "p") continue;
-      if (local == "r") {
-        if (!deleted && hasVisibleText(w, n)) out.push_back(n);
+// building the whole text map per paragraph is what made the strips slow,
+// and handed out one at a time, so a pass that has its answer stops.
+class visibleRuns {
+ public:
+  explicit visibleRuns(const xml::MainNames& names) : names_(names) {}
+
+  // Starts on paragraph element `p` (null: no runs).
+  void start(pugi::xml_node p) {
+    stack_.clear();
+    if (!xml::Null(p)) stack_.push_back({p.first_child(), false});
+  }
+
+  // The next visible run and its first w:rPr (null when it has none);
+  // false when the paragraph has no more.
+  bool next(pugi::xml_node& run, pugi::xml_node& rPr) {
+    while (!stack_.empty()) {
+      frame& f = stack_.back();
+      const pugi::xml_node n = f.next;
+      if (xml::Null(n)) {
+        stack_.pop_back();
         continue;
       }
-      if (local == "del" || local == "moveFrom") deleted = true;
+      f.next = n.next_sibling();
+      // The name first: character data has none, and the type is asked
+      // only of the names that matter (a processing instruction has one,
+      // and no children).
+      const char* name = n.name();
+      if (*name == '\0') continue;
+      bool deleted = f.deleted;
+      xml::Local any = names_.local(name);
+      if (!any.null()) {
+        if (any == "p" || any == "r" || any == "del" || any == "moveFrom") {
+          if (n.type() != pugi::node_element) continue;
+          if (any == "p") continue;
+          if (any == "r") {
+            if (!deleted && readRun(n, rPr)) {
+              run = n;
+              return true;
+            }
+            continue;
+          }
+          deleted = true;
+        }
+      }
+      // Under a prefix the local name is what follows the first colon
+      // already; with none the whole name is, and the colon is looked for.
+      if (any.null() || names_.prefix().empty()) any = xml::AnyLocal(name);
+      if ((any == "oMath" || any == "oMathPara") && n.type() == pugi::node_element) continue;
+      // Only an element with children needs a frame; `f` may move below.
+      const pugi::xml_node first = n.first_child();
+      if (!xml::Null(first)) stack_.push_back({first, deleted});
     }
-    const xml::Local any = xml::AnyLocal(name);
-    if (any == "oMath" || any == "oMathPara") continue;
-    // Only an element with children needs a frame; `f` may move below.
-    const pugi::xml_node first = n.first_child();
-    if (!xml::Null(first)) stack.push_back({first, deleted});
+    return false;
   }
-}
+
+ private:
+  struct frame {
+    pugi::xml_node next;
+    bool deleted;
+  };
+
+  // One pass over the children of `run`: its first w:rPr into `rPr`, and
+  // whether one of its w:t holds text. Stops once both are known.
+  bool readRun(pugi::xml_node run, pugi::xml_node& rPr) const {
+    rPr = nodeOf(nullptr);
+    bool visible = false;
+    for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
+      const xml::Local local = names_.local(c.name());
+      if (local == "rPr") {
+        if (xml::Null(rPr) && c.type() == pugi::node_element) rPr = c;
+      } else if (!visible && local == "t") {
+        if (c.type() != pugi::node_element) continue;
+        const pugi::xml_node text = c.first_child();
+        if (xml::Null(text)) continue;
+        const pugi::xml_node_type type = text.type();
+        visible = (type == pugi::node_pcdata || type == pugi::node_cdata) && *text.value();
+      } else {
+        continue;
+      }
+      if (visible && !xml::Null(rPr)) break;
+    }
+    return visible;
+  }
+
+  xml::MainNames names_;
+  std::vector<frame> stack_;
+};
 
 bool offValue(std::string_view v) { return v == "0" || v == "off" || v == "auto" || v == "none" || v == "false"; }
 
-// What the strips read of one run, from one pass over its properties:
-// the first w:rPrChange, w:rFonts and w:sz, and the run groups (kRunGroups,
-// by index) whose first property the run carries.
-struct runFacts {
-  pugi::xml_node rPr, change, fonts, size;
-  unsigned carried = 0;
-};
+// A property's place among the run groups' names: 2g for the first name
+// of kRunGroups[g], 2g + 1 for its second.
+constexpr size_t kSlots = 2 * std::size(kRunGroups);
+constexpr size_t kNoSlot = kSlots;
 
-// The index in kRunGroups of the group whose first name is `local`, or the
-// table's size: by the first letter, as every property of every run asks.
-size_t runGroupOf(xml::Local local) {
+// The slot of local name `local`, or kNoSlot: by the first letter, as
+// every property of every run asks.
+size_t slotOf(xml::Local local) {
   static_assert(kRunGroups[0].names[0] == "color" && kRunGroups[1].names[0] == "sz" &&
-                kRunGroups[2].names[0] == "rFonts" && kRunGroups[3].names[0] == "highlight" &&
-                kRunGroups[4].names[0] == "shd" && kRunGroups[5].names[0] == "u" && kRunGroups[6].names[0] == "b" &&
-                kRunGroups[7].names[0] == "i" && std::size(kRunGroups) == 8);
-  constexpr size_t kNone = std::size(kRunGroups);
+                kRunGroups[1].names[1] == "szCs" && kRunGroups[2].names[0] == "rFonts" &&
+                kRunGroups[3].names[0] == "highlight" && kRunGroups[4].names[0] == "shd" &&
+                kRunGroups[5].names[0] == "u" && kRunGroups[6].names[0] == "b" && kRunGroups[6].names[1] == "bCs" &&
+                kRunGroups[7].names[0] == "i" && kRunGroups[7].names[1] == "iCs" && std::size(kRunGroups) == 8);
   switch (local.s[0]) {
-    case 'c': return local == "color" ? 0 : kNone;
-    case 's': return local == "sz" ? 1 : local == "shd" ? 4 : kNone;
-    case 'r': return local == "rFonts" ? 2 : kNone;
-    case 'h': return local == "highlight" ? 3 : kNone;
-    case 'u': return local == "u" ? 5 : kNone;
-    case 'b': return local == "b" ? 6 : kNone;
-    case 'i': return local == "i" ? 7 : kNone;
-    default: return kNone;
+    case 'c': return local == "color" ? 0 : kNoSlot;
+    case 's': return local == "sz" ? 2 : local == "szCs" ? 3 : local == "shd" ? 8 : kNoSlot;
+    case 'r': return local == "rFonts" ? 4 : kNoSlot;
+    case 'h': return local == "highlight" ? 6 : kNoSlot;
+    case 'u': return local == "u" ? 10 : kNoSlot;
+    case 'b': return local == "b" ? 12 : local == "bCs" ? 13 : kNoSlot;
+    case 'i': return local == "i" ? 14 : local == "iCs" ? 15 : kNoSlot;
+    default: return kNoSlot;
   }
 }
+constexpr size_t kSizeSlot = 2, kSizeCsSlot = 3, kFontsSlot = 4;
 
-runFacts factsOf(const xml::Prefixed& w, pugi::xml_node run) {
-  const std::string_view prefix = w.prefix();
-  runFacts f;
-  f.rPr = xml::ChildW(w, run, "rPr");
-  unsigned seen = 0;
-  if (xml::Null(f.rPr)) return f;
-  for (pugi::xml_node e = f.rPr.first_child(); !xml::Null(e); e = e.next_sibling()) {
-    if (e.type() != pugi::node_element) continue;
-    const xml::Local local = xml::LocalUnder(e.name(), prefix);
+// What the strips read of one run, from one pass over its properties: the
+// first w:rPrChange, the first element of every run group name (by slot),
+// and the run groups (kRunGroups, by index) whose first property the run
+// carries.
+struct runFacts {
+  pugi::xml_node rPr, change;
+  std::array<handle, kSlots> at{};
+  unsigned carried = 0;
+
+  pugi::xml_node slot(size_t k) const { return nodeOf(at[k]); }
+  pugi::xml_node fonts() const { return slot(kFontsSlot); }
+  pugi::xml_node size() const { return slot(kSizeSlot); }
+};
+
+// Whether property `e`, the first of group `group`'s first name, is
+// carried: not switched off, and for shading a real fill, for faces a
+// Latin one.
+bool carries(const xml::MainNames& names, size_t group, pugi::xml_node e) {
+  constexpr size_t kFontsGroup = kFontsSlot / 2, kShadingGroup = 4;
+  static_assert(kRunGroups[kFontsGroup].names[0] == "rFonts" && kRunGroups[kShadingGroup].names[0] == "shd");
+  const std::string_view prefix = names.prefix();
+  if (offValue(xml::AttrUnder(e, prefix, "val"))) return false;
+  if (group == kShadingGroup) {
+    std::string_view fill = xml::AttrUnder(e, prefix, "fill");
+    return !fill.empty() && fill != "auto" && fill != "FFFFFF";
+  }
+  if (group == kFontsGroup) {
+    for (std::string_view k : kLatinFaces) {
+      if (!xml::AttrUnder(e, prefix, k).empty()) return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+// The facts of a run whose first w:rPr is `rPr` (null: it has none);
+// `carried` is left empty unless `judge`.
+runFacts factsOf(const xml::MainNames& names, pugi::xml_node rPr, bool judge) {
+  runFacts f{rPr, nodeOf(nullptr)};
+  if (xml::Null(rPr)) return f;
+  for (pugi::xml_node e = rPr.first_child(); !xml::Null(e); e = e.next_sibling()) {
+    // The name first, the type only for the names that count.
+    const xml::Local local = names.local(e.name());
     if (local.null()) continue;
     if (local == "rPrChange") {
-      if (xml::Null(f.change)) f.change = e;
+      if (xml::Null(f.change) && e.type() == pugi::node_element) f.change = e;
       continue;
     }
-    if (local == "sz" && xml::Null(f.size)) f.size = e;
-    if (local == "rFonts" && xml::Null(f.fonts)) f.fonts = e;
-    const size_t g = runGroupOf(local);
-    if (g == std::size(kRunGroups) || (seen & (1u << g))) continue;
-    seen |= 1u << g;  // only the first of a name counts
-    const std::string_view name = kRunGroups[g].names[0];
-    if (offValue(xml::AttrW(w, e, "val"))) continue;
-    bool carries = true;
-    if (name == "shd") {
-      std::string_view fill = xml::AttrW(w, e, "fill");
-      carries = !fill.empty() && fill != "auto" && fill != "FFFFFF";
-    } else if (name == "rFonts") {
-      carries = false;
-      for (std::string_view k : kLatinFaces) carries = carries || !xml::AttrW(w, e, k).empty();
-    }
-    if (carries) f.carried |= 1u << g;
+    const size_t slot = slotOf(local);
+    if (slot == kNoSlot || f.at[slot] || e.type() != pugi::node_element) continue;  // only the first counts
+    f.at[slot] = xml::Handle(e);
+    // A group is judged by its first name; the second goes along with it.
+    if (judge && slot % 2 == 0 && carries(names, slot / 2, e)) f.carried |= 1u << (slot / 2);
   }
   return f;
 }
@@ -173,19 +244,11 @@ bool foreignChange(const xml::Prefixed& w, const runFacts& f, std::string_view a
 }
 
 // The face tests, remembered: runs mostly repeat a few faces, and both
-// tests lower-case and allocate.
+// tests lower-case and allocate. The last face asked is answered first.
 class faceAnswers {
  public:
-  bool monospace(std::string_view faces) {
-    auto it = mono_.find(faces);
-    if (it == mono_.end()) it = mono_.emplace(std::string(faces), isMonospaceFont(faces)).first;
-    return it->second;
-  }
-  bool symbol(std::string_view face) {
-    auto it = symbol_.find(face);
-    if (it == symbol_.end()) it = symbol_.emplace(std::string(face), isSymbolFont(face)).first;
-    return it->second;
-  }
+  bool monospace(std::string_view faces) { return mono_.get(faces, isMonospaceFont); }
+  bool symbol(std::string_view face) { return symbol_.get(face, isSymbolFont); }
   // monospace of the faces of a run's w:rFonts (none when null), the
   // answer for a run without one kept apart: most runs have none.
   bool runMonospace(const xml::Prefixed& w, pugi::xml_node rFonts) {
@@ -206,22 +269,29 @@ class faceAnswers {
   }
 
  private:
-  std::map<std::string, bool, std::less<>> mono_, symbol_;
+  class memo {
+   public:
+    bool get(std::string_view key, bool (*test)(std::string_view)) {
+      if (last_ && last_->first == key) return last_->second;
+      auto it = answers_.find(key);
+      if (it == answers_.end()) it = answers_.emplace(std::string(key), test(key)).first;
+      last_ = &*it;  // map entries stay in place
+      return it->second;
+    }
+
+   private:
+    std::map<std::string, bool, std::less<>> answers_;
+    const std::pair<const std::string, bool>* last_ = nullptr;
+  };
+  memo mono_, symbol_;
   std::string key_;
   bool none_ = false, haveNone_ = false;
 };
 
-bool runIsSymbol(const xml::Prefixed& w, pugi::xml_node run, faceAnswers& faces) {
-  pugi::xml_node f = xml::ChildW(w, xml::ChildW(w, run, "rPr"), "rFonts");
-  return f && (faces.symbol(xml::AttrW(w, f, "ascii")) || faces.symbol(xml::AttrW(w, f, "hAnsi")));
+bool runIsSymbol(const xml::Prefixed& w, const runFacts& f, faceAnswers& faces) {
+  pugi::xml_node fonts = f.fonts();
+  return !xml::Null(fonts) && (faces.symbol(xml::AttrW(w, fonts, "ascii")) || faces.symbol(xml::AttrW(w, fonts, "hAnsi")));
 }
-
-// Property names to strip from one run: at most both names of every group.
-struct nameList {
-  std::array<std::string_view, 2 * std::size(kRunGroups)> names{};
-  size_t size = 0;
-  void add(std::string_view n) { names[size++] = n; }
-};
 
 // Takes the Latin faces off `fonts`, and the element with them when nothing
 // else is left on it.
@@ -251,53 +321,71 @@ bool onlyLatinFaces(const xml::Prefixed& w, pugi::xml_node fonts) {
   return true;
 }
 
-// Removes the elements named by `names` from the run's properties (w:rFonts
-// by its Latin faces), recorded as one tracked change; false when the run
-// had none of them.
-bool stripRun(Document& d, pugi::xml_node run, const nameList& names, const RedlineOptions& o) {
+// Removes `props` (elements of the run's properties `rPr`; null ones are
+// passed over; w:rFonts goes by its Latin faces), recorded as one tracked
+// change; false when there was none. `gone` is the caller's, reused.
+bool stripRun(Document& d, pugi::xml_node rPr, std::span<const handle> props, const RedlineOptions& o,
+              std::vector<pugi::xml_node>& gone) {
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
-  pugi::xml_node rPr = xml::ChildW(w, run, "rPr");
-  if (!rPr) return false;
-  std::array<pugi::xml_node, std::size(nameList{}.names)> found;
-  size_t nfound = 0;
-  for (size_t i = 0; i < names.size; ++i) {
-    if (pugi::xml_node e = xml::ChildW(w, rPr, names.names[i])) found[nfound++] = e;
-  }
-  if (nfound == 0) return false;
+  if (xml::Null(rPr)) return false;
   // What goes whole moves into the record's before-image; only a w:rFonts
   // that keeps another script's faces is copied there and then thinned.
-  std::array<pugi::xml_node, std::size(nameList{}.names)> gone, thinned;
-  size_t ngone = 0, nthinned = 0;
-  for (size_t i = 0; i < nfound; ++i) {
-    const pugi::xml_node e = found[i];
+  gone.clear();
+  handle thinned = nullptr;  // `props` names each property once, so one w:rFonts
+  for (const handle h : props) {
+    if (!h) continue;
+    const pugi::xml_node e = nodeOf(h);
     if (xml::IsW(w, e, "rFonts") && !onlyLatinFaces(w, e)) {
-      thinned[nthinned++] = e;
+      thinned = h;
     } else {
-      gone[ngone++] = e;
+      gone.push_back(e);
     }
   }
-  appendPropertyChangeTaking(d, rPr, "rPrChange", o, std::span<const pugi::xml_node>(gone.data(), ngone));
-  for (size_t i = 0; i < nthinned; ++i) dropLatinFaces(wd, thinned[i]);
+  if (gone.empty() && !thinned) return false;
+  appendPropertyChangeTaking(d, rPr, "rPrChange", o, gone);
+  if (thinned) dropLatinFaces(wd, nodeOf(thinned));
   return true;
 }
 
 // Removes hand layout from paragraph `p` when its pending paragraph change
-// is the stamp author's own; the names removed, in table order.
-std::vector<std::string_view> stripHandLayout(Document& d, const ParagraphXML& p, const RedlineOptions& o) {
+// is the stamp author's own; the kHandLayout entries removed, by bit.
+unsigned stripHandLayout(Document& d, const ParagraphXML& p, const RedlineOptions& o) {
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
-  std::vector<std::string_view> removed;
-  pugi::xml_node pPr = w.child(p.el, "pPr");
-  pugi::xml_node change = w.child(pPr, "pPrChange");
-  if (!change || w.attr(change, "author") != o.Author) return removed;
-  for (std::string_view name : kHandLayout) {
-    bool any = false;
-    while (pugi::xml_node e = w.child(pPr, name)) {
-      wd.doc().Remove(e);
-      any = true;
+  const xml::MainNames names(w.prefix());
+  pugi::xml_node pPr = xml::ChildW(w, p.el, "pPr");
+  if (xml::Null(pPr)) return 0;
+  // One pass finds the record and the layout it may take.
+  pugi::xml_node change = nodeOf(nullptr);
+  std::array<handle, 32> layout;  // more are taken in a second pass
+  size_t nlayout = 0;
+  bool more = false;
+  unsigned removed = 0;
+  for (pugi::xml_node c = pPr.first_child(); !xml::Null(c); c = c.next_sibling()) {
+    const xml::Local local = names.local(c.name());
+    if (local.null() || c.type() != pugi::node_element) continue;
+    if (local == "pPrChange") {
+      if (xml::Null(change)) change = c;
+      continue;
     }
-    if (any) removed.push_back(name);
+    for (size_t k = 0; k < std::size(kHandLayout); ++k) {
+      if (local != kHandLayout[k]) continue;
+      if (nlayout < layout.size()) {
+        layout[nlayout++] = xml::Handle(c);
+      } else {
+        more = true;
+      }
+      removed |= 1u << k;
+      break;
+    }
+  }
+  if (!change || w.attr(change, "author") != o.Author) return 0;
+  for (size_t i = 0; i < nlayout; ++i) wd.doc().Remove(nodeOf(layout[i]));
+  if (more) {
+    for (std::string_view name : kHandLayout) {
+      while (pugi::xml_node e = xml::ChildW(w, pPr, name)) wd.doc().Remove(e);
+    }
   }
   return removed;
 }
@@ -316,54 +404,60 @@ std::vector<FurnitureStrip> StripFurnitureFormatting(Document& d, const std::vec
                                                      RedlineOptions o) {
   o = withDefaults(std::move(o));
   const xml::Prefixed& w = wdoc(d).w();
+  constexpr unsigned kAllGroups = (1u << std::size(kRunGroups)) - 1;
   std::vector<FurnitureStrip> out;
   faceAnswers faces;
-  std::vector<pugi::xml_node> visible, runs;
+  const xml::MainNames names(w.prefix());
+  visibleRuns visible(names);
   std::vector<runFacts> facts;
-  std::vector<runFrame> stack;
-  for (int64_t pid : distinctPids(d, pids)) {
-    const ParagraphXML& p = d.BodyParagraphs()[size_t(pid)];
+  std::vector<pugi::xml_node> gone;
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  const std::vector<int64_t> list = distinctPids(d, pids);
+  for (size_t i = 0; i < list.size(); ++i) {
+    lookAhead(paras, list, i);
+    const int64_t pid = list[i];
+    const ParagraphXML& p = paras[size_t(pid)];
     FurnitureStrip s;
     s.Pid = pid;
-    for (std::string_view name : stripHandLayout(d, p, o)) s.Properties.push_back("paragraph " + std::string(name));
+    const unsigned hand = stripHandLayout(d, p, o);
+    for (size_t k = 0; k < std::size(kHandLayout); ++k) {
+      if (hand & (1u << k)) s.Properties.push_back("paragraph " + std::string(kHandLayout[k]));
+    }
 
-    visibleRuns(p, visible, stack);
-    runs.clear();
     facts.clear();
-    for (pugi::xml_node r : visible) {
-      runFacts f = factsOf(w, r);
+    bool monospaced = false;
+    unsigned all = kAllGroups;
+    visible.start(p.el);
+    pugi::xml_node r = nodeOf(nullptr), rPr = r;
+    while (visible.next(r, rPr)) {
+      const runFacts f = factsOf(names, rPr, true);
       if (foreignChange(w, f, o.Author)) {
         ++s.Skipped;
-      } else {
-        runs.push_back(r);
-        facts.push_back(f);
+        continue;
       }
+      if (!monospaced) monospaced = faces.runMonospace(w, f.fonts());
+      all &= f.carried;
+      facts.push_back(f);
+      // With no group common to the runs and no layout taken, nothing comes
+      // off and nothing is reported, whatever the other runs hold.
+      if (all == 0 && hand == 0) break;
     }
-    if (!runs.empty()) {
-      bool monospaced = false;
-      unsigned all = ~0u;
-      for (const runFacts& f : facts) {
-        if (!monospaced) monospaced = faces.runMonospace(w, f.fonts);
-        all &= f.carried;
-      }
-      std::vector<const runGroup*> groups;
-      for (size_t g = 0; g < std::size(kRunGroups); ++g) {
-        if (kRunGroups[g].names[0] == "rFonts" && monospaced) continue;
-        if (all & (1u << g)) groups.push_back(&kRunGroups[g]);
-      }
-      if (!groups.empty()) {
-        for (pugi::xml_node r : runs) {
-          nameList names;
-          const bool symbol = runIsSymbol(w, r, faces);
-          for (const runGroup* g : groups) {
-            for (std::string_view n : g->names) {
-              if (!n.empty() && !(n == "rFonts" && symbol)) names.add(n);
-            }
+    if (!facts.empty()) {
+      if (monospaced) all &= ~(1u << (kFontsSlot / 2));
+      if (all != 0) {
+        for (const runFacts& f : facts) {
+          // Both names of every common group, but a symbol face's w:rFonts.
+          std::array<handle, kSlots> props{};
+          const bool symbol = runIsSymbol(w, f, faces);
+          for (size_t slot = 0; slot < kSlots; ++slot) {
+            if ((all & (1u << (slot / 2))) && !(slot == kFontsSlot && symbol)) props[slot] = f.at[slot];
           }
-          if (stripRun(d, r, names, o)) ++s.Runs;
+          if (stripRun(d, f.rPr, props, o, gone)) ++s.Runs;
         }
         if (s.Runs > 0) {
-          for (const runGroup* g : groups) s.Properties.push_back("run " + std::string(g->names[0]));
+          for (size_t g = 0; g < std::size(kRunGroups); ++g) {
+            if (all & (1u << g)) s.Properties.push_back("run " + std::string(kRunGroups[g].names[0]));
+          }
         }
       }
     }
@@ -379,42 +473,59 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
   // Faces and sizes by index into the tables below: the candidates are
   // most runs of a book, and they share a handful of each.
   struct target {
-    pugi::xml_node run;
+    pugi::xml_node rPr;
+    handle fonts, size, sizeCs;
     size_t face;
-    size_t size;  // kNone when the run has no w:sz
+    size_t sizeIndex;  // kNone when the run has no w:sz
     bool foreign;
   };
   constexpr size_t kNone = size_t(-1);
   std::vector<target> targets;
-  std::map<std::string, size_t, std::less<>> faceIndex;  // in name order, as the dominant face is chosen
+  // Faces in name order, as the dominant face is chosen; kNone for a face
+  // that is never a candidate (monospaced or a symbol face).
+  std::map<std::string, size_t, std::less<>> faceIndex;
+  const std::pair<const std::string, size_t>* lastFace = nullptr;  // map entries stay in place
   std::vector<int64_t> faceCount;
   std::vector<std::pair<std::string, int64_t>> sizes;  // in order first met
   faceAnswers answers;
-  std::vector<pugi::xml_node> visible;
-  std::vector<runFrame> stack;
-  for (int64_t pid : distinctPids(d, pids)) {
-    visibleRuns(d.BodyParagraphs()[size_t(pid)], visible, stack);
-    for (pugi::xml_node r : visible) {
-      const runFacts f = factsOf(w, r);
-      pugi::xml_node fonts = f.fonts;
-      if (!fonts) continue;
+  const xml::MainNames names(w.prefix());
+  visibleRuns visible(names);
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  const std::vector<int64_t> list = distinctPids(d, pids);
+  for (size_t i = 0; i < list.size(); ++i) {
+    lookAhead(paras, list, i);
+    visible.start(paras[size_t(list[i])].el);
+    pugi::xml_node r = nodeOf(nullptr), rPr = r;
+    while (visible.next(r, rPr)) {
+      if (xml::Null(rPr)) continue;
+      const runFacts f = factsOf(names, rPr, false);
+      pugi::xml_node fonts = f.fonts();
+      if (xml::Null(fonts)) continue;
       const std::string_view face = xml::AttrW(w, fonts, "ascii");
       if (face.empty()) continue;
-      if (answers.monospace(face) || answers.symbol(face)) continue;
-      auto it = faceIndex.find(face);
-      if (it == faceIndex.end()) {
-        it = faceIndex.emplace(std::string(face), faceCount.size()).first;
-        faceCount.push_back(0);
+      // Neighbouring runs mostly share their face: the last one first.
+      if (!lastFace || lastFace->first != face) {
+        auto it = faceIndex.find(face);
+        if (it == faceIndex.end()) {
+          const bool candidate = !answers.monospace(face) && !answers.symbol(face);
+          it = faceIndex.emplace(std::string(face), candidate ? faceCount.size() : kNone).first;
+          if (candidate) faceCount.push_back(0);
+        }
+        lastFace = &*it;
       }
-      ++faceCount[it->second];
-      target t{r, it->second, kNone, foreignChange(w, f, o.Author)};
-      if (pugi::xml_node sz = f.size) {
+      const size_t k = lastFace->second;
+      if (k == kNone) continue;
+      ++faceCount[k];
+      target t{f.rPr, xml::Handle(fonts), nullptr, nullptr, k, kNone, foreignChange(w, f, o.Author)};
+      if (pugi::xml_node sz = f.size(); !xml::Null(sz)) {
         const std::string_view val = xml::AttrW(w, sz, "val");
-        size_t k = 0;
-        while (k < sizes.size() && sizes[k].first != val) ++k;
-        if (k == sizes.size()) sizes.emplace_back(std::string(val), 0);
-        ++sizes[k].second;
-        t.size = k;
+        size_t i = 0;
+        while (i < sizes.size() && sizes[i].first != val) ++i;
+        if (i == sizes.size()) sizes.emplace_back(std::string(val), 0);
+        ++sizes[i].second;
+        t.sizeIndex = i;
+        t.size = xml::Handle(sz);
+        t.sizeCs = f.at[kSizeCsSlot];
       }
       targets.push_back(t);
     }
@@ -424,7 +535,7 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
   std::string dominantFace;
   int64_t best = 0;
   for (const auto& [face, k] : faceIndex) {
-    if (faceCount[k] > best) {
+    if (k != kNone && faceCount[k] > best) {
       best = faceCount[k];
       dominant = k;
       dominantFace = face;
@@ -440,19 +551,19 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
     }
   }
   DominantFontStrip out{dominantFace, size == kNone ? std::string() : sizes[size].first, 0, 0};
+  std::vector<pugi::xml_node> gone;
   for (const target& t : targets) {
     if (t.face != dominant) continue;
     if (t.foreign) {
       ++out.Skipped;
       continue;
     }
-    nameList names;
-    names.add("rFonts");
-    if (t.size != kNone && t.size == size && !sizes[size].first.empty()) {
-      names.add("sz");
-      names.add("szCs");
+    std::array<handle, 3> props{t.fonts, nullptr, nullptr};
+    if (t.sizeIndex != kNone && t.sizeIndex == size && !sizes[size].first.empty()) {
+      props[1] = t.size;
+      props[2] = t.sizeCs;
     }
-    if (stripRun(d, t.run, names, o)) ++out.Runs;
+    if (stripRun(d, t.rPr, props, o, gone)) ++out.Runs;
   }
   if (out.Runs == 0) return std::nullopt;
   return out;
@@ -461,8 +572,11 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
 int64_t StripParagraphHand(Document& d, const std::vector<int64_t>& pids, RedlineOptions o) {
   o = withDefaults(std::move(o));
   int64_t count = 0;
-  for (int64_t pid : distinctPids(d, pids)) {
-    if (!stripHandLayout(d, d.BodyParagraphs()[size_t(pid)], o).empty()) ++count;
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  const std::vector<int64_t> list = distinctPids(d, pids);
+  for (size_t i = 0; i < list.size(); ++i) {
+    lookAhead(paras, list, i);
+    if (stripHandLayout(d, paras[size_t(list[i])], o) != 0) ++count;
   }
   return count;
 }

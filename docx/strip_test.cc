@@ -79,6 +79,50 @@ TEST(StripFurnitureFormatting, KeepsTheFirstOriginalAndLeavesOtherAuthorsAlone) 
             "</w:r></w:p>");
 }
 
+// A paragraph is read only as far as its answer needs: with no common run
+// property and no layout taken the walk may stop, but where layout came off
+// the runs still count, another author's after the first two included.
+TEST(StripFurnitureFormatting, CountsEveryRunWhereLayoutCameOff) {
+  const std::string runs = run("<w:b/>", "a") + run("<w:i/>", "b") +
+                           run("<w:u w:val=\"single\"/><w:rPrChange w:id=\"3\" w:author=\"Other\"><w:rPr/></w:rPrChange>",
+                               "c");
+  auto d = testdoc::OpenBody("<w:p><w:pPr><w:jc w:val=\"center\"/>" + kOwnChange + "</w:pPr>" + runs + "</w:p>" +
+                             "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + runs + "</w:p>");
+  ASSERT_TRUE(d);
+  auto got = StripFurnitureFormatting(*d, {0, 1}, kStamp);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], (FurnitureStrip{0, {"paragraph jc"}, 0, 1}));
+}
+
+// The strips under the main prefix however the part spells it: one letter
+// other than "w", and a longer prefix.
+TEST(StripFurnitureFormatting, ReadsThePartsOwnPrefix) {
+  for (const std::string prefix : {"w", "x", "ns1"}) {
+    SCOPED_TRACE(prefix);
+    auto as = [&](std::string xml) {
+      for (size_t at = 0; (at = xml.find("w:", at)) != std::string::npos; at += prefix.size() + 1) {
+        xml.replace(at, 2, prefix + ":");
+      }
+      return xml;
+    };
+    const std::string heading = "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:b/><w:sz w:val=\"32\"/>";
+    auto d = testdoc::OpenBody(
+        as("<w:p><w:pPr><w:jc w:val=\"center\"/>" + kOwnChange + "</w:pPr>" + run(heading, "Big") +
+           run(heading, " title") + "</w:p><w:p><w:pPr><w:jc w:val=\"both\"/>" + kOwnChange + "</w:pPr>" +
+           run("<w:rFonts w:ascii=\"Georgia\"/><w:sz w:val=\"24\"/>", "g") +
+           run("<w:rFonts w:ascii=\"Georgia\"/><w:sz w:val=\"24\"/>", "h") + "</w:p>"),
+        {}, prefix);
+    ASSERT_TRUE(d);
+    auto got = StripFurnitureFormatting(*d, {0}, kStamp);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (FurnitureStrip{0, {"paragraph jc", "run sz", "run rFonts", "run b"}, 2, 0}));
+    auto face = StripDominantDirectFont(*d, {0, 1}, kStamp);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(*face, (DominantFontStrip{"Georgia", "24", 2, 0}));
+    EXPECT_EQ(StripParagraphHand(*d, {0, 1}, kStamp), 1);
+  }
+}
+
 TEST(StripDominantDirectFont, NeedsEightRunsInTen) {
   auto para = [](int inFace, int other) {
     std::string p = "<w:p>";
