@@ -137,7 +137,9 @@ TEST(Utf8Test, CountAdvanceAndValidAgreeWithDecodingAcrossAsciiRuns) {
         EXPECT_EQ(Valid(s), Decode(s).find(kReplacement) == std::u32string::npos);
         for (size_t k = 0; k < starts.size(); ++k) EXPECT_EQ(Advance(s, 0, k), starts[k]) << k;
         EXPECT_EQ(Advance(s, 0, starts.size()), std::string_view::npos);
-        if (starts.size() > 1) EXPECT_EQ(Advance(s, starts[1], starts.size() - 2), s.size());
+        if (starts.size() > 1) {
+          EXPECT_EQ(Advance(s, starts[1], starts.size() - 2), s.size());
+        }
       }
     }
   }
