@@ -497,18 +497,22 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
     textMap& m;
     C& col;
     B& bulk;
+    static runeRef ref(char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child,
+                       int64_t off, uint8_t flags, bool prot, bool bold) {
+      return runeRef{.ch = ch,
+                     .inIns = (flags & kIns) != 0,
+                     .inDel = false,
+                     .isProtected = prot,
+                     .bold = bold,
+                     .run = run,
+                     .container = container,
+                     .child = child,
+                     .off = off};
+    }
     void add(char32_t ch, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t off,
              uint8_t flags, bool prot, bool bold) {
       if (flags & kDel) return;
-      m.raw.push_back(runeRef{.ch = ch,
-                              .inIns = (flags & kIns) != 0,
-                              .inDel = false,
-                              .isProtected = prot,
-                              .bold = bold,
-                              .run = run,
-                              .container = container,
-                              .child = child,
-                              .off = off});
+      m.raw.push_back(ref(ch, run, container, child, off, flags, prot, bold));
       col.feed(int64_t(m.raw.size() - 1), ch);
     }
     void text(std::string_view s, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t& off,
@@ -521,15 +525,7 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
         m.raw.reserve(std::max(2 * m.raw.capacity(), m.raw.size() + s.size()));
       }
       // The entries of one text differ only in the character and offset.
-      runeRef e{.ch = 0,
-                .inIns = (flags & kIns) != 0,
-                .inDel = false,
-                .isProtected = prot,
-                .bold = bold,
-                .run = run,
-                .container = container,
-                .child = child,
-                .off = off};
+      runeRef e = ref(0, run, container, child, off, flags, prot, bold);
       for (size_t i = 0; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {

@@ -34,17 +34,19 @@ class cellPunctuationRule : public Rule, public DocumentScoped {
       if (p.Text.empty() || !p.Editable || p.List) continue;
       // Only header and body cells are judged; other paragraphs are not
       // decoded at all.
-      if (!(p.Cell && p.Cell->Header) && !captions::isTableCell(p)) continue;
+      const bool header = p.Cell && p.Cell->Header;
+      const bool cell = !header && captions::isTableCell(p);
+      if (!header && !cell) continue;
       const std::u32string all = base::utf8::Decode(p.Text);
       std::u32string_view s = all;
       while (!s.empty() && base::unicode::IsSpace(s.front())) s.remove_prefix(1);
       while (!s.empty() && base::unicode::IsSpace(s.back())) s.remove_suffix(1);
       std::string message;
-      if (p.Cell && p.Cell->Header) {
+      if (header) {
         if (s.size() >= 2 && s.back() == U'.' && wordCount(s) < 7 && captions::isWordRune(s[s.size() - 2])) {
           message = "A column label is a display line and takes no terminal period.";
         }
-      } else if (captions::isTableCell(p)) {
+      } else if (cell) {
         if (s.empty() || s.size() > 220) continue;
         const std::string text = base::utf8::Encode(s);
         if (captions::countSentences(text) > 1) continue;

@@ -67,6 +67,20 @@ struct Case {
   std::vector<std::string> want;
 };
 
+// One to six of `pieces` strung together, drawn by the fixed-seed
+// generator `seed` advances.
+template <size_t N>
+inline std::string piecesText(unsigned& seed, const char* const (&pieces)[N]) {
+  std::string text;
+  seed = seed * 1103515245u + 12345u;
+  const int n = 1 + static_cast<int>((seed >> 16) % 6);
+  for (int k = 0; k < n; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    text += pieces[(seed >> 16) % N];
+  }
+  return text;
+}
+
 // For each pattern, in both cases: the hint read from it never skips a
 // text the pattern matches, over 4,000 texts of one to six `pieces` drawn
 // from a fixed-seed generator.
@@ -78,13 +92,7 @@ inline void expectHintsNeverSkipAMatch(const std::vector<std::string>& patterns,
       const rules::literalHint hint = rules::literalHint::ofPattern(pattern, ignoreCase);
       const base::Regex re = base::Regex::MustCompile(rules::withCase(ignoreCase, pattern));
       for (int round = 0; round < 4000; ++round) {
-        std::string text;
-        seed = seed * 1103515245u + 12345u;
-        const int n = 1 + static_cast<int>((seed >> 16) % 6);
-        for (int k = 0; k < n; ++k) {
-          seed = seed * 1103515245u + 12345u;
-          text += pieces[(seed >> 16) % N];
-        }
+        const std::string text = piecesText(seed, pieces);
         if (hint.mayMatch(text)) continue;
         ASSERT_FALSE(re.Match(text)) << pattern << (ignoreCase ? " (?i)" : "") << " skipped " << text;
       }

@@ -28,13 +28,7 @@ TEST(LiteralHint, NeverSkipsATextThePatternMatches) {
       const base::Regex re = base::Regex::MustCompile(withCase(ignoreCase, wordPattern(entry)));
       int skipped = 0;
       for (int round = 0; round < 4000; ++round) {
-        std::string text;
-        seed = seed * 1103515245u + 12345u;
-        const int n = 1 + static_cast<int>((seed >> 16) % 6);
-        for (int k = 0; k < n; ++k) {
-          seed = seed * 1103515245u + 12345u;
-          text += pieces[(seed >> 16) % std::size(pieces)];
-        }
+        const std::string text = kindtest::piecesText(seed, pieces);
         if (hint.mayMatch(text)) continue;
         ++skipped;
         ASSERT_FALSE(re.Match(text)) << entry << (ignoreCase ? " (?i)" : "") << " skipped " << text;
