@@ -32,8 +32,7 @@ function(zoror_component name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${deps})
   # All of a component's tests link into one executable, one link per
-  # component rather than per test file (the sanitizer build links slowly);
-  # ctest still runs each test case in a process of its own.
+  # component rather than per test file (the sanitizer build links slowly).
   if(ZOROR_TESTS AND tests)
     set(exe ${name}_tests)
     add_executable(${exe} ${tests})
@@ -41,7 +40,25 @@ function(zoror_component name)
     # Test code itself need not be fast, only the libraries it drives; its
     # designated initializers leave fields at their defaults on purpose.
     target_compile_options(${exe} PRIVATE -O0 -Wno-missing-field-initializers)
-    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # Every test file parses the test framework's header, about a second
+    # apiece; one precompiled copy, made by the first test executable and
+    # reused by the rest (they share their flags), saves over half of it.
+    get_property(pch_owner GLOBAL PROPERTY ZOROR_TEST_PCH)
+    if(pch_owner)
+      target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${exe} PRIVATE <gtest/gtest.h>)
+      set_property(GLOBAL PROPERTY ZOROR_TEST_PCH ${exe})
+    endif()
+    if(ZOROR_SANITIZE)
+      # A sanitized process takes about a fifth of a second to start and
+      # end, longer than most test cases: there each executable runs as one
+      # test. Its whole log shows on failure, so a sanitizer report follows
+      # the name of the case that was running.
+      add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    else()
+      gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                           DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
 endfunction()
