@@ -11,6 +11,7 @@
 #include "docx/internal/document.h"
 #include "docx/internal/history.h"
 #include "docx/internal/mainnames.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -58,37 +59,42 @@ std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
   const pugi::xml_node body = wd.body();
   const std::vector<ParagraphXML>& paras = wd.BodyParagraphs();
   std::vector<pugi::xml_node> out;
+  const xml::NodeReader read;
   // The body child holding `p`, and whether a change record holds it.
-  // Handles are compared and tested in place: each test is a call into
+  // Handles are compared and nodes read in place: each is a call into
   // the library otherwise, and this climbs from every paragraph.
   auto place = [&](pugi::xml_node p, bool& recorded) {
     recorded = false;
     pugi::xml_node n = p;
     while (!xml::Null(n)) {
-      const pugi::xml_node up = n.parent();
+      const pugi::xml_node up = read.parent(n);
       if (xml::Same(up, body)) break;
       n = up;
-      if (!xml::Null(n) && n.type() == pugi::node_element && isRecord(xml::LocalUnder(n.name(), prefix))) {
-        recorded = true;
-      }
+      if (!xml::Null(n) && read.isElement(n) && isRecord(xml::LocalUnder(read.name(n), prefix))) recorded = true;
     }
     return n;
   };
   size_t next = 0;
   bool recorded = false;
   pugi::xml_node top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
-  for (pugi::xml_node c = body.first_child(); !xml::Null(c); c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    if (xml::IsW(w, c, "sectPr")) out.push_back(c);
+  auto is = [&](pugi::xml_node n, std::string_view local) {
+    return read.isElement(n) && xml::NameIs(read.name(n), prefix, local);
+  };
+  for (pugi::xml_node c = read.firstChild(body); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) continue;
+    if (is(c, "sectPr")) out.push_back(c);
     while (next < paras.size() && xml::Same(top, c)) {
       const pugi::xml_node p = paras[next].el;
       if (!recorded) {
-        for (pugi::xml_node s = xml::ChildW(w, p, "pPr").first_child(); !xml::Null(s); s = s.next_sibling()) {
-          if (xml::IsW(w, s, "sectPr")) out.push_back(s);
+        pugi::xml_node pPr = read.firstChild(p);
+        while (!xml::Null(pPr) && !is(pPr, "pPr")) pPr = read.nextSibling(pPr);
+        for (pugi::xml_node s = read.firstChild(pPr); !xml::Null(s); s = read.nextSibling(s)) {
+          if (is(s, "sectPr")) out.push_back(s);
         }
       }
       ++next;
       if (next + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[next + xml::kNodesAhead].el, 4);
+      if (next + xml::kTextAhead < paras.size()) __builtin_prefetch(read.name(paras[next + xml::kTextAhead].el));
       top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
     }
   }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "docx/internal/document.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -53,7 +55,135 @@ void copyOriginal(pugi::xml_node original, pugi::xml_node before) {
   }
 }
 
+// `s` written as the text of a double-quoted attribute value that reads
+// back as `s`: the markup characters as entities, control characters as
+// character references (a parser would fold them into spaces).
+void appendAttrText(std::string& out, std::string_view s) {
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "&#" + std::to_string(int(c)) + ";";
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
+// Whether `n` is the element `name` with exactly the attributes `keys`
+// (names) and `values`, in order.
+bool shaped(pugi::xml_node n, const std::string& name, const std::string (&keys)[3], const char* const (&values)[3]) {
+  if (xml::Null(n) || n.type() != pugi::node_element || name != n.name()) return false;
+  pugi::xml_attribute a = n.first_attribute();
+  for (size_t i = 0; i < 3; ++i, a = a.next_attribute()) {
+    if (xml::Null(a) || keys[i] != a.name() || std::strcmp(values[i], a.value()) != 0) return false;
+  }
+  return xml::Null(a);
+}
+
 }  // namespace
+
+propertyRecords::propertyRecords(Document& d, std::string_view changeLocal, const RedlineOptions& o)
+    : d_(d), changeLocal_(changeLocal), o_(o) {}
+
+bool propertyRecords::prepare(std::string_view inner) {
+  wordDocument& wd = wdoc(d_);
+  const xml::Prefixed& w = wd.w();
+  inner_ = std::string(inner);
+  const std::string props = w.name(inner), record = w.name(changeLocal_);
+  const std::string keys[3] = {w.name("id"), w.name("author"), w.name("date")};
+  const std::string date = formatRevisionDate(o_.Date);
+  // What setting the author's text writes: up to a NUL.
+  const char* const values[3] = {"0", o_.Author.c_str(), date.c_str()};
+  std::string attrs;
+  for (size_t i = 0; i < 3; ++i) {
+    attrs += ' ' + keys[i] + "=\"";
+    appendAttrText(attrs, values[i]);
+    attrs += '"';
+  }
+  const std::string text = "<" + props + "><" + record + attrs + "/></" + props + "><" + record + attrs + "><" +
+                           props + "/></" + record + ">";
+  // Parsed, so that the copies share the template's names and values
+  // instead of each writing its own.
+  pugi::xml_node box = wd.doc().NewRemoved(props.c_str());
+  if (xml::Null(box) || !box.append_buffer(text.data(), text.size(), pugi::parse_escapes, pugi::encoding_utf8)) {
+    return false;
+  }
+  const pugi::xml_node around = box.first_child(), rec = around.next_sibling();
+  if (xml::Null(around) || around.type() != pugi::node_element || props != around.name() || around.first_attribute() ||
+      !shaped(around.first_child(), record, keys, values) || around.first_child().first_child() ||
+      around.first_child().next_sibling() || !shaped(rec, record, keys, values) || rec.next_sibling()) {
+    return false;
+  }
+  const pugi::xml_node before = rec.first_child();
+  if (xml::Null(before) || before.type() != pugi::node_element || props != before.name() || before.first_attribute() ||
+      before.first_child() || before.next_sibling()) {
+    return false;
+  }
+  around_ = around;
+  record_ = rec;
+  return true;
+}
+
+pugi::xml_node propertyRecords::take(pugi::xml_node& props, std::span<const pugi::xml_node> gone) {
+  wordDocument& wd = wdoc(d_);
+  const xml::Prefixed& w = wd.w();
+  const xml::NodeReader read;
+  const std::string_view inner = xml::AnyLocal(read.name(props)).s;
+  if (!tried_) {
+    tried_ = true;
+    if (!prepare(inner)) record_ = around_ = pugi::xml_node();
+  }
+  if (xml::Null(record_) || inner != inner_) return appendPropertyChangeTaking(d_, props, changeLocal_, o_, gone);
+  auto isGone = [&](pugi::xml_node c) { return std::find(gone.begin(), gone.end(), c) != gone.end(); };
+  // One look at the children: an earlier record takes the long way, and
+  // the element moves whole when everything in it goes.
+  pugi::xml_node parent = read.parent(props);
+  bool whole = !xml::Null(parent) && xml::Null(read.firstAttribute(props)) &&
+               std::strcmp(read.name(props), read.name(around_)) == 0;
+  for (pugi::xml_node c = read.firstChild(props); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) {
+      whole = false;
+      continue;
+    }
+    if (xml::NameIs(read.name(c), w.prefix(), changeLocal_)) {
+      return appendPropertyChangeTaking(d_, props, changeLocal_, o_, gone);
+    }
+    if (whole && !isGone(c)) whole = false;
+  }
+  const std::string id = wd.nextRevisionID();
+  if (whole) {
+    const pugi::xml_node outer = parent.insert_copy_before(around_, props);
+    if (!xml::Null(outer)) {
+      pugi::xml_node change = outer.first_child();
+      change.first_attribute().set_value(id.c_str(), id.size());
+      change.append_move(props);
+      props = outer;
+      return change;
+    }
+  }
+  pugi::xml_node change = props.append_copy(record_);
+  if (xml::Null(change)) return appendPropertyChangeTaking(d_, props, changeLocal_, o_, gone);
+  change.first_attribute().set_value(id.c_str(), id.size());
+  pugi::xml_node before = read.firstChild(change);
+  for (pugi::xml_node c = read.firstChild(props); !xml::Same(c, change);) {
+    const pugi::xml_node next = read.nextSibling(c);
+    if (read.isElement(c)) {
+      if (isGone(c)) {
+        before.append_move(c);
+      } else {
+        before.append_copy(c);
+      }
+    }
+    c = next;
+  }
+  return change;
+}
 
 bool foreignRecord(const xml::Prefixed& w, pugi::xml_node props, std::string_view changeLocal,
                    std::string_view author) {

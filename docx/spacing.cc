@@ -13,6 +13,7 @@
 #include "docx/paragraph.h"
 #include "docx/internal/document.h"
 #include "docx/internal/mainnames.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/styles.h"
 #include "docx/internal/vocabulary.h"
 
@@ -192,9 +193,10 @@ using xml::NodeOf;
 // null: the name is read first, as only an element or a processing
 // instruction has one.
 template <size_t N>
-pugi::xml_node childNamed(pugi::xml_node node, const xml::MainNames& names, const char (&local)[N]) {
-  for (pugi::xml_node c = node.first_child(); !xml::Null(c); c = c.next_sibling()) {
-    if (names.local(c.name()) == local && c.type() == pugi::node_element) return c;
+pugi::xml_node childNamed(const xml::NodeReader& read, pugi::xml_node node, const xml::MainNames& names,
+                          const char (&local)[N]) {
+  for (pugi::xml_node c = read.firstChild(node); !xml::Null(c); c = read.nextSibling(c)) {
+    if (names.local(read.name(c)) == local && read.isElement(c)) return c;
   }
   return NodeOf(nullptr);
 }
@@ -228,17 +230,17 @@ class codeAnswers {
   // first w:rPr and its first w:rStyle and w:rFonts. Either makes the run
   // code, so the first that does ends the look.
   bool run(pugi::xml_node run) {
-    const pugi::xml_node rPr = childNamed(run, names_, "rPr");
+    const pugi::xml_node rPr = childNamed(read_, run, names_, "rPr");
     if (xml::Null(rPr)) return false;
     bool style = false, fonts = false;  // the first of each was judged
-    for (pugi::xml_node e = rPr.first_child(); !xml::Null(e); e = e.next_sibling()) {
-      const xml::Local local = names_.local(e.name());
+    for (pugi::xml_node e = read_.firstChild(rPr); !xml::Null(e); e = read_.nextSibling(e)) {
+      const xml::Local local = names_.local(read_.name(e));
       if (!style && local == "rStyle") {
-        if (e.type() != pugi::node_element) continue;
+        if (!read_.isElement(e)) continue;
         style = true;
-        if (styleIsCode(xml::AttrUnder(e, names_.prefix(), "val"))) return true;
+        if (styleIsCode(read_.attrUnder(e, names_.prefix(), "val"))) return true;
       } else if (!fonts && local == "rFonts") {
-        if (e.type() != pugi::node_element) continue;
+        if (!read_.isElement(e)) continue;
         fonts = true;
         if (facesAreCode(e)) return true;
       } else {
@@ -259,14 +261,15 @@ class codeAnswers {
     return styles_.get(id, [this](const std::string& key) { return wd_.isCodeStyle(key) || IsCodeStyleName(key); });
   }
   bool facesAreCode(pugi::xml_node fonts) {
-    key_.assign(xml::AttrUnder(fonts, names_.prefix(), "ascii"));
+    key_.assign(read_.attrUnder(fonts, names_.prefix(), "ascii"));
     key_ += ' ';
-    key_ += xml::AttrUnder(fonts, names_.prefix(), "hAnsi");
+    key_ += read_.attrUnder(fonts, names_.prefix(), "hAnsi");
     return faces_.get(key_, [](const std::string& faces) { return isMonospaceFont(faces); });
   }
 
   const wordDocument& wd_;
   xml::MainNames names_;
+  const xml::NodeReader read_;
   memo styles_, faces_, paragraphStyles_;
   std::string key_;
 };
@@ -353,8 +356,8 @@ struct walkFrame {
 // one call for its name and one for its next sibling, an element one more
 // for its first child; its type is asked only where its name matters, and
 // an explicit stack stands for the parent links.
-bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, flatGroups& g,
-                  std::vector<walkFrame>& stack) {
+bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswers& code, pugi::xml_node p,
+                  flatGroups& g, std::vector<walkFrame>& stack) {
   g.clear();
   stack.clear();
   stack.reserve(16);
@@ -369,7 +372,7 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
     }
     open = g.pieces.size();
   };
-  pugi::xml_node n = p.first_child();
+  pugi::xml_node n = read.firstChild(p);
   for (;;) {
     // Leaving a finished level: its element's next sibling is next, and
     // leaving the quiet element ends the quiet.
@@ -383,7 +386,7 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
       if (quiet == stack.size()) quiet = kLoud;
     }
     const size_t depth = stack.size();
-    const char* name = n.name();
+    const char* name = read.name(n);
     pugi::xml_node first = NodeOf(nullptr);  // the children to enter, when any
     bool fetched = false;                    // `first` was read already
     bool enter = *name != '\0';  // character data and comments have neither name nor children
@@ -393,7 +396,7 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
       if (!own) local = xml::AnyLocal(name);
       const role r = roleOf(local, own);
       // A processing instruction has a name too, and no children.
-      if (r != role::other && n.type() == pugi::node_element) {
+      if (r != role::other && read.isElement(n)) {
         const bool loud = quiet == kLoud;
         switch (r) {
           case role::paragraph:
@@ -405,16 +408,17 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
           case role::text:
             if (!loud) break;
             {
-              first = n.first_child();
+              first = read.firstChild(n);
               fetched = true;
-              const pugi::xml_node_type type = xml::Null(first) ? pugi::node_null : first.type();
+              const pugi::xml_node_type type = read.type(first);
               const bool data = type == pugi::node_pcdata || type == pugi::node_cdata;
-              g.pieces.push_back({data ? first : NodeOf(nullptr), data ? first.value() : nullptr});
+              g.pieces.push_back({data ? first : NodeOf(nullptr), data ? read.value(first) : nullptr});
               // Character data alone needs no visit: it holds no elements.
-              if (data && xml::Null(first.next_sibling())) enter = false;
+              if (data && xml::Null(read.nextSibling(first))) enter = false;
               if (!g.plainText && type == pugi::node_pcdata) {
                 const pugi::xml_node parent = depth == 0 ? p : stack.back().element;
-                g.plainText = xml::IsW(w, parent, "r") && !xml::IsBlank(g.pieces.back().value);
+                g.plainText = read.isElement(parent) && xml::NameIs(read.name(parent), w.prefix(), "r") &&
+                              !xml::IsBlank(g.pieces.back().value);
               }
             }
             quiet = depth;
@@ -436,8 +440,8 @@ bool gatherGroups(const xml::Prefixed& w, codeAnswers& code, pugi::xml_node p, f
         }
       }
     }
-    if (enter && !fetched) first = n.first_child();
-    const pugi::xml_node next = n.next_sibling();
+    if (enter && !fetched) first = read.firstChild(n);
+    const pugi::xml_node next = read.nextSibling(n);
     if (enter && !xml::Null(first)) {
       stack.push_back({n, next});
       n = first;
@@ -599,6 +603,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   const wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
   codeAnswers code(wd);
+  const xml::NodeReader read;
   flatGroups g;
   std::vector<walkFrame> stack;
   std::string joined, after;
@@ -606,10 +611,13 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   for (size_t i = 0; i < paras.size(); ++i) {
     if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
-    if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(paras[i + xml::kTextAhead].el);
+    if (i + xml::kTextAhead < paras.size()) {
+      const char* text = read.name(paras[i + xml::kTextAhead].el);  // xml::PrefetchText, the name read in place
+      for (int k = 0; k < 4; ++k) __builtin_prefetch(text + 64 * k);
+    }
     const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
-    if (xml::Null(p.el) || !gatherGroups(w, code, p.el, g, stack)) continue;
+    if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, g, stack)) continue;
     // The monospace walk is dearer than the byte scan, so it waits for a
     // group that would change, and a paragraph with plain text needs none.
     bool monoAsked = false;

@@ -14,6 +14,7 @@
 #include "docx/internal/document.h"
 #include "docx/internal/history.h"
 #include "docx/internal/mainnames.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -40,11 +41,19 @@ constexpr std::string_view kLatinFaces[] = {"ascii", "hAnsi", "asciiTheme", "hAn
 constexpr std::string_view kSymbolFaces[] = {"symbol",   "marlett",     "mt extra",   "webdings",
                                              "wingdings", "wingdings 2", "wingdings 3"};
 
+// xml::PrefetchText with the name read in place.
+void prefetchText(const xml::NodeReader& read, pugi::xml_node n, int lines = 4) {
+  if (xml::Null(n)) return;
+  const char* at = read.name(n);
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
+}
+
 // Asks for what the pass will read of the paragraphs some places after
 // position `i` of `list` (xml::PrefetchNodes).
-void lookAhead(const std::vector<ParagraphXML>& paras, const std::vector<int64_t>& list, size_t i) {
-  if (i + xml::kNodesAhead < list.size()) xml::PrefetchNodes(paras[size_t(list[i + xml::kNodesAhead])].el);
-  if (i + xml::kTextAhead < list.size()) xml::PrefetchText(paras[size_t(list[i + xml::kTextAhead])].el);
+void lookAhead(const xml::NodeReader& read, const std::vector<ParagraphXML>& paras, const std::vector<int64_t>& list,
+               size_t i, int nodeLines = 32, int textLines = 4) {
+  if (i + xml::kNodesAhead < list.size()) xml::PrefetchNodes(paras[size_t(list[i + xml::kNodesAhead])].el, nodeLines);
+  if (i + xml::kTextAhead < list.size()) prefetchText(read, paras[size_t(list[i + xml::kTextAhead])].el, textLines);
 }
 
 // The listed pids the document has, each once, in list order.
@@ -68,12 +77,12 @@ std::vector<int64_t> distinctPids(const Document& d, const std::vector<int64_t>&
 // and handed out one at a time, so a pass that has its answer stops.
 class visibleRuns {
  public:
-  explicit visibleRuns(const xml::MainNames& names) : names_(names) {}
+  visibleRuns(const xml::MainNames& names, const xml::NodeReader& read) : names_(names), read_(read) {}
 
   // Starts on paragraph element `p` (null: no runs).
   void start(pugi::xml_node p) {
     stack_.clear();
-    if (!xml::Null(p)) stack_.push_back({p.first_child(), false});
+    if (!xml::Null(p)) stack_.push_back({read_.firstChild(p), false});
   }
 
   // The next visible run and its first w:rPr (null when it has none);
@@ -86,17 +95,17 @@ class visibleRuns {
         stack_.pop_back();
         continue;
       }
-      f.next = n.next_sibling();
+      f.next = read_.nextSibling(n);
       // The name first: character data has none, and the type is asked
       // only of the names that matter (a processing instruction has one,
       // and no children).
-      const char* name = n.name();
+      const char* name = read_.name(n);
       if (*name == '\0') continue;
       bool deleted = f.deleted;
       xml::Local any = names_.local(name);
       if (!any.null()) {
         if (any == "p" || any == "r" || any == "del" || any == "moveFrom") {
-          if (n.type() != pugi::node_element) continue;
+          if (!read_.isElement(n)) continue;
           if (any == "p") continue;
           if (any == "r") {
             if (!deleted && readRun(n, rPr)) {
@@ -111,9 +120,9 @@ class visibleRuns {
       // Under a prefix the local name is what follows the first colon
       // already; with none the whole name is, and the colon is looked for.
       if (any.null() || names_.prefix().empty()) any = xml::AnyLocal(name);
-      if ((any == "oMath" || any == "oMathPara") && n.type() == pugi::node_element) continue;
+      if ((any == "oMath" || any == "oMathPara") && read_.isElement(n)) continue;
       // Only an element with children needs a frame; `f` may move below.
-      const pugi::xml_node first = n.first_child();
+      const pugi::xml_node first = read_.firstChild(n);
       if (!xml::Null(first)) stack_.push_back({first, deleted});
     }
     return false;
@@ -130,16 +139,16 @@ class visibleRuns {
   bool readRun(pugi::xml_node run, pugi::xml_node& rPr) const {
     rPr = nodeOf(nullptr);
     bool visible = false;
-    for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
-      const xml::Local local = names_.local(c.name());
+    for (pugi::xml_node c = read_.firstChild(run); !xml::Null(c); c = read_.nextSibling(c)) {
+      const xml::Local local = names_.local(read_.name(c));
       if (local == "rPr") {
-        if (xml::Null(rPr) && c.type() == pugi::node_element) rPr = c;
+        if (xml::Null(rPr) && read_.isElement(c)) rPr = c;
       } else if (!visible && local == "t") {
-        if (c.type() != pugi::node_element) continue;
-        const pugi::xml_node text = c.first_child();
+        if (!read_.isElement(c)) continue;
+        const pugi::xml_node text = read_.firstChild(c);
         if (xml::Null(text)) continue;
-        const pugi::xml_node_type type = text.type();
-        visible = (type == pugi::node_pcdata || type == pugi::node_cdata) && *text.value();
+        const pugi::xml_node_type type = read_.type(text);
+        visible = (type == pugi::node_pcdata || type == pugi::node_cdata) && *read_.value(text);
       } else {
         continue;
       }
@@ -149,6 +158,7 @@ class visibleRuns {
   }
 
   xml::MainNames names_;
+  const xml::NodeReader& read_;
   std::vector<frame> stack_;
 };
 
@@ -197,18 +207,18 @@ struct runFacts {
 // Whether property `e`, the first of group `group`'s first name, is
 // carried: not switched off, and for shading a real fill, for faces a
 // Latin one.
-bool carries(const xml::MainNames& names, size_t group, pugi::xml_node e) {
+bool carries(const xml::MainNames& names, const xml::NodeReader& read, size_t group, pugi::xml_node e) {
   constexpr size_t kFontsGroup = kFontsSlot / 2, kShadingGroup = 4;
   static_assert(kRunGroups[kFontsGroup].names[0] == "rFonts" && kRunGroups[kShadingGroup].names[0] == "shd");
   const std::string_view prefix = names.prefix();
-  if (offValue(xml::AttrUnder(e, prefix, "val"))) return false;
+  if (offValue(read.attrUnder(e, prefix, "val"))) return false;
   if (group == kShadingGroup) {
-    std::string_view fill = xml::AttrUnder(e, prefix, "fill");
+    std::string_view fill = read.attrUnder(e, prefix, "fill");
     return !fill.empty() && fill != "auto" && fill != "FFFFFF";
   }
   if (group == kFontsGroup) {
     for (std::string_view k : kLatinFaces) {
-      if (!xml::AttrUnder(e, prefix, k).empty()) return true;
+      if (!read.attrUnder(e, prefix, k).empty()) return true;
     }
     return false;
   }
@@ -217,29 +227,30 @@ bool carries(const xml::MainNames& names, size_t group, pugi::xml_node e) {
 
 // The facts of a run whose first w:rPr is `rPr` (null: it has none);
 // `carried` is left empty unless `judge`.
-runFacts factsOf(const xml::MainNames& names, pugi::xml_node rPr, bool judge) {
+runFacts factsOf(const xml::MainNames& names, const xml::NodeReader& read, pugi::xml_node rPr, bool judge) {
   runFacts f{rPr, nodeOf(nullptr)};
   if (xml::Null(rPr)) return f;
-  for (pugi::xml_node e = rPr.first_child(); !xml::Null(e); e = e.next_sibling()) {
+  for (pugi::xml_node e = read.firstChild(rPr); !xml::Null(e); e = read.nextSibling(e)) {
     // The name first, the type only for the names that count.
-    const xml::Local local = names.local(e.name());
+    const xml::Local local = names.local(read.name(e));
     if (local.null()) continue;
     if (local == "rPrChange") {
-      if (xml::Null(f.change) && e.type() == pugi::node_element) f.change = e;
+      if (xml::Null(f.change) && read.isElement(e)) f.change = e;
       continue;
     }
     const size_t slot = slotOf(local);
-    if (slot == kNoSlot || f.at[slot] || e.type() != pugi::node_element) continue;  // only the first counts
+    if (slot == kNoSlot || f.at[slot] || !read.isElement(e)) continue;  // only the first counts
     f.at[slot] = xml::Handle(e);
     // A group is judged by its first name; the second goes along with it.
-    if (judge && slot % 2 == 0 && carries(names, slot / 2, e)) f.carried |= 1u << (slot / 2);
+    if (judge && slot % 2 == 0 && carries(names, read, slot / 2, e)) f.carried |= 1u << (slot / 2);
   }
   return f;
 }
 
 // foreignRecord of the run's properties, from its facts.
-bool foreignChange(const xml::Prefixed& w, const runFacts& f, std::string_view author) {
-  const std::string_view by = xml::AttrW(w, f.change, "author");
+bool foreignChange(const xml::MainNames& names, const xml::NodeReader& read, const runFacts& f,
+                   std::string_view author) {
+  const std::string_view by = read.attrUnder(f.change, names.prefix(), "author");
   return !by.empty() && by != author;
 }
 
@@ -251,8 +262,8 @@ class faceAnswers {
   bool symbol(std::string_view face) { return symbol_.get(face, isSymbolFont); }
   // monospace of the faces of a run's w:rFonts (none when null), the
   // answer for a run without one kept apart: most runs have none.
-  bool runMonospace(const xml::Prefixed& w, pugi::xml_node rFonts) {
-    if (rFonts) return monospace(faces(w, rFonts));
+  bool runMonospace(const xml::MainNames& names, const xml::NodeReader& read, pugi::xml_node rFonts) {
+    if (!xml::Null(rFonts)) return monospace(faces(names, read, rFonts));
     if (!haveNone_) {
       none_ = monospace(" ");
       haveNone_ = true;
@@ -261,10 +272,10 @@ class faceAnswers {
   }
   // The run's w:ascii and w:hAnsi faces joined by a space, as the monospace
   // test reads them; valid until the next call.
-  std::string_view faces(const xml::Prefixed& w, pugi::xml_node rFonts) {
-    key_.assign(xml::AttrW(w, rFonts, "ascii"));
+  std::string_view faces(const xml::MainNames& names, const xml::NodeReader& read, pugi::xml_node rFonts) {
+    key_.assign(read.attrUnder(rFonts, names.prefix(), "ascii"));
     key_ += ' ';
-    key_ += xml::AttrW(w, rFonts, "hAnsi");
+    key_ += read.attrUnder(rFonts, names.prefix(), "hAnsi");
     return key_;
   }
 
@@ -288,9 +299,10 @@ class faceAnswers {
   bool none_ = false, haveNone_ = false;
 };
 
-bool runIsSymbol(const xml::Prefixed& w, const runFacts& f, faceAnswers& faces) {
+bool runIsSymbol(const xml::MainNames& names, const xml::NodeReader& read, const runFacts& f, faceAnswers& faces) {
   pugi::xml_node fonts = f.fonts();
-  return !xml::Null(fonts) && (faces.symbol(xml::AttrW(w, fonts, "ascii")) || faces.symbol(xml::AttrW(w, fonts, "hAnsi")));
+  return !xml::Null(fonts) && (faces.symbol(read.attrUnder(fonts, names.prefix(), "ascii")) ||
+                               faces.symbol(read.attrUnder(fonts, names.prefix(), "hAnsi")));
 }
 
 // Takes the Latin faces off `fonts`, and the element with them when nothing
@@ -310,12 +322,11 @@ void dropLatinFaces(wordDocument& wd, pugi::xml_node fonts) {
 
 // Whether dropLatinFaces takes `fonts` away whole: it holds no children
 // and no attributes but the Latin faces.
-bool onlyLatinFaces(const xml::Prefixed& w, pugi::xml_node fonts) {
-  if (fonts.first_child()) return false;
-  const std::string_view prefix = w.prefix();
-  for (pugi::xml_attribute a = fonts.first_attribute(); a; a = a.next_attribute()) {
+bool onlyLatinFaces(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node fonts) {
+  if (!xml::Null(read.firstChild(fonts))) return false;
+  for (pugi::xml_attribute a = read.firstAttribute(fonts); !xml::Null(a); a = read.nextAttribute(a)) {
     bool latin = false;
-    for (std::string_view k : kLatinFaces) latin = latin || xml::NameIs(a.name(), prefix, k);
+    for (std::string_view k : kLatinFaces) latin = latin || xml::NameIs(read.name(a), prefix, k);
     if (!latin) return false;
   }
   return true;
@@ -323,11 +334,13 @@ bool onlyLatinFaces(const xml::Prefixed& w, pugi::xml_node fonts) {
 
 // Removes `props` (elements of the run's properties `rPr`; null ones are
 // passed over; w:rFonts goes by its Latin faces), recorded as one tracked
-// change; false when there was none. `gone` is the caller's, reused.
-bool stripRun(Document& d, pugi::xml_node rPr, std::span<const handle> props, const RedlineOptions& o,
-              std::vector<pugi::xml_node>& gone) {
+// change by `records`; false when there was none. `gone` is the caller's,
+// reused. `rPr` may be left as the record's before-image (see
+// propertyRecords).
+bool stripRun(Document& d, const xml::NodeReader& read, pugi::xml_node rPr, std::span<const handle> props,
+              propertyRecords& records, std::vector<pugi::xml_node>& gone) {
   wordDocument& wd = wdoc(d);
-  const xml::Prefixed& w = wd.w();
+  const std::string_view prefix = wd.w().prefix();
   if (xml::Null(rPr)) return false;
   // What goes whole moves into the record's before-image; only a w:rFonts
   // that keeps another script's faces is copied there and then thinned.
@@ -336,25 +349,31 @@ bool stripRun(Document& d, pugi::xml_node rPr, std::span<const handle> props, co
   for (const handle h : props) {
     if (!h) continue;
     const pugi::xml_node e = nodeOf(h);
-    if (xml::IsW(w, e, "rFonts") && !onlyLatinFaces(w, e)) {
+    if (read.isElement(e) && xml::NameIs(read.name(e), prefix, "rFonts") && !onlyLatinFaces(read, prefix, e)) {
       thinned = h;
     } else {
       gone.push_back(e);
     }
   }
   if (gone.empty() && !thinned) return false;
-  appendPropertyChangeTaking(d, rPr, "rPrChange", o, gone);
+  records.take(rPr, gone);
   if (thinned) dropLatinFaces(wd, nodeOf(thinned));
   return true;
 }
 
 // Removes hand layout from paragraph `p` when its pending paragraph change
 // is the stamp author's own; the kHandLayout entries removed, by bit.
-unsigned stripHandLayout(Document& d, const ParagraphXML& p, const RedlineOptions& o) {
+unsigned stripHandLayout(Document& d, const xml::NodeReader& read, const ParagraphXML& p, const RedlineOptions& o) {
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
   const xml::MainNames names(w.prefix());
-  pugi::xml_node pPr = xml::ChildW(w, p.el, "pPr");
+  pugi::xml_node pPr = nodeOf(nullptr);
+  for (pugi::xml_node c = read.firstChild(p.el); !xml::Null(c); c = read.nextSibling(c)) {
+    if (names.local(read.name(c)) == "pPr" && read.isElement(c)) {
+      pPr = c;
+      break;
+    }
+  }
   if (xml::Null(pPr)) return 0;
   // One pass finds the record and the layout it may take.
   pugi::xml_node change = nodeOf(nullptr);
@@ -362,9 +381,9 @@ unsigned stripHandLayout(Document& d, const ParagraphXML& p, const RedlineOption
   size_t nlayout = 0;
   bool more = false;
   unsigned removed = 0;
-  for (pugi::xml_node c = pPr.first_child(); !xml::Null(c); c = c.next_sibling()) {
-    const xml::Local local = names.local(c.name());
-    if (local.null() || c.type() != pugi::node_element) continue;
+  for (pugi::xml_node c = read.firstChild(pPr); !xml::Null(c); c = read.nextSibling(c)) {
+    const xml::Local local = names.local(read.name(c));
+    if (local.null() || !read.isElement(c)) continue;
     if (local == "pPrChange") {
       if (xml::Null(change)) change = c;
       continue;
@@ -380,7 +399,7 @@ unsigned stripHandLayout(Document& d, const ParagraphXML& p, const RedlineOption
       break;
     }
   }
-  if (!change || w.attr(change, "author") != o.Author) return 0;
+  if (xml::Null(change) || read.attrUnder(change, names.prefix(), "author") != o.Author) return 0;
   for (size_t i = 0; i < nlayout; ++i) wd.doc().Remove(nodeOf(layout[i]));
   if (more) {
     for (std::string_view name : kHandLayout) {
@@ -406,20 +425,23 @@ std::vector<FurnitureStrip> StripFurnitureFormatting(Document& d, const std::vec
   const xml::Prefixed& w = wdoc(d).w();
   constexpr unsigned kAllGroups = (1u << std::size(kRunGroups)) - 1;
   std::vector<FurnitureStrip> out;
+  propertyRecords records(d, "rPrChange", o);
   faceAnswers faces;
   const xml::MainNames names(w.prefix());
-  visibleRuns visible(names);
+  const xml::NodeReader read;
+  visibleRuns visible(names, read);
   std::vector<runFacts> facts;
   std::vector<pugi::xml_node> gone;
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   const std::vector<int64_t> list = distinctPids(d, pids);
   for (size_t i = 0; i < list.size(); ++i) {
-    lookAhead(paras, list, i);
+    // Most paragraphs are settled by their first runs.
+    lookAhead(read, paras, list, i, 16, 4);
     const int64_t pid = list[i];
     const ParagraphXML& p = paras[size_t(pid)];
     FurnitureStrip s;
     s.Pid = pid;
-    const unsigned hand = stripHandLayout(d, p, o);
+    const unsigned hand = stripHandLayout(d, read, p, o);
     for (size_t k = 0; k < std::size(kHandLayout); ++k) {
       if (hand & (1u << k)) s.Properties.push_back("paragraph " + std::string(kHandLayout[k]));
     }
@@ -430,12 +452,12 @@ std::vector<FurnitureStrip> StripFurnitureFormatting(Document& d, const std::vec
     visible.start(p.el);
     pugi::xml_node r = nodeOf(nullptr), rPr = r;
     while (visible.next(r, rPr)) {
-      const runFacts f = factsOf(names, rPr, true);
-      if (foreignChange(w, f, o.Author)) {
+      const runFacts f = factsOf(names, read, rPr, true);
+      if (foreignChange(names, read, f, o.Author)) {
         ++s.Skipped;
         continue;
       }
-      if (!monospaced) monospaced = faces.runMonospace(w, f.fonts());
+      if (!monospaced) monospaced = faces.runMonospace(names, read, f.fonts());
       all &= f.carried;
       facts.push_back(f);
       // With no group common to the runs and no layout taken, nothing comes
@@ -448,11 +470,11 @@ std::vector<FurnitureStrip> StripFurnitureFormatting(Document& d, const std::vec
         for (const runFacts& f : facts) {
           // Both names of every common group, but a symbol face's w:rFonts.
           std::array<handle, kSlots> props{};
-          const bool symbol = runIsSymbol(w, f, faces);
+          const bool symbol = runIsSymbol(names, read, f, faces);
           for (size_t slot = 0; slot < kSlots; ++slot) {
             if ((all & (1u << (slot / 2))) && !(slot == kFontsSlot && symbol)) props[slot] = f.at[slot];
           }
-          if (stripRun(d, f.rPr, props, o, gone)) ++s.Runs;
+          if (stripRun(d, read, f.rPr, props, records, gone)) ++s.Runs;
         }
         if (s.Runs > 0) {
           for (size_t g = 0; g < std::size(kRunGroups); ++g) {
@@ -475,6 +497,7 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
   struct target {
     pugi::xml_node rPr;
     handle fonts, size, sizeCs;
+    handle run, para;  // for the look-ahead of the writing pass
     size_t face;
     size_t sizeIndex;  // kNone when the run has no w:sz
     bool foreign;
@@ -489,19 +512,20 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
   std::vector<std::pair<std::string, int64_t>> sizes;  // in order first met
   faceAnswers answers;
   const xml::MainNames names(w.prefix());
-  visibleRuns visible(names);
+  const xml::NodeReader read;
+  visibleRuns visible(names, read);
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   const std::vector<int64_t> list = distinctPids(d, pids);
   for (size_t i = 0; i < list.size(); ++i) {
-    lookAhead(paras, list, i);
+    lookAhead(read, paras, list, i);
     visible.start(paras[size_t(list[i])].el);
     pugi::xml_node r = nodeOf(nullptr), rPr = r;
     while (visible.next(r, rPr)) {
       if (xml::Null(rPr)) continue;
-      const runFacts f = factsOf(names, rPr, false);
+      const runFacts f = factsOf(names, read, rPr, false);
       pugi::xml_node fonts = f.fonts();
       if (xml::Null(fonts)) continue;
-      const std::string_view face = xml::AttrW(w, fonts, "ascii");
+      const std::string_view face = read.attrUnder(fonts, names.prefix(), "ascii");
       if (face.empty()) continue;
       // Neighbouring runs mostly share their face: the last one first.
       if (!lastFace || lastFace->first != face) {
@@ -516,9 +540,10 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
       const size_t k = lastFace->second;
       if (k == kNone) continue;
       ++faceCount[k];
-      target t{f.rPr, xml::Handle(fonts), nullptr, nullptr, k, kNone, foreignChange(w, f, o.Author)};
+      target t{f.rPr, xml::Handle(fonts), nullptr, nullptr, xml::Handle(r), xml::Handle(paras[size_t(list[i])].el),
+               k, kNone, foreignChange(names, read, f, o.Author)};
       if (pugi::xml_node sz = f.size(); !xml::Null(sz)) {
-        const std::string_view val = xml::AttrW(w, sz, "val");
+        const std::string_view val = read.attrUnder(sz, names.prefix(), "val");
         size_t i = 0;
         while (i < sizes.size() && sizes[i].first != val) ++i;
         if (i == sizes.size()) sizes.emplace_back(std::string(val), 0);
@@ -551,8 +576,20 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
     }
   }
   DominantFontStrip out{dominantFace, size == kNone ? std::string() : sizes[size].first, 0, 0};
+  propertyRecords records(d, "rPrChange", o);
   std::vector<pugi::xml_node> gone;
-  for (const target& t : targets) {
+  for (size_t i = 0; i < targets.size(); ++i) {
+    // The reading pass went over the whole list since these runs were
+    // read: their nodes and names are asked for again, some targets ahead
+    // (a run's properties follow its node; the record climbs through its
+    // paragraph).
+    if (i + xml::kNodesAhead < targets.size()) {
+      const target& ahead = targets[i + xml::kNodesAhead];
+      xml::PrefetchNodes(nodeOf(ahead.run), 7);
+      xml::PrefetchNodes(nodeOf(ahead.para), 1);
+    }
+    if (i + xml::kTextAhead < targets.size()) prefetchText(read, nodeOf(targets[i + xml::kTextAhead].run), 2);
+    const target& t = targets[i];
     if (t.face != dominant) continue;
     if (t.foreign) {
       ++out.Skipped;
@@ -563,7 +600,7 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
       props[1] = t.size;
       props[2] = t.sizeCs;
     }
-    if (stripRun(d, t.rPr, props, o, gone)) ++out.Runs;
+    if (stripRun(d, read, t.rPr, props, records, gone)) ++out.Runs;
   }
   if (out.Runs == 0) return std::nullopt;
   return out;
@@ -572,11 +609,13 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
 int64_t StripParagraphHand(Document& d, const std::vector<int64_t>& pids, RedlineOptions o) {
   o = withDefaults(std::move(o));
   int64_t count = 0;
+  const xml::NodeReader read;
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   const std::vector<int64_t> list = distinctPids(d, pids);
   for (size_t i = 0; i < list.size(); ++i) {
-    lookAhead(paras, list, i);
-    if (stripHandLayout(d, paras[size_t(list[i])], o) != 0) ++count;
+    // Only the paragraph's properties are read: its first few nodes.
+    lookAhead(read, paras, list, i, 4, 1);
+    if (stripHandLayout(d, read, paras[size_t(list[i])], o) != 0) ++count;
   }
   return count;
 }

@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
@@ -53,5 +54,42 @@ pugi::xml_node appendPropertyChange(Document& d, pugi::xml_node props, std::stri
 // are removed).
 pugi::xml_node appendPropertyChangeTaking(Document& d, pugi::xml_node props, std::string_view changeLocal,
                                           const RedlineOptions& o, std::span<const pugi::xml_node> gone);
+
+// appendPropertyChangeTaking for a pass that writes many records of one
+// stamp: each record is a copy of one prepared on first use (the names,
+// the author and the date are shared, not written again; only the id is
+// new), and the same tree comes out, with the same ids in the same order.
+//
+// Where everything `props` holds goes (no earlier record, no attributes,
+// every child an element in `gone`), `props` itself becomes the record's
+// before-image, moved whole (one move in place of one per property, and
+// each move climbs to the root to check that the tree stays a tree), and
+// a new element in its place holds the record: `props` is then set to
+// that element, and any other handle to the old one reaches the
+// before-image.
+class propertyRecords {
+ public:
+  // Records `changeLocal` stamped with `o` (used as given; it must
+  // outlive the maker) in `d`.
+  propertyRecords(Document& d, std::string_view changeLocal, const RedlineOptions& o);
+
+  // appendPropertyChangeTaking(d, props, changeLocal, o, gone), with
+  // `props` updated as above. `gone` are distinct children of `props`.
+  pugi::xml_node take(pugi::xml_node& props, std::span<const pugi::xml_node> gone);
+
+ private:
+  // Parses the two templates for properties named `inner` into the
+  // holder of removed nodes; false when they do not read back exactly
+  // (the records are then made one at a time).
+  bool prepare(std::string_view inner);
+
+  Document& d_;
+  std::string changeLocal_;
+  const RedlineOptions& o_;
+  std::string inner_;      // the properties' name the templates were made for
+  bool tried_ = false;     // prepare was called
+  pugi::xml_node around_;  // <props><record/></props>, for a before-image moved whole
+  pugi::xml_node record_;  // <record><props/></record>, appended to the properties
+};
 
 }  // namespace docx
