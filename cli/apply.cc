@@ -383,6 +383,7 @@ int runApply(const IO& io, const Args& args) {
   opt.Date = runStart;
   opt.Budget = *budget;
   opt.KeepVerdicts = false;  // the report reads the refusals alone
+  opt.JudgedFrom = mech.fixesFrom;
   auto resolvers = splitStyleResolver(doc, list->Splits);
   if (!resolvers.ok()) return report(io, resolvers.error());
   opt.StyleFor = std::move(resolvers->StyleFor);

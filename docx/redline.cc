@@ -242,6 +242,51 @@ pugi::xml_node copyInsertion(Document& d, pugi::xml_node c) {
 
 base::Error attachedErr() { return base::Error::New("a run in this paragraph is no longer attached to the document"); }
 
+// Whether `run`, the only run of a span, can itself become the run that
+// carries the text behind the span, `after`, rather than a rebuilt copy:
+// exactly when turning it into what buildRun(d, run, after, false) makes
+// needs no more than dropping children and attributes. So `after` is one
+// text piece, read from `t` (the child holding the first character behind
+// the span): a w:t whose only child is its text and whose only attribute,
+// if any, is xml:space="preserve"; and the run's first rPr, if it has one,
+// stands before `t`. The run then keeps its nodes, and a batch that writes
+// a change into every paragraph makes a third fewer new ones.
+bool canCarryAfter(const Document& d, pugi::xml_node run, pugi::xml_node t, const std::vector<charPiece>& after) {
+  if (after.size() != 1 || !xml::Null(after[0].child) || after[0].text.empty()) return false;
+  const wordDocument& wd = wdoc(d);
+  if (xml::Null(t) || !xml::Same(t.parent(), run) || std::strcmp(t.name(), namesFor(wd).t.c_str()) != 0) return false;
+  const pugi::xml_node text = t.first_child();
+  if (xml::Null(text) || text.type() != pugi::node_pcdata || !xml::Null(text.next_sibling())) return false;
+  const pugi::xml_attribute a = t.first_attribute();
+  if (!xml::Null(a) && (std::strcmp(a.name(), "xml:space") != 0 || std::strcmp(a.value(), "preserve") != 0 ||
+                        !xml::Null(a.next_attribute()))) {
+    return false;
+  }
+  const pugi::xml_node rpr = xml::ChildUnder(run, wd.wPrefix(), "rPr");
+  if (xml::Null(rpr)) return true;
+  for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
+    if (xml::Same(c, rpr)) return true;
+    if (xml::Same(c, t)) return false;
+  }
+  return false;
+}
+
+// Turns `run` into buildRun(d, run, {{text}}, false) in place, for a run
+// canCarryAfter accepted: its attributes and every child but its first rPr
+// and `t` go, and `t` holds `text`, marked to keep its spaces.
+void carryAfter(Document& d, pugi::xml_node run, pugi::xml_node t, const std::string& text) {
+  wordDocument& wd = wdoc(d);
+  while (pugi::xml_attribute a = run.first_attribute()) run.remove_attribute(a);
+  const pugi::xml_node rpr = xml::ChildUnder(run, wd.wPrefix(), "rPr");
+  for (pugi::xml_node c = run.first_child(); !xml::Null(c);) {
+    const pugi::xml_node next = c.next_sibling();
+    if (!xml::Same(c, rpr) && !xml::Same(c, t)) wd.doc().Remove(c);
+    c = next;
+  }
+  if (xml::Null(t.first_attribute())) t.append_attribute("xml:space") = "preserve";
+  t.first_child().set_value(text.data(), text.size());
+}
+
 // Points every raw[0, end) whose container was `was` at `now`.
 void moveContainer(std::vector<runeRef>& raw, int64_t end, pugi::xml_node was, pugi::xml_node now) {
   for (int64_t i = 0; i < end; ++i) {
@@ -351,14 +396,24 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, std::vector<rune
     return base::Error();
   }
 
+  // A span inside one run leaves that run in place to carry the text
+  // behind it, once everything built from its children is built.
+  const pugi::xml_node afterText = seg.to == to && to < n && xml::Same(raw[size_t(to)].run, lastRun)
+                                       ? raw[size_t(to)].child
+                                       : pugi::xml_node();
+  const bool carry = runs.size() == 1 && canCarryAfter(d, lastRun, afterText, after);
   std::vector<pugi::xml_node> place;
   if (!before.empty()) place.push_back(beforeRun());
   if (ins) place.push_back(ins);
   place.push_back(del);
   for (pugi::xml_node k : kept) place.push_back(k);
-  if (!after.empty()) place.push_back(buildRun(d, lastRun, after, false));
+  if (!after.empty() && !carry) place.push_back(buildRun(d, lastRun, after, false));
   pugi::xml_node at = firstRun.parent();
   for (pugi::xml_node p : place) at.insert_move_before(p, firstRun);
+  if (carry) {
+    carryAfter(d, lastRun, afterText, after[0].text);
+    return base::Error();
+  }
   for (const runAt& r : runs) tree.Remove(r.run);
   return base::Error();
 }

@@ -129,6 +129,21 @@ std::vector<EditCase> editCases() {
        "<w:p><w:r><w:t>The big cat</w:t></w:r></w:p>",
        {{0, {0, 11}, "The big red cat"}},
        R"(<w:p><w:r><w:t xml:space="preserve">The big</w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve"> red </w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve"> </w:delText></w:r></w:del><w:r><w:t xml:space="preserve">cat</w:t></w:r></w:p>)"},
+      // The run that held the span carries the text behind it: it must come
+      // out as a rebuilt run would, whatever else it held.
+      {"the run behind the span drops its attributes, a comment and the tab in front",
+       "<w:p><w:r w:rsidR=\"00A1\" w:rsidRPr=\"00B2\"><w:rPr><w:b/></w:rPr><w:tab/><!-- n --><w:t>Then another "
+       "follows.</w:t></w:r></w:p>",
+       {{0, {0, 4}, "Now"}},
+       R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">Now</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:b/></w:rPr><w:delText xml:space="preserve">Then</w:delText></w:r></w:del><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve"> another follows.</w:t></w:r></w:p>)"},
+      {"properties after the text are put first",
+       "<w:p><w:r><w:t>The cat sat.</w:t><w:rPr><w:i/></w:rPr></w:r></w:p>",
+       {{0, {4, 7}, "dog"}},
+       R"(<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">The </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve">dog</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:i/></w:rPr><w:delText xml:space="preserve">cat</w:delText></w:r></w:del><w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve"> sat.</w:t></w:r></w:p>)"},
+      {"text behind the span in a second text element",
+       "<w:p><w:r><w:t xml:space=\"preserve\">The cat </w:t><w:t>sat.</w:t></w:r></w:p>",
+       {{0, {4, 7}, "dog"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">The </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">dog</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">cat</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> </w:t><w:t xml:space="preserve">sat.</w:t></w:r></w:p>)"},
       {"several hunks and two edits in one paragraph",
        "<w:p><w:r><w:t>The cat sat on the mat. It was warm.</w:t></w:r></w:p>",
        {{0, {28, 35}, "is warm"}, {0, {0, 23}, "The dog sat on the rug."}},

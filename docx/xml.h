@@ -152,9 +152,11 @@ class Text {
 
  private:
   friend class textSink;
-  char* data_ = nullptr;  // from malloc, grown by realloc
+  void release();
+  char* data_ = nullptr;  // from malloc, grown by realloc; or mapped
   size_t size_ = 0;       // bytes written
   size_t cap_ = 0;        // bytes held
+  bool mapped_ = false;   // data_ is a block of base::platform::MapPages(cap_)
 };
 
 // The same text as Serialize, with the same failures.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace docx::xml {
 namespace {
@@ -183,6 +185,42 @@ TEST(Xml, SerialisingAVeryDeepTreeDoesNotRecurse) {
   auto out = Serialize(t);
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(out->size(), std::string(kDecl).size() + 3 + 1000000 * 7 + 4 - 7 + 4);
+}
+
+// A part of megabytes, as a batch leaves it: several times what was read.
+// Its text is written whole and exactly, however far past the first
+// estimate it grows, and survives being moved.
+TEST(Xml, AGrownMainPartIsWrittenWhole) {
+  std::string in = "<r>";
+  while (in.size() < (size_t(9) << 20) / 2) in += "<a>some words &amp; more</a>";
+  in += "</r>";
+  auto tree = Parse(in);
+  ASSERT_TRUE(tree.ok()) << tree.error().message();
+  pugi::xml_node root = tree->Root();
+  const size_t read = std::distance(root.begin(), root.end());
+  // Six more elements for every one read: the text outgrows its first
+  // estimate several times over.
+  std::string want = "<r>";
+  for (size_t i = 0; i < read; ++i) want += "<a>some words &amp; more</a>";
+  for (int k = 0; k < 6; ++k) {
+    for (size_t i = 0; i < read; ++i) {
+      root.append_child("b").append_child(pugi::node_pcdata).set_value("<x>");
+      want += "<b>&lt;x&gt;</b>";
+    }
+  }
+  want += "</r>";
+  auto text = SerializeText(*tree);
+  ASSERT_TRUE(text.ok()) << text.error().message();
+  Text moved = std::move(*text);
+  EXPECT_TRUE(text->View().empty());
+  ASSERT_EQ(moved.View().size(), want.size());
+  EXPECT_TRUE(moved.View() == want);
+  Text again;
+  again = std::move(moved);
+  EXPECT_EQ(again.View().size(), want.size());
+  auto plain = Serialize(*tree);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(*plain, want);
 }
 
 TEST(Xml, RemovedNodesStayValidAndAreNotWritten) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/platform.h"
 #include "base/utf8.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/xml_source.h"
@@ -28,13 +29,22 @@ constexpr PlainTable kPlain;
 
 // The output, written through a cursor into a buffer kept larger than
 // what it holds: the serialiser writes millions of short names and values,
-// and an append per piece cost more than the bytes. The buffer comes from
-// malloc and grows by realloc, so that nothing is zero-filled ahead of the
-// writing and a large buffer grows in place.
+// and an append per piece cost more than the bytes. Nothing is zero-filled
+// ahead of the writing. A small buffer comes from malloc and grows by
+// realloc. A main part's is tens of megabytes and, once edited, may be
+// twice what was read: it is a block of pages mapped generously up front,
+// which costs nothing until written, so it is neither copied as it grows
+// nor faulted in a small page at a time.
 class textSink {
  public:
   textSink(Text& out, size_t hint) : out_(out) {
-    reserve(std::max<size_t>(hint, 4096));
+    if (hint >= kMapped) {
+      // Room for the text to triple before a copy; pages never written
+      // are never touched.
+      remap(3 * hint);
+    } else {
+      reserve(std::max<size_t>(hint, 4096));
+    }
     cur_ = out_.data_;
     end_ = cur_ + out_.cap_;
   }
@@ -65,22 +75,55 @@ class textSink {
   void finish() { out_.size_ = size_t(cur_ - out_.data_); }
 
  private:
+  static constexpr size_t kMapped = size_t(4) << 20;  // hints from here get mapped pages
+
   void reserve(size_t cap) {
     char* p = static_cast<char*>(std::realloc(out_.data_, cap));
     if (p == nullptr) throw std::bad_alloc();
     out_.data_ = p;
     out_.cap_ = cap;
   }
-  void grow(size_t more) {
+  // The text so far moved into a mapped block of `cap` bytes; malloc's
+  // realloc when the system maps none.
+  void remap(size_t cap) {
+    const size_t used = cur_ == nullptr ? 0 : size_t(cur_ - out_.data_);
+    char* p = base::platform::MapsPages() ? base::platform::MapPages(cap) : nullptr;
+    if (p == nullptr) {
+      if (out_.mapped_) {
+        // Out of mappings: the text goes to the heap instead.
+        char* h = static_cast<char*>(std::malloc(cap));
+        if (h == nullptr) throw std::bad_alloc();
+        std::memcpy(h, out_.data_, used);
+        out_.release();
+        out_.data_ = h;
+        out_.cap_ = cap;
+        return;
+      }
+      return reserve(cap);
+    }
+    if (used > 0) std::memcpy(p, out_.data_, used);
+    out_.release();
+    out_.data_ = p;
+    out_.cap_ = cap;
+    out_.mapped_ = true;
+  }
+  // Kept out of the writing calls, which it would otherwise swell past
+  // what the compiler inlines: it runs a handful of times per part.
+  [[gnu::noinline]] void grow(size_t more) {
     const size_t used = size_t(cur_ - out_.data_);
-    reserve(std::max(out_.cap_ * 2, used + more));
+    const size_t cap = std::max(out_.cap_ * 2, used + more);
+    if (out_.mapped_) {
+      remap(cap);
+    } else {
+      reserve(cap);
+    }
     cur_ = out_.data_ + used;
     end_ = out_.data_ + out_.cap_;
   }
 
   Text& out_;
-  char* cur_;
-  char* end_;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
 };
 
 namespace {
@@ -251,22 +294,35 @@ class Writer {
 
 }  // namespace
 
-Text::Text(Text&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_) {
+Text::Text(Text&& o) noexcept : data_(o.data_), size_(o.size_), cap_(o.cap_), mapped_(o.mapped_) {
   o.data_ = nullptr;
   o.size_ = o.cap_ = 0;
+  o.mapped_ = false;
 }
 
 Text& Text::operator=(Text&& o) noexcept {
   if (this != &o) {
-    std::free(data_);
-    data_ = o.data_, size_ = o.size_, cap_ = o.cap_;
+    release();
+    data_ = o.data_, size_ = o.size_, cap_ = o.cap_, mapped_ = o.mapped_;
     o.data_ = nullptr;
     o.size_ = o.cap_ = 0;
+    o.mapped_ = false;
   }
   return *this;
 }
 
-Text::~Text() { std::free(data_); }
+Text::~Text() { release(); }
+
+void Text::release() {
+  if (mapped_) {
+    base::platform::UnmapPages(data_, cap_);
+  } else {
+    std::free(data_);
+  }
+  data_ = nullptr;
+  size_ = cap_ = 0;
+  mapped_ = false;
+}
 
 base::Result<Text> SerializeText(const Tree& tree) {
   Text out;

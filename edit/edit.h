@@ -21,6 +21,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -96,6 +97,12 @@ struct WriteOptions {
   // the refusals; a batch of many thousand edits then never holds every
   // check of every edit at once. Nothing else of the result changes.
   bool KeepVerdicts = true;
+  // The edits from this index on already passed the gates on their own on
+  // the chapter the batch is written against (the survivors of
+  // autofix::Plan on it): with KeepVerdicts off they are only placed and
+  // put through the batch checks (gates::RunEachPlaced), which decides
+  // the same. Past the end, the default: every edit is judged in full.
+  size_t JudgedFrom = SIZE_MAX;
 };
 
 // What one batch did.

@@ -49,8 +49,11 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   std::vector<docx::LocatedComment> batchComments;
   placed.reserve(edits.size());
   if (opt.KeepVerdicts) result.Verdicts.reserve(edits.size());
-  gates::RunEach(ch, edits, opt.Budget, [&](gates::Verdict& v) {
-    if (!v.Pass) {
+  // A kept verdict lists every check, so only without them may edits
+  // judged before be taken as judged.
+  const size_t judgedFrom = opt.KeepVerdicts ? edits.size() : std::min(opt.JudgedFrom, edits.size());
+  gates::RunEachPlaced(ch, edits, opt.Budget, judgedFrom, [&](gates::Verdict& v, const chapter::Span* at) {
+    if (!v.Pass || at == nullptr) {
       // The first failed check names the refusal.
       auto failed = std::find_if(v.Checks.begin(), v.Checks.end(), [](const gates::CheckResult& r) { return !r.Pass; });
       if (failed == v.Checks.end()) {
@@ -58,13 +61,16 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       } else {
         result.Rejected.push_back(Rejection{v.Edit, failed->Name, failed->Detail});
       }
-    } else if (base::Result<chapter::Span> at = ch.Locate(v.Edit); !at.ok()) {
-      result.Rejected.push_back(Rejection{v.Edit, "find_missing", at.error().message()});
     } else {
       const docx::Span span{at->Start, at->End};
-      placed.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Replace = v.Edit.Replace});
+      // A verdict not kept is dropped next: its texts are taken, not copied.
+      placed.push_back({.ParaIndex = v.Edit.Pid,
+                        .Span = span,
+                        .Replace = opt.KeepVerdicts ? v.Edit.Replace : std::move(v.Edit.Replace)});
       if (!blank(v.Edit.Comment)) {
-        batchComments.push_back({.ParaIndex = v.Edit.Pid, .Span = span, .Text = v.Edit.Comment});
+        batchComments.push_back({.ParaIndex = v.Edit.Pid,
+                                 .Span = span,
+                                 .Text = opt.KeepVerdicts ? v.Edit.Comment : std::move(v.Edit.Comment)});
       }
     }
     if (opt.KeepVerdicts) result.Verdicts.push_back(std::move(v));

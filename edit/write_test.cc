@@ -176,6 +176,52 @@ TEST(WriteEverything, DroppingTheVerdictsChangesNothingElse) {
   }
 }
 
+// Fixes a plan judged before, marked as such, are written exactly as when
+// the writer judges them again: the same document, refusals and counts; a
+// fix over a user edit is still refused "overlap". Kept verdicts are
+// judged in full whatever the mark says.
+TEST(WriteEverything, FixesJudgedBeforeWriteAsWhenJudgedAgain) {
+  auto again = batchDoc(), judged = batchDoc(), keptDoc = batchDoc();
+  ASSERT_TRUE(again && judged && keptDoc);
+  auto ch = chapter::ExtractRaw(again.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  Batch b = batch();
+  const size_t users = b.edits.size();
+  auto fix = [](int64_t pid, std::string find, std::string replace) {
+    chapter::Edit e;
+    e.Pid = pid, e.Find = std::move(find), e.Replace = std::move(replace), e.Category = "mechanics";
+    return e;
+  };
+  for (chapter::Edit e : {fix(1, "lazy dog", "lazy hound"), fix(1, "The quick", "A quick"),
+                          fix(5, "here.", "now."), fix(5, "sentence to", "sentence, to")}) {
+    ASSERT_TRUE(gates::Run(*ch, e).Pass) << e.Find;
+    b.edits.push_back(e);
+  }
+  b.opt.Date = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+  b.opt.KeepVerdicts = false;
+  WriteResult full, shortcut;
+  ASSERT_TRUE(WriteEverything(*again, *ch, b.edits, b.comments, b.opt, full).ok());
+  b.opt.JudgedFrom = users;
+  ASSERT_TRUE(WriteEverything(*judged, *ch, b.edits, b.comments, b.opt, shortcut).ok());
+
+  EXPECT_EQ(reasons(full.Rejected), (std::vector<std::string>{"pid_range", "overlap"}));
+  EXPECT_EQ(shortcut.Applied, full.Applied);
+  EXPECT_EQ(shortcut.Rejected, full.Rejected);
+  EXPECT_EQ(shortcut.CommentsApplied, full.CommentsApplied);
+  EXPECT_EQ(shortcut.CommentsRejected, full.CommentsRejected);
+  EXPECT_EQ(shortcut.FormatsRejected, full.FormatsRejected);
+  EXPECT_EQ(shortcut.SplitsRejected, full.SplitsRejected);
+  for (const char* part : {"word/document.xml", "word/comments.xml"}) {
+    EXPECT_EQ(docx::testdoc::PartXML(*judged, part), docx::testdoc::PartXML(*again, part)) << part;
+  }
+
+  b.opt.KeepVerdicts = true;
+  WriteResult kept;
+  ASSERT_TRUE(WriteEverything(*keptDoc, *ch, b.edits, b.comments, b.opt, kept).ok());
+  ASSERT_EQ(kept.Verdicts.size(), b.edits.size());
+  EXPECT_EQ(kept.Verdicts.back().Checks.front().Name, "pid_range");
+}
+
 // check-edit's forecast of a batch from the chapter alone.
 struct Forecast {
   std::vector<std::string> edits, comments, formats, splits;

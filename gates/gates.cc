@@ -3,10 +3,10 @@
 
 #include "gates/gates.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,6 +74,29 @@ class recordedSpans {
 
  private:
   std::map<int64_t, int64_t> byStart_;  // start -> end
+};
+
+// The spans recorded so far for each paragraph of a chapter, by its place:
+// a look-up per edit costs no hashing, and only paragraphs an edit passed
+// in hold a set.
+class takenSpans {
+ public:
+  explicit takenSpans(const chapter::Chapter& ch) : ch_(ch), slot_(ch.Paragraphs.size(), kNone) {}
+  // The set of `p`, a paragraph of the chapter; good until the next call.
+  recordedSpans& of(const chapter::Paragraph* p) {
+    size_t& s = slot_[static_cast<size_t>(p - ch_.Paragraphs.data())];
+    if (s == kNone) {
+      s = sets_.size();
+      sets_.emplace_back();
+    }
+    return sets_[s];
+  }
+
+ private:
+  static constexpr size_t kNone = SIZE_MAX;
+  const chapter::Chapter& ch_;
+  std::vector<size_t> slot_;
+  std::vector<recordedSpans> sets_;
 };
 
 }  // namespace
@@ -247,44 +270,82 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
   return out;
 }
 
-void RunEach(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
-             const std::function<void(Verdict&)>& each) {
+namespace {
+
+// The batch step of one edit that passed its own checks and was placed at
+// `span`: "overlap" against the spans recorded so far in its paragraph,
+// then the budget. Appends to the verdict and settles its Pass.
+void batchChecks(Verdict& v, const chapter::Span& span, recordedSpans& spans, int64_t budget,
+                 int64_t& accepted) {
+  const bool overlaps = spans.overlaps(span);
+  if (overlaps) {
+    v.Checks.push_back(failed(
+        "overlap",
+        base::Sprintf("this edit covers text an earlier edit in paragraph %d already changes", v.Edit.Pid)));
+  } else {
+    v.Checks.push_back(pass("overlap"));
+    // Recorded before the budget step: a span the budget refuses still
+    // blocks later edits on the same text.
+    spans.record(span);
+  }
+  if (!overlaps && budget > 0) {
+    if (accepted < budget) {
+      v.Checks.push_back(pass("budget_exceeded"));
+      ++accepted;
+    } else {
+      v.Checks.push_back(failed(
+          "budget_exceeded",
+          base::Sprintf("this is applicable edit %d of a %d-edit budget", budget + 1, budget)));
+    }
+  }
+  v.Pass = allPass(v.Checks);
+}
+
+// RunEach and RunEachPlaced: the edits from `judgedFrom` on are only
+// placed and put through the batch step.
+void runBatch(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
+              size_t judgedFrom, const std::function<void(Verdict&, const chapter::Span*)>& each) {
   if (edits.empty()) return;
   const std::shared_ptr<const runFacts> facts = lazyRunFacts(ch);
-  std::unordered_map<int64_t, recordedSpans> taken;  // spans recorded so far, per pid
+  takenSpans taken(ch);  // spans recorded so far, per paragraph
   int64_t accepted = 0;
-  for (const chapter::Edit& edit : edits) {
+  for (size_t i = 0; i < edits.size(); ++i) {
+    const chapter::Edit& edit = edits[i];
+    if (i >= judgedFrom) {
+      // Its own checks passed on this chapter, and the same checks of the
+      // same edit on the same chapter pass again: only the placing is
+      // needed. One that does not place after all is judged in full below.
+      if (const chapter::Paragraph* p = ch.Para(edit.Pid)) {
+        if (base::Result<chapter::Span> at = ch.Locate(edit); at.ok()) {
+          Verdict v;
+          v.Edit = edit;
+          batchChecks(v, *at, taken.of(p), budget, accepted);
+          each(v, v.Pass ? &*at : nullptr);
+          continue;
+        }
+      }
+    }
     Judged j = judge(ch, edit, facts);
     Verdict& v = j.verdict;
     // Only an edit that passed every check of its own is placed and takes
     // part in the batch checks.
     if (v.Pass && j.context.located) {
-      recordedSpans& spans = taken[edit.Pid];
-      const bool overlaps = spans.overlaps(j.context.span);
-      if (overlaps) {
-        v.Checks.push_back(failed(
-            "overlap",
-            base::Sprintf("this edit covers text an earlier edit in paragraph %d already changes", edit.Pid)));
-      } else {
-        v.Checks.push_back(pass("overlap"));
-        // Recorded before the budget step: a span the budget refuses still
-        // blocks later edits on the same text.
-        spans.record(j.context.span);
-      }
-      if (!overlaps && budget > 0) {
-        if (accepted < budget) {
-          v.Checks.push_back(pass("budget_exceeded"));
-          ++accepted;
-        } else {
-          v.Checks.push_back(failed(
-              "budget_exceeded",
-              base::Sprintf("this is applicable edit %d of a %d-edit budget", budget + 1, budget)));
-        }
-      }
-      v.Pass = allPass(v.Checks);
+      batchChecks(v, j.context.span, taken.of(j.context.para), budget, accepted);
     }
-    each(v);
+    each(v, v.Pass && j.context.located ? &j.context.span : nullptr);
   }
+}
+
+}  // namespace
+
+void RunEach(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
+             const std::function<void(Verdict&)>& each) {
+  runBatch(ch, edits, budget, edits.size(), [&each](Verdict& v, const chapter::Span*) { each(v); });
+}
+
+void RunEachPlaced(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
+                   size_t judgedFrom, const std::function<void(Verdict&, const chapter::Span*)>& each) {
+  runBatch(ch, edits, budget, judgedFrom, each);
 }
 
 std::vector<CheckResult> Verdict::Failures() const {

@@ -29,6 +29,7 @@
 // failed check with its reason code (the check's name) and detail sentence.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -94,6 +95,20 @@ std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapte
 // batch of many thousand edits never holds all their checks at once.
 void RunEach(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
              const std::function<void(Verdict&)>& each);
+
+// RunEach for a writer, which needs where each passing edit lands and may
+// hand in edits judged on their own already. `each` also gets the span
+// Locate placed a passing edit at (null for a refused one), good until
+// `each` returns. The edits at index `judgedFrom` and after must have
+// passed Run (steps 1 to 3) on this same chapter, as the survivors of a
+// plan judged on it did: the same checks of the same edit on the same
+// chapter give the same results, so each is only placed and put through
+// step 4, and its verdict lists just the step-4 checks. Pass, the first
+// failed check and the placement are RunEach's. Such an edit that does not
+// place after all is judged in full. `judgedFrom` at or past the end:
+// RunEach with the placements.
+void RunEachPlaced(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
+                   size_t judgedFrom, const std::function<void(Verdict&, const chapter::Span*)>& each);
 
 // The verdict of one edit on its own: steps 1 to 3 above, no batch checks.
 Verdict Run(const chapter::Chapter& ch, const chapter::Edit& edit);

@@ -161,10 +161,12 @@ class ListedWords {
     const int x = (static_cast<unsigned char>(a) | 0x20) - 'a', y = (static_cast<unsigned char>(b) | 0x20) - 'a';
     return x >= 0 && x < 26 && y >= 0 && y < 26 && (seconds_[static_cast<size_t>(x)] >> y & 1) != 0;
   }
-  // The lists holding `lower`, a lower-case word; 0 for none.
+  // The lists holding `lower`, a lower-case word of at least two letters
+  // that mayStart admits; 0 for none. Only the words sharing its first two
+  // letters are compared.
   uint8_t lists(std::string_view lower) const {
     uint8_t in = 0;
-    for (const Entry& e : entries_) {
+    for (const Entry& e : byStart_[pairOf(lower[0], lower[1])]) {
       if (e.word == lower) in |= e.lists;
     }
     return in;
@@ -175,13 +177,14 @@ class ListedWords {
     std::string_view word;
     uint8_t lists;
   };
+  static size_t pairOf(char a, char b) { return static_cast<size_t>(a - 'a') * 26 + static_cast<size_t>(b - 'a'); }
   void add(std::span<const std::string_view> words, uint8_t list) {
     for (std::string_view w : words) {
-      entries_.push_back({w, list});
+      byStart_[pairOf(w[0], w[1])].push_back({w, list});
       seconds_[static_cast<size_t>(w[0] - 'a')] |= 1u << (w[1] - 'a');
     }
   }
-  std::vector<Entry> entries_;
+  std::array<std::vector<Entry>, 26 * 26> byStart_;
   std::array<uint32_t, 26> seconds_{};
 };
 

@@ -1,5 +1,6 @@
 #include "cli/internal/batch.h"
 
+#include <iterator>
 #include <utility>
 
 #include "autofix/autofix.h"
@@ -65,10 +66,18 @@ mechanicalBatch planMechanical(const chapter::Chapter& ch, const rules::Set& set
                                const std::vector<chapter::Edit>& edits, int64_t budget, bool mechanical) {
   mechanicalBatch m;
   m.batch = edits;
+  m.fixesFrom = edits.size();
   if (!mechanical) return m;
-  const std::vector<chapter::Edit> planned = autofix::PlanSet(ch, set);
-  autofix::Division div = autofix::NewMechanical(ch, edits, planned, budget);
-  m.batch.insert(m.batch.end(), div.Retained.begin(), div.Retained.end());
+  autofix::Division div;
+  {
+    // The plan is done with once divided: freed before the owed-fix run.
+    const std::vector<chapter::Edit> planned = autofix::PlanSet(ch, set);
+    div = autofix::NewMechanical(ch, edits, planned, budget);
+  }
+  m.batch.reserve(m.batch.size() + div.Retained.size());
+  m.batch.insert(m.batch.end(), std::make_move_iterator(div.Retained.begin()),
+                 std::make_move_iterator(div.Retained.end()));
+  div.Retained = {};
   m.owed = autofix::UnresolvedSupersessions(ch, set, m.batch, div.Superseded, budget);
   m.superseded = std::move(div.Superseded);
   return m;

@@ -13,6 +13,7 @@
 // The functions that print say so; the others return values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -61,6 +62,9 @@ std::string documentPathOf(const chapter::Chapter& ch, const std::string& given)
 // A batch with the mechanical plan divided against it.
 struct mechanicalBatch {
   std::vector<chapter::Edit> batch;       // the user's edits, then the retained fixes
+  // Where the retained fixes start in `batch`: they passed the gates on
+  // the chapter in the plan, for edit::WriteOptions::JudgedFrom.
+  size_t fixesFrom = 0;
   std::vector<chapter::Edit> superseded;  // planned fixes a passing user edit covers
   std::vector<chapter::Edit> owed;        // fixes the batch silences without resolving
 };
