@@ -61,6 +61,42 @@ TEST(Plan, TurnsFixesIntoGatedEdits) {
   }
 }
 
+// Spans count code points while the plan works on the text's bytes: fixes
+// after letters beyond ASCII, around a no-break space and after an
+// ill-formed byte (read as U+FFFD, as decoding reads it) land where they
+// stand.
+TEST(Plan, PlacesFixesInTextBeyondASCII) {
+  const auto ch = chapterOf({{"P", "Caf\u00e9 teh na\u00efve teh."},
+                             {"P", "We saw\u00a0teh cat."},
+                             {"P", "It is na\u00efve?. Yes."},
+                             {"P", "Bad \xff byte, teh end and teh rest."}});
+  struct Case {
+    std::string name;
+    rules::Diagnostic finding;
+    std::string find, replace;
+    int64_t occurrence;
+  };
+  const Case cases[] = {
+      {"second of two after accented letters", fix(0, 15, 18, "teh", "the"), "teh", "the", 2},
+      {"shared no-break space trimmed", fix(1, 6, 10, "\u00a0teh", "\u00a0the"), "teh", "the", 0},
+      {"lone mark widened over an accented word", fix(2, 11, 13, "?.", "?"), "na\u00efve?.", "na\u00efve?", 0},
+      {"after an ill-formed byte", fix(3, 24, 27, "teh", "the"), "teh", "the", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto plan = Plan(ch, {c.finding});
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(plan[0].Find, c.find);
+    EXPECT_EQ(plan[0].Replace, c.replace);
+    EXPECT_EQ(plan[0].Occurrence, c.occurrence);
+    // The quotation is found where the finding stands.
+    auto span = ch.Locate(plan[0]);
+    ASSERT_TRUE(span.ok());
+    EXPECT_GE(span->Start, c.finding.Span.Start - 6);
+    EXPECT_LE(span->End, c.finding.Span.End);
+  }
+}
+
 TEST(Plan, OfOverlappingFixesTheEarlierWins) {
   const auto ch = chapterOf({{"P", "The colour of the colours is fine."}});
   auto plan = Plan(ch, {fix(0, 4, 10, "colour", "color", "a.b.first"),

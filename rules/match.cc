@@ -1,5 +1,8 @@
 #include "rules/match.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -30,7 +33,17 @@ int64_t runeCounter::at(size_t b) {
   // Step whole code points while the next one starts at or before b; a byte
   // inside a code point belongs to that code point.
   while (byte_ < b) {
-    // Most text is ASCII: one byte, one code point, no decoding.
+    // Most text is ASCII: one byte, one code point, no decoding; eight
+    // such bytes are stepped over at once.
+    if (byte_ + 8 <= b) {
+      uint64_t word;
+      std::memcpy(&word, text_.data() + byte_, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        byte_ += 8;
+        rune_ += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text_[byte_]) < 0x80) {
       ++byte_;
       ++rune_;

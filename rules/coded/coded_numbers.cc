@@ -13,6 +13,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/shared.h"
 #include "rules/match.h"
@@ -23,11 +24,6 @@ namespace rules {
 namespace {
 
 using base::unicode::ToLower;
-
-const base::Regex& bareNumeralPattern() {
-  static const base::Regex re = base::Regex::MustCompile("\\d{5,}");
-  return re;
-}
 
 const base::Regex& singularPersonPattern() {
   static const base::Regex re = base::Regex::MustCompile("\\b(I|[Mm]e|[Mm]y|[Mm]yself)\\b");
@@ -172,6 +168,24 @@ bool twoLetterCode(std::string_view w) {
   return w.size() == 2 && w[0] >= 'A' && w[0] <= 'Z' && w[1] >= 'A' && w[1] <= 'Z';
 }
 
+// The runs of `n` or more ASCII digits in `text`, left to right: the
+// matches of "\d{n,}" ("\d" being ASCII), found without the engine.
+std::vector<base::ByteSpan> digitRuns(std::string_view text, size_t n) {
+  std::vector<base::ByteSpan> out;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t i = 0; i < text.size();) {
+    if (!digit(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && digit(text[j])) ++j;
+    if (j - i >= n) out.push_back({i, j});
+    i = j;
+  }
+  return out;
+}
+
 Meta numberMeta(std::string id, bool autofix) {
   Meta m;
   m.ID = std::move(id);
@@ -191,7 +205,7 @@ class thousandsCommaRule : public Rule {
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty() || !p.Editable || p.Tag == "CODE" || p.InTable()) continue;
       std::string_view text = p.Text;
-      std::vector<base::ByteSpan> ms = bareNumeralPattern().FindAll(text);
+      std::vector<base::ByteSpan> ms = digitRuns(text, 5);
       if (ms.empty()) continue;
       runeCounter rc(text);
       for (const base::ByteSpan& m : ms) {
@@ -245,13 +259,20 @@ class thousandsCommaRule : public Rule {
 
 class prefixHyphenRule : public Rule {
  public:
+  // The open form needs a prefix and a blank ("non "), which the run's
+  // shared pass of the hints answers for a long chapter; every closed form
+  // holds a hyphen.
+  prefixHyphenRule() : openHint_(literalHint::ofPattern(openPrefixPattern().pattern(), false)) {}
+
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty() || !p.Editable || p.Tag == "CODE") continue;
       std::string_view text = p.Text;
-      std::vector<std::vector<base::ByteSpan>> open = openPrefixPattern().FindAllSubmatch(text);
-      std::vector<base::ByteSpan> closed = closedFormPattern().FindAll(text);
+      std::vector<std::vector<base::ByteSpan>> open;
+      if (openHint_.mayMatch(text)) open = openPrefixPattern().FindAllSubmatch(text);
+      std::vector<base::ByteSpan> closed;
+      if (text.find('-') != std::string_view::npos) closed = closedFormPattern().FindAll(text);
       if (open.empty() && closed.empty()) continue;
       runeCounter rc(text);
       std::optional<offsetSet> starts;
@@ -314,6 +335,9 @@ class prefixHyphenRule : public Rule {
         "prefix hyphens.";
     return m;
   }
+
+ private:
+  literalHint openHint_;
 };
 
 // --- point-of-view mix --------------------------------------------------------------

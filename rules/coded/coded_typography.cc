@@ -260,6 +260,40 @@ std::string labelWord(std::string_view token) {
   return ToLower(base::utf8::Encode(s));
 }
 
+// False only when the two tokens cannot have one label word (labelWord):
+// their marks trimmed as labelWord trims them, one is empty or opens on an
+// ASCII byte that is no letter, or both are ASCII and differ in more than
+// the case of their letters. Most neighbouring tokens fail here on their
+// first bytes, without a label being built.
+bool sameASCIILabel(std::string_view a, std::string_view b) {
+  auto trimmedByte = [](char c) { return c == ',' || c == ';' || c == ':' || c == '.'; };
+  auto trim = [&](std::string_view t) {
+    while (!t.empty() && trimmedByte(t.front())) t.remove_prefix(1);
+    while (!t.empty() && trimmedByte(t.back())) t.remove_suffix(1);
+    return t;
+  };
+  auto ascii = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  a = trim(a);
+  b = trim(b);
+  if (a.empty() || b.empty()) return false;
+  // The first bytes mostly decide: an ASCII byte that is no letter leaves
+  // no label, and two ASCII letters must agree but for case.
+  auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  const unsigned char x = static_cast<unsigned char>(a[0]), y = static_cast<unsigned char>(b[0]);
+  if ((x < 0x80 && !letter(x)) || (y < 0x80 && !letter(y))) return false;
+  if (x < 0x80 && y < 0x80 && (x | 0x20) != (y | 0x20)) return false;
+  // Beyond ASCII a letter may lower-case into it (the Kelvin sign): the
+  // full comparison decides.
+  if (!ascii(a) || !ascii(b)) return true;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  }
+  return true;
+}
+
 bool looksLikeIdentifier(std::string_view token) {
   if (token.ends_with("()")) return true;
   std::u32string r = base::utf8::Decode(token);
@@ -294,10 +328,11 @@ bool allDigits(std::string_view token) {
 }
 
 // The runs of non-white-space of `text`, as "\S+" finds them (white space
-// being ASCII space, tab, newline, carriage return and form feed).
-std::vector<base::ByteSpan> tokens(std::string_view text) {
+// being ASCII space, tab, newline, carriage return and form feed), into
+// `out`, which is cleared first (one vector serves a whole chapter).
+void tokens(std::string_view text, std::vector<base::ByteSpan>& out) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-  std::vector<base::ByteSpan> out;
+  out.clear();
   for (size_t i = 0; i < text.size();) {
     if (space(text[i])) {
       ++i;
@@ -308,23 +343,24 @@ std::vector<base::ByteSpan> tokens(std::string_view text) {
     out.push_back({i, j});
     i = j;
   }
-  return out;
 }
 
 class typeNounRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
+    std::vector<base::ByteSpan> tok;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty()) continue;
       std::string_view text = p.Text;
-      std::vector<base::ByteSpan> tok = tokens(text);
+      tokens(text, tok);
       std::optional<runeCounter> rc;
       for (size_t k = 0; k + 2 < tok.size(); ++k) {
         std::string_view first = text.substr(tok[k].start, tok[k].size());
         std::string_view mid = text.substr(tok[k + 1].start, tok[k + 1].size());
         std::string_view second = text.substr(tok[k + 2].start, tok[k + 2].size());
         if (first.size() > 12) continue;  // longer than any type noun with its marks
+        if (!sameASCIILabel(first, second)) continue;
         std::string t0 = labelWord(first);
         if (t0.empty() || !typeNouns().count(t0) || labelWord(second) != t0) continue;
         // The three must stand in one clause: no punctuation closes the

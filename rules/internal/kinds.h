@@ -88,8 +88,10 @@ struct requiredLiterals {
 };
 requiredLiterals readRequiredLiterals(std::string_view pattern, bool ignoreCase);
 
-// The text a hint searches for: the longest stretch of `s` in ASCII,
-// lower-cased, when case folds; all of `s` when it does not.
+// The text a hint searches for: when case folds, the longest stretch of
+// `s` in ASCII and the dashes, quotation marks and ellipsis of U+2010 to
+// U+201F and U+2026 (which no folding touches), its ASCII lower-cased; all
+// of `s` when it does not.
 std::string hintText(std::string_view s, bool fold);
 
 // A rough chance that a paragraph of prose holds one of `literals`, from
@@ -229,8 +231,10 @@ class anyPattern {
     bool active = false;
     base::Regex union_;
     std::atomic<size_t> seen{0};  // bytes the unhinted patterns ran over ungated
-    // The union of every pattern, for texts where several would run.
-    std::string joinedAll;
+    // Every pattern, of a list of a few or more, for their union, which
+    // decides first over texts where several would run; compiled on first
+    // need.
+    std::vector<base::Regex> all;
     std::once_flag onceAll;
     bool activeAll = false;
     base::Regex unionAll;

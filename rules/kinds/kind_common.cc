@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <unordered_map>
 
@@ -16,7 +18,13 @@
 namespace rules {
 
 std::string foundMessage(std::string_view message, std::string_view found) {
-  return base::Sprintf("%s (found %q)", message, found);
+  // Sprintf("%s (found %q)") spelled out: one finding of every match pays
+  // for it, and the format need not be read each time.
+  std::string quoted = base::Quote(found);
+  std::string out;
+  out.reserve(message.size() + quoted.size() + 9);
+  out.append(message).append(" (found ").append(quoted).push_back(')');
+  return out;
 }
 
 std::string withCase(bool ignoreCase, std::string_view pattern) {
@@ -28,18 +36,40 @@ std::string withCase(bool ignoreCase, std::string_view pattern) {
 
 namespace {
 
-std::u32string lettersOf(std::string_view s) {
-  std::u32string out;
-  for (char32_t r : base::utf8::Decode(s)) {
-    if (base::unicode::IsLetter(r)) out.push_back(r);
+// Steps through the letters of a text, code point by code point.
+class letterCursor {
+ public:
+  explicit letterCursor(std::string_view s) : s_(s) {}
+
+  // The next letter, or none at the end of the text.
+  std::optional<char32_t> next() {
+    while (i_ < s_.size()) {
+      const base::utf8::Decoded d = base::utf8::DecodeAt(s_, i_);
+      i_ += static_cast<size_t>(d.size);
+      if (base::unicode::IsLetter(d.rune)) return d.rune;
+    }
+    return std::nullopt;
   }
-  return out;
+
+ private:
+  std::string_view s_;
+  size_t i_ = 0;
+};
+
+// Whether the two texts have the same letters in the same order.
+bool sameLetters(std::string_view a, std::string_view b) {
+  letterCursor x(a), y(b);
+  while (true) {
+    const std::optional<char32_t> p = x.next(), q = y.next();
+    if (p != q) return false;
+    if (!p) return true;
+  }
 }
 
 }  // namespace
 
 bool quotedWords::leaveAlone(std::string_view found, std::string_view replacement) {
-  if (lettersOf(found) == lettersOf(replacement)) return false;
+  if (sameLetters(found, replacement)) return false;
   if (!ready_) {
     quoted_ = quotedOffsets(text_);
     ready_ = true;
@@ -86,6 +116,89 @@ struct edgeTest {
 
 }  // namespace
 
+namespace {
+
+// The groups of matches, learnt once per distinct match within a run. What
+// a match's groups are depends only on its bytes and on the byte either
+// side of it (or the text's edge there): that is all an assertion ("\b",
+// "^", "$", in any mode) can look at. So a match met again, as recurring
+// prose meets it, takes the groups found the first time, without the
+// engine's submatch search, which for a large pattern costs far more than
+// finding the match. A pattern whose matches seldom recur goes back to the
+// one search with groups, which is then the cheaper.
+class groupMemo {
+ public:
+  // The memo of `re` for the run under way; null outside a run.
+  static groupMemo* of(const base::Regex& re) {
+    thread_local uint64_t run = 0;
+    thread_local std::unordered_map<const void*, groupMemo> memos;
+    const uint64_t now = CurrentRun();
+    if (now == 0) return nullptr;
+    if (run != now) {
+      memos.clear();
+      run = now;
+    }
+    // Keyed by the compiled program, and checked against its pattern in
+    // case a regex of the run was dropped and another took its place.
+    groupMemo& m = memos[&re.pattern()];
+    if (m.pattern_ != re.pattern()) m = groupMemo(re.pattern());
+    return &m;
+  }
+
+  groupMemo() = default;
+
+  // Whether looking matches up still pays: a trial of a few matches, then
+  // only while at least one in four is found.
+  bool worthIt() const { return lookups_ < kTrial || hits_ * 4 >= lookups_; }
+
+  // The groups of match `m` of `re` in `text` (byte offsets into `text`),
+  // into `out`; false when the engine's own search from the match gives
+  // another match (never expected), and the caller then searches as usual.
+  bool groups(const base::Regex& re, std::string_view text, const base::ByteSpan& m,
+              std::vector<base::ByteSpan>& out) {
+    ++lookups_;
+    key_.clear();
+    key_.push_back(m.start == 0 ? '\0' : '\1');
+    if (m.start > 0) key_.push_back(text[m.start - 1]);
+    key_.push_back(m.end == text.size() ? '\0' : '\1');
+    if (m.end < text.size()) key_.push_back(text[m.end]);
+    key_.append(text.substr(m.start, m.size()));
+    auto it = known_.find(key_);
+    if (it != known_.end()) {
+      ++hits_;
+      out.resize(it->second.size());
+      for (size_t i = 0; i < out.size(); ++i) {
+        const base::ByteSpan& r = it->second[i];
+        out[i] = r.matched() ? base::ByteSpan{m.start + r.start, m.start + r.end} : base::ByteSpan{};
+      }
+      return true;
+    }
+    std::optional<std::vector<base::ByteSpan>> found = re.FindSubmatch(text, m.start);
+    if (!found || (*found)[0] != m) return false;
+    out = std::move(*found);
+    if (known_.size() < kMostKept) {
+      std::vector<base::ByteSpan> rel(out.size());
+      for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].matched()) rel[i] = {out[i].start - m.start, out[i].end - m.start};
+      }
+      known_.emplace(key_, std::move(rel));
+    }
+    return true;
+  }
+
+ private:
+  explicit groupMemo(std::string pattern) : pattern_(std::move(pattern)) {}
+
+  static constexpr uint64_t kTrial = 32;
+  static constexpr size_t kMostKept = 1 << 14;
+  std::string pattern_;
+  uint64_t lookups_ = 0, hits_ = 0;
+  std::string key_;
+  std::unordered_map<std::string, std::vector<base::ByteSpan>> known_;  // offsets from the match's start
+};
+
+}  // namespace
+
 void forEachGroup(std::string_view text, const base::Regex& re, int64_t group,
                   const std::function<void(const groupHit&)>& fn, bool allGroups) {
   if (text.empty() || group < 0 || group > re.NumGroups()) return;
@@ -105,6 +218,16 @@ void forEachGroup(std::string_view text, const base::Regex& re, int64_t group,
     for (const base::ByteSpan& m : re.FindAll(text)) report(std::span<const base::ByteSpan>(&m, 1));
     return;
   }
+  if (groupMemo* memo = groupMemo::of(re); memo && memo->worthIt()) {
+    const std::vector<base::ByteSpan> matches = re.FindAll(text);
+    std::vector<std::vector<base::ByteSpan>> all(matches.size());
+    bool known = true;
+    for (size_t i = 0; i < matches.size() && known; ++i) known = memo->groups(re, text, matches[i], all[i]);
+    if (known) {
+      for (const std::vector<base::ByteSpan>& m : all) report(m);
+      return;
+    }
+  }
   for (const std::vector<base::ByteSpan>& m : re.FindAllSubmatch(text)) report(m);
 }
 
@@ -114,6 +237,17 @@ constexpr std::string_view kKelvin = "\u212A", kLongS = "\u017F";
 
 char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The size of the code point at s[i] when it is one of the dashes,
+// quotation marks and the ellipsis (U+2010 to U+201F, U+2026): marks of
+// prose that no case folding touches, so a folded hint may hold their
+// bytes as they are. 0 for any other.
+size_t caselessMark(std::string_view s, size_t i) {
+  if (i + 3 > s.size() || static_cast<unsigned char>(s[i]) != 0xE2 || static_cast<unsigned char>(s[i + 1]) != 0x80) {
+    return 0;
+  }
+  const unsigned char c = static_cast<unsigned char>(s[i + 2]);
+  return (c >= 0x90 && c <= 0x9F) || c == 0xA6 ? 3 : 0;
+}
 
 }  // namespace
 
@@ -123,10 +257,18 @@ std::string hintText(std::string_view s, bool fold) {
   size_t i = 0;
   while (i < s.size()) {
     size_t j = i;
-    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+    while (j < s.size()) {
+      if (static_cast<unsigned char>(s[j]) < 0x80) {
+        ++j;
+      } else if (size_t m = caselessMark(s, j)) {
+        j += m;
+      } else {
+        break;
+      }
+    }
     if (j - i > best.size()) best = s.substr(i, j - i);
     i = j;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80) ++i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80 && caselessMark(s, i) == 0) ++i;
   }
   std::string out(best);
   for (char& c : out) c = lowerASCII(c);
@@ -146,13 +288,14 @@ struct hintEntry {
 // text's own bytes where its key ends.
 struct hintAutomaton {
   uint32_t count = 0;  // hints covered: ids [0, count)
-  std::array<uint8_t, 256> cls{};
+  std::array<uint8_t, 256> cls{};  // by byte, capitals as their lower case
   uint32_t classes = 1;
   std::vector<uint32_t> next;      // state * classes + class; emptied when next16 holds it
   std::vector<uint16_t> next16;    // the same, when the states fit in 16 bits
   std::vector<uint32_t> outBegin;  // state's own outputs: outs[outBegin[s], outBegin[s+1])
   std::vector<uint32_t> outs;
   std::vector<uint32_t> dict;      // nearest suffix state with outputs; 0 for none
+  std::vector<uint32_t> firstOut;  // the state itself when it has outputs, else dict: 0 for none
   std::vector<const hintEntry*> entries;  // by id
 };
 
@@ -219,6 +362,12 @@ std::shared_ptr<const hintAutomaton> buildAutomaton(const std::vector<std::uniqu
     a->outs.insert(a->outs.end(), own[s].begin(), own[s].end());
   }
   a->outBegin.push_back(static_cast<uint32_t>(a->outs.size()));
+  a->firstOut.resize(n);
+  for (size_t s = 0; s < n; ++s) {
+    a->firstOut[s] = a->outBegin[s] != a->outBegin[s + 1] ? static_cast<uint32_t>(s) : a->dict[s];
+  }
+  // Capitals read as their lower case through the table itself.
+  for (int b = 'A'; b <= 'Z'; ++b) a->cls[static_cast<size_t>(b)] = a->cls[static_cast<size_t>(b + 32)];
   if (n <= UINT16_MAX) {
     // Half the table stands in memory for the whole run.
     a->next16.assign(a->next.begin(), a->next.end());
@@ -263,7 +412,7 @@ uint32_t registerHint(const std::string& text, bool fold) { return registry().ad
 
 // From this many patterns left to run over one text, one pass of their
 // union decides first.
-constexpr size_t kUnionOf = 3;
+constexpr size_t kUnionOf = 2;
 
 }  // namespace
 
@@ -311,7 +460,7 @@ struct hintScan::runState {
   bool active = false;
   const chapter::Chapter* chapter = nullptr;
   std::shared_ptr<const hintAutomaton> automaton;
-  std::unordered_map<const char*, uint32_t> slot;  // paragraph text bytes -> scans index
+  std::unordered_map<const char*, uint32_t> slot;  // paragraph text bytes -> scans index, once needed
   std::vector<const std::string*> texts;
   std::vector<hintScan> scans;
   std::vector<uint32_t> ids;    // every scan's ids
@@ -333,11 +482,8 @@ hintScan::runState& hintScan::state() {
     st.active = st.automaton != nullptr;
     if (st.active) {
       st.chapter = ch;
-      st.slot.reserve(ch->Paragraphs.size());
-      for (const chapter::Paragraph& p : ch->Paragraphs) {
-        st.slot.try_emplace(p.Text.data(), static_cast<uint32_t>(st.texts.size()));
-        st.texts.push_back(&p.Text);
-      }
+      st.texts.reserve(ch->Paragraphs.size());
+      for (const chapter::Paragraph& p : ch->Paragraphs) st.texts.push_back(&p.Text);
       st.scans.resize(st.texts.size());
       st.stamp.assign(st.automaton->count, 0);
     }
@@ -352,6 +498,11 @@ const hintScan* hintScan::of(std::string_view text) {
   // before the table.
   uint32_t at = st.last + 1;
   if (at >= st.texts.size() || st.texts[at]->data() != text.data()) {
+    if (st.slot.empty()) {
+      // Built on the first question out of order: most runs ask in order.
+      st.slot.reserve(st.texts.size());
+      for (uint32_t i = 0; i < st.texts.size(); ++i) st.slot.try_emplace(st.texts[i]->data(), i);
+    }
     auto it = st.slot.find(text.data());
     if (it == st.slot.end()) return nullptr;
     at = it->second;
@@ -386,8 +537,8 @@ void hintScan::scan(const hintAutomaton& a, std::string_view text, runState& st)
   auto walk = [&](const auto* next) {
     uint32_t s = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-      s = next[static_cast<size_t>(s) * k + a.cls[lowerByte(static_cast<unsigned char>(text[i]))]];
-      for (uint32_t o = a.outBegin[s] != a.outBegin[s + 1] ? s : a.dict[s]; o != 0; o = a.dict[o]) {
+      s = next[static_cast<size_t>(s) * k + a.cls[static_cast<unsigned char>(text[i])]];
+      for (uint32_t o = a.firstOut[s]; o != 0; o = a.dict[o]) {
         for (uint32_t j = a.outBegin[o]; j < a.outBegin[o + 1]; ++j) {
           const uint32_t id = a.outs[j];
           if (st.stamp[id] == st.pass) continue;
@@ -831,9 +982,9 @@ anyPattern::anyPattern(const std::vector<base::Regex>& patterns, std::vector<lit
     joined += patterns[i].pattern();
     joined += ")";
   };
-  if (patterns.size() >= kUnionOf) {
-    for (size_t i = 0; i < patterns.size(); ++i) join(s_->joinedAll, i);
-  }
+  // The union of all is written only when first needed, as most rules of
+  // most runs never need it.
+  if (patterns.size() >= kUnionOf) s_->all = patterns;
   if (s_->unhinted.size() < 2) return;  // one pattern is its own filter
   for (size_t i : s_->unhinted) join(s_->joined, i);
 }
@@ -885,10 +1036,17 @@ void anyPattern::candidates(std::string_view text, std::vector<size_t>& out) con
   // Several patterns to run over a paragraph of a long chapter: one pass
   // of their union first (the shared pass of the hints serves only long
   // chapters, so a short one compiles no union).
-  if (out.size() >= kUnionOf && !st.joinedAll.empty() && hintScan::of(text) != nullptr) {
+  if (out.size() >= kUnionOf && !st.all.empty() && hintScan::of(text) != nullptr) {
     state& mut = *s_;
     std::call_once(mut.onceAll, [&mut] {
-      base::Result<base::Regex> u = base::Regex::Compile(mut.joinedAll);
+      std::string joined;
+      for (const base::Regex& re : mut.all) {
+        if (!joined.empty()) joined.push_back('|');
+        joined += "(?:";
+        joined += re.pattern();
+        joined += ")";
+      }
+      base::Result<base::Regex> u = base::Regex::Compile(joined);
       if (!u.ok()) return;
       mut.unionAll = std::move(u).value();
       mut.activeAll = true;

@@ -74,3 +74,26 @@ TEST(LiteralHint, PatternHintsNeverSkipAMatch) {
 
 }  // namespace
 }  // namespace rules
+
+namespace rules {
+namespace {
+
+// Folded, a hint keeps the dashes, quotation marks and ellipsis that no
+// folding touches, so "says “" no longer lets every "says " through; it
+// still never skips a text the pattern matches.
+TEST(LiteralHint, FoldedHintsKeepCaselessMarks) {
+  EXPECT_EQ(hintText("Reads \u201c", true), "reads \u201c");
+  EXPECT_EQ(hintText("Caf\u00e9 \u2014X", true), " \u2014x");
+  EXPECT_EQ(hintText("na\u00efve\u2026", true), "ve\u2026");
+  const std::vector<std::string> patterns = {"reads \u201c[^\u201d]*\u201d", "\\bwait\u2014no", "x\u2026y",
+                                             "caf\u00e9 \u201c", "\\b(?:says|said) (\u201c[^\u201d]*[.?!]\u201d)"};
+  const char* const pieces[] = {"reads", "READS", " ", "\u201c", "\u201d", "wait", "WAIT", "\u2014", "-",
+                                "no",    "NO",    "x", "X",      "\u2026", "...",   "y",    "caf\u00e9",
+                                "CAF\u00c9", "says", "SAID", ".", "?", "q"};
+  kindtest::expectHintsNeverSkipAMatch(patterns, pieces, 17u);
+  EXPECT_FALSE(literalHint::ofPattern("reads \u201c", true).mayMatch("He reads on."));
+  EXPECT_TRUE(literalHint::ofPattern("reads \u201c", true).mayMatch("He READS \u201cit\u201d."));
+}
+
+}  // namespace
+}  // namespace rules
