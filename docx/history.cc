@@ -86,6 +86,25 @@ bool shaped(pugi::xml_node n, const std::string& name, const std::string (&keys)
   return xml::Null(a);
 }
 
+// Fills `before`, the before-image of record `change` taking `gone` out
+// of `props`: each element child of `props` ahead of the record, an
+// earlier record aside, is moved there when it goes and copied otherwise.
+void takeInto(const xml::Prefixed& w, pugi::xml_node props, pugi::xml_node change, pugi::xml_node before,
+              std::string_view changeLocal, std::span<const pugi::xml_node> gone) {
+  const xml::NodeReader read;
+  for (pugi::xml_node c = read.firstChild(props); !xml::Null(c) && !xml::Same(c, change);) {
+    const pugi::xml_node next = read.nextSibling(c);
+    if (read.isElement(c) && !xml::NameIs(read.name(c), w.prefix(), changeLocal)) {
+      if (std::find(gone.begin(), gone.end(), c) != gone.end()) {
+        before.append_move(c);
+      } else {
+        before.append_copy(c);
+      }
+    }
+    c = next;
+  }
+}
+
 }  // namespace
 
 propertyRecords::propertyRecords(Document& d, std::string_view changeLocal, const RedlineOptions& o)
@@ -170,18 +189,7 @@ pugi::xml_node propertyRecords::take(pugi::xml_node& props, std::span<const pugi
   pugi::xml_node change = props.append_copy(record_);
   if (xml::Null(change)) return appendPropertyChangeTaking(d_, props, changeLocal_, o_, gone);
   change.first_attribute().set_value(id.c_str(), id.size());
-  pugi::xml_node before = read.firstChild(change);
-  for (pugi::xml_node c = read.firstChild(props); !xml::Same(c, change);) {
-    const pugi::xml_node next = read.nextSibling(c);
-    if (read.isElement(c)) {
-      if (isGone(c)) {
-        before.append_move(c);
-      } else {
-        before.append_copy(c);
-      }
-    }
-    c = next;
-  }
+  takeInto(w, props, change, read.firstChild(change), changeLocal_, gone);
   return change;
 }
 
@@ -238,7 +246,6 @@ pugi::xml_node appendPropertyChangeTaking(Document& d, pugi::xml_node props, std
                                           const RedlineOptions& o, std::span<const pugi::xml_node> gone) {
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
-  auto isGone = [&](pugi::xml_node c) { return std::find(gone.begin(), gone.end(), c) != gone.end(); };
   pugi::xml_node earlier = xml::ChildW(w, props, changeLocal);
   if (earlier) {
     pugi::xml_node change = appendPropertyChange(d, props, changeLocal, o);
@@ -247,18 +254,7 @@ pugi::xml_node appendPropertyChangeTaking(Document& d, pugi::xml_node props, std
   }
   const std::string inner(xml::LocalName(props));
   pugi::xml_node change = newRecord(d, changeLocal, o, props);
-  pugi::xml_node before = change.append_child(w.name(inner).c_str());
-  for (pugi::xml_node c = props.first_child(); c && c != change;) {
-    const pugi::xml_node next = c.next_sibling();
-    if (c.type() == pugi::node_element && !xml::IsW(w, c, changeLocal)) {
-      if (isGone(c)) {
-        before.append_move(c);
-      } else {
-        before.append_copy(c);
-      }
-    }
-    c = next;
-  }
+  takeInto(w, props, change, change.append_child(w.name(inner).c_str()), changeLocal, gone);
   return change;
 }
 
