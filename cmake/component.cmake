@@ -40,16 +40,6 @@ function(zoror_component name)
     # Test code itself need not be fast, only the libraries it drives; its
     # designated initializers leave fields at their defaults on purpose.
     target_compile_options(${exe} PRIVATE -O0 -Wno-missing-field-initializers)
-    # Every test file parses the test framework's header, about a second
-    # apiece; one precompiled copy, made by the first test executable and
-    # reused by the rest (they share their flags), saves over half of it.
-    get_property(pch_owner GLOBAL PROPERTY ZOROR_TEST_PCH)
-    if(pch_owner)
-      target_precompile_headers(${exe} REUSE_FROM ${pch_owner})
-    else()
-      target_precompile_headers(${exe} PRIVATE <gtest/gtest.h>)
-      set_property(GLOBAL PROPERTY ZOROR_TEST_PCH ${exe})
-    endif()
     if(ZOROR_SANITIZE)
       # A sanitized process takes about a fifth of a second to start and
       # end, longer than most test cases: there each executable runs as one
