@@ -92,6 +92,20 @@ std::vector<std::string> reasons(const auto& list) {
   return out;
 }
 
+// Two writes of one batch came out alike: the same counts and refusals,
+// and the same main document and comments part.
+void expectSameWrite(const WriteResult& a, docx::Document& aDoc, const WriteResult& b, docx::Document& bDoc) {
+  EXPECT_EQ(a.Applied, b.Applied);
+  EXPECT_EQ(a.Rejected, b.Rejected);
+  EXPECT_EQ(a.CommentsApplied, b.CommentsApplied);
+  EXPECT_EQ(a.CommentsRejected, b.CommentsRejected);
+  EXPECT_EQ(a.FormatsRejected, b.FormatsRejected);
+  EXPECT_EQ(a.SplitsRejected, b.SplitsRejected);
+  for (const char* part : {"word/document.xml", "word/comments.xml"}) {
+    EXPECT_EQ(docx::testdoc::PartXML(aDoc, part), docx::testdoc::PartXML(bDoc, part)) << part;
+  }
+}
+
 TEST(WriteEverything, WritesABatchAndRecordsEachRefusal) {
   auto doc = batchDoc();
   ASSERT_TRUE(doc);
@@ -165,15 +179,7 @@ TEST(WriteEverything, DroppingTheVerdictsChangesNothingElse) {
   EXPECT_EQ(withVerdicts.Verdicts.size(), b.edits.size());
   EXPECT_TRUE(without.Verdicts.empty());
   withVerdicts.Verdicts.clear();
-  EXPECT_EQ(without.Applied, withVerdicts.Applied);
-  EXPECT_EQ(without.Rejected, withVerdicts.Rejected);
-  EXPECT_EQ(without.CommentsApplied, withVerdicts.CommentsApplied);
-  EXPECT_EQ(without.CommentsRejected, withVerdicts.CommentsRejected);
-  EXPECT_EQ(without.FormatsRejected, withVerdicts.FormatsRejected);
-  EXPECT_EQ(without.SplitsRejected, withVerdicts.SplitsRejected);
-  for (const char* part : {"word/document.xml", "word/comments.xml"}) {
-    EXPECT_EQ(docx::testdoc::PartXML(*dropped, part), docx::testdoc::PartXML(*kept, part)) << part;
-  }
+  expectSameWrite(without, *dropped, withVerdicts, *kept);
 }
 
 // Fixes a plan judged before, marked as such, are written exactly as when
@@ -205,15 +211,7 @@ TEST(WriteEverything, FixesJudgedBeforeWriteAsWhenJudgedAgain) {
   ASSERT_TRUE(WriteEverything(*judged, *ch, b.edits, b.comments, b.opt, shortcut).ok());
 
   EXPECT_EQ(reasons(full.Rejected), (std::vector<std::string>{"pid_range", "overlap"}));
-  EXPECT_EQ(shortcut.Applied, full.Applied);
-  EXPECT_EQ(shortcut.Rejected, full.Rejected);
-  EXPECT_EQ(shortcut.CommentsApplied, full.CommentsApplied);
-  EXPECT_EQ(shortcut.CommentsRejected, full.CommentsRejected);
-  EXPECT_EQ(shortcut.FormatsRejected, full.FormatsRejected);
-  EXPECT_EQ(shortcut.SplitsRejected, full.SplitsRejected);
-  for (const char* part : {"word/document.xml", "word/comments.xml"}) {
-    EXPECT_EQ(docx::testdoc::PartXML(*judged, part), docx::testdoc::PartXML(*again, part)) << part;
-  }
+  expectSameWrite(shortcut, *judged, full, *again);
 
   b.opt.KeepVerdicts = true;
   WriteResult kept;
