@@ -20,7 +20,9 @@ namespace autofix {
 // the text under the span, or whose span is not where its counted
 // occurrence of that text lies, are left out; so are edits the gates
 // refuse (of two overlapping fixes in one paragraph the earlier wins).
-// Never fails; the same inputs give the same plan.
+// Never fails; the same inputs give the same plan. Every edit returned
+// passes the gates on `ch`: the batch writer relies on this, and only
+// places them and checks overlap and budget.
 std::vector<chapter::Edit> Plan(const chapter::Chapter& ch,
                                 const std::vector<rules::Diagnostic>& findings);
 
