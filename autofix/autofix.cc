@@ -24,7 +24,7 @@ bool wordRune(char32_t r) { return base::unicode::IsLetter(r) || base::unicode::
 class paragraphText {
  public:
   explicit paragraphText(std::string_view raw) : raw_(raw), text_(raw) {
-    if (ascii(raw)) {
+    if (base::utf8::ASCII(raw)) {
       runes_ = raw.size();
       return;
     }
@@ -61,12 +61,6 @@ class paragraphText {
   char32_t at(int64_t cp) const { return base::utf8::DecodeAt(text_, byteOf(cp)).rune; }
 
  private:
-  static bool ascii(std::string_view s) {
-    unsigned char any = 0;
-    for (char c : s) any |= static_cast<unsigned char>(c);
-    return any < 0x80;
-  }
-
   // Each code point's byte offset, then the length.
   static std::vector<uint32_t> startsOf(std::string_view s) {
     std::vector<uint32_t> out;

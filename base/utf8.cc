@@ -12,15 +12,6 @@ inline bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 constexpr Decoded kBad{kReplacement, 1, false};
 
-// Whether the eight bytes from `i` are all ASCII, each a whole code point:
-// book text is nearly all ASCII, so the counting walks step by eight.
-inline bool asciiWordAt(std::string_view s, size_t i) {
-  if (i + 8 > s.size()) return false;
-  uint64_t word;
-  std::memcpy(&word, s.data() + i, 8);
-  return (word & 0x8080808080808080ull) == 0;
-}
-
 }  // namespace
 
 Decoded DecodeAt(std::string_view s, size_t i) {
@@ -105,9 +96,18 @@ std::string EncodeRune(char32_t r) {
   return out;
 }
 
+bool ASCII(std::string_view s) {
+  size_t i = 0;
+  while (ASCIIWordAt(s, i)) i += 8;
+  for (; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
 bool Valid(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    if (asciiWordAt(s, i)) {
+    if (ASCIIWordAt(s, i)) {
       i += 8;
       continue;
     }
@@ -141,7 +141,7 @@ std::string Sanitize(std::string_view s) {
 size_t Count(std::string_view s) {
   size_t n = 0;
   for (size_t i = 0; i < s.size();) {
-    if (asciiWordAt(s, i)) {
+    if (ASCIIWordAt(s, i)) {
       i += 8;
       n += 8;
       continue;
@@ -156,7 +156,7 @@ size_t Advance(std::string_view s, size_t from, size_t runes) {
   size_t i = from;
   while (runes > 0) {
     if (i >= s.size()) return std::string_view::npos;
-    if (runes >= 8 && asciiWordAt(s, i)) {
+    if (runes >= 8 && ASCIIWordAt(s, i)) {
       i += 8;
       runes -= 8;
       continue;

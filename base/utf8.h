@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,20 @@ std::string EncodeRune(char32_t r);
 
 // True when `s` is well-formed UTF-8.
 bool Valid(std::string_view s);
+
+// Whether the eight bytes from `i` of `s` are all ASCII, each a whole code
+// point (false when fewer than eight remain): book text is nearly all
+// ASCII, so the walks that count code points step by eight.
+inline bool ASCIIWordAt(std::string_view s, size_t i) {
+  if (i + 8 > s.size()) return false;
+  uint64_t word;
+  std::memcpy(&word, s.data() + i, 8);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// Whether every byte of `s` is ASCII: the common case, which needs no
+// decoding and no check.
+bool ASCII(std::string_view s);
 
 // `s` with every ill-formed byte replaced by U+FFFD; returns a copy of `s`
 // when it is already valid.

@@ -145,6 +145,18 @@ TEST(Utf8Test, CountAdvanceAndValidAgreeWithDecodingAcrossAsciiRuns) {
   }
 }
 
+// The eight-byte steps may not skip a byte: one high byte anywhere, ASCII
+// or not around it, makes the text not ASCII.
+TEST(Utf8Test, AsciiFindsAHighByteAnywhere) {
+  for (size_t before = 0; before <= 17; ++before) {
+    for (const std::string high : {"", "\xC3\xA9", "\x80"}) {
+      const std::string s = std::string(before, 'a') + high + std::string(before % 9, 'b');
+      SCOPED_TRACE(testing::Message() << before << " + " << high.size());
+      EXPECT_EQ(ASCII(s), high.empty());
+    }
+  }
+}
+
 TEST(Utf8Test, OffsetMapRoundTrips) {
   const std::string s = "a\xC3\xA9\xE2\x82\xAC\x80\xF0\x9F\x98\x80z";  // a é € bad 😀 z
   const OffsetMap m(s);

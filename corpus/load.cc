@@ -418,21 +418,12 @@ base::Error loadArray(reader& r, listSizer& sizer, const std::string& path, std:
   return base::Error();
 }
 
-// True when every byte of `s` is ASCII: the common case, which needs no
-// UTF-8 check.
-bool ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // One JSON Lines record into `pairs`.
 base::Error decodeLine(std::string_view line, std::vector<Pair>& pairs) {
   // The parser would skip a byte-order mark; a record line holds none.
   if (line.starts_with("\xEF\xBB\xBF")) return base::Error::New("invalid JSON at offset 0: a byte-order mark is not JSON");
   std::string fixed;
-  if (!ascii(line) && !base::utf8::Valid(line)) {
+  if (!base::utf8::ASCII(line) && !base::utf8::Valid(line)) {
     fixed = base::utf8::Sanitize(line);
     line = fixed;
   }

@@ -1,8 +1,5 @@
 #include "rules/match.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -35,14 +32,10 @@ int64_t runeCounter::at(size_t b) {
   while (byte_ < b) {
     // Most text is ASCII: one byte, one code point, no decoding; eight
     // such bytes are stepped over at once.
-    if (byte_ + 8 <= b) {
-      uint64_t word;
-      std::memcpy(&word, text_.data() + byte_, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        byte_ += 8;
-        rune_ += 8;
-        continue;
-      }
+    if (base::utf8::ASCIIWordAt(text_.substr(0, b), byte_)) {
+      byte_ += 8;
+      rune_ += 8;
+      continue;
     }
     if (static_cast<unsigned char>(text_[byte_]) < 0x80) {
       ++byte_;
