@@ -94,7 +94,7 @@ std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
       }
       ++next;
       if (next + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[next + xml::kNodesAhead].el, 4);
-      if (next + xml::kTextAhead < paras.size()) __builtin_prefetch(read.name(paras[next + xml::kTextAhead].el));
+      if (next + xml::kTextAhead < paras.size()) xml::PrefetchText(read, paras[next + xml::kTextAhead].el, 1);
       top = next < paras.size() ? place(paras[next].el, recorded) : pugi::xml_node();
     }
   }

@@ -611,10 +611,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   for (size_t i = 0; i < paras.size(); ++i) {
     if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
-    if (i + xml::kTextAhead < paras.size()) {
-      const char* text = read.name(paras[i + xml::kTextAhead].el);  // xml::PrefetchText, the name read in place
-      for (int k = 0; k < 4; ++k) __builtin_prefetch(text + 64 * k);
-    }
+    if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(read, paras[i + xml::kTextAhead].el);
     const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
     if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, g, stack)) continue;

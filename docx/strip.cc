@@ -41,19 +41,12 @@ constexpr std::string_view kLatinFaces[] = {"ascii", "hAnsi", "asciiTheme", "hAn
 constexpr std::string_view kSymbolFaces[] = {"symbol",   "marlett",     "mt extra",   "webdings",
                                              "wingdings", "wingdings 2", "wingdings 3"};
 
-// xml::PrefetchText with the name read in place.
-void prefetchText(const xml::NodeReader& read, pugi::xml_node n, int lines = 4) {
-  if (xml::Null(n)) return;
-  const char* at = read.name(n);
-  for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
-}
-
 // Asks for what the pass will read of the paragraphs some places after
 // position `i` of `list` (xml::PrefetchNodes).
 void lookAhead(const xml::NodeReader& read, const std::vector<ParagraphXML>& paras, const std::vector<int64_t>& list,
                size_t i, int nodeLines = 32, int textLines = 4) {
   if (i + xml::kNodesAhead < list.size()) xml::PrefetchNodes(paras[size_t(list[i + xml::kNodesAhead])].el, nodeLines);
-  if (i + xml::kTextAhead < list.size()) prefetchText(read, paras[size_t(list[i + xml::kTextAhead])].el, textLines);
+  if (i + xml::kTextAhead < list.size()) xml::PrefetchText(read, paras[size_t(list[i + xml::kTextAhead])].el, textLines);
 }
 
 // The listed pids the document has, each once, in list order.
@@ -588,7 +581,7 @@ std::optional<DominantFontStrip> StripDominantDirectFont(Document& d, const std:
       xml::PrefetchNodes(nodeOf(ahead.run), 7);
       xml::PrefetchNodes(nodeOf(ahead.para), 1);
     }
-    if (i + xml::kTextAhead < targets.size()) prefetchText(read, nodeOf(targets[i + xml::kTextAhead].run), 2);
+    if (i + xml::kTextAhead < targets.size()) xml::PrefetchText(read, nodeOf(targets[i + xml::kTextAhead].run), 2);
     const target& t = targets[i];
     if (t.face != dominant) continue;
     if (t.foreign) {

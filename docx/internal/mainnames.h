@@ -24,16 +24,12 @@ inline pugi::xml_node NodeOf(pugi::xml_node_struct* h) { return std::bit_cast<pu
 // text follow the element's name. Only hints: a null node is passed over.
 //
 // PrefetchNodes asks for the first `lines` cache lines from `n`'s node on;
-// PrefetchText for those from its name on, which reads the node, so it
-// comes a few paragraphs after PrefetchNodes asked for it.
+// PrefetchText (docx/internal/nodes.h) for those from its name on, which
+// reads the node, so it comes a few paragraphs after PrefetchNodes asked
+// for it.
 inline void PrefetchNodes(pugi::xml_node n, int lines = 32) {
   const char* at = reinterpret_cast<const char*>(Handle(n));
   if (!at) return;
-  for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
-}
-inline void PrefetchText(pugi::xml_node n, int lines = 4) {
-  if (Null(n)) return;
-  const char* at = n.name();
   for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
 }
 

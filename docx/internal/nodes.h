@@ -102,4 +102,13 @@ class NodeReader {
   bool direct_;
 };
 
+// Asks for the first `lines` cache lines from `n`'s name on, read in place
+// (the look-ahead of docx/internal/mainnames.h); a null node is passed
+// over.
+inline void PrefetchText(const NodeReader& read, pugi::xml_node n, int lines = 4) {
+  if (Null(n)) return;
+  const char* at = read.name(n);
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i);
+}
+
 }  // namespace docx::xml
