@@ -350,6 +350,7 @@ int runApply(const IO& io, const Args& args) {
       rep.SpacingDefects = countSpacing(rep.SpacingFixes);
       spacingDone = true;
     }
+    ch = {};  // done with: its memory serves the new extract
     auto again = chapter::Extract(&doc);
     if (!again.ok()) return fail(io, "%v", again.error());
     ch = std::move(again).value();
@@ -360,6 +361,7 @@ int runApply(const IO& io, const Args& args) {
     rep.SpacingDefects = countSpacing(rep.SpacingFixes);
     // An untouched document extracts as before.
     if (!rep.SpacingFixes.empty()) {
+      ch = {};
       auto again = chapter::Extract(&doc);
       if (!again.ok()) return fail(io, "%v", again.error());
       ch = std::move(again).value();
