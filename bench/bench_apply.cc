@@ -35,6 +35,25 @@ void BM_ApplyMechanical(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyMechanical)->Unit(benchmark::kMillisecond);
 
+// Open plus save of the document the mechanical run writes, made once
+// outside the timing: the share of a run that reading and writing its
+// larger output costs, whatever the rest of the run does.
+void BM_OpenSaveApplied(benchmark::State& state) {
+  static const std::string applied = [] {
+    const std::string p = tempFile("applied.docx");
+    std::istringstream in;
+    cli::BufferWriter out, err;
+    cli::Main(cli::IO{in, out, err}, {"apply", "-i", bookFile(false), "-o", p, "--edits", editsFile(), "--accept",
+                                     "--mechanical", "--json"});
+    return p;
+  }();
+  for (auto _ : state) {
+    auto d = docx::Open(applied);
+    if (!d.ok() || (*d)->Save(tempFile("applied_out.docx"))) state.SkipWithError("open or save failed");
+  }
+}
+BENCHMARK(BM_OpenSaveApplied)->Unit(benchmark::kMillisecond);
+
 // The same batch with the house-style pass in place of the mechanical
 // plan: what restyling the whole book adds to a run.
 void BM_ApplyStyles(benchmark::State& state) {
