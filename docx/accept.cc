@@ -1,10 +1,13 @@
 #include "docx/accept.h"
 
+#include <cstdint>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "docx/internal/document.h"
+#include "docx/internal/mainnames.h"
+#include "docx/internal/nodes.h"
 #include "docx/xml.h"
 
 namespace docx {
@@ -32,76 +35,175 @@ enum class role {
   cellInsert,  // w:cellIns, the marker of an inserted cell
 };
 
-role roleOf(pugi::xml_node n, const xml::Prefixed& w) {
-  if (n.type() != pugi::node_element) return role::other;
-  xml::QName q = xml::SplitName(n.name());
-  if (q.prefix != w.prefix()) return role::other;
-  const std::string_view l = q.local;
-  if (l == "rPr" || l == "pPr" || l == "sectPr" || l == "trPr" || l == "tcPr" || l == "tblPr") return role::property;
-  if (l == "rPrChange" || l == "pPrChange" || l == "sectPrChange" || l == "tblPrChange" || l == "trPrChange" ||
-      l == "tcPrChange" || l == "numberingChange") {
-    return role::change;
+// The role of a local name, told apart by its first letters: the walk
+// asks for every node of the body, and nearly all of them are other. The
+// second letter is read only when the first is not the name's NUL.
+[[gnu::always_inline]] inline role roleOfLocal(const xml::Local& l) {
+  const char* s = l.s;
+  switch (s[0]) {
+    case 'c':
+      return l == "cellIns" ? role::cellInsert : role::other;
+    case 'd':
+      return l == "del" ? role::deletion : role::other;
+    case 'i':
+      return l == "ins" ? role::insertion : role::other;
+    case 'm':
+      if (s[1] != 'o') return role::other;
+      if (l == "moveTo") return role::insertion;
+      if (l == "moveFrom") return role::deletion;
+      if (l == "moveFromRangeStart" || l == "moveFromRangeEnd" || l == "moveToRangeStart" || l == "moveToRangeEnd") {
+        return role::rangeMark;
+      }
+      return role::other;
+    case 'n':
+      return l == "numberingChange" ? role::change : role::other;
+    case 'p':
+      if (s[1] != 'P') return role::other;
+      if (l == "pPr") return role::property;
+      return l == "pPrChange" ? role::change : role::other;
+    case 'r':
+      if (s[1] != 'P') return role::other;
+      if (l == "rPr") return role::property;
+      return l == "rPrChange" ? role::change : role::other;
+    case 's':
+      if (s[1] != 'e') return role::other;
+      if (l == "sectPr") return role::property;
+      return l == "sectPrChange" ? role::change : role::other;
+    case 't':
+      switch (s[1]) {
+        case 'r':
+          if (l == "tr") return role::row;
+          if (l == "trPr") return role::property;
+          return l == "trPrChange" ? role::change : role::other;
+        case 'c':
+          if (l == "tcPr") return role::property;
+          return l == "tcPrChange" ? role::change : role::other;
+        case 'b':
+          if (l == "tblPr") return role::property;
+          return l == "tblPrChange" ? role::change : role::other;
+        default:
+          return role::other;
+      }
+    default:
+      return role::other;
   }
-  if (l == "ins" || l == "moveTo") return role::insertion;
-  if (l == "del" || l == "moveFrom") return role::deletion;
-  if (l == "moveFromRangeStart" || l == "moveFromRangeEnd" || l == "moveToRangeStart" || l == "moveToRangeEnd") {
-    return role::rangeMark;
-  }
-  if (l == "tr") return role::row;
-  if (l == "cellIns") return role::cellInsert;
-  return role::other;
 }
 
-pugi::xml_node firstElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element) return c;
-  }
-  return {};
-}
+// The null node, made in place: the handle's own constructor is a call
+// into the library.
+pugi::xml_node none() { return xml::NodeOf(nullptr); }
 
-pugi::xml_node nextElement(pugi::xml_node n) {
-  for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling()) {
-    if (s.type() == pugi::node_element) return s;
+// The reads of the walks, in place (xml::NodeReader), bound to the main
+// prefix; a copy is cheap, and each walk keeps one of its own.
+class reads {
+ public:
+  explicit reads(std::string_view prefix)
+      : names_(prefix),
+        // A role is read off a name split at its first colon, so a prefix
+        // holding a colon never names one.
+        roles_(prefix.find(':') == std::string_view::npos) {}
+
+  const xml::NodeReader& node() const { return read_; }
+
+  // Inlined, as roleOfLocal: the walks ask it of every node, and a call
+  // there cost more than the test.
+  [[gnu::always_inline]] role roleOf(pugi::xml_node n) const {
+    if (!read_.isElement(n) || !roles_) return role::other;
+    const xml::Local l = names_.local(read_.name(n));
+    return l.null() ? role::other : roleOfLocal(l);
   }
-  return {};
-}
+
+  // `n` is the element prefix:local.
+  bool is(pugi::xml_node n, std::string_view local) const {
+    return read_.isElement(n) && names_.local(read_.name(n)) == local;
+  }
+
+  // The first child element prefix:local of `n`, or null.
+  pugi::xml_node child(pugi::xml_node n, std::string_view local) const {
+    for (pugi::xml_node c = read_.firstChild(n); !xml::Null(c); c = read_.nextSibling(c)) {
+      if (is(c, local)) return c;
+    }
+    return none();
+  }
+
+  pugi::xml_node firstElement(pugi::xml_node n) const {
+    for (pugi::xml_node c = read_.firstChild(n); !xml::Null(c); c = read_.nextSibling(c)) {
+      if (read_.isElement(c)) return c;
+    }
+    return none();
+  }
+
+  pugi::xml_node nextElement(pugi::xml_node n) const {
+    for (pugi::xml_node s = read_.nextSibling(n); !xml::Null(s); s = read_.nextSibling(s)) {
+      if (read_.isElement(s)) return s;
+    }
+    return none();
+  }
+
+  // xml::Next.
+  pugi::xml_node next(pugi::xml_node n, pugi::xml_node scope, bool enter = true) const {
+    if (xml::Null(n)) return none();
+    if (enter) {
+      if (pugi::xml_node c = read_.firstChild(n); !xml::Null(c)) return c;
+    }
+    while (!xml::Null(n) && !xml::Same(n, scope)) {
+      if (pugi::xml_node s = read_.nextSibling(n); !xml::Null(s)) return s;
+      n = read_.parent(n);
+    }
+    return none();
+  }
+
+ private:
+  xml::NodeReader read_;
+  xml::MainNames names_;
+  bool roles_;  // names under the main prefix can have a role
+};
 
 class accepter {
  public:
-  explicit accepter(Document& doc) : tree_(wdoc(doc).doc()), w_(wdoc(doc).w()), body_(wdoc(doc).body()) {}
+  explicit accepter(Document& doc)
+      : tree_(wdoc(doc).doc()), w_(wdoc(doc).w()), r_(w_.prefix()), body_(wdoc(doc).body()) {}
 
   AcceptReport Run() {
-    if (!body_) return report_;
+    if (xml::Null(body_)) return report_;
     mergeDeletedParagraphMarks();
     acceptTree();
     return report_;
   }
 
  private:
+  // The tree is read through r_ (or a loop's copy of it) and changed only
+  // through pugixml and tree_.
+
+  pugi::xml_node child(pugi::xml_node n, std::string_view local) const { return r_.child(n, local); }
+  pugi::xml_node firstElement(pugi::xml_node n) const { return r_.firstElement(n); }
+  pugi::xml_node nextElement(pugi::xml_node n) const { return r_.nextElement(n); }
+  bool is(pugi::xml_node n, std::string_view local) const { return r_.is(n, local); }
+
   // The w:rPr of a paragraph's mark: the first w:rPr of its first w:pPr.
-  pugi::xml_node markProps(pugi::xml_node p) const { return w_.child(w_.child(p, "pPr"), "rPr"); }
+  pugi::xml_node markProps(pugi::xml_node p) const { return child(child(p, "pPr"), "rPr"); }
 
   bool paragraphMarkDeleted(pugi::xml_node p) const {
     pugi::xml_node rpr = markProps(p);
-    return w_.child(rpr, "del") || w_.child(rpr, "moveFrom");
+    return !xml::Null(child(rpr, "del")) || !xml::Null(child(rpr, "moveFrom"));
   }
 
   void clearParagraphMarkRevision(pugi::xml_node p) {
-    pugi::xml_node ppr = w_.child(p, "pPr");
-    pugi::xml_node rpr = w_.child(ppr, "rPr");
-    for (std::string_view local : {"del", "moveFrom", "ins", "moveTo"}) tree_.Remove(w_.child(rpr, local));
-    if (!firstElement(rpr)) tree_.Remove(rpr);
+    pugi::xml_node ppr = child(p, "pPr");
+    pugi::xml_node rpr = child(ppr, "rPr");
+    for (std::string_view local : {"del", "moveFrom", "ins", "moveTo"}) tree_.Remove(child(rpr, local));
+    if (xml::Null(firstElement(rpr))) tree_.Remove(rpr);
   }
 
   // Moves every token of `from` but its w:pPr elements to the front of
   // `into`'s content (after its first w:pPr), in order, then removes
   // `from`, which holds only its properties by then.
   void mergeParagraphInto(pugi::xml_node from, pugi::xml_node into) {
-    pugi::xml_node after = w_.child(into, "pPr");
-    for (pugi::xml_node c = from.first_child(); c;) {
-      pugi::xml_node next = c.next_sibling();
-      if (!w_.is(c, "pPr")) {
-        after = after ? into.insert_move_after(c, after) : into.prepend_move(c);
+    pugi::xml_node after = child(into, "pPr");
+    for (pugi::xml_node c = r_.node().firstChild(from); !xml::Null(c);) {
+      pugi::xml_node next = r_.node().nextSibling(c);
+      if (!is(c, "pPr")) {
+        after = !xml::Null(after) ? into.insert_move_after(c, after) : into.prepend_move(c);
       }
       c = next;
     }
@@ -112,11 +214,11 @@ class accepter {
   // deleted to the paragraph right after it. Runs of such paragraphs end
   // as the last one of the run holding everybody's content in order.
   void mergeChildren(pugi::xml_node parent) {
-    for (pugi::xml_node c = firstElement(parent); c;) {
+    for (pugi::xml_node c = firstElement(parent); !xml::Null(c);) {
       pugi::xml_node next = nextElement(c);
-      if (w_.is(c, "p") && paragraphMarkDeleted(c)) {
+      if (is(c, "p") && paragraphMarkDeleted(c)) {
         clearParagraphMarkRevision(c);
-        if (w_.is(next, "p")) {
+        if (is(next, "p")) {
           mergeParagraphInto(c, next);
           ++report_.ParagraphsMerged;
         } else {
@@ -131,86 +233,121 @@ class accepter {
     }
   }
 
-  // Every element of the body in post-order (the innermost paragraphs, in
-  // text boxes and cells, are joined before the ones that hold them).
-  // Handling an element changes only its children, so the walk can go on
-  // from it.
+  // Joins the paragraphs among the children of every element of the body,
+  // the elements taken in post-order (the innermost paragraphs, in text
+  // boxes and cells, are joined before the ones that hold them). Joining
+  // changes only the element's children, so the walk can go on from it.
+  // The walk goes down in pre-order, and an element's turn comes as the
+  // walk climbs out of it; only an element with a paragraph among its
+  // children has any to join, and the walk keeps those it is inside
+  // (`holders`, innermost last) rather than look at every element's
+  // children again.
   void mergeDeletedParagraphMarks() {
-    auto deepest = [](pugi::xml_node n) {
-      while (pugi::xml_node c = firstElement(n)) n = c;
-      return n;
-    };
-    pugi::xml_node n = deepest(body_);
-    for (;;) {
-      mergeChildren(n);
-      if (n == body_) break;
-      pugi::xml_node s = nextElement(n);
-      n = s ? deepest(s) : n.parent();
+    const reads r = r_;
+    std::vector<pugi::xml_node> holders;
+    pugi::xml_node n = r.node().firstChild(body_);
+    while (!xml::Null(n)) {
+      pugi::xml_node first = none();
+      if (r.node().isElement(n)) {
+        first = r.node().firstChild(n);
+        if (r.is(n, "p")) {
+          const pugi::xml_node parent = r.node().parent(n);
+          if (holders.empty() || !xml::Same(holders.back(), parent)) holders.push_back(parent);
+        }
+      }
+      if (!xml::Null(first)) {
+        n = first;
+        continue;
+      }
+      for (;;) {
+        if (pugi::xml_node s = r.node().nextSibling(n); !xml::Null(s)) {
+          n = s;
+          break;
+        }
+        n = r.node().parent(n);
+        if (xml::Null(n) || xml::Same(n, body_)) {
+          n = none();
+          break;
+        }
+        if (!holders.empty() && xml::Same(holders.back(), n)) {
+          holders.pop_back();
+          mergeChildren(n);
+        }
+      }
     }
+    if (!holders.empty()) mergeChildren(body_);
   }
 
   // Takes `n` out of the tree, its content in its place.
   void unwrap(pugi::xml_node n) {
-    pugi::xml_node parent = n.parent();
-    while (pugi::xml_node c = n.first_child()) parent.insert_move_before(c, n);
+    pugi::xml_node parent = r_.node().parent(n);
+    for (pugi::xml_node c = r_.node().firstChild(n); !xml::Null(c); c = r_.node().firstChild(n)) {
+      parent.insert_move_before(c, n);
+    }
     tree_.Remove(n);
   }
 
-  bool rowDeleted(pugi::xml_node tr) const { return bool(w_.child(w_.child(tr, "trPr"), "del")); }
+  bool rowDeleted(pugi::xml_node tr) const { return !xml::Null(child(child(tr, "trPr"), "del")); }
 
   // The table a row belongs to (rows may sit in content controls or custom
   // XML inside it), or null.
   pugi::xml_node tableOf(pugi::xml_node tr) const {
-    for (pugi::xml_node a = tr.parent(); a && a != body_; a = a.parent()) {
-      if (w_.is(a, "tbl")) return a;
+    for (pugi::xml_node a = r_.node().parent(tr); !xml::Null(a) && !xml::Same(a, body_); a = r_.node().parent(a)) {
+      if (is(a, "tbl")) return a;
     }
-    return {};
+    return none();
   }
 
   void acceptTree() {
+    const reads r = r_;
     std::vector<pugi::xml_node> shrunk;  // tables that lost a row
-    pugi::xml_node n = body_.first_child();
-    while (n) {
+    pugi::xml_node n = r.node().firstChild(body_);
+    while (!xml::Null(n)) {
       // The node after n's subtree is taken before n changes (only n's own
       // subtree moves), and only where n is passed over: from a deep chain
       // the climb to it would cost the depth at every level.
-      auto past = [&] { return xml::Next(n, body_, false); };
-      switch (roleOf(n, w_)) {
+      auto past = [&] { return r.next(n, body_, false); };
+      switch (r.roleOf(n)) {
         case role::property:
           stripPropertyMarkers(n);
           n = past();
           break;
         case role::row:
           if (rowDeleted(n)) {
-            if (pugi::xml_node t = tableOf(n)) shrunk.push_back(t);
+            if (pugi::xml_node t = tableOf(n); !xml::Null(t)) shrunk.push_back(t);
             pugi::xml_node after = past();
             tree_.Remove(n);
             ++report_.Deletions;
             n = after;
           } else {
-            n = xml::Next(n, body_);
+            n = r.next(n, body_);
           }
           break;
         case role::insertion: {
           // Unwrapped first, its content then accepted where it now
           // stands: the same as accepting it inside and unwrapping after.
-          pugi::xml_node first = n.first_child();
-          pugi::xml_node after = first ? first : past();
+          pugi::xml_node first = r.node().firstChild(n);
+          pugi::xml_node after = !xml::Null(first) ? first : past();
           unwrap(n);
           ++report_.Insertions;
           n = after;
           break;
         }
-        case role::deletion:
+        case role::deletion: {
+          pugi::xml_node after = past();
+          ++report_.Deletions;
+          tree_.Remove(n);
+          n = after;
+          break;
+        }
         case role::rangeMark: {
           pugi::xml_node after = past();
-          if (roleOf(n, w_) == role::deletion) ++report_.Deletions;
           tree_.Remove(n);
           n = after;
           break;
         }
         default:
-          n = xml::Next(n, body_);
+          n = r.next(n, body_);
           break;
       }
     }
@@ -225,7 +362,7 @@ class accepter {
     for (pugi::xml_node t : tables) {
       if (!seen.insert(t).second) continue;
       bool hasRow = false;
-      for (pugi::xml_node d = xml::Next(t, t); d && !hasRow; d = xml::Next(d, t)) hasRow = w_.is(d, "tr");
+      for (pugi::xml_node d = r_.next(t, t); !xml::Null(d) && !hasRow; d = r_.next(d, t)) hasRow = is(d, "tr");
       if (!hasRow) tree_.Remove(t);
     }
   }
@@ -233,36 +370,39 @@ class accepter {
   // Removes the markers and change records inside a property element,
   // and then every w:rPr inside it that is left without child elements.
   void stripPropertyMarkers(pugi::xml_node prop) {
-    std::vector<pugi::xml_node> rprs;  // in document order
-    pugi::xml_node n = xml::Next(prop, prop);
-    while (n) {
-      const role r = roleOf(n, w_);
-      if (r == role::change || r == role::insertion || r == role::cellInsert || r == role::deletion) {
-        if (r == role::change) {
+    const reads r = r_;
+    rprs_.clear();  // in document order
+    pugi::xml_node n = r.next(prop, prop);
+    while (!xml::Null(n)) {
+      const role k = r.roleOf(n);
+      if (k == role::change || k == role::insertion || k == role::cellInsert || k == role::deletion) {
+        if (k == role::change) {
           ++report_.FormatChanges;
-        } else if (r == role::deletion) {
+        } else if (k == role::deletion) {
           ++report_.Deletions;
         } else {
           ++report_.Insertions;
         }
-        pugi::xml_node after = xml::Next(n, prop, false);
+        pugi::xml_node after = r.next(n, prop, false);
         tree_.Remove(n);
         n = after;
         continue;
       }
-      if (w_.is(n, "rPr")) rprs.push_back(n);
-      n = xml::Next(n, prop);
+      if (r.is(n, "rPr")) rprs_.push_back(n);
+      n = r.next(n, prop);
     }
     // Innermost first, so an rPr emptied by removing an inner one goes too.
-    for (auto it = rprs.rbegin(); it != rprs.rend(); ++it) {
-      if (!firstElement(*it)) tree_.Remove(*it);
+    for (auto it = rprs_.rbegin(); it != rprs_.rend(); ++it) {
+      if (xml::Null(r.firstElement(*it))) tree_.Remove(*it);
     }
   }
 
   xml::Tree& tree_;
   const xml::Prefixed& w_;
+  const reads r_;
   pugi::xml_node body_;
   AcceptReport report_;
+  std::vector<pugi::xml_node> rprs_;  // stripPropertyMarkers' list, its room kept from one call to the next
 };
 
 }  // namespace

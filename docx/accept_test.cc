@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file.h"
@@ -99,6 +101,16 @@ struct Case {
 };
 
 std::vector<Case> cases() {
+  // Elements whose names only begin like tracked ones.
+  const std::string lookalikes =
+      "<w:tbl><w:tblPr><w:tblBorders><w:insideH w:val=\"single\"/><w:insideV w:val=\"single\"/></w:tblBorders>"
+      "</w:tblPr><w:tr><w:tblPrEx><w:tblW w:w=\"0\"/><w:tblPrExChange" +
+          kStamp +
+          "><w:tblPrEx/></w:tblPrExChange></w:tblPrEx><w:trPr><w:trHeight w:val=\"1\"/></w:trPr><w:tc><w:tcPr>"
+          "<w:tcW w:w=\"1\"/><w:cellMerge" +
+          kStamp + " w:vMerge=\"cont\"/></w:tcPr><w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr>"
+                   "<w:rPr><w:rtl/></w:rPr></w:pPr>" +
+          run("a") + "</w:p></w:tc></w:tr></w:tbl>";
   return {
       {"inserted run unwrapped",
        para("A", run("a") + ins(run("b") + run("c")) + run("d")),
@@ -244,6 +256,7 @@ std::vector<Case> cases() {
        para("A", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + run("c") + "</mc:Choice><mc:Fallback>" +
                      run("f") + "</mc:Fallback></mc:AlternateContent>"),
        {.Insertions = 2}},
+      {"names that only begin like tracked ones stay", lookalikes, lookalikes, {}},
       {"no tracked changes",
        para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
        para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
@@ -275,6 +288,69 @@ TEST_P(AcceptCases, BodyAndCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, AcceptCases, ::testing::Values("w", "x"));
+
+// The document-wide answer is the paragraphs' answers taken together.
+TEST(Accept, DocumentHasRevisionsWhenAParagraphHas) {
+  const std::string ns = " xmlns:v=\"urn:v\" xmlns:mc=\"urn:mc\" xmlns:r=\"urn:r\"";
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    auto d = openXml(mainPart(c.in, "w", ns));
+    ASSERT_TRUE(d);
+    bool any = false;
+    for (const ParagraphXML& p : d->BodyParagraphs()) any = any || p.HasRevisions();
+    EXPECT_EQ(d->HasRevisions(), any);
+  }
+}
+
+// What acceptance takes out of the tree, in the order it does: paragraphs
+// are joined innermost first (a text box's before its host's), then one
+// walk of the body removes deletions, rows and markers as it meets them.
+TEST(Accept, RemovedNodesInOrder) {
+  auto d = openXml(mainPart(
+      para("A", run("a") + textBox(para("T1", run("t1"), true) + para("T2", run("t2"))) + del(delRun("x")), true) +
+          para("B", run("b")) + "<w:tbl><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" + cell(para("C", run("c"))) +
+          "</w:tr><w:tr>" + cell(para("D", ins(run("d")))) + "</w:tr></w:tbl>" +
+          para("E", "<w:moveFromRangeStart w:id=\"5\" w:name=\"m\"/><w:moveFrom" + kStamp + ">" + delRun("m") +
+                        "</w:moveFrom><w:moveFromRangeEnd w:id=\"5\"/>" + run("e")),
+      "w", " xmlns:v=\"urn:v\""));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Insertions = 1, .Deletions = 3, .ParagraphsMerged = 2}));
+  xml::Tree& tree = wdoc(*d).doc();
+  std::vector<std::string> removed;
+  for (pugi::xml_node top = tree.Top().first_child(); top; top = top.next_sibling()) {
+    if (!tree.IsHolder(top)) continue;
+    for (pugi::xml_node n = top.first_child(); n; n = n.next_sibling()) {
+      std::string name = n.name();
+      if (name == "w:p") name += std::string(" ") + n.child("w:pPr").child("w:pStyle").attribute("w:val").value();
+      removed.push_back(name);
+    }
+  }
+  EXPECT_EQ(removed, (std::vector<std::string>{"w:del", "w:rPr", "w:p T1", "w:del", "w:rPr", "w:p A", "w:del", "w:tr",
+                                               "w:ins", "w:moveFromRangeStart", "w:moveFrom", "w:moveFromRangeEnd"}));
+  std::vector<std::string> texts;
+  for (const ParagraphXML& p : d->BodyParagraphs()) texts.push_back(p.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"a\uFFFCb", "t1t2", "d", "e"}));
+}
+
+// Rows and cells are numbered among their parent's children, an empty row
+// or cell counted too, and a row inside a content control among the
+// control's content; the index after acceptance numbers them afresh.
+TEST(Accept, CellsAreNumberedAfreshAfterAcceptance) {
+  auto d = openXml(mainPart("<w:tbl><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" + cell(para("G", run("gone"))) +
+                            "</w:tr><w:tr><w:tc/>" + cell(para("A", run("a"))) +
+                            "</w:tr><w:sdt><w:sdtContent><w:tr>" + cell(para("S", run("s1"))) + "</w:tr><w:tr>" +
+                            cell(para("S", run("s2"))) + "</w:tr></w:sdtContent></w:sdt><w:tr/><w:tr>" +
+                            cell(para("B", run("b"))) + "</w:tr></w:tbl>" + para("Z", run("after"))));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Deletions = 1}));
+  std::vector<std::pair<std::string, std::optional<CellRef>>> got;
+  for (const ParagraphXML& p : d->BodyParagraphs()) got.emplace_back(p.Text(), p.Cell);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::optional<CellRef>>>{{"a", CellRef{1, 2, true}},
+                                                                              {"s1", CellRef{1, 1, true}},
+                                                                              {"s2", CellRef{2, 1, false}},
+                                                                              {"b", CellRef{3, 1, false}},
+                                                                              {"after", std::nullopt}}));
+}
 
 TEST(Accept, OnlyTheMainPrefixIsMatched) {
   // "x" is the main namespace here; "w" names something else entirely.

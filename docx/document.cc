@@ -10,6 +10,8 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/sha256.h"
+#include "docx/internal/mainnames.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -226,21 +228,45 @@ void noteIDsBelow(pugi::xml_node scope, std::string_view prefix, int64_t& top) {
   for (pugi::xml_node n = scope; n; n = xml::Next(n, scope)) noteIDs(n, prefix, top);
 }
 
+// The null node, made in place: the handle's own constructor is a call
+// into the library.
+inline pugi::xml_node noNode() { return xml::NodeOf(nullptr); }
+
+// noteIDs with the reads in place, for the walk of Open.
+inline void noteIDsIn(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node n, int64_t& top) {
+  for (pugi::xml_attribute a = read.firstAttribute(n); !xml::Null(a); a = read.nextAttribute(a)) {
+    if (names.local(read.name(a)) != "id") continue;
+    if (auto v = parseDecimal(read.value(a)); v && *v > top) top = *v;
+  }
+}
+
+// The first child element prefix:`local` of `n`, or null, read in place.
+inline pugi::xml_node childIn(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node n,
+                              std::string_view local) {
+  for (pugi::xml_node c = read.firstChild(n); !xml::Null(c); c = read.nextSibling(c)) {
+    if (read.isElement(c) && names.local(read.name(c)) == local) return c;
+  }
+  return noNode();
+}
+
 // The paragraph index of `body`'s subtree, appended to `out` (see
 // wordDocument::indexParagraphs); `each(element)` also sees every element of
 // the subtree, so that Open can take the largest id in the same walk.
+//
+// The walk follows the tree's own links, read in place (xml::NodeReader).
+// Only tables, rows and cells change the cell context that the elements
+// below them inherit, so only they, and the elements that hold rows or
+// cells (which count them: a row's number is 1 + its earlier w:tr
+// siblings), get a scope on the stack; every other element shares the one
+// of its nearest such ancestor.
 template <class Each>
-void indexBody(wordDocument* d, pugi::xml_node body, std::vector<ParagraphXML>& out, Each each) {
-  const xml::Prefixed& w = d->w();
-  const std::string_view prefix = w.prefix();
-  // One frame per element whose children are being walked: the cell
-  // context its children inherit (a CellRef when `inCell`) and the rows
-  // and cells met so far among them (a row's number is 1 + its earlier
-  // w:tr siblings). The context is kept as plain fields and frames are
-  // filled in place: building each frame from a std::optional temporary
-  // stalled the walk on every element.
-  struct Frame {
-    pugi::xml_node next;
+void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body, std::vector<ParagraphXML>& out,
+               Each each) {
+  const xml::MainNames names(d->w().prefix());
+  // The cell context the owner's descendants inherit (a CellRef when
+  // `inCell`), and the rows and cells met so far among its children.
+  struct Scope {
+    pugi::xml_node owner = noNode();
     int64_t row = 0;
     int64_t col = 0;
     bool header = false;
@@ -248,50 +274,85 @@ void indexBody(wordDocument* d, pugi::xml_node body, std::vector<ParagraphXML>& 
     int64_t rows = 0;
     int64_t cells = 0;
   };
-  std::vector<Frame> stack;
-  stack.reserve(16);
-  stack.emplace_back().next = body.first_child();
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const pugi::xml_node n = f.next;
-    if (!n) {
-      stack.pop_back();
+  std::vector<Scope> scopes;
+  scopes.reserve(16);
+  scopes.emplace_back().owner = body;
+  // The scope that counts among `parent`'s children, made when its first
+  // row or cell is met; `parent` inherits the context of the scope on top.
+  auto countsOf = [&](pugi::xml_node parent) -> Scope& {
+    if (!xml::Same(scopes.back().owner, parent)) {
+      Scope s = scopes.back();
+      s.owner = parent;
+      s.rows = s.cells = 0;
+      scopes.push_back(s);
+    }
+    return scopes.back();
+  };
+  pugi::xml_node n = read.firstChild(body);
+  while (!xml::Null(n)) {
+    pugi::xml_node first = noNode();
+    if (read.isElement(n)) {
+      each(n);
+      first = read.firstChild(n);
+      const xml::Local local = names.local(read.name(n));
+      if (local == "p") {
+        const Scope& f = scopes.back();
+        ParagraphXML& p = out.emplace_back();
+        p.Index = int64_t(out.size() - 1);
+        p.Style = read.attrUnder(childIn(read, names, childIn(read, names, n, "pPr"), "pStyle"), names.prefix(), "val");
+        if (f.inCell && f.col > 0) p.Cell = CellRef{f.row, f.col, f.header};
+        p.el = n;
+        p.doc = d;
+      } else if (local == "tbl") {
+        if (!xml::Null(first)) {
+          Scope s = scopes.back();
+          s.owner = n;
+          s.inCell = false;
+          s.rows = s.cells = 0;
+          scopes.push_back(s);
+        }
+      } else if (local == "tr") {
+        Scope& f = countsOf(read.parent(n));
+        Scope s = f;
+        ++f.rows;
+        if (!xml::Null(first)) {
+          s.owner = n;
+          s.inCell = true;
+          s.row = s.rows + 1;
+          s.col = 0;
+          s.header = s.rows == 0;
+          s.rows = s.cells = 0;
+          scopes.push_back(s);
+        }
+      } else if (local == "tc") {
+        Scope& f = countsOf(read.parent(n));
+        Scope s = f;
+        ++f.cells;
+        if (!xml::Null(first)) {
+          s.owner = n;
+          if (s.inCell) s.col = s.cells + 1;
+          s.rows = s.cells = 0;
+          scopes.push_back(s);
+        }
+      }
+    }
+    if (!xml::Null(first)) {
+      n = first;
       continue;
     }
-    f.next = n.next_sibling();
-    if (n.type() != pugi::node_element) continue;
-    each(n);
-    int64_t row = f.row, col = f.col;
-    bool header = f.header, inCell = f.inCell;
-    const xml::Local local = xml::LocalUnder(n.name(), prefix);
-    if (local == "tbl") {
-      inCell = false;
-    } else if (local == "tr") {
-      inCell = true;
-      row = f.rows + 1;
-      col = 0;
-      header = f.rows == 0;
-      ++f.rows;
-    } else if (local == "tc") {
-      if (f.inCell) col = f.cells + 1;
-      ++f.cells;
-    } else if (local == "p") {
-      ParagraphXML& p = out.emplace_back();
-      p.Index = int64_t(out.size() - 1);
-      p.Style = w.attr(w.child(w.child(n, "pPr"), "pStyle"), "val");
-      if (f.inCell && f.col > 0) p.Cell = CellRef{f.row, f.col, f.header};
-      p.el = n;
-      p.doc = d;
-    }
-    // Only elements with children need a frame. `f` may move when the
-    // stack grows.
-    if (pugi::xml_node first = n.first_child()) {
-      Frame& c = stack.emplace_back();
-      c.next = first;
-      c.row = row;
-      c.col = col;
-      c.header = header;
-      c.inCell = inCell;
+    // Past n's subtree: on to its next sibling, or up, leaving the scopes
+    // of the elements climbed out of.
+    for (;;) {
+      if (pugi::xml_node s = read.nextSibling(n); !xml::Null(s)) {
+        n = s;
+        break;
+      }
+      n = read.parent(n);
+      if (xml::Null(n) || xml::Same(n, body)) {
+        n = noNode();
+        break;
+      }
+      if (xml::Same(scopes.back().owner, n)) scopes.pop_back();
     }
   }
 }
@@ -312,8 +373,10 @@ void wordDocument::afterParse() {
   // markup at the least, and capacity that is never written costs nothing.
   if (docIndex_ >= 0) paras_.reserve(parts_[size_t(docIndex_)].data.size() / 256 + 16);
   const std::string_view prefix = w_.prefix();
+  const xml::NodeReader read;
+  const xml::MainNames names(prefix);
   int64_t top = 0;
-  indexBody(this, body_, paras_, [&](pugi::xml_node n) { noteIDs(n, prefix, top); });
+  indexBody(this, read, body_, paras_, [&](pugi::xml_node n) { noteIDsIn(read, names, n, top); });
   const pugi::xml_node root = doc_.Root();
   noteIDs(root, prefix, top);
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
@@ -328,7 +391,7 @@ void wordDocument::afterParse() {
 
 void wordDocument::indexParagraphs() {
   paras_.clear();
-  if (body_) indexBody(this, body_, paras_, [](pugi::xml_node) {});
+  if (!xml::Null(body_)) indexBody(this, xml::NodeReader(), body_, paras_, [](pugi::xml_node) {});
 }
 
 int64_t wordDocument::maxRevisionID() const {
@@ -390,38 +453,46 @@ bool Document::HasRevisions() const {
 bool Document::HasStructuralRevisions() const {
   const wordDocument& d = wdoc(*this);
   const xml::Prefixed& w = d.w();
+  const xml::NodeReader read;
+  const xml::MainNames names(w.prefix());
   for (const ParagraphXML& p : paras_) {
-    pugi::xml_node mark = w.child(w.child(p.el, "pPr"), "rPr");
-    if (w.child(mark, "ins") || w.child(mark, "del")) return true;
+    pugi::xml_node mark = childIn(read, names, childIn(read, names, p.el, "pPr"), "rPr");
+    if (!xml::Null(childIn(read, names, mark, "ins")) || !xml::Null(childIn(read, names, mark, "del"))) return true;
   }
   const pugi::xml_node root = d.doc().Root();
-  const std::string_view prefix = w.prefix();
   // Whether `n` is a row's or cell's properties holding a revision mark.
   auto tracked = [&](pugi::xml_node n, const xml::Local& local) {
     if (local.null() || (local != "trPr" && local != "tcPr")) return false;
-    for (pugi::xml_node c = n.first_child(); !xml::Null(c); c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      const xml::Local l = xml::LocalUnder(c.name(), prefix);
+    for (pugi::xml_node c = read.firstChild(n); !xml::Null(c); c = read.nextSibling(c)) {
+      if (!read.isElement(c)) continue;
+      const xml::Local l = names.local(read.name(c));
       if (l == "ins" || l == "del" || l == "cellIns" || l == "cellDel") return true;
     }
     return false;
   };
-  if (!root) return false;
-  bool found = tracked(root, xml::LocalUnder(root.name(), prefix));
-  if (!found) {
-    xml::WalkElements(root, [&](pugi::xml_node n) {
-      const xml::Local local = xml::LocalUnder(n.name(), prefix);
-      found = tracked(n, local);
-      if (found) return xml::Walk::stop;
+  if (xml::Null(root)) return false;
+  if (tracked(root, names.local(read.name(root)))) return true;
+  // Every element below the root, in document order.
+  pugi::xml_node n = read.firstChild(root);
+  while (!xml::Null(n)) {
+    bool enter = false;
+    if (read.isElement(n)) {
+      const xml::Local local = names.local(read.name(n));
+      if (tracked(n, local)) return true;
       // Run and paragraph properties and run text hold no table: most of
       // a body's elements need not be visited.
-      if (local == "rPr" || local == "pPr" || local == "t" || local == "delText" || local == "instrText") {
-        return xml::Walk::skip;
-      }
-      return xml::Walk::enter;
-    });
+      enter = !(local == "rPr" || local == "pPr" || local == "t" || local == "delText" || local == "instrText");
+    }
+    pugi::xml_node next = enter ? read.firstChild(n) : noNode();
+    while (xml::Null(next)) {
+      next = read.nextSibling(n);
+      if (!xml::Null(next)) break;
+      n = read.parent(n);
+      if (xml::Null(n) || xml::Same(n, root)) return false;
+    }
+    n = next;
   }
-  return found;
+  return false;
 }
 
 base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {

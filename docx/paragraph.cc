@@ -1,7 +1,11 @@
 #include "docx/paragraph.h"
 
-#include <algorithm>
+#include <array>
+#include <bit>
+#include <compare>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "base/unicode.h"
@@ -9,6 +13,8 @@
 #include "docx/document.h"
 #include "docx/xml.h"
 #include "docx/internal/document.h"
+#include "docx/internal/mainnames.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/textmap.h"
 
@@ -27,7 +33,7 @@ inline bool isWhite(char32_t r) {
   return base::unicode::IsSpace(r);
 }
 
-inline bool isClauseMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
+constexpr bool isClauseMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
 
 // ASCII-case-insensitive substring test; enough for an ASCII needle, since
 // no non-ASCII letter lower-cases to an ASCII one of "strong".
@@ -42,11 +48,24 @@ bool containsFold(std::string_view hay, std::string_view needle) {
   return false;
 }
 
+// What a walk reads with: the document's main prefix, its code styles,
+// and the in-place node reads (pugixml's accessors are calls into the
+// library, and a walk makes several for every node).
 struct WalkContext {
-  WalkContext(xml::Prefixed w, const Document* doc) : w(std::move(w)), doc(doc) {}
-  xml::Prefixed w;
+  // `w` outlives the walk: `prefix` views its text.
+  WalkContext(const xml::Prefixed& w, const Document* doc)
+      : doc(doc),
+        prefix(w.prefix()),
+        names(prefix),
+        anyIsLocal(!prefix.empty() && prefix.find(':') == std::string_view::npos) {}
+
   const Document* doc;
-  std::string fonts;  // scratch for the joined face names of a run
+  std::string_view prefix;
+  xml::MainNames names;
+  xml::NodeReader read;
+  // A name under a prefix without a colon has its first colon right after
+  // the prefix, so its local name whatever the prefix is the one under it.
+  bool anyIsLocal;
   // The runs of a paragraph mostly share a character style: the last one
   // and whether it is code spare a pattern match per run.
   std::string lastStyle;
@@ -54,34 +73,46 @@ struct WalkContext {
   bool haveStyle = false;
 };
 
-// isMonospaceFont, remembering the last answer: the runs of a document
+// What a run's faces (its w:rFonts w:ascii and w:hAnsi) say: whether
+// isMonospaceFont takes them, joined by a blank, and whether both are
+// blank. The last pair's answer is remembered: the runs of a document
 // mostly name the same faces, and the test lower-cases and allocates. The
 // answer depends on the text alone, so keeping it is safe.
-bool monospace(const std::string& fonts) {
-  thread_local std::string last;
-  thread_local bool lastMono = false;
+struct faceAnswer {
+  bool mono = false;
+  bool blank = false;
+};
+
+faceAnswer facesSay(std::string_view ascii, std::string_view hAnsi) {
+  thread_local std::string lastAscii, lastHAnsi, joined;
+  thread_local faceAnswer last;
   thread_local bool have = false;
-  if (!have || fonts != last) {
-    last = fonts;
-    lastMono = isMonospaceFont(fonts);
+  if (!have || ascii != lastAscii || hAnsi != lastHAnsi) {
+    lastAscii.assign(ascii);
+    lastHAnsi.assign(hAnsi);
+    joined.assign(ascii);
+    joined += ' ';
+    joined += hAnsi;
+    last = {isMonospaceFont(joined), xml::IsBlank(joined)};
     have = true;
   }
-  return lastMono;
+  return last;
 }
 
 // The properties of a run that protection and boldness read: the first
 // w:rFonts, w:rStyle and w:b among its w:rPr's children, found in one pass
 // (each as ChildUnder would find it).
 struct runProps {
-  pugi::xml_node fonts, style, b;
+  // Null handles made in place (the library's default constructor is a call).
+  pugi::xml_node fonts = xml::NodeOf(nullptr), style = xml::NodeOf(nullptr), b = xml::NodeOf(nullptr);
 };
 
-runProps propsOf(pugi::xml_node rPr, std::string_view prefix) {
+runProps propsOf(pugi::xml_node rPr, const WalkContext& ctx) {
   runProps out;
-  if (xml::Null(rPr)) return out;
-  for (pugi::xml_node c = rPr.first_child(); !xml::Null(c); c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const xml::Local l = xml::LocalUnder(c.name(), prefix);
+  const xml::NodeReader& read = ctx.read;
+  for (pugi::xml_node c = read.firstChild(rPr); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) continue;
+    const xml::Local l = ctx.names.local(read.name(c));
     if (l.null()) continue;
     if (l == "rFonts") {
       if (xml::Null(out.fonts)) out.fonts = c;
@@ -94,21 +125,30 @@ runProps propsOf(pugi::xml_node rPr, std::string_view prefix) {
   return out;
 }
 
+// The attribute w:`key` of `n`, "" when it has none (AttrUnder, with the
+// names read in place).
+template <size_t N>
+std::string_view attrOf(const WalkContext& ctx, pugi::xml_node n, const char (&key)[N]) {
+  const xml::NodeReader& read = ctx.read;
+  for (pugi::xml_attribute a = read.firstAttribute(n); !xml::Null(a); a = read.nextAttribute(a)) {
+    if (ctx.names.local(read.name(a)) == key) return read.value(a);
+  }
+  return {};
+}
+
 // Protection by the run's own properties: a monospace face protects; a
 // face or theme font that is not monospace decides against it before the
 // character style is consulted.
 bool runIsProtected(const runProps& rp, WalkContext& ctx) {
-  if (pugi::xml_node fonts = rp.fonts) {
-    ctx.fonts.assign(ctx.w.attr(fonts, "ascii"));
-    ctx.fonts += ' ';
-    ctx.fonts += ctx.w.attr(fonts, "hAnsi");
-    if (monospace(ctx.fonts)) return true;
-    if (!xml::IsBlank(ctx.fonts) || !ctx.w.attr(fonts, "asciiTheme").empty() || !ctx.w.attr(fonts, "hAnsiTheme").empty()) {
+  if (const pugi::xml_node fonts = rp.fonts; !xml::Null(fonts)) {
+    const faceAnswer faces = facesSay(attrOf(ctx, fonts, "ascii"), attrOf(ctx, fonts, "hAnsi"));
+    if (faces.mono) return true;
+    if (!faces.blank || !attrOf(ctx, fonts, "asciiTheme").empty() || !attrOf(ctx, fonts, "hAnsiTheme").empty()) {
       return false;
     }
   }
-  if (pugi::xml_node style = rp.style) {
-    std::string_view id = ctx.w.attr(style, "val");
+  if (const pugi::xml_node style = rp.style; !xml::Null(style)) {
+    std::string_view id = attrOf(ctx, style, "val");
     if (!ctx.haveStyle || id != ctx.lastStyle) {
       ctx.lastStyle.assign(id);
       ctx.lastCode = (ctx.doc && wdoc(*ctx.doc).isCodeStyle(ctx.lastStyle)) || IsCodeStyleName(id);
@@ -120,12 +160,12 @@ bool runIsProtected(const runProps& rp, WalkContext& ctx) {
 }
 
 bool runIsBold(const runProps& rp, const WalkContext& ctx) {
-  if (pugi::xml_node b = rp.b) {
-    std::string_view v = ctx.w.attr(b, "val");
+  if (const pugi::xml_node b = rp.b; !xml::Null(b)) {
+    std::string_view v = attrOf(ctx, b, "val");
     return !(v == "0" || v == "off" || v == "false");
   }
-  if (pugi::xml_node style = rp.style) {
-    return containsFold(ctx.w.attr(style, "val"), "strong");
+  if (const pugi::xml_node style = rp.style; !xml::Null(style)) {
+    return containsFold(attrOf(ctx, style, "val"), "strong");
   }
   return false;
 }
@@ -155,21 +195,29 @@ void addEach(Sink& sink, std::string_view s, pugi::xml_node run, pugi::xml_node 
 // the character data of a w:t or w:delText whole (addEach splits it).
 template <class Sink>
 void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
-  const std::string_view prefix = ctx.w.prefix();
-  const runProps rp = propsOf(xml::ChildUnder(run, prefix, "rPr"), prefix);
+  const xml::NodeReader& read = ctx.read;
+  const xml::MainNames& names = ctx.names;
+  pugi::xml_node rPr = xml::NodeOf(nullptr);
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
+    if (read.isElement(c) && names.local(read.name(c)) == "rPr") {
+      rPr = c;
+      break;
+    }
+  }
+  const runProps rp = propsOf(rPr, ctx);
   const bool prot = (flags & kProt) || runIsProtected(rp, ctx);
   const bool bold = runIsBold(rp, ctx);
-  for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const xml::Local local = xml::LocalUnder(c.name(), prefix);
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) continue;
+    const xml::Local local = names.local(read.name(c));
     if (local.null()) continue;
     if (local == "t" || local == "delText") {
       int64_t off = 0;
-      for (pugi::xml_node d = c.first_child(); d; d = d.next_sibling()) {
-        const pugi::xml_node_type type = d.type();
+      for (pugi::xml_node d = read.firstChild(c); !xml::Null(d); d = read.nextSibling(d)) {
+        const pugi::xml_node_type type = read.type(d);
         if (type == pugi::node_comment) continue;
         if (type != pugi::node_pcdata && type != pugi::node_cdata) break;
-        sink.text(d.value(), run, container, c, off, flags, prot, bold);
+        sink.text(read.value(d), run, container, c, off, flags, prot, bold);
       }
     } else if (local == "drawing" || local == "object" || local == "pict") {
       sink.add(kObject, run, container, c, 0, flags, true, false);
@@ -181,32 +229,59 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkC
   }
 }
 
+// The elements a walk is inside of, with their flags: kept in place for
+// the usual few levels, in the heap only past them.
+class frameStack {
+ public:
+  struct Frame {
+    pugi::xml_node_struct* parent;
+    pugi::xml_node_struct* next;
+    uint8_t flags;
+  };
+
+  bool empty() const { return size_ == 0; }
+  Frame& back() { return size_ <= kInPlace ? inPlace_[size_ - 1] : more_.back(); }
+  void push(const Frame& f) {
+    if (size_ < kInPlace) {
+      inPlace_[size_] = f;
+    } else {
+      more_.push_back(f);
+    }
+    ++size_;
+  }
+  void pop() {
+    if (size_ > kInPlace) more_.pop_back();
+    --size_;
+  }
+
+ private:
+  static constexpr size_t kInPlace = 16;
+  Frame inPlace_[kInPlace];
+  std::vector<Frame> more_;
+  size_t size_ = 0;
+};
+
 // The entries of a paragraph in document order, nested paragraphs left
 // out. Iterative: a paragraph's content may nest deeply.
 template <class Sink>
 void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
-  struct Frame {
-    pugi::xml_node parent;
-    pugi::xml_node next;
-    uint8_t flags;
-  };
-  const std::string_view prefix = ctx.w.prefix();
-  std::vector<Frame> stack;
-  stack.reserve(8);
-  stack.push_back({p, p.first_child(), 0});
+  const xml::NodeReader& read = ctx.read;
+  const xml::MainNames& names = ctx.names;
+  frameStack stack;
+  stack.push({xml::Handle(p), xml::Handle(read.firstChild(p)), 0});
   while (!stack.empty()) {
-    Frame& f = stack.back();
-    const pugi::xml_node n = f.next;
-    if (!n) {
-      stack.pop_back();
+    frameStack::Frame& f = stack.back();
+    const pugi::xml_node n = xml::NodeOf(f.next);
+    if (xml::Null(n)) {
+      stack.pop();
       continue;
     }
-    f.next = n.next_sibling();
-    if (n.type() != pugi::node_element) continue;
+    f.next = xml::Handle(read.nextSibling(n));
+    if (!read.isElement(n)) continue;
     const uint8_t flags = f.flags;
-    const pugi::xml_node parent = f.parent;
-    const char* name = n.name();
-    const xml::Local local = xml::LocalUnder(name, prefix);
+    const pugi::xml_node parent = xml::NodeOf(f.parent);
+    const char* name = read.name(n);
+    const xml::Local local = names.local(name);
     if (!local.null()) {
       if (local == "p") continue;
       if (local == "r") {
@@ -222,16 +297,67 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
         add = kProt;
       }
       if (add) {
-        stack.push_back({n, n.first_child(), uint8_t(flags | add)});
+        stack.push({xml::Handle(n), xml::Handle(read.firstChild(n)), uint8_t(flags | add)});
         continue;
       }
     }
-    const xml::Local any = xml::AnyLocal(name);
+    const xml::Local any = !local.null() && ctx.anyIsLocal ? local : xml::AnyLocal(name);
     if (any == "oMath" || any == "oMathPara") {
       sink.add(kObject, n, parent, n, 0, flags, true, false);
       continue;
     }
-    stack.push_back({n, n.first_child(), flags});
+    stack.push({xml::Handle(n), xml::Handle(read.firstChild(n)), flags});
+  }
+}
+
+// A byte that is a printable ASCII character other than the space.
+constexpr bool plainByte(unsigned char b) { return b > 0x20 && b < 0x80; }
+
+// Per byte, whether it is plainByte and not a clause mark: what may follow
+// a space that passes through.
+constexpr auto kWordByte = [] {
+  std::array<bool, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = plainByte(static_cast<unsigned char>(b)) && !isClauseMark(char32_t(b));
+  return t;
+}();
+inline bool wordByte(char c) { return kWordByte[static_cast<unsigned char>(c)]; }
+
+// Per byte of the eight in `x` (first byte lowest), its top bit set when
+// the byte is plainByte. Exact per byte: no carry crosses into the next.
+constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull, kLows = 0x7F7F7F7F7F7F7F7Full;
+inline uint64_t plainBytes(uint64_t x) { return ((x & kLows) + (0x80 - 0x21) * kOnes) & ~x & kTops; }
+
+// The end of the stretch from byte `i` of `s` that white space collapsing
+// passes through unchanged: plain bytes, and single spaces each followed
+// by a plain byte that is not a clause mark.
+size_t passesThrough(std::string_view s, size_t i) {
+  const char* p = s.data();
+  const size_t n = s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    // Words pass eight bytes at a time; each byte that is not plain is
+    // looked at alone. A block is read only with a byte after it, which
+    // a space at its end needs.
+    while (i + 9 <= n) {
+      uint64_t x;
+      std::memcpy(&x, p + i, 8);
+      const uint64_t stop = plainBytes(x) ^ kTops;
+      if (stop == 0) {
+        i += 8;
+        continue;
+      }
+      i += size_t(std::countr_zero(stop) / 8);
+      if (p[i] != ' ' || !wordByte(p[i + 1])) return i;
+      i += 2;
+    }
+  }
+  for (;;) {
+    if (i < n && plainByte(static_cast<unsigned char>(p[i]))) {
+      ++i;
+    } else if (i + 1 < n && p[i] == ' ' && wordByte(p[i + 1])) {
+      i += 2;
+    } else {
+      return i;
+    }
   }
 }
 
@@ -309,7 +435,6 @@ class Collapser {
   // goes to `bulk` whole.
   template <bool Counting, class Bulk>
   void feedStretches(std::string_view s, Entry e, Bulk&& bulk) {
-    auto plain = [](unsigned char b) { return b > 0x20 && b < 0x80; };
     const size_t n = s.size();
     for (size_t i = 0; i < n;) {
       const unsigned char b = static_cast<unsigned char>(s[i]);
@@ -323,18 +448,8 @@ class Collapser {
       feed(e, char32_t(b));
       if constexpr (Counting) ++e;
       ++i;
-      if (!plain(b) || isClauseMark(char32_t(b))) continue;
-      size_t j = i;
-      for (;;) {
-        if (j < n && plain(static_cast<unsigned char>(s[j]))) {
-          ++j;
-        } else if (j + 1 < n && s[j] == ' ' && plain(static_cast<unsigned char>(s[j + 1])) &&
-                   !isClauseMark(char32_t(s[j + 1]))) {
-          j += 2;
-        } else {
-          break;
-        }
-      }
+      if (!plainByte(b) || isClauseMark(char32_t(b))) continue;
+      const size_t j = passesThrough(s, i);
       if constexpr (Counting) {
         if (j > i) bulk(e, s.data() + i, j - i);
         e += Entry(j - i);
@@ -367,8 +482,9 @@ Collapser<Entry, Emit> collapser(Emit emit) {
 }
 
 WalkContext contextOf(const ParagraphXML& p) {
+  static const xml::Prefixed kDefault("w");
   if (p.doc) return WalkContext(wdoc(*p.doc).w(), p.doc);
-  return WalkContext(xml::Prefixed("w"), nullptr);
+  return WalkContext(kDefault, nullptr);
 }
 
 // Feeds the kept (not deleted) characters of a walk to a collapser, with
@@ -389,7 +505,7 @@ struct CollapseSink {
 
 template <class C, class MakeEntry>
 void feedParagraph(const ParagraphXML& p, C& c, MakeEntry entry) {
-  if (p.el) {
+  if (!xml::Null(p.el)) {
     WalkContext ctx = contextOf(p);
     CollapseSink<C, MakeEntry> sink{c, std::move(entry)};
     walkRunes(p.el, ctx, sink);
@@ -445,6 +561,53 @@ std::optional<Span> textMap::rawRange(Span s) const {
 
 namespace {
 
+// True when every byte of `s` is ASCII.
+inline bool isASCII(std::string_view s) {
+  unsigned char any = 0;
+  for (char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// The raw entries of an ASCII text, made as they are read: `first` is its
+// entry for the text's first character, and the k-th stands for byte k.
+// Random access, so that a vector's range insert sizes once and
+// constructs each entry in place.
+class asciiEntries {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = runeRef;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const runeRef*;
+  using reference = runeRef;
+
+  asciiEntries(const runeRef& first, const char* text, difference_type k) : first_(first), text_(text), k_(k) {}
+
+  runeRef operator*() const {
+    runeRef r = first_;
+    r.ch = static_cast<unsigned char>(text_[k_]);
+    r.off += k_;
+    return r;
+  }
+  runeRef operator[](difference_type d) const { return *(*this + d); }
+  asciiEntries& operator++() { ++k_; return *this; }
+  asciiEntries operator++(int) { asciiEntries t = *this; ++k_; return t; }
+  asciiEntries& operator--() { --k_; return *this; }
+  asciiEntries operator--(int) { asciiEntries t = *this; --k_; return t; }
+  asciiEntries& operator+=(difference_type d) { k_ += d; return *this; }
+  asciiEntries& operator-=(difference_type d) { k_ -= d; return *this; }
+  friend asciiEntries operator+(asciiEntries a, difference_type d) { return a += d; }
+  friend asciiEntries operator+(difference_type d, asciiEntries a) { return a += d; }
+  friend asciiEntries operator-(asciiEntries a, difference_type d) { return a -= d; }
+  friend difference_type operator-(const asciiEntries& a, const asciiEntries& b) { return a.k_ - b.k_; }
+  friend bool operator==(const asciiEntries& a, const asciiEntries& b) { return a.k_ == b.k_; }
+  friend auto operator<=>(const asciiEntries& a, const asciiEntries& b) { return a.k_ <=> b.k_; }
+
+ private:
+  runeRef first_;
+  const char* text_;
+  difference_type k_;
+};
+
 // buildTextMap into `m`, its storage kept, with the view's code points
 // and entries only when `full`.
 void mapOf(const ParagraphXML& p, bool full, textMap& m) {
@@ -479,7 +642,10 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
   });
   // A stretch of ASCII characters the collapser passes through whole.
   auto bulk = [&m, full](int64_t first, const char* s, size_t len) {
-    for (size_t k = 0; k < len; ++k) m.idx.push_back(first + int64_t(k));
+    const size_t at = m.idx.size();
+    m.idx.resize(at + len);
+    int64_t* idx = m.idx.data() + at;
+    for (size_t k = 0; k < len; ++k) idx[k] = first + int64_t(k);
     m.text.append(s, len);
     if (full) {
       for (size_t k = 0; k < len; ++k) {
@@ -518,32 +684,33 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
     void text(std::string_view s, pugi::xml_node run, pugi::xml_node container, pugi::xml_node child, int64_t& off,
               uint8_t flags, bool prot, bool bold) {
       if (flags & kDel) return;
-      const int64_t first = int64_t(m.raw.size());
-      // Room for the text's characters, growing by doubling so that a
-      // paragraph of many short texts is not copied again for each.
-      if (m.raw.capacity() - m.raw.size() < s.size()) {
-        m.raw.reserve(std::max(2 * m.raw.capacity(), m.raw.size() + s.size()));
-      }
-      // The entries of one text differ only in the character and offset.
-      runeRef e = ref(0, run, container, child, off, flags, prot, bold);
-      for (size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-          e.ch = b;
-          ++i;
-        } else {
-          auto dec = base::utf8::DecodeAt(s, i);
-          e.ch = dec.rune;
-          i += size_t(dec.size);
+      const size_t first = m.raw.size();
+      const runeRef e = ref(0, run, container, child, off, flags, prot, bold);
+      if (isASCII(s)) {
+        // Sized once and each entry made in place.
+        m.raw.insert(m.raw.end(), asciiEntries(e, s.data(), 0), asciiEntries(e, s.data(), std::ptrdiff_t(s.size())));
+        off += int64_t(s.size());
+      } else {
+        runeRef r = e;
+        for (size_t i = 0; i < s.size();) {
+          const unsigned char b = static_cast<unsigned char>(s[i]);
+          if (b < 0x80) {
+            r.ch = b;
+            ++i;
+          } else {
+            auto dec = base::utf8::DecodeAt(s, i);
+            r.ch = dec.rune;
+            i += size_t(dec.size);
+          }
+          m.raw.push_back(r);
+          ++r.off;
         }
-        m.raw.push_back(e);
-        ++e.off;
+        off = r.off;
       }
-      off = e.off;
-      col.feedTextCounting(s, first, bulk);
+      col.feedTextCounting(s, int64_t(first), bulk);
     }
   };
-  if (p.el) {
+  if (!xml::Null(p.el)) {
     WalkContext ctx = contextOf(p);
     Sink sink{m, c, bulk};
     walkRunes(p.el, ctx, sink);
@@ -591,7 +758,7 @@ std::string ParagraphXML::Text() const {
       if (!(flags & kDel)) col.feedText(s, out);
     }
   };
-  if (el) {
+  if (!xml::Null(el)) {
     WalkContext ctx = contextOf(*this);
     Sink sink{c, out};
     walkRunes(el, ctx, sink);
@@ -601,8 +768,14 @@ std::string ParagraphXML::Text() const {
 }
 
 TextSpans ParagraphXML::TextAndSpans() const {
-  TextSpans out;
-  out.Text.reserve(128);
+  // Built in storage kept from call to call, then copied out at its size:
+  // the views of a whole book are kept together, and growing each in
+  // steps allocated and copied it several times and left room unused.
+  thread_local TextSpans work;
+  TextSpans& out = work;
+  out.Text.clear();
+  out.Protected.clear();
+  out.Bold.clear();
   // Entries are the character's kinds; stretches that share them are
   // counted whole.
   constexpr uint8_t kP = 1, kB = 2;
@@ -650,7 +823,7 @@ TextSpans ParagraphXML::TextAndSpans() const {
       if (!(flags & kDel)) col.feedTextAs(s, kinds(prot, bold), bulk);
     }
   };
-  if (el) {
+  if (!xml::Null(el)) {
     WalkContext ctx = contextOf(*this);
     Sink sink{c, bulk};
     walkRunes(el, ctx, sink);
@@ -658,8 +831,15 @@ TextSpans ParagraphXML::TextAndSpans() const {
   c.finish();
   if (openP >= 0) out.Protected.push_back({openP, pos});
   if (openB >= 0) out.Bold.push_back({openB, pos});
-  out.Runes = pos;
-  return out;
+  TextSpans view{.Text = out.Text, .Runes = pos, .Protected = out.Protected, .Bold = out.Bold};
+  // A very long paragraph's room is not kept.
+  constexpr size_t kKeep = 1 << 16;
+  if (out.Text.capacity() > kKeep) out.Text = std::string();
+  if (out.Protected.capacity() + out.Bold.capacity() > kKeep / sizeof(Span)) {
+    out.Protected = std::vector<Span>();
+    out.Bold = std::vector<Span>();
+  }
+  return view;
 }
 
 std::vector<Span> ParagraphXML::ProtectedSpans() const { return spansFrom(*this, false); }
@@ -669,17 +849,28 @@ std::vector<Span> ParagraphXML::BoldSpans() const { return spansFrom(*this, true
 Classified ParagraphXML::Kind() const { return ClassifyStyle(Style); }
 
 bool ParagraphXML::HasRevisions() const {
-  if (!el) return false;
-  const std::string_view prefix = doc ? std::string_view(wdoc(*doc).wPrefix()) : std::string_view("w");
-  bool found = false;
-  xml::WalkElements(el, [&](pugi::xml_node n) {
-    const xml::Local local = xml::LocalUnder(n.name(), prefix);
-    if (local.null()) return xml::Walk::enter;
-    if (local == "p") return xml::Walk::skip;  // its own revisions are its own
-    found = local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom";
-    return found ? xml::Walk::stop : xml::Walk::enter;
-  });
-  return found;
+  if (xml::Null(el)) return false;
+  // Read in place: the document-wide question asks it of every paragraph.
+  const xml::NodeReader read;
+  const xml::MainNames names(doc ? std::string_view(wdoc(*doc).wPrefix()) : std::string_view("w"));
+  pugi::xml_node n = read.firstChild(el);
+  while (!xml::Null(n)) {
+    bool enter = false;
+    if (read.isElement(n)) {
+      const xml::Local local = names.local(read.name(n));
+      if (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom") return true;
+      enter = !(local == "p");  // a nested paragraph's revisions are its own
+    }
+    pugi::xml_node next = enter ? read.firstChild(n) : xml::NodeOf(nullptr);
+    while (xml::Null(next)) {
+      next = read.nextSibling(n);
+      if (!xml::Null(next)) break;
+      n = read.parent(n);
+      if (xml::Null(n) || xml::Same(n, el)) return false;
+    }
+    n = next;
+  }
+  return false;
 }
 
 }  // namespace docx

@@ -1,5 +1,6 @@
 // The paragraph index (pids, styles, table cells), the id counter, the code
-// styles and the revision questions.
+// styles, the revision questions, and the text view's quick paths against
+// a plain reading of the tree.
 #include "docx/paragraph.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
+#include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/testing.h"
 #include "docx/internal/document.h"
@@ -335,6 +338,294 @@ TEST(Prefix, AnotherPrefixThroughout) {
   EXPECT_TRUE(d->BodyParagraphs()[1].HasRevisions());
   EXPECT_TRUE(d->HasStructuralRevisions());
   EXPECT_EQ(wdoc(*d).nextRevisionID(), "10");
+}
+
+// A plain reading of a paragraph's text view, one character at a time and
+// by the library's own accessors, to hold the quick paths to: the kept
+// characters in document order, then the view with white space collapsed.
+struct plainEntry {
+  char32_t ch;
+  pugi::xml_node run, container, child;
+  int64_t off;
+  bool inIns;
+};
+
+struct plainView {
+  std::vector<plainEntry> raw;
+  std::string text;
+  std::vector<int64_t> idx;
+};
+
+std::string localOf(const char* name) {
+  std::string n = name;
+  return n.rfind("w:", 0) == 0 ? n.substr(2) : "";
+}
+
+std::string anyLocalOf(const char* name) {
+  std::string n = name;
+  const size_t colon = n.find(':');
+  return colon == std::string::npos ? n : n.substr(colon + 1);
+}
+
+void plainRun(pugi::xml_node run, pugi::xml_node container, bool ins, bool del, std::vector<plainEntry>& out) {
+  for (pugi::xml_node c : run.children()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string l = localOf(c.name());
+    auto one = [&](char32_t ch) {
+      if (!del) out.push_back({ch, run, container, c, 0, ins});
+    };
+    if (l == "t" || l == "delText") {
+      int64_t off = 0;
+      for (pugi::xml_node d : c.children()) {
+        if (d.type() == pugi::node_comment) continue;
+        if (d.type() != pugi::node_pcdata && d.type() != pugi::node_cdata) break;
+        for (char32_t ch : base::utf8::Decode(d.value())) {
+          if (!del) out.push_back({ch, run, container, c, off, ins});
+          ++off;
+        }
+      }
+    } else if (l == "drawing" || l == "object" || l == "pict") {
+      one(0xFFFC);
+    } else if (l == "tab") {
+      one(U'\t');
+    } else if (l == "br" || l == "cr") {
+      one(U'\n');
+    }
+  }
+}
+
+void plainWalk(pugi::xml_node parent, bool ins, bool del, std::vector<plainEntry>& out) {
+  for (pugi::xml_node n : parent.children()) {
+    if (n.type() != pugi::node_element) continue;
+    const std::string l = localOf(n.name());
+    if (l == "p") continue;
+    if (l == "r") {
+      plainRun(n, parent, ins, del, out);
+    } else if (l == "ins" || l == "moveTo") {
+      plainWalk(n, true, del, out);
+    } else if (l == "del" || l == "moveFrom") {
+      plainWalk(n, ins, true, out);
+    } else if (const std::string any = anyLocalOf(n.name()); any == "oMath" || any == "oMathPara") {
+      if (!del) out.push_back({0xFFFC, n, parent, n, 0, ins});
+    } else {
+      plainWalk(n, ins, del, out);
+    }
+  }
+}
+
+bool plainWhite(char32_t r) { return r < 0x80 ? r == ' ' || (r >= 0x09 && r <= 0x0D) : base::unicode::IsSpace(r); }
+bool plainMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
+
+plainView plainRead(const ParagraphXML& p) {
+  plainView v;
+  plainWalk(p.el, false, false, v.raw);
+  // A stretch of white space reads as one space standing for its first
+  // character, except at either end and before a clause mark that ends the
+  // text or comes before a character that closesClauseBefore.
+  int64_t white = -1;
+  bool any = false;
+  auto emit = [&](char32_t ch, int64_t at) {
+    base::utf8::Append(v.text, ch);
+    v.idx.push_back(at);
+  };
+  for (size_t i = 0; i < v.raw.size(); ++i) {
+    const char32_t c = v.raw[i].ch;
+    if (plainWhite(c)) {
+      if (any && white < 0) white = int64_t(i);
+      continue;
+    }
+    if (white >= 0) {
+      const bool drop = plainMark(c) && (i + 1 == v.raw.size() || closesClauseBefore(v.raw[i + 1].ch));
+      if (!drop) emit(U' ', white);
+      white = -1;
+    }
+    emit(c, int64_t(i));
+    any = true;
+  }
+  return v;
+}
+
+// Every quick path of `p` against the plain reading.
+void expectAsPlainlyRead(const ParagraphXML& p) {
+  const plainView want = plainRead(p);
+  EXPECT_EQ(p.Text(), want.text);
+
+  const TextSpans ts = p.TextAndSpans();
+  EXPECT_EQ(ts.Text, want.text);
+  EXPECT_EQ(ts.Runes, int64_t(want.idx.size()));
+  EXPECT_EQ(ts.Protected, p.ProtectedSpans());
+  EXPECT_EQ(ts.Bold, p.BoldSpans());
+
+  const textMap full = buildTextMap(p);
+  textMap raw;
+  raw.raw.resize(3);  // whatever a reused map held goes
+  raw.idx = {7};
+  raw.text = "stale";
+  buildRawMapInto(p, raw);
+  const textMap& reused = raw;
+  for (const textMap* m : {&full, &reused}) {
+    EXPECT_EQ(m->text, want.text);
+    EXPECT_EQ(m->idx, want.idx);
+    ASSERT_EQ(m->raw.size(), want.raw.size());
+    for (size_t i = 0; i < want.raw.size(); ++i) {
+      SCOPED_TRACE("raw entry " + std::to_string(i));
+      const runeRef& got = m->raw[i];
+      const plainEntry& w = want.raw[i];
+      EXPECT_EQ(got.ch, w.ch);
+      EXPECT_EQ(got.run, w.run);
+      EXPECT_EQ(got.container, w.container);
+      EXPECT_EQ(got.child, w.child);
+      EXPECT_EQ(got.off, w.off);
+      EXPECT_EQ(got.inIns, w.inIns);
+      EXPECT_FALSE(got.inDel);
+    }
+  }
+  // The view's own entries are the raw ones they stand for, and its spans
+  // are those the entries carry.
+  ASSERT_EQ(full.refs.size(), want.idx.size());
+  ASSERT_EQ(full.runes, base::utf8::Decode(want.text));
+  std::vector<Span> prot, bold;
+  auto grow = [](std::vector<Span>& spans, int64_t at) {
+    if (!spans.empty() && spans.back().End == at) {
+      spans.back().End++;
+    } else {
+      spans.push_back({at, at + 1});
+    }
+  };
+  for (size_t i = 0; i < full.refs.size(); ++i) {
+    const runeRef& r = full.refs[i];
+    const runeRef& from = full.raw[size_t(full.idx[i])];
+    EXPECT_EQ(r.ch, from.ch);
+    EXPECT_EQ(r.child, from.child);
+    EXPECT_EQ(r.off, from.off);
+    EXPECT_EQ(r.isProtected, from.isProtected);
+    EXPECT_EQ(r.bold, from.bold);
+    if (r.isProtected) grow(prot, int64_t(i));
+    if (r.bold) grow(bold, int64_t(i));
+  }
+  EXPECT_EQ(ts.Protected, prot);
+  EXPECT_EQ(ts.Bold, bold);
+}
+
+std::string wt(const std::string& text) { return "<w:t xml:space=\"preserve\">" + text + "</w:t>"; }
+std::string wr(const std::string& text, const std::string& rPr = "") {
+  return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + wt(text) + "</w:r>";
+}
+
+const std::string kCode = "<w:rStyle w:val=\"CodeChar\"/>";
+const std::string kBold = "<w:b/>";
+const std::string kE = "\xC3\xA9";         // U+00E9
+const std::string kNb = "\xC2\xA0";        // U+00A0, white space
+const std::string kRq = "\xE2\x80\x9D";    // U+201D, closes a clause
+const std::string kFace = "\xF0\x9F\x98\x80";  // U+1F600
+
+TEST(QuickPaths, ShapesReadAsPlainlyRead) {
+  const std::string math = "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"";
+  std::string deepOpen, deepClose;
+  for (int i = 0; i < 40; ++i) {
+    deepOpen += i == 20 ? "<w:ins w:id=\"9\">" : "<w:smartTag>";
+    deepClose = (i == 20 ? "</w:ins>" : "</w:smartTag>") + deepClose;
+  }
+  const std::vector<std::string> shapes = {
+      "",
+      wr("plain words in one run, long enough for several blocks of eight"),
+      wr("The copyeditor reads", kBold) + wr(" paragraph 1 with care; ") + wr("make_test()", kCode) +
+          "<w:r><w:tab/>" + wt("ends the sentence .  Then   another follows.") + "</w:r>",
+      wr("a") + "<w:r><w:tab/><w:br/><w:cr/></w:r>" + wr("b ") + "<w:r><w:tab/></w:r>" + wr(" . c"),
+      wr("see ") + "<w:hyperlink r:id=\"rId1\" xmlns:r=\"r\">" + wr("the site") + "</w:hyperlink>" + wr(" , now"),
+      wr("page ") + "<w:fldSimple w:instr=\" PAGE \">" + wr("7") + "</w:fldSimple>" +
+          "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF x </w:instrText></w:r>" +
+          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + wr("Table 2") +
+          "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+      "<w:smartTag>" + wr("tagged ") + "</w:smartTag><w:sdt><w:sdtContent>" + wr("content  control") +
+          "</w:sdtContent></w:sdt><w:customXml>" + wr(" xml.") + "</w:customXml>",
+      wr("kept ") + "<w:ins w:id=\"1\">" + wr("new words ") + "</w:ins><w:del w:id=\"2\"><w:r>" +
+          "<w:delText>old words</w:delText></w:r></w:del>" + wr(" end ."),
+      "<w:moveFrom w:id=\"3\">" + wr("moved away") + "</w:moveFrom>" + wr("stays ") + "<w:moveTo w:id=\"4\">" +
+          wr("moved here ,") + "</w:moveTo>" + wr(kRq),
+      wr("so ") + "<m:oMath " + math + "><m:r><m:t>x=1</m:t></m:r></m:oMath>" + wr(" and ") + "<m:oMathPara " +
+          math + "><m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>" +
+          "<w:del w:id=\"5\"><m:oMath " + math + "/></w:del>",
+      wr("caf" + kE + " na" + kE + "ve " + kFace + " r" + kE + "sum" + kE + "s, and more" + kNb + kNb + "text"),
+      wr("ascii then " + kE + " at byte eleven, then ascii again for a while"),
+      wr("  lead and trail  ") + wr("  ") + wr("\t.\t"),
+      "<w:r>" + wt("one ") + "<w:t>two</w:t><w:t xml:space=\"preserve\"> three</w:t><w:tab/>" + wt("four") +
+          "</w:r>",
+      "<w:r><w:t>a<!-- note -->b<![CDATA[ c d ]]>e<?pi x?>f</w:t></w:r>",
+      "<w:r><w:t>wait ?!</w:t><w:drawing/><w:t xml:space=\"preserve\"> x ;</w:t></w:r>" + wr(") y"),
+      "<w:r><w:t>host </w:t><w:pict><v:shape xmlns:v=\"v\"><v:textbox><w:txbxContent><w:p>" + wr("boxed") +
+          "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + wr(" text"),
+      deepOpen + wr("deep ") + "<w:del w:id=\"8\">" + wr("gone") + "</w:del>" + wr("down , here") + deepClose,
+  };
+  std::string body;
+  for (const std::string& s : shapes) body += "<w:p>" + s + "</w:p>";
+  auto d = testdoc::OpenBody(body);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->BodyParagraphs().size(), shapes.size() + 1);  // the text box's paragraph too
+  for (const ParagraphXML& p : d->BodyParagraphs()) {
+    SCOPED_TRACE("pid " + std::to_string(p.Index));
+    expectAsPlainlyRead(p);
+  }
+}
+
+TEST(QuickPaths, MadeUpTextsReadAsPlainlyRead) {
+  // Texts of every length up to a few blocks of eight bytes, from pieces
+  // that collapse, close clauses, or are not ASCII, split over runs,
+  // texts and revisions: the fast stretches start and stop everywhere.
+  const std::vector<std::string> pieces = {"a", "b", "word", " ", " ", "  ", ".", ",", "?", "!", ";", ")", "\"",
+                                           "'", kE, kNb, kRq, kFace, "\t", "x1"};
+  uint64_t seed = 88172645463325252ull;
+  auto next = [&seed](uint64_t n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed % n;
+  };
+  std::string body;
+  int paras = 0;
+  for (int length = 0; length < 40; ++length) {
+    for (int variant = 0; variant < 6; ++variant) {
+      std::string content, text;
+      auto flush = [&] {
+        if (text.empty()) return;
+        switch (next(6)) {
+          case 0:
+            content += "<w:ins w:id=\"1\">" + wr(text) + "</w:ins>";
+            break;
+          case 1:
+            content += wr(text, kBold);
+            break;
+          case 2:
+            content += wr(text, kCode);
+            break;
+          case 3:
+            content +=
+                "<w:del w:id=\"2\"><w:r><w:delText xml:space=\"preserve\">" + text + "</w:delText></w:r></w:del>";
+            break;
+          default:
+            content += wr(text);
+        }
+        text.clear();
+      };
+      for (int k = 0; k < length; ++k) {
+        text += pieces[next(pieces.size())];
+        if (variant > 0 && next(9) == 0) {
+          flush();
+          if (next(3) == 0) content += "<w:r><w:tab/></w:r>";
+        }
+      }
+      flush();
+      body += "<w:p>" + content + "</w:p>";
+      ++paras;
+    }
+  }
+  auto d = testdoc::OpenBody(body);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->BodyParagraphs().size(), size_t(paras));
+  for (const ParagraphXML& p : d->BodyParagraphs()) {
+    SCOPED_TRACE("pid " + std::to_string(p.Index));
+    expectAsPlainlyRead(p);
+  }
 }
 
 }  // namespace
