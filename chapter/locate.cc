@@ -14,19 +14,6 @@ namespace {
 
 bool asciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
-// True when `s` is ASCII that NormalizeQuery gives back unchanged: not
-// empty, no white space but single spaces between other characters.
-bool normalASCII(std::string_view s) {
-  if (s.empty() || s.front() == ' ' || s.back() == ' ') return false;
-  char prev = 0;
-  for (char c : s) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x80 || (b >= '\t' && b <= '\r') || (c == ' ' && prev == ' ')) return false;
-    prev = c;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string NormalizeQuery(std::string_view text) {
@@ -57,6 +44,17 @@ std::string NormalizeQuery(std::string_view text) {
   return out;
 }
 
+bool IsNormalASCII(std::string_view s) {
+  if (s.empty() || s.front() == ' ' || s.back() == ' ') return false;
+  char prev = 0;
+  for (char c : s) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (b >= '\t' && b <= '\r') || (c == ' ' && prev == ' ')) return false;
+    prev = c;
+  }
+  return true;
+}
+
 base::Result<Span> Chapter::Locate(const Edit& edit) const {
   const Paragraph* p = Para(edit.Pid);
   if (p == nullptr) return base::Errorf("pid %d: %w", edit.Pid, ErrNoSuchParagraph);
@@ -66,7 +64,7 @@ base::Result<Span> Chapter::Locate(const Edit& edit) const {
   // searched for as they stand.
   std::string normalized;
   std::string_view query = edit.Find;
-  if (!normalASCII(query)) {
+  if (!IsNormalASCII(query)) {
     normalized = NormalizeQuery(edit.Find);
     if (!base::utf8::Valid(normalized)) normalized = base::utf8::Sanitize(normalized);
     query = normalized;

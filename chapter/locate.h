@@ -43,4 +43,9 @@ inline const base::Error ErrOccurrenceOutOfRange = base::Error::New("occurrence 
 // quotations. Never fails.
 std::string NormalizeQuery(std::string_view text);
 
+// True when `text` is ASCII that NormalizeQuery gives back unchanged: not
+// empty, no white space but single spaces between other characters. Most
+// quotations are, and such a text is used as it stands.
+bool IsNormalASCII(std::string_view text);
+
 }  // namespace chapter

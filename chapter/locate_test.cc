@@ -1,5 +1,6 @@
 #include "chapter/locate.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,16 @@ TEST(NormalizeQuery, CollapsesAndTrimsUnicodeWhiteSpace) {
       {"bad\xff byte", "bad\xff byte"},
   };
   for (const Case& c : cases) EXPECT_EQ(NormalizeQuery(c.in), c.want) << c.in;
+}
+
+// The shortcut that skips normalising must say yes only where normalising
+// would change nothing, and for ASCII alone.
+TEST(IsNormalASCII, YesOnlyWhereNormalizingChangesNothing) {
+  for (const std::string s : {"plain", "two words", "a", "x, y; z.", "", " lead", "trail ", "two  spaces", "tab\there",
+                              "line\nbreak", "feed\fform", "caf\u00e9", "no\u00a0break", "bad\xff"}) {
+    const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    EXPECT_EQ(IsNormalASCII(s), ascii && !s.empty() && NormalizeQuery(s) == s) << s;
+  }
 }
 
 // The occurrence rules and every success path.

@@ -290,5 +290,27 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
   }
 }
 
+// The driver writes each verdict over the one before it. A caller that
+// reads the verdicts where they are handed over, without taking them, must
+// see every one as RunAll gives it: no result, detail or edit of an earlier
+// verdict left behind, whatever the lengths of the lists that follow one
+// another.
+TEST(RunEach, VerdictsReadInPlaceAreRunAllsVerdicts) {
+  for (uint64_t seed : {uint64_t{1}, uint64_t{3}, uint64_t{5}}) {
+    Lcg rng{seed};
+    const chapter::Chapter ch = generatedChapter(rng, 300, seed == 3, seed == 3, seed == 5);
+    const std::vector<chapter::Edit> edits = generatedEdits(rng, ch);
+    for (int64_t budget : {int64_t{0}, int64_t{40}}) {
+      const std::vector<Verdict> want = RunAll(ch, edits, budget);
+      std::vector<Verdict> got;
+      RunEach(ch, edits, budget, [&got](Verdict& v) { got.push_back(v); });
+      ASSERT_EQ(got.size(), want.size()) << "seed " << seed;
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], want[i]) << "seed " << seed << " budget " << budget << " edit " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gates

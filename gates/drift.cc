@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,11 +41,14 @@ const std::vector<entityKind> entityKinds = {
     {"acronym", base::Regex::Deferred(R"([A-Z][A-Z0-9/]{1,7}\b)")},
 };
 
-std::vector<base::ByteSpan> numberSpans(std::string_view text) {
-  // \.?\d+(?:[.,]\d+)* with ASCII digits, leftmost and greedy: a match
-  // starts at a digit or at a point before one, and takes every further
-  // point or comma that a digit follows.
-  std::vector<base::ByteSpan> out;
+namespace {
+
+// Calls `fn` with the span of each match of the number pattern in `text`,
+// in order: \.?\d+(?:[.,]\d+)* with ASCII digits, leftmost and greedy. A
+// match starts at a digit or at a point before one, and takes every
+// further point or comma that a digit follows.
+template <typename Fn>
+void forEachNumber(std::string_view text, Fn&& fn) {
   const size_t n = text.size();
   auto digit = [&](size_t i) { return i < n && text[i] >= '0' && text[i] <= '9'; };
   for (size_t i = 0; i < n;) {
@@ -59,9 +63,28 @@ std::vector<base::ByteSpan> numberSpans(std::string_view text) {
       ++j;
       while (digit(j)) ++j;
     }
-    out.push_back({i, j});
+    fn(base::ByteSpan{i, j});
     i = j;
   }
+}
+
+// normalizeEntity of a number match.
+std::string normalizeNumber(std::string_view match) {
+  std::string s(match);
+  std::erase(s, ',');
+  if (!s.empty() && s[0] == '.') s.insert(s.begin(), '0');
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<base::ByteSpan> numberSpans(std::string_view text) {
+  std::vector<base::ByteSpan> out;
+  forEachNumber(text, [&out](base::ByteSpan m) { out.push_back(m); });
   return out;
 }
 
@@ -179,7 +202,28 @@ void trimLinkTrailers(std::string& s) {
 }
 
 bool isUpperASCII(char b) { return b >= 'A' && b <= 'Z'; }
-bool isLowerOrDigitASCII(char b) { return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); }
+
+// What mayHold asks of a byte, one bit per question.
+enum : uint8_t {
+  kUpperByte = 1,           // A-Z
+  kLowerOrDigitByte = 2,    // a-z, 0-9
+  kDigitByte = 4,           // 0-9
+  kIdentifierMark = 8,      // ` $ ( _
+  kAcronymTail = 16,        // A-Z, 0-9, /
+  kLinkInitial = 32,        // h, w
+};
+
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 'A'; b <= 'Z'; ++b) t[b] |= kUpperByte | kAcronymTail;
+  for (int b = 'a'; b <= 'z'; ++b) t[b] |= kLowerOrDigitByte;
+  for (int b = '0'; b <= '9'; ++b) t[b] |= kLowerOrDigitByte | kDigitByte | kAcronymTail;
+  for (char b : {'`', '$', '(', '_'}) t[static_cast<unsigned char>(b)] |= kIdentifierMark;
+  t['/'] |= kAcronymTail;
+  t['h'] |= kLinkInitial;
+  t['w'] |= kLinkInitial;
+  return t;
+}();
 
 // For each kind (indexed as entityKinds), false when its pattern cannot
 // match `text`: the text lacks bytes that every match holds. Most
@@ -193,16 +237,20 @@ bool isLowerOrDigitASCII(char b) { return (b >= 'a' && b <= 'z') || (b >= '0' &&
 //   acronym:    an upper-case letter and a second acronym character
 std::array<bool, kEntityKindCount> mayHold(std::string_view text) {
   std::array<bool, kEntityKindCount> may{};
+  uint8_t prev = 0;  // the class of the byte before; none before the first
   for (size_t i = 0; i < text.size(); ++i) {
     const char b = text[i];
-    const char prev = i > 0 ? text[i - 1] : '\0';
-    if (b == 'h' && text.substr(i).starts_with("http")) may[kLinkKind] = true;
-    if (b == 'w' && text.substr(i).starts_with("www.")) may[kLinkKind] = true;
-    if (b == '`' || b == '$' || b == '(' || b == '_' || (isUpperASCII(b) && isLowerOrDigitASCII(prev))) {
+    const uint8_t c = kByteClass[static_cast<unsigned char>(b)];
+    if ((c & kLinkInitial) != 0 &&
+        ((b == 'h' && text.substr(i).starts_with("http")) || (b == 'w' && text.substr(i).starts_with("www.")))) {
+      may[kLinkKind] = true;
+    }
+    if ((c & kIdentifierMark) != 0 || ((c & kUpperByte) != 0 && (prev & kLowerOrDigitByte) != 0)) {
       may[kIdentifierKind] = true;
     }
-    if (b >= '0' && b <= '9') may[kNumberKind] = true;
-    if (isUpperASCII(prev) && (isUpperASCII(b) || (b >= '0' && b <= '9') || b == '/')) may[kAcronymKind] = true;
+    if ((c & kDigitByte) != 0) may[kNumberKind] = true;
+    if ((prev & kUpperByte) != 0 && (c & kAcronymTail) != 0) may[kAcronymKind] = true;
+    prev = c;
   }
   return may;
 }
@@ -346,15 +394,7 @@ std::string normalizeEntity(std::string_view kind, std::string_view match) {
     const size_t e = s.find_last_not_of('`');
     return s.substr(b, e - b + 1);
   }
-  if (kind == "number") {
-    std::erase(s, ',');
-    if (!s.empty() && s[0] == '.') s.insert(s.begin(), '0');
-    if (s.find('.') != std::string::npos) {
-      while (!s.empty() && s.back() == '0') s.pop_back();
-      while (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
-  }
+  if (kind == "number") return normalizeNumber(match);
   if (kind == "acronym") {
     std::erase(s, '/');
     return base::unicode::ToUpper(s);
@@ -369,9 +409,11 @@ entityCounts extractEntities(std::string_view text, const entityKind& kind) {
   return countMatches(blankOut(text, links), kind);
 }
 
-std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text) {
+namespace {
+
+// entitiesOf `text`, where `may` is mayHold of it.
+std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text, std::array<bool, kEntityKindCount> may) {
   std::array<entityCounts, kEntityKindCount> out;
-  std::array<bool, kEntityKindCount> may = mayHold(text);
   const std::vector<base::ByteSpan> links = linksIn(text, may);
   countInto(out[kLinkKind], text, entityKinds[kLinkKind], links);
   std::string blanked;
@@ -386,6 +428,55 @@ std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text) {
   }
   return out;
 }
+
+bool none(const std::array<bool, kEntityKindCount>& may) {
+  for (bool m : may) {
+    if (m) return false;
+  }
+  return true;
+}
+
+// True when numbers are the one kind `may` (mayHold of a text) leaves open.
+bool numbersAtMost(const std::array<bool, kEntityKindCount>& may) {
+  return !may[kLinkKind] && !may[kIdentifierKind] && !may[kAcronymKind];
+}
+
+// True when `a` and `b` hold the same normalised numbers, as many times
+// each: their number entities are equal. False also when either holds
+// more than a few, which are left to the entity tables.
+bool sameNumbers(std::string_view a, std::string_view b) {
+  constexpr size_t kFew = 4;
+  struct numbers {
+    std::array<std::string, kFew> of;
+    size_t n = 0;
+    bool tooMany = false;
+  };
+  auto collect = [](std::string_view text, numbers& into) {
+    forEachNumber(text, [&](base::ByteSpan m) {
+      std::string e = normalizeNumber(text.substr(m.start, m.size()));
+      if (e.empty()) return;
+      if (into.n == kFew) {
+        into.tooMany = true;
+        return;
+      }
+      into.of[into.n++] = std::move(e);
+    });
+    // Sorted in place: a handful at most.
+    for (size_t i = 1; i < into.n; ++i) {
+      for (size_t j = i; j > 0 && into.of[j] < into.of[j - 1]; --j) into.of[j].swap(into.of[j - 1]);
+    }
+  };
+  numbers x, y;
+  collect(a, x);
+  if (x.tooMany) return false;
+  collect(b, y);
+  if (y.tooMany || x.n != y.n) return false;
+  return std::equal(x.of.begin(), x.of.begin() + static_cast<std::ptrdiff_t>(x.n), y.of.begin());
+}
+
+}  // namespace
+
+std::array<entityCounts, kEntityKindCount> entitiesOf(std::string_view text) { return entitiesOf(text, mayHold(text)); }
 
 void diffCounts(const entityCounts& before, const entityCounts& after,
                 std::vector<std::string>& lost, std::vector<std::string>& gained) {
@@ -532,14 +623,22 @@ bool sanctionedRename(const std::string& find, const std::string& replace) {
   return false;
 }
 
-CheckResult checkEntityDrift(const editContext& c) {
-  static const std::string kName = "entity_drift";
-  if (c.replace.empty()) return pass(kName);
+finding findEntityDrift(const editContext& c) {
+  if (c.replace.empty()) return finding{};
   // The same text holds the same entities.
-  if (c.find == c.replace) return pass(kName);
-  if (sanctionedRename(c.find, c.replace)) return pass(kName);
-  const std::array<entityCounts, kEntityKindCount> before = entitiesOf(c.find);
-  const std::array<entityCounts, kEntityKindCount> after = entitiesOf(c.replace);
+  if (c.find == c.replace) return finding{};
+  // Neither text can hold an entity of any kind: nothing to drift, and
+  // most fixes ("Then" -> "Then,") are of this sort.
+  const std::array<bool, kEntityKindCount> mayFind = mayHold(c.find);
+  const std::array<bool, kEntityKindCount> mayReplace = mayHold(c.replace);
+  if (none(mayFind) && none(mayReplace)) return finding{};
+  // Numbers the only entities either may hold, and the same numbers on
+  // both sides ("10001" -> "10,001"): nothing drifts, and the tables need
+  // not be built.
+  if (numbersAtMost(mayFind) && numbersAtMost(mayReplace) && sameNumbers(c.find, c.replace)) return finding{};
+  if (sanctionedRename(c.find, c.replace)) return finding{};
+  const std::array<entityCounts, kEntityKindCount> before = entitiesOf(c.find, mayFind);
+  const std::array<entityCounts, kEntityKindCount> after = entitiesOf(c.replace, mayReplace);
   std::vector<std::string> lost, gained;
   for (size_t k = 0; k < entityKinds.size(); ++k) {
     const entityKind& kind = entityKinds[k];
@@ -551,9 +650,12 @@ CheckResult checkEntityDrift(const editContext& c) {
       for (std::string& e : lost) e = fullToken(c.find, e);
       for (std::string& e : gained) e = fullToken(c.replace, e);
     }
-    return failed(kName, driftDetail(kind.name, lost, gained));
+    return fault(driftDetail(kind.name, lost, gained));
   }
-  return pass(kName);
+  return finding{};
 }
+
+// The checks as results under their names.
+CheckResult checkEntityDrift(const editContext& c) { return kEntityDriftCheck(c); }
 
 }  // namespace gates

@@ -99,6 +99,39 @@ TEST(EntityDrift, Table) {
   }
 }
 
+// Texts whose only entities are numbers are compared number for number:
+// the same numbers in any order and form pass, any other change is
+// reported as the entity tables report it, however many numbers there are.
+TEST(EntityDrift, NumbersOnly) {
+  struct Case {
+    const char* name;
+    std::string find, replace;
+    std::string detail;  // "" for a pass
+  } cases[] = {
+      {"thousands comma added", "10001 rows", "10,001 rows", ""},
+      {"same numbers reordered", "1.50 and 2", "2 and 1.5", ""},
+      {"leading point", "0.50 litres", ".5 litres", ""},
+      {"one of a repeated number dropped", "3 or 3", "3", "the replacement drops a number: \"3\""},
+      {"one of two changed", "1 and 2", "1 and 3", changes("number", "\"2\"", "\"3\"")},
+      {"a number gained", "1 and", "1 and 2", "the replacement introduces a number that is not in the original: \"2\""},
+      {"numbers only on one side", "three items", "3 items", ""},
+      {"many numbers reordered", "1 2 3 4 5 6", "6 5 4 3 2 1", ""},
+      {"many numbers, one changed", "1 2 3 4 5 6", "1 2 3 4 5 7", changes("number", "\"6\"", "\"7\"")},
+      {"many against few", "1 2 3 4 5", "1 2 3 4", "the replacement drops a number: \"5\""},
+      {"few against many", "1 2 3 4", "1 2 3 4 5",
+       "the replacement introduces a number that is not in the original: \"5\""},
+      {"comma between numbers", "1, 2", "1,2", changes("number", "\"1\", \"2\"", "\"12\"")},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    const chapter::Chapter ch = chapterOf({tc.find});
+    const CheckResult got = checkEntityDrift(contextFor(ch, {.Pid = 0, .Find = tc.find, .Replace = tc.replace}));
+    EXPECT_EQ(got.Name, "entity_drift");
+    EXPECT_EQ(got.Pass, tc.detail.empty());
+    EXPECT_EQ(got.Detail, tc.detail);
+  }
+}
+
 TEST(EntityDrift, MissingParagraphStillJudged) {
   const chapter::Chapter ch = chapterOf({"Nothing here."});
   const CheckResult got = checkEntityDrift(contextFor(ch, {.Pid = 9, .Find = "3 cats", .Replace = "4 cats"}));

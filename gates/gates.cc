@@ -3,9 +3,12 @@
 
 #include "gates/gates.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,37 +27,71 @@ namespace {
 constexpr size_t kFindShown = 60;
 constexpr size_t kProtectedShown = 40;
 
-bool allPass(const std::vector<CheckResult>& checks) {
-  for (const CheckResult& r : checks) {
-    if (!r.Pass) return false;
-  }
-  return true;
-}
-
-// One edit's verdict and the context it was judged in, so the batch step
-// reads the same placement the single-edit checks did.
-struct Judged {
-  Verdict verdict;
-  editContext context;
-};
-
 // The most checks one verdict holds: four paragraph checks, three location
 // checks, "intent_unknown" and the plain list, and the two batch checks.
 constexpr size_t kMostChecks = 27;
 
-Judged judge(const chapter::Chapter& ch, const chapter::Edit& edit,
-             std::shared_ptr<const runFacts> facts) {
-  Judged j{Verdict{}, newContext(ch, edit, std::move(facts))};
-  std::vector<CheckResult>& checks = j.verdict.Checks;
-  checks.reserve(kMostChecks);
-  appendParagraphChecks(checks, j.context);
-  appendLocationChecks(checks, j.context);
-  appendChecksForIntent(checks, j.context);
-  j.verdict.Pass = allPass(checks);
-  // The checks are done with the context's copy of the edit: the verdict
-  // takes it rather than copying the edit again.
-  j.verdict.Edit = std::move(j.context.edit);
-  return j;
+// `out` made NormalizeQuery(text), in the storage it had when that fits.
+void normalizeInto(std::string& out, std::string_view text) {
+  if (chapter::IsNormalASCII(text)) {
+    out.assign(text);
+  } else {
+    out = chapter::NormalizeQuery(text);
+  }
+}
+
+// `c` made what newContext builds for `edit`, its strings and word lists
+// written over those of the edit it held before.
+void fillContext(editContext& c, const chapter::Chapter& ch, const chapter::Edit& edit,
+                 const std::shared_ptr<const runFacts>& facts) {
+  if (c.facts != facts) c.facts = facts;
+  c.ch = &ch;
+  c.edit = edit;
+  normalizeInto(c.find, edit.Find);
+  normalizeInto(c.replace, edit.Replace);
+  wordsInto(c.find, c.findWords);
+  wordsInto(c.replace, c.replaceWords);
+  c.para = ch.Para(edit.Pid);
+  c.span = chapter::Span{};
+  c.located = false;
+  c.locateErr = base::Error();
+  if (c.para != nullptr) {
+    base::Result<chapter::Span> at = ch.Locate(edit);
+    if (at.ok()) {
+      c.span = *at;
+      c.located = true;
+    } else {
+      c.locateErr = at.error();
+    }
+  }
+}
+
+// Steps 1 to 3 of `edit` into `v`, judged in `c`. Both may hold an earlier
+// edit's verdict and context: their storage is written over, so a batch
+// allocates per edit only what differs from the edit before. Returns how
+// many results were written; v.Checks may still hold the earlier verdict's
+// past them, for the batch step to write over, and v.Pass is that of the
+// results written.
+size_t judgeInto(Verdict& v, editContext& c, const chapter::Chapter& ch, const chapter::Edit& edit,
+                 const std::shared_ptr<const runFacts>& facts) {
+  fillContext(c, ch, edit, facts);
+  if (v.Checks.capacity() < kMostChecks) v.Checks.reserve(kMostChecks);
+  resultSink out(v.Checks, 0);
+  appendParagraphChecks(out, c);
+  appendLocationChecks(out, c);
+  appendChecksForIntent(out, c);
+  const size_t n = out.size();
+  v.Pass = std::all_of(v.Checks.begin(), v.Checks.begin() + static_cast<std::ptrdiff_t>(n),
+                       [](const CheckResult& r) { return r.Pass; });
+  // Copied into the old edit's strings: cheaper than trading them with
+  // the context's, which keeps its own for the next edit.
+  v.Edit = edit;
+  return n;
+}
+
+// `checks` without the results past the first `n`.
+void keepFirst(std::vector<CheckResult>& checks, size_t n) {
+  if (checks.size() > n) checks.erase(checks.begin() + static_cast<std::ptrdiff_t>(n), checks.end());
 }
 
 // The spans recorded in one paragraph by the batch step. They never overlap
@@ -65,15 +102,50 @@ Judged judge(const chapter::Chapter& ch, const chapter::Edit& edit,
 class recordedSpans {
  public:
   bool overlaps(const chapter::Span& s) const {
-    auto it = byStart_.lower_bound(s.End);  // the first that starts at or after s's end
-    if (it == byStart_.begin()) return false;
-    --it;
-    return chapter::Span{it->first, it->second}.Overlaps(s);
+    if (byStart_) {
+      auto it = byStart_->lower_bound(s.End);  // the first that starts at or after s's end
+      if (it == byStart_->begin()) return false;
+      --it;
+      return chapter::Span{it->first, it->second}.Overlaps(s);
+    }
+    const chapter::Span* it = firstAtOrAfter(s.End);
+    return it != few_.data() && (it - 1)->Overlaps(s);
   }
-  void record(const chapter::Span& s) { byStart_.emplace(s.Start, s.End); }
+  // Records `s` unless a span with its start is recorded already.
+  void record(const chapter::Span& s) {
+    if (!byStart_ && n_ < kFew) {
+      chapter::Span* at = firstAtOrAfter(s.Start);
+      chapter::Span* end = few_.data() + n_;
+      if (at != end && at->Start == s.Start) return;
+      std::move_backward(at, end, end + 1);
+      *at = s;
+      ++n_;
+      return;
+    }
+    if (!byStart_) {
+      byStart_ = std::make_unique<std::map<int64_t, int64_t>>();
+      for (size_t i = 0; i < n_; ++i) byStart_->emplace(few_[i].Start, few_[i].End);
+    }
+    byStart_->emplace(s.Start, s.End);
+  }
 
  private:
-  std::map<int64_t, int64_t> byStart_;  // start -> end
+  // Most paragraphs take one or two edits: that many spans are held in
+  // place, in start order, and only a paragraph with more builds a map.
+  static constexpr size_t kFew = 2;
+
+  const chapter::Span* firstAtOrAfter(int64_t start) const {
+    return std::lower_bound(few_.data(), few_.data() + n_, start,
+                            [](const chapter::Span& a, int64_t v) { return a.Start < v; });
+  }
+  chapter::Span* firstAtOrAfter(int64_t start) {
+    return std::lower_bound(few_.data(), few_.data() + n_, start,
+                            [](const chapter::Span& a, int64_t v) { return a.Start < v; });
+  }
+
+  std::array<chapter::Span, kFew> few_{};
+  size_t n_ = 0;                                         // spans in few_
+  std::unique_ptr<std::map<int64_t, int64_t>> byStart_;  // start -> end, once past kFew
 };
 
 // The spans recorded so far for each paragraph of a chapter, by its place:
@@ -84,18 +156,20 @@ class takenSpans {
   explicit takenSpans(const chapter::Chapter& ch) : ch_(ch), slot_(ch.Paragraphs.size(), kNone) {}
   // The set of `p`, a paragraph of the chapter; good until the next call.
   recordedSpans& of(const chapter::Paragraph* p) {
-    size_t& s = slot_[static_cast<size_t>(p - ch_.Paragraphs.data())];
+    uint32_t& s = slot_[static_cast<size_t>(p - ch_.Paragraphs.data())];
     if (s == kNone) {
-      s = sets_.size();
+      s = static_cast<uint32_t>(sets_.size());
       sets_.emplace_back();
     }
     return sets_[s];
   }
 
  private:
-  static constexpr size_t kNone = SIZE_MAX;
+  // Four bytes a paragraph: the table of a whole book stays small enough
+  // to be served from memory already in use rather than fresh pages.
+  static constexpr uint32_t kNone = UINT32_MAX;
   const chapter::Chapter& ch_;
-  std::vector<size_t> slot_;
+  std::vector<uint32_t> slot_;
   std::vector<recordedSpans> sets_;
 };
 
@@ -104,70 +178,63 @@ class takenSpans {
 editContext newContext(const chapter::Chapter& ch, const chapter::Edit& edit,
                        std::shared_ptr<const runFacts> facts) {
   editContext c;
-  c.facts = std::move(facts);
-  c.ch = &ch;
-  c.edit = edit;
-  c.find = chapter::NormalizeQuery(edit.Find);
-  c.replace = chapter::NormalizeQuery(edit.Replace);
-  c.findWords = words(c.find);
-  c.replaceWords = words(c.replace);
-  c.para = ch.Para(edit.Pid);
-  if (c.para != nullptr) {
-    base::Result<chapter::Span> at = ch.Locate(edit);
-    if (at.ok()) {
-      c.span = *at;
-      c.located = true;
-    } else {
-      c.locateErr = at.error();
-    }
-  }
+  fillContext(c, ch, edit, facts);
   return c;
 }
 
-void runList(std::vector<CheckResult>& out, const editContext& c, std::span<const checkFn> list) {
-  for (checkFn check : list) out.push_back(check(c));
+void runList(resultSink& out, const editContext& c, std::span<const gateCheck> list) {
+  for (const gateCheck& check : list) out.put(check.name, check.find(c));
 }
 
-std::vector<CheckResult> runList(const editContext& c, std::span<const checkFn> list) {
+void runList(std::vector<CheckResult>& out, const editContext& c, std::span<const gateCheck> list) {
+  resultSink sink(out);
+  runList(sink, c, list);
+}
+
+std::vector<CheckResult> runList(const editContext& c, std::span<const gateCheck> list) {
   std::vector<CheckResult> out;
   out.reserve(list.size());
   runList(out, c, list);
   return out;
 }
 
-void appendParagraphChecks(std::vector<CheckResult>& out, const editContext& c) {
+void appendParagraphChecks(resultSink& out, const editContext& c) {
   if (c.para == nullptr) {
-    out.push_back(failed("pid_range", base::Sprintf("this chapter has no paragraph %d", c.edit.Pid)));
+    out.failed("pid_range", base::Sprintf("this chapter has no paragraph %d", c.edit.Pid));
     return;
   }
   const chapter::Paragraph& p = *c.para;
-  out.push_back(pass("pid_range"));
+  out.passed("pid_range");
   if (p.Editable) {
-    out.push_back(pass("code_paragraph"));
+    out.passed("code_paragraph");
   } else {
-    out.push_back(failed("code_paragraph",
-                         base::Sprintf("paragraph %d is not editable prose (style %q); code, tables and "
-                                       "figures are never edited",
-                                       p.Pid, p.Style)));
+    out.failed("code_paragraph",
+               base::Sprintf("paragraph %d is not editable prose (style %q); code, tables and "
+                             "figures are never edited",
+                             p.Pid, p.Style));
   }
   if (chapter::IsHeading(p.Tag)) {
     if (c.replace.empty()) {
-      out.push_back(failed("heading_deletion",
-                           base::Sprintf("this would delete the whole of heading %d", p.Pid)));
+      out.failed("heading_deletion", base::Sprintf("this would delete the whole of heading %d", p.Pid));
     } else {
-      out.push_back(pass("heading_deletion"));
+      out.passed("heading_deletion");
     }
     const size_t from = c.findWords.size();
     const size_t to = c.replaceWords.size();
     if (from >= 3 && to <= 2) {
-      out.push_back(failed("heading_degraded",
-                           base::Sprintf("a %d-word heading would become %d words, which is usually a "
-                                         "misalignment rather than an edit",
-                                         from, to)));
+      out.failed("heading_degraded",
+                 base::Sprintf("a %d-word heading would become %d words, which is usually a "
+                               "misalignment rather than an edit",
+                               from, to));
     } else {
-      out.push_back(pass("heading_degraded"));
+      out.passed("heading_degraded");
     }
   }
+}
+
+void appendParagraphChecks(std::vector<CheckResult>& out, const editContext& c) {
+  resultSink sink(out);
+  appendParagraphChecks(sink, c);
 }
 
 std::vector<CheckResult> paragraphChecks(const editContext& c) {
@@ -176,31 +243,59 @@ std::vector<CheckResult> paragraphChecks(const editContext& c) {
   return out;
 }
 
-void appendLocationChecks(std::vector<CheckResult>& out, const editContext& c) {
+namespace {
+
+// What checkProtected finds, under the name "protected_span".
+finding findProtected(const chapter::Paragraph& p, const chapter::Span& span, const std::string& replace) {
+  for (const chapter::Span& prot : p.Protected) {
+    if (!prot.Overlaps(span)) continue;
+    const std::string text = p.Slice(prot);
+    if (prot.Start < span.Start || prot.End > span.End) {
+      return fault(base::Sprintf("the quotation cuts through protected text (%q); quote either all of it "
+                                 "or none of it",
+                                 cutRunes(text, kProtectedShown)));
+    }
+    if (base::unicode::TrimSpace(text).empty() || preserves(replace, text)) continue;
+    // A product name respelled to its canonical form may pass through
+    // protected text (a link or identifier that carries the name).
+    if (sanctionedRename(p.Slice(span), replace)) continue;
+    return fault(base::Sprintf("the replacement does not carry %q through unchanged; code, identifiers "
+                               "and links may be edited around but never altered",
+                               cutRunes(text, kProtectedShown)));
+  }
+  return {};
+}
+
+}  // namespace
+
+void appendLocationChecks(resultSink& out, const editContext& c) {
   if (c.para == nullptr) return;
   if (c.located) {
-    out.push_back(pass("find_missing"));
-    out.push_back(pass("find_ambiguous"));
-    out.push_back(checkProtected(*c.para, c.span, c.replace));
+    out.passed("find_missing");
+    out.passed("find_ambiguous");
+    out.put("protected_span", findProtected(*c.para, c.span, c.replace));
     return;
   }
   const base::Error& err = c.locateErr;
   if (err.Is(chapter::ErrFindEmpty)) {
-    out.push_back(failed("find_missing", "the edit quotes no text"));
+    out.failed("find_missing", "the edit quotes no text");
   } else if (err.Is(chapter::ErrFindNotFound)) {
-    out.push_back(failed("find_missing",
-                         base::Sprintf("%q does not appear in paragraph %d; quote the paragraph exactly",
-                                       cutRunes(c.find, kFindShown), c.edit.Pid)));
+    out.failed("find_missing", base::Sprintf("%q does not appear in paragraph %d; quote the paragraph exactly",
+                                             cutRunes(c.find, kFindShown), c.edit.Pid));
   } else if (err.Is(chapter::ErrFindAmbiguous)) {
-    out.push_back(pass("find_missing"));
-    out.push_back(failed("find_ambiguous",
-                         base::Sprintf("%v; set occurrence to say which match is meant", err)));
+    out.passed("find_missing");
+    out.failed("find_ambiguous", base::Sprintf("%v; set occurrence to say which match is meant", err));
   } else if (err.Is(chapter::ErrOccurrenceOutOfRange)) {
-    out.push_back(pass("find_missing"));
-    out.push_back(failed("find_ambiguous", base::Sprintf("%v", err)));
+    out.passed("find_missing");
+    out.failed("find_ambiguous", base::Sprintf("%v", err));
   } else {
-    out.push_back(failed("find_missing", base::Sprintf("%v", err)));
+    out.failed("find_missing", base::Sprintf("%v", err));
   }
+}
+
+void appendLocationChecks(std::vector<CheckResult>& out, const editContext& c) {
+  resultSink sink(out);
+  appendLocationChecks(sink, c);
 }
 
 std::vector<CheckResult> locationChecks(const editContext& c) {
@@ -211,25 +306,8 @@ std::vector<CheckResult> locationChecks(const editContext& c) {
 
 CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& span,
                            const std::string& replace) {
-  for (const chapter::Span& prot : p.Protected) {
-    if (!prot.Overlaps(span)) continue;
-    const std::string text = p.Slice(prot);
-    if (prot.Start < span.Start || prot.End > span.End) {
-      return failed("protected_span",
-                    base::Sprintf("the quotation cuts through protected text (%q); quote either all of it "
-                                  "or none of it",
-                                  cutRunes(text, kProtectedShown)));
-    }
-    if (base::unicode::TrimSpace(text).empty() || preserves(replace, text)) continue;
-    // A product name respelled to its canonical form may pass through
-    // protected text (a link or identifier that carries the name).
-    if (sanctionedRename(p.Slice(span), replace)) continue;
-    return failed("protected_span",
-                  base::Sprintf("the replacement does not carry %q through unchanged; code, identifiers "
-                                "and links may be edited around but never altered",
-                                cutRunes(text, kProtectedShown)));
-  }
-  return pass("protected_span");
+  finding f = findProtected(p, span, replace);
+  return {"protected_span", f.pass, std::move(f.detail)};
 }
 
 bool preserves(std::string_view replacement, std::string_view protectedText) {
@@ -239,17 +317,22 @@ bool preserves(std::string_view replacement, std::string_view protectedText) {
   return chapter::NormalizeQuery(replacement).find(chapter::NormalizeQuery(want)) != std::string::npos;
 }
 
-void appendChecksForIntent(std::vector<CheckResult>& out, const editContext& c) {
+void appendChecksForIntent(resultSink& out, const editContext& c) {
   const std::string& intent = c.edit.Intent;
   if (intent.empty()) return runList(out, c, plainList);
   if (intent == "rewrite") return runList(out, c, rewriteList);
   if (intent == "delete") return runList(out, c, deleteList);
   if (intent == "insert") return runList(out, c, insertList);
-  out.push_back(failed("intent_unknown",
-                       base::Sprintf("%q is not an intent; an edit may declare %q, %q or %q, or none for a "
-                                     "plain substitution",
-                                     intent, "rewrite", "delete", "insert")));
+  out.failed("intent_unknown",
+             base::Sprintf("%q is not an intent; an edit may declare %q, %q or %q, or none for a "
+                           "plain substitution",
+                           intent, "rewrite", "delete", "insert"));
   runList(out, c, plainList);
+}
+
+void appendChecksForIntent(std::vector<CheckResult>& out, const editContext& c) {
+  resultSink sink(out);
+  appendChecksForIntent(sink, c);
 }
 
 std::vector<CheckResult> checksForIntent(const editContext& c) {
@@ -259,7 +342,10 @@ std::vector<CheckResult> checksForIntent(const editContext& c) {
 }
 
 Verdict Run(const chapter::Chapter& ch, const chapter::Edit& edit) {
-  return judge(ch, edit, lazyRunFacts(ch)).verdict;
+  Verdict v;
+  editContext c;
+  keepFirst(v.Checks, judgeInto(v, c, ch, edit, lazyRunFacts(ch)));
+  return v;
 }
 
 std::vector<Verdict> RunAll(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits,
@@ -274,31 +360,37 @@ namespace {
 
 // The batch step of one edit that passed its own checks and was placed at
 // `span`: "overlap" against the spans recorded so far in its paragraph,
-// then the budget. Appends to the verdict and settles its Pass.
-void batchChecks(Verdict& v, const chapter::Span& span, recordedSpans& spans, int64_t budget,
+// then the budget. Written to the verdict's checks from position `from`
+// on (those past it are an earlier verdict's, those before it all passed),
+// and settles its Pass.
+void batchChecks(Verdict& v, size_t from, const chapter::Span& span, recordedSpans& spans, int64_t budget,
                  int64_t& accepted) {
+  resultSink out(v.Checks, from);
   const bool overlaps = spans.overlaps(span);
+  bool pass = !overlaps;
   if (overlaps) {
-    v.Checks.push_back(failed(
-        "overlap",
-        base::Sprintf("this edit covers text an earlier edit in paragraph %d already changes", v.Edit.Pid)));
+    out.failed("overlap",
+               base::Sprintf("this edit covers text an earlier edit in paragraph %d already changes", v.Edit.Pid));
   } else {
-    v.Checks.push_back(pass("overlap"));
+    out.passed("overlap");
     // Recorded before the budget step: a span the budget refuses still
     // blocks later edits on the same text.
     spans.record(span);
   }
   if (!overlaps && budget > 0) {
     if (accepted < budget) {
-      v.Checks.push_back(pass("budget_exceeded"));
+      out.passed("budget_exceeded");
       ++accepted;
     } else {
-      v.Checks.push_back(failed(
-          "budget_exceeded",
-          base::Sprintf("this is applicable edit %d of a %d-edit budget", budget + 1, budget)));
+      out.failed("budget_exceeded",
+                 base::Sprintf("this is applicable edit %d of a %d-edit budget", budget + 1, budget));
+      pass = false;
     }
   }
-  v.Pass = allPass(v.Checks);
+  out.finish();
+  // Every check before `from` passed: only an edit that passed its own is
+  // put through this step.
+  v.Pass = pass;
 }
 
 // RunEach and RunEachPlaced: the edits from `judgedFrom` on are only
@@ -309,6 +401,11 @@ void runBatch(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edit
   const std::shared_ptr<const runFacts> facts = lazyRunFacts(ch);
   takenSpans taken(ch);  // spans recorded so far, per paragraph
   int64_t accepted = 0;
+  // One verdict and one context serve every edit in turn: each edit's are
+  // written over the last one's, which `each` is done with (or moved
+  // from), so their strings and lists are not made afresh per edit.
+  Verdict v;
+  editContext c;
   for (size_t i = 0; i < edits.size(); ++i) {
     const chapter::Edit& edit = edits[i];
     if (i >= judgedFrom) {
@@ -317,22 +414,23 @@ void runBatch(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edit
       // needed. One that does not place after all is judged in full below.
       if (const chapter::Paragraph* p = ch.Para(edit.Pid)) {
         if (base::Result<chapter::Span> at = ch.Locate(edit); at.ok()) {
-          Verdict v;
           v.Edit = edit;
-          batchChecks(v, *at, taken.of(p), budget, accepted);
+          batchChecks(v, 0, *at, taken.of(p), budget, accepted);
           each(v, v.Pass ? &*at : nullptr);
           continue;
         }
       }
     }
-    Judged j = judge(ch, edit, facts);
-    Verdict& v = j.verdict;
+    const size_t own = judgeInto(v, c, ch, edit, facts);
     // Only an edit that passed every check of its own is placed and takes
     // part in the batch checks.
-    if (v.Pass && j.context.located) {
-      batchChecks(v, j.context.span, taken.of(j.context.para), budget, accepted);
+    const bool placed = v.Pass && c.located;
+    if (placed) {
+      batchChecks(v, own, c.span, taken.of(c.para), budget, accepted);
+    } else {
+      keepFirst(v.Checks, own);
     }
-    each(v, v.Pass && j.context.located ? &j.context.span : nullptr);
+    each(v, v.Pass && placed ? &c.span : nullptr);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "gates/gates.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,46 @@ TEST(RunAll, OverlapAndBudget) {
       bool all = true;
       for (const CheckResult& r : vs[i].Checks) all = all && r.Pass;
       EXPECT_EQ(vs[i].Pass, all) << c.name << " #" << i;
+    }
+  }
+}
+
+// Many edits in one paragraph, in a scrambled order: each is refused for
+// overlap exactly when its span overlaps one recorded before it, however
+// many are recorded already.
+TEST(RunAll, OverlapAmongManyEditsOfOneParagraph) {
+  chapter::Chapter ch;
+  std::string text;
+  for (int t = 0; t < 30; ++t) text += base::Sprintf(t == 0 ? "t%02d" : " t%02d", t);  // token t at 4t
+  ch.Paragraphs.push_back(para(0, "P", text));
+  uint32_t s = 12345;  // a fixed sequence, the same everywhere
+  auto next = [&s](uint32_t n) {
+    s = s * 1103515245u + 12345u;
+    return (s >> 16) % n;
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::vector<Edit> edits;
+    std::vector<Span> spans;
+    for (int k = 0; k < 40; ++k) {
+      const int first = static_cast<int>(next(30));
+      const int len = std::min(1 + static_cast<int>(next(3)), 30 - first);
+      std::string find, replace;
+      for (int t = first; t < first + len; ++t) {
+        find += base::Sprintf(t == first ? "t%02d" : " t%02d", t);
+        replace += base::Sprintf(t == first ? "u%02d" : " u%02d", t);
+      }
+      edits.push_back({.Pid = 0, .Find = find, .Replace = replace});
+      spans.push_back({4 * first, 4 * (first + len) - 1});
+    }
+    const std::vector<Verdict> vs = RunAll(ch, edits, 0);
+    ASSERT_EQ(vs.size(), edits.size());
+    std::vector<Span> recorded;
+    for (size_t i = 0; i < edits.size(); ++i) {
+      bool overlaps = false;
+      for (const Span& r : recorded) overlaps = overlaps || r.Overlaps(spans[i]);
+      if (!overlaps) recorded.push_back(spans[i]);
+      EXPECT_EQ(result(vs[i], "overlap").Pass, !overlaps) << "round " << round << " edit " << i << ": " << edits[i].Find;
+      EXPECT_EQ(vs[i].Pass, !overlaps) << "round " << round << " edit " << i;
     }
   }
 }

@@ -102,162 +102,154 @@ bool startsSentence(std::string_view text, const chapter::Span& span) {
 
 // --- rewrite -------------------------------------------------------------
 
-CheckResult checkRewriteScope(const editContext& c) {
-  static const std::string kName = "rewrite_scope";
+finding findRewriteScope(const editContext& c) {
   if (blank(c.replace)) {
-    return failed(kName, base::Sprintf("a rewrite with an empty replacement is a deletion; declare "
-                                       "\"intent\": %q instead",
-                                       "delete"));
+    return fault(base::Sprintf("a rewrite with an empty replacement is a deletion; declare "
+                               "\"intent\": %q instead",
+                               "delete"));
   }
   const int64_t w = wordCount(c.findWords);
   if (w < kMinIntentWords) {
-    return failed(kName, base::Sprintf("the quotation is %d words; below %d, a plain edit expresses "
-                                       "the same change under tighter checks — drop the intent",
-                                       w, kMinIntentWords));
+    return fault(base::Sprintf("the quotation is %d words; below %d, a plain edit expresses "
+                               "the same change under tighter checks — drop the intent",
+                               w, kMinIntentWords));
   }
   const int64_t chars = runeCount(c.replace);
   if (chars > kMaxRewriteChars) {
-    return failed(kName, base::Sprintf("the replacement runs to %d characters; past %d a rewrite "
-                                       "stops being a copyedit — recast less at a time, or raise "
-                                       "the substance as a comment",
-                                       chars, kMaxRewriteChars));
+    return fault(base::Sprintf("the replacement runs to %d characters; past %d a rewrite "
+                               "stops being a copyedit — recast less at a time, or raise "
+                               "the substance as a comment",
+                               chars, kMaxRewriteChars));
   }
-  return pass(kName);
+  return finding{};
 }
 
-CheckResult checkRewriteBounds(const editContext& c) {
-  static const std::string kName = "rewrite_bounds";
-  if (!c.located || !c.para) return pass(kName);
+finding findRewriteBounds(const editContext& c) {
+  if (!c.located || !c.para) return finding{};
   if (!startsSentence(c.para->Text, c.span)) {
-    return failed(kName, "the quotation starts mid-sentence; a rewrite takes whole sentences — "
-                         "quote from the start of the sentence");
+    return fault("the quotation starts mid-sentence; a rewrite takes whole sentences — "
+                 "quote from the start of the sentence");
   }
   if (!endsWithTerminal(c.find)) {
-    return failed(kName, "the quotation stops mid-sentence; a rewrite takes whole sentences — "
-                         "quote through the closing punctuation");
+    return fault("the quotation stops mid-sentence; a rewrite takes whole sentences — "
+                 "quote through the closing punctuation");
   }
   if (!endsWithTerminal(c.replace)) {
-    return failed(kName, "the replacement does not end a sentence; a recast sentence still has to "
-                         "close");
+    return fault("the replacement does not end a sentence; a recast sentence still has to "
+                 "close");
   }
-  return pass(kName);
+  return finding{};
 }
 
-CheckResult checkRewriteRatio(const editContext& c) {
-  static const std::string kName = "rewrite_ratio";
+finding findRewriteRatio(const editContext& c) {
   const int64_t a = runeCount(c.find);
   const int64_t b = runeCount(c.replace);
-  if (a <= 0 || b <= 0 || std::abs(a - b) <= kRatioSlack) return pass(kName);
+  if (a <= 0 || b <= 0 || std::abs(a - b) <= kRatioSlack) return finding{};
   // Exact fractions: b/a < 1/2 and b/a > 2, in integers.
   if (2 * b < a) {
-    return failed(kName, base::Sprintf("the replacement is %d characters against %d quoted; a recast "
-                                       "that loses half its sentence is a deletion — declare %q for "
-                                       "the part that goes",
-                                       b, a, "delete"));
+    return fault(base::Sprintf("the replacement is %d characters against %d quoted; a recast "
+                               "that loses half its sentence is a deletion — declare %q for "
+                               "the part that goes",
+                               b, a, "delete"));
   }
   if (b > 2 * a) {
-    return failed(kName, base::Sprintf("the replacement is %d characters against %d quoted; a recast "
-                                       "that doubles its sentence is new writing — declare %q for "
-                                       "the part that arrives",
-                                       b, a, "insert"));
+    return fault(base::Sprintf("the replacement is %d characters against %d quoted; a recast "
+                               "that doubles its sentence is new writing — declare %q for "
+                               "the part that arrives",
+                               b, a, "insert"));
   }
-  return pass(kName);
+  return finding{};
 }
 
-CheckResult checkRewriteRetention(const editContext& c) {
-  static const std::string kName = "rewrite_retention";
+finding findRewriteRetention(const editContext& c) {
   const std::set<std::string> f = contentWords(c.findWords);
   const std::set<std::string> r = contentWords(c.replaceWords);
-  if (f.size() < 3 || r.size() < 3) return pass(kName);
+  if (f.size() < 3 || r.size() < 3) return finding{};
   const int64_t nf = static_cast<int64_t>(f.size());
   const int64_t nr = static_cast<int64_t>(r.size());
   int64_t kept = 0;
   for (const std::string& w : f) kept += r.count(w);
   // kept/|F| < 0.4, as exact fractions.
   if (5 * kept < 2 * nf) {
-    return failed(kName, base::Sprintf("the replacement keeps %d of the quotation's %d content words; "
-                                       "that is a different sentence, not a recast of this one",
-                                       kept, nf));
+    return fault(base::Sprintf("the replacement keeps %d of the quotation's %d content words; "
+                               "that is a different sentence, not a recast of this one",
+                               kept, nf));
   }
   int64_t fresh = 0;
   for (const std::string& w : r) fresh += f.count(w) ? 0 : 1;
   if (2 * fresh > nr) {
-    return failed(kName, base::Sprintf("%d of the replacement's %d content words are new; that is "
-                                       "mostly new writing — an insert declares that, a rewrite does "
-                                       "not do it",
-                                       fresh, nr));
+    return fault(base::Sprintf("%d of the replacement's %d content words are new; that is "
+                               "mostly new writing — an insert declares that, a rewrite does "
+                               "not do it",
+                               fresh, nr));
   }
-  return pass(kName);
+  return finding{};
 }
 
 namespace {
-const checkFn kRewriteList[] = {
-    checkNoop,
-    checkDegenerateFind,
-    checkRewriteScope,
-    checkRewriteBounds,
-    checkRewriteRatio,
-    checkRewriteRetention,
-    checkCaseMismatchStart,
-    checkArtifactParens,
-    checkArtifactDots,
-    checkBulletArtifact,
-    checkMarkdownIntroduced,
-    checkControlChars,
-    checkQuoteChurn,
-    checkCommentOnDeletion,
-    checkEntityDrift,
+const gateCheck kRewriteList[] = {
+    kNoopCheck,
+    kDegenerateFindCheck,
+    kRewriteScopeCheck,
+    kRewriteBoundsCheck,
+    kRewriteRatioCheck,
+    kRewriteRetentionCheck,
+    kCaseMismatchStartCheck,
+    kArtifactParensCheck,
+    kArtifactDotsCheck,
+    kBulletArtifactCheck,
+    kMarkdownIntroducedCheck,
+    kControlCharsCheck,
+    kQuoteChurnCheck,
+    kCommentOnDeletionCheck,
+    kEntityDriftCheck,
 };
 }  // namespace
 
-constinit const std::span<const checkFn> rewriteList = kRewriteList;
+constinit const std::span<const gateCheck> rewriteList = kRewriteList;
 
 std::vector<CheckResult> rewriteChecks(const editContext& c) { return runList(c, rewriteList); }
 
 // --- delete --------------------------------------------------------------
 
-CheckResult checkDeleteShape(const editContext& c) {
-  static const std::string kName = "delete_shape";
-  if (blank(c.replace)) return pass(kName);
-  return failed(kName, base::Sprintf("a delete replaces its quotation with nothing, but this one "
-                                     "carries replacement text; if the sentence is being recast, "
-                                     "declare %q",
-                                     "rewrite"));
+finding findDeleteShape(const editContext& c) {
+  if (blank(c.replace)) return finding{};
+  return fault(base::Sprintf("a delete replaces its quotation with nothing, but this one "
+                             "carries replacement text; if the sentence is being recast, "
+                             "declare %q",
+                             "rewrite"));
 }
 
-CheckResult checkDeleteScope(const editContext& c) {
-  static const std::string kName = "delete_scope";
+finding findDeleteScope(const editContext& c) {
   const int64_t w = wordCount(c.findWords);
-  if (w >= kMinIntentWords) return pass(kName);
-  return failed(kName, base::Sprintf("the quotation is %d words; below %d, a plain edit with an "
-                                     "empty replacement expresses the same deletion — drop the "
-                                     "intent",
-                                     w, kMinIntentWords));
+  if (w >= kMinIntentWords) return finding{};
+  return fault(base::Sprintf("the quotation is %d words; below %d, a plain edit with an "
+                             "empty replacement expresses the same deletion — drop the "
+                             "intent",
+                             w, kMinIntentWords));
 }
 
-CheckResult checkDeleteBounds(const editContext& c) {
-  static const std::string kName = "delete_bounds";
+finding findDeleteBounds(const editContext& c) {
   const int64_t w = wordCount(c.findWords);
-  if (!c.located || !c.para || w <= kBoundedDeleteWords) return pass(kName);
+  if (!c.located || !c.para || w <= kBoundedDeleteWords) return finding{};
   if (!startsSentence(c.para->Text, c.span)) {
-    return failed(kName, base::Sprintf("a %d-word deletion must take whole sentences, and this one "
-                                       "starts mid-sentence; quote from the start of the sentence, "
-                                       "or delete the clause in smaller pieces",
-                                       w));
+    return fault(base::Sprintf("a %d-word deletion must take whole sentences, and this one "
+                               "starts mid-sentence; quote from the start of the sentence, "
+                               "or delete the clause in smaller pieces",
+                               w));
   }
   if (!endsWithTerminal(c.find)) {
-    return failed(kName, base::Sprintf("a %d-word deletion must take whole sentences, and this one "
-                                       "stops mid-sentence; quote through the closing punctuation",
-                                       w));
+    return fault(base::Sprintf("a %d-word deletion must take whole sentences, and this one "
+                               "stops mid-sentence; quote through the closing punctuation",
+                               w));
   }
-  return pass(kName);
+  return finding{};
 }
 
-CheckResult checkDeleteLastEntity(const editContext& c) {
-  static const std::string kName = "delete_last_entity";
-  if (!c.located) return pass(kName);
+finding findDeleteLastEntity(const editContext& c) {
+  if (!c.located) return finding{};
   const std::array<entityCounts, kEntityKindCount> quoted = entitiesOf(c.find);
-  if (noEntities(quoted)) return pass(kName);
+  if (noEntities(quoted)) return finding{};
   const std::shared_ptr<const runFacts> facts = factsFor(c);
   std::vector<std::string> only;
   for (size_t k = 0; k < kEntityKindCount; ++k) {
@@ -266,18 +258,17 @@ CheckResult checkDeleteLastEntity(const editContext& c) {
       if (countOf(chapterWide, e) - n <= 0) only.push_back(e);
     }
   }
-  if (only.empty()) return pass(kName);
+  if (only.empty()) return finding{};
   std::sort(only.begin(), only.end());
-  return failed(kName, base::Sprintf("this would delete the chapter's only copy of %s; if it should "
-                                     "go, that is the author's call — raise it as a comment",
-                                     quoteList(only)));
+  return fault(base::Sprintf("this would delete the chapter's only copy of %s; if it should "
+                             "go, that is the author's call — raise it as a comment",
+                             quoteList(only)));
 }
 
-CheckResult checkDeleteExpansion(const editContext& c) {
-  static const std::string kName = "delete_expansion";
-  if (!c.located) return pass(kName);
+finding findDeleteExpansion(const editContext& c) {
+  if (!c.located) return finding{};
   const std::set<std::string> defined = definedAcronymsIn(c.find);
-  if (defined.empty()) return pass(kName);
+  if (defined.empty()) return finding{};
   const std::shared_ptr<const runFacts> facts = factsFor(c);
 
   // The edit's own paragraph counts as it would read after the deletion:
@@ -310,84 +301,80 @@ CheckResult checkDeleteExpansion(const editContext& c) {
     }
     if (defines <= 0 && uses > 0) lost.push_back(a);
   }
-  if (lost.empty()) return pass(kName);
+  if (lost.empty()) return finding{};
   std::sort(lost.begin(), lost.end());
-  return failed(kName, base::Sprintf("this deletes the only place the chapter defines %s, and the "
-                                     "chapter keeps using it; the definition has to survive "
-                                     "somewhere",
-                                     quoteList(lost)));
+  return fault(base::Sprintf("this deletes the only place the chapter defines %s, and the "
+                             "chapter keeps using it; the definition has to survive "
+                             "somewhere",
+                             quoteList(lost)));
 }
 
-CheckResult checkDeleteOrderedItem(const editContext& c) {
-  static const std::string kName = "delete_ordered_item";
-  if (!c.located || !c.para) return pass(kName);
+finding findDeleteOrderedItem(const editContext& c) {
+  if (!c.located || !c.para) return finding{};
   const chapter::Paragraph& p = *c.para;
   const bool numbered = p.List.has_value() && p.List->Ordered;
   if (numbered && c.span.Start == 0 && c.span.End == runeCount(p.Text)) {
-    return failed(kName, base::Sprintf("this deletes the whole of numbered step %d; the list renumbers "
-                                       "and nothing shows a step is gone — if the step should go, "
-                                       "raise it as a comment",
-                                       c.edit.Pid));
+    return fault(base::Sprintf("this deletes the whole of numbered step %d; the list renumbers "
+                               "and nothing shows a step is gone — if the step should go, "
+                               "raise it as a comment",
+                               c.edit.Pid));
   }
-  return pass(kName);
+  return finding{};
 }
 
 namespace {
-const checkFn kDeleteList[] = {
-    checkNoop,
-    checkDegenerateFind,
-    checkDeleteShape,
-    checkDeleteScope,
-    checkDeleteBounds,
-    checkDeleteLastEntity,
-    checkDeleteExpansion,
-    checkDeleteOrderedItem,
-    checkControlChars,
-    checkCommentOnDeletion,
+const gateCheck kDeleteList[] = {
+    kNoopCheck,
+    kDegenerateFindCheck,
+    kDeleteShapeCheck,
+    kDeleteScopeCheck,
+    kDeleteBoundsCheck,
+    kDeleteLastEntityCheck,
+    kDeleteExpansionCheck,
+    kDeleteOrderedItemCheck,
+    kControlCharsCheck,
+    kCommentOnDeletionCheck,
 };
 }  // namespace
 
-constinit const std::span<const checkFn> deleteList = kDeleteList;
+constinit const std::span<const gateCheck> deleteList = kDeleteList;
 
 std::vector<CheckResult> deleteChecks(const editContext& c) { return runList(c, deleteList); }
 
 // --- insert --------------------------------------------------------------
 
-CheckResult checkInsertAnchor(const editContext& c) {
-  static const std::string kName = "insert_anchor";
+finding findInsertAnchor(const editContext& c) {
   if (c.find.empty() || c.replace.empty() || c.find == c.replace || insertAddition(c)) {
-    return pass(kName);
+    return finding{};
   }
-  return failed(kName, base::Sprintf("an insert keeps its quotation intact at the start or the end "
-                                     "of the replacement, and this one changes it; to change the "
-                                     "anchor text too, declare %q",
-                                     "rewrite"));
+  return fault(base::Sprintf("an insert keeps its quotation intact at the start or the end "
+                             "of the replacement, and this one changes it; to change the "
+                             "anchor text too, declare %q",
+                             "rewrite"));
 }
 
-CheckResult checkInsertScope(const editContext& c) {
-  static const std::string kName = "insert_scope";
+finding findInsertScope(const editContext& c) {
   const std::optional<std::string> addition = insertAddition(c);
-  if (!addition) return pass(kName);
+  if (!addition) return finding{};
   const int64_t n = wordCount(words(*addition));
   if (n < kMinIntentWords) {
-    return failed(kName, base::Sprintf("the addition is %d words; below %d, a plain edit expresses "
-                                       "the same insertion under tighter checks — drop the intent",
-                                       n, kMinIntentWords));
+    return fault(base::Sprintf("the addition is %d words; below %d, a plain edit expresses "
+                               "the same insertion under tighter checks — drop the intent",
+                               n, kMinIntentWords));
   }
   if (n > kMaxInsertWords) {
-    return failed(kName, base::Sprintf("the addition is %d words; past %d it is authorship rather "
-                                       "than editing, and authorship belongs to the author",
-                                       n, kMaxInsertWords));
+    return fault(base::Sprintf("the addition is %d words; past %d it is authorship rather "
+                               "than editing, and authorship belongs to the author",
+                               n, kMaxInsertWords));
   }
-  return pass(kName);
+  return finding{};
 }
 
-CheckResult checkInsertEntities(const editContext& c) {
-  static const std::string kName = "insert_entities";
+finding findInsertEntities(const editContext& c) {
   const std::optional<std::string> addition = insertAddition(c);
-  if (!addition || addition->empty()) return pass(kName);
+  if (!addition || addition->empty()) return finding{};
   const std::array<entityCounts, kEntityKindCount> added = entitiesOf(*addition);
-  if (noEntities(added)) return pass(kName);
+  if (noEntities(added)) return finding{};
   const std::shared_ptr<const runFacts> facts = factsFor(c);
   std::vector<std::string> fresh;
   for (size_t k = 0; k < kEntityKindCount; ++k) {
@@ -396,33 +383,48 @@ CheckResult checkInsertEntities(const editContext& c) {
       if (countOf(chapterWide, e) == 0) fresh.push_back(e);
     }
   }
-  if (fresh.empty()) return pass(kName);
+  if (fresh.empty()) return finding{};
   std::sort(fresh.begin(), fresh.end());
-  return failed(kName, base::Sprintf("the addition introduces %s, which the chapter mentions "
-                                     "nowhere; an insertion cannot bring new facts — if the chapter "
-                                     "needs this, raise it as a comment for the author",
-                                     quoteList(fresh)));
+  return fault(base::Sprintf("the addition introduces %s, which the chapter mentions "
+                             "nowhere; an insertion cannot bring new facts — if the chapter "
+                             "needs this, raise it as a comment for the author",
+                             quoteList(fresh)));
 }
 
 namespace {
-const checkFn kInsertList[] = {
-    checkNoop,
-    checkDegenerateFind,
-    checkInsertAnchor,
-    checkInsertScope,
-    checkInsertEntities,
-    checkCaseMismatchStart,
-    checkArtifactParens,
-    checkArtifactDots,
-    checkBulletArtifact,
-    checkMarkdownIntroduced,
-    checkControlChars,
-    checkCommentOnDeletion,
+const gateCheck kInsertList[] = {
+    kNoopCheck,
+    kDegenerateFindCheck,
+    kInsertAnchorCheck,
+    kInsertScopeCheck,
+    kInsertEntitiesCheck,
+    kCaseMismatchStartCheck,
+    kArtifactParensCheck,
+    kArtifactDotsCheck,
+    kBulletArtifactCheck,
+    kMarkdownIntroducedCheck,
+    kControlCharsCheck,
+    kCommentOnDeletionCheck,
 };
 }  // namespace
 
-constinit const std::span<const checkFn> insertList = kInsertList;
+constinit const std::span<const gateCheck> insertList = kInsertList;
 
 std::vector<CheckResult> insertChecks(const editContext& c) { return runList(c, insertList); }
+
+// The checks as results under their names.
+CheckResult checkRewriteScope(const editContext& c) { return kRewriteScopeCheck(c); }
+CheckResult checkRewriteBounds(const editContext& c) { return kRewriteBoundsCheck(c); }
+CheckResult checkRewriteRatio(const editContext& c) { return kRewriteRatioCheck(c); }
+CheckResult checkRewriteRetention(const editContext& c) { return kRewriteRetentionCheck(c); }
+CheckResult checkDeleteShape(const editContext& c) { return kDeleteShapeCheck(c); }
+CheckResult checkDeleteScope(const editContext& c) { return kDeleteScopeCheck(c); }
+CheckResult checkDeleteBounds(const editContext& c) { return kDeleteBoundsCheck(c); }
+CheckResult checkDeleteLastEntity(const editContext& c) { return kDeleteLastEntityCheck(c); }
+CheckResult checkDeleteExpansion(const editContext& c) { return kDeleteExpansionCheck(c); }
+CheckResult checkDeleteOrderedItem(const editContext& c) { return kDeleteOrderedItemCheck(c); }
+CheckResult checkInsertAnchor(const editContext& c) { return kInsertAnchorCheck(c); }
+CheckResult checkInsertScope(const editContext& c) { return kInsertScopeCheck(c); }
+CheckResult checkInsertEntities(const editContext& c) { return kInsertEntitiesCheck(c); }
 
 }  // namespace gates

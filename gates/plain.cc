@@ -111,42 +111,44 @@ bool mayHoldCurlyQuote(std::string_view text) { return text.find('\xE2') != std:
 
 }  // namespace
 
-CheckResult checkNoop(const editContext& c) {
-  if (c.find == c.replace) return failed("noop_edit", "the replacement is identical to the quotation");
-  return pass("noop_edit");
+finding findNoop(const editContext& c) {
+  if (c.find == c.replace) return fault("the replacement is identical to the quotation");
+  return finding{};
 }
 
-CheckResult checkDegenerateFind(const editContext& c) {
+finding findDegenerateFind(const editContext& c) {
   // An empty quotation is the location checks' to report.
-  if (c.find.empty()) return pass("degenerate_find");
-  if (base::utf8::Count(c.find) == 1) {
-    return failed("degenerate_find",
-                  base::Sprintf("the quotation is a single character (%q), which identifies nothing", c.find));
+  if (c.find.empty()) return finding{};
+  // A code point takes at most four bytes, so only a short quotation can
+  // be a single one.
+  if (c.find.size() <= 4 && base::utf8::Count(c.find) == 1) {
+    return fault(base::Sprintf("the quotation is a single character (%q), which identifies nothing", c.find));
   }
   for (size_t i = 0; i < c.find.size();) {
     const base::utf8::Decoded d = base::utf8::DecodeAt(c.find, i);
-    if (base::unicode::IsLetter(d.rune) || base::unicode::IsDigit(d.rune)) return pass("degenerate_find");
+    if (base::unicode::IsLetter(d.rune) || base::unicode::IsDigit(d.rune)) return finding{};
     i += d.size;
   }
-  return failed("degenerate_find",
-                base::Sprintf("the quotation is only punctuation (%q); quote the words around it so the place "
-                              "is identifiable",
-                              c.find));
+  return fault(base::Sprintf("the quotation is only punctuation (%q); quote the words around it so the place "
+                             "is identifiable",
+                             c.find));
 }
 
-CheckResult checkOversizeReplace(const editContext& c) {
+finding findOversizeReplace(const editContext& c) {
+  // A code point takes a byte or more: a replacement of no more bytes than
+  // the allowance cannot outgrow the quotation by more than it.
+  if (c.replace.size() <= kOversizeExtra) return finding{};
   const size_t a = base::utf8::Count(c.find);
   const size_t b = base::utf8::Count(c.replace);
   if (a > 0 && b > kOversizeFactor * a && b - a > kOversizeExtra) {
-    return failed("oversize_replace",
-                  base::Sprintf("the replacement is %d characters against %d quoted, which is a rewrite rather "
-                                "than a copyedit",
-                                b, a));
+    return fault(base::Sprintf("the replacement is %d characters against %d quoted, which is a rewrite rather "
+                               "than a copyedit",
+                               b, a));
   }
-  return pass("oversize_replace");
+  return finding{};
 }
 
-CheckResult checkLargeInsertion(const editContext& c) {
+finding findLargeInsertion(const editContext& c) {
   const size_t from = c.findWords.size();
   const size_t to = c.replaceWords.size();
   if (to >= from + kInsertionWords) {
@@ -154,100 +156,94 @@ CheckResult checkLargeInsertion(const editContext& c) {
     // short and common words included.
     const size_t fresh = wordsMissing(c.replaceWords, c.findWords).size();
     if (fresh > kNewWordsAllowed) {
-      return failed("large_insertion",
-                    base::Sprintf("the replacement adds %d words and %d new content words; that is new writing, "
-                                  "not an edit",
-                                  to - from, fresh));
+      return fault(base::Sprintf("the replacement adds %d words and %d new content words; that is new writing, "
+                                 "not an edit",
+                                 to - from, fresh));
     }
   }
-  return pass("large_insertion");
+  return finding{};
 }
 
-CheckResult checkCollapsedReplace(const editContext& c) {
+finding findCollapsedReplace(const editContext& c) {
   const size_t from = c.findWords.size();
   const size_t to = c.replaceWords.size();
   if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords) {
-    return failed("collapsed_replace",
-                  base::Sprintf("%d words would become %d, which is usually a misalignment rather than an edit",
-                                from, to));
+    return fault(base::Sprintf("%d words would become %d, which is usually a misalignment rather than an edit",
+                               from, to));
   }
-  return pass("collapsed_replace");
+  return finding{};
 }
 
-CheckResult checkUndeclaredDeletion(const editContext& c) {
+finding findUndeclaredDeletion(const editContext& c) {
   const size_t from = c.findWords.size();
   if (c.replace.empty() && from >= kSentenceWords) {
-    return failed("undeclared_deletion",
-                  base::Sprintf("this deletes %d words as a plain edit; a deletion of this size must say so — "
-                                "set \"intent\": %q and it will be judged by the delete checks",
-                                from, "delete"));
+    return fault(base::Sprintf("this deletes %d words as a plain edit; a deletion of this size must say so — "
+                               "set \"intent\": %q and it will be judged by the delete checks",
+                               from, "delete"));
   }
-  return pass("undeclared_deletion");
+  return finding{};
 }
 
-CheckResult checkCaseMismatchStart(const editContext& c) {
-  if (c.find.empty() || c.replace.empty()) return pass("case_mismatch_start");
+finding findCaseMismatchStart(const editContext& c) {
+  if (c.find.empty() || c.replace.empty()) return finding{};
   // The first characters first: they settle most edits without comparing
   // the whole texts.
   const char32_t a = firstRune(c.find);
   const char32_t b = firstRune(c.replace);
   if (!base::unicode::IsUpper(a) || !base::unicode::IsLower(b) || base::unicode::EqualFold(c.find, c.replace)) {
-    return pass("case_mismatch_start");
+    return finding{};
   }
   if (!isAcronymExpansion(c.find, c.replace)) {
-    return failed("case_mismatch_start",
-                  base::Sprintf("the quotation starts with %q but the replacement starts with %q, which reads as "
-                                "a fragment",
-                                base::utf8::EncodeRune(a), base::utf8::EncodeRune(b)));
+    return fault(base::Sprintf("the quotation starts with %q but the replacement starts with %q, which reads as "
+                               "a fragment",
+                               base::utf8::EncodeRune(a), base::utf8::EncodeRune(b)));
   }
-  return pass("case_mismatch_start");
+  return finding{};
 }
 
-CheckResult checkArtifactParens(const editContext& c) {
+finding findArtifactParens(const editContext& c) {
   if (introduces(emptyParens(), c, holds(c.replace, "("))) {
-    return failed("artifact_parens", "the replacement introduces empty parentheses");
+    return fault("the replacement introduces empty parentheses");
   }
-  return pass("artifact_parens");
+  return finding{};
 }
 
-CheckResult checkArtifactDots(const editContext& c) {
+finding findArtifactDots(const editContext& c) {
   if (introduces(dotRun(), c, holds(c.replace, ".") || holds(c.replace, "\u2026"))) {
-    return failed("artifact_dots", "the replacement introduces a run of dots, which is a placeholder");
+    return fault("the replacement introduces a run of dots, which is a placeholder");
   }
-  return pass("artifact_dots");
+  return finding{};
 }
 
-CheckResult checkBulletArtifact(const editContext& c) {
+finding findBulletArtifact(const editContext& c) {
   if (introduces(listMarker(), c,
                  c.replace.starts_with("-") || c.replace.starts_with("*") || c.replace.starts_with("\u2022"))) {
-    return failed("bullet_artifact",
-                  "the replacement starts with a literal list marker; bullets are a paragraph style in Word");
+    return fault("the replacement starts with a literal list marker; bullets are a paragraph style in Word");
   }
-  return pass("bullet_artifact");
+  return finding{};
 }
 
-CheckResult checkReversedInsertion(const editContext& c) {
-  if (c.find.empty() || c.replace.empty()) return pass("reversed_insertion");
+finding findReversedInsertion(const editContext& c) {
+  if (c.find.empty() || c.replace.empty()) return finding{};
   const size_t at = c.replace.find(c.find);
-  if (at == std::string::npos || at == 0) return pass("reversed_insertion");
+  if (at == std::string::npos || at == 0) return finding{};
   if (!base::unicode::IsUpper(firstRune(c.find)) || isAcronymExpansion(c.find, c.replace)) {
-    return pass("reversed_insertion");
+    return finding{};
   }
   std::string_view prefix = std::string_view(c.replace).substr(0, at);
   while (!prefix.empty() && prefix.back() == ' ') prefix.remove_suffix(1);
   // Text that closes a clause before the quotation is a new sentence, not a
   // pair turned around.
-  if (prefix.empty() || clauseEnd().Match(prefix)) return pass("reversed_insertion");
-  return failed("reversed_insertion",
-                base::Sprintf("the replacement contains the whole quotation after %q, which is the shape of a "
-                              "reversed pair",
-                              cutRunes(prefix, kPrefixShown)));
+  if (prefix.empty() || clauseEnd().Match(prefix)) return finding{};
+  return fault(base::Sprintf("the replacement contains the whole quotation after %q, which is the shape of a "
+                             "reversed pair",
+                             cutRunes(prefix, kPrefixShown)));
 }
 
-CheckResult checkAndRemoved(const editContext& c) {
+finding findAndRemoved(const editContext& c) {
   // Losing exactly one word and gaining none leaves the replacement one
   // word shorter; any other count passes without comparing the words.
-  if (c.findWords.size() != c.replaceWords.size() + 1) return pass("and_removed");
+  if (c.findWords.size() != c.replaceWords.size() + 1) return finding{};
   // Dropping an opening "and" is allowed; the house rule is about the
   // serial one.
   const std::string lower = base::unicode::ToLower(c.find);
@@ -257,24 +253,23 @@ CheckResult checkAndRemoved(const editContext& c) {
   } else if (lower.starts_with("and ")) {
     rest = std::string_view(lower).substr(4);
   }
-  if (rest && base::unicode::EqualFold(*rest, c.replace)) return pass("and_removed");
+  if (rest && base::unicode::EqualFold(*rest, c.replace)) return finding{};
   const std::vector<std::string> lost = wordsMissing(c.findWords, c.replaceWords);
   const std::vector<std::string> gained = wordsMissing(c.replaceWords, c.findWords);
   if (lost.size() == 1 && lost.front() == "and" && gained.empty()) {
-    return failed("and_removed",
-                  "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule");
+    return fault("the edit removes a serial \"and\" and changes nothing else, which reverses the house rule");
   }
-  return pass("and_removed");
+  return finding{};
 }
 
-CheckResult checkMarkdownIntroduced(const editContext& c) {
+finding findMarkdownIntroduced(const editContext& c) {
   if (introduces(markdown(), c, mayHoldMarkdown(c.replace))) {
-    return failed("markdown_introduced", "the replacement introduces Markdown; Word carries formatting as styles");
+    return fault("the replacement introduces Markdown; Word carries formatting as styles");
   }
-  return pass("markdown_introduced");
+  return finding{};
 }
 
-CheckResult checkControlChars(const editContext& c) {
+finding findControlChars(const editContext& c) {
   // The raw replacement: normalising has already turned tabs and line
   // breaks, and carriage returns with them, into spaces.
   // A code point below U+0020 is one byte of its own, never part of a
@@ -284,56 +279,53 @@ CheckResult checkControlChars(const editContext& c) {
   for (char ch : raw) {
     const auto b = static_cast<unsigned char>(ch);
     if (b < 0x20 && b != '\t' && b != '\n') {
-      return failed("control_chars",
-                    base::Sprintf("the replacement contains a control character (%U)", static_cast<char32_t>(b)));
+      return fault(base::Sprintf("the replacement contains a control character (%U)", static_cast<char32_t>(b)));
     }
   }
-  return pass("control_chars");
+  return finding{};
 }
 
-CheckResult checkQuoteChurn(const editContext& c) {
+finding findQuoteChurn(const editContext& c) {
   // Without a curly mark on either side, folding changes neither text.
   const bool folds = mayHoldCurlyQuote(c.find) || mayHoldCurlyQuote(c.replace);
   if (c.find != c.replace && folds && normalizeQuotes(c.find) == normalizeQuotes(c.replace)) {
-    return failed("quote_churn",
-                  "the edit only changes quotation marks or apostrophes, which production normalizes anyway");
+    return fault("the edit only changes quotation marks or apostrophes, which production normalizes anyway");
   }
-  return pass("quote_churn");
+  return finding{};
 }
 
-CheckResult checkCommentOnDeletion(const editContext& c) {
+finding findCommentOnDeletion(const editContext& c) {
   if (!c.edit.Comment.empty() && c.replace.empty()) {
-    return failed("comment_on_deletion",
-                  "this edit deletes the text it quotes and attaches a comment to it. To comment on text you are "
-                  "not changing, put it in the edit list's \"comments\" array instead: {\"pid\", \"find\", "
-                  "\"text\"}");
+    return fault("this edit deletes the text it quotes and attaches a comment to it. To comment on text you are "
+                 "not changing, put it in the edit list's \"comments\" array instead: {\"pid\", \"find\", "
+                 "\"text\"}");
   }
-  return pass("comment_on_deletion");
+  return finding{};
 }
 
 namespace {
-const checkFn kPlainList[] = {
-    checkNoop,
-    checkDegenerateFind,
-    checkOversizeReplace,
-    checkLargeInsertion,
-    checkCollapsedReplace,
-    checkUndeclaredDeletion,
-    checkCaseMismatchStart,
-    checkArtifactParens,
-    checkArtifactDots,
-    checkBulletArtifact,
-    checkReversedInsertion,
-    checkAndRemoved,
-    checkMarkdownIntroduced,
-    checkControlChars,
-    checkQuoteChurn,
-    checkCommentOnDeletion,
-    checkEntityDrift,
+const gateCheck kPlainList[] = {
+    kNoopCheck,
+    kDegenerateFindCheck,
+    kOversizeReplaceCheck,
+    kLargeInsertionCheck,
+    kCollapsedReplaceCheck,
+    kUndeclaredDeletionCheck,
+    kCaseMismatchStartCheck,
+    kArtifactParensCheck,
+    kArtifactDotsCheck,
+    kBulletArtifactCheck,
+    kReversedInsertionCheck,
+    kAndRemovedCheck,
+    kMarkdownIntroducedCheck,
+    kControlCharsCheck,
+    kQuoteChurnCheck,
+    kCommentOnDeletionCheck,
+    kEntityDriftCheck,
 };
 }  // namespace
 
-constinit const std::span<const checkFn> plainList = kPlainList;
+constinit const std::span<const gateCheck> plainList = kPlainList;
 
 std::vector<CheckResult> plainChecks(const editContext& c) { return runList(c, plainList); }
 
@@ -403,5 +395,23 @@ bool initialsMatchExact(std::string_view phrase, std::string_view acronym) {
   }
   return true;
 }
+
+// The checks as results under their names.
+CheckResult checkNoop(const editContext& c) { return kNoopCheck(c); }
+CheckResult checkDegenerateFind(const editContext& c) { return kDegenerateFindCheck(c); }
+CheckResult checkOversizeReplace(const editContext& c) { return kOversizeReplaceCheck(c); }
+CheckResult checkLargeInsertion(const editContext& c) { return kLargeInsertionCheck(c); }
+CheckResult checkCollapsedReplace(const editContext& c) { return kCollapsedReplaceCheck(c); }
+CheckResult checkUndeclaredDeletion(const editContext& c) { return kUndeclaredDeletionCheck(c); }
+CheckResult checkCaseMismatchStart(const editContext& c) { return kCaseMismatchStartCheck(c); }
+CheckResult checkArtifactParens(const editContext& c) { return kArtifactParensCheck(c); }
+CheckResult checkArtifactDots(const editContext& c) { return kArtifactDotsCheck(c); }
+CheckResult checkBulletArtifact(const editContext& c) { return kBulletArtifactCheck(c); }
+CheckResult checkReversedInsertion(const editContext& c) { return kReversedInsertionCheck(c); }
+CheckResult checkAndRemoved(const editContext& c) { return kAndRemovedCheck(c); }
+CheckResult checkMarkdownIntroduced(const editContext& c) { return kMarkdownIntroducedCheck(c); }
+CheckResult checkControlChars(const editContext& c) { return kControlCharsCheck(c); }
+CheckResult checkQuoteChurn(const editContext& c) { return kQuoteChurnCheck(c); }
+CheckResult checkCommentOnDeletion(const editContext& c) { return kCommentOnDeletionCheck(c); }
 
 }  // namespace gates

@@ -241,6 +241,49 @@ TEST(Words, Tokeniser) {
   for (const WCase& c : cases) EXPECT_EQ(words(c.in), c.want) << c.in;
 }
 
+// The driver tokenises into the lists of the edit before: each text's
+// words come out as words() gives them, whatever the list held, longer or
+// shorter, with words of other lengths.
+TEST(Words, IntoAListThatHeldOtherWords) {
+  const std::string texts[] = {
+      "one two three four five",
+      "Then,",
+      "",
+      "a much-longer_word$ than before, and another \u00c9COLE caf\u00e9s",
+      "x",
+      "Don\u2019t re-run $PATH_2, now!",
+      "bad\xff" "byte \u2014 ok",
+      "  ,  ",
+      "one two three four five six seven",
+  };
+  std::vector<std::string> list;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& t : texts) {
+      wordsInto(t, list);
+      EXPECT_EQ(list, words(t)) << t;
+    }
+  }
+}
+
+// sameBytes against the plain comparison, for lengths around its
+// eight-byte steps and a difference at each place.
+TEST(SameBytes, AgreesWithEquality) {
+  for (size_t n = 0; n <= 25; ++n) {
+    const std::string a(n, 'a');
+    EXPECT_TRUE(sameBytes(a, a)) << n;
+    EXPECT_FALSE(sameBytes(a, a + "a")) << n;
+    EXPECT_FALSE(sameBytes(a + "a", a)) << n;
+    for (size_t i = 0; i < n; ++i) {
+      std::string b = a;
+      b[i] = 'b';
+      EXPECT_FALSE(sameBytes(a, b)) << n << " at " << i;
+      EXPECT_FALSE(sameBytes(b, a)) << n << " at " << i;
+    }
+  }
+  EXPECT_TRUE(sameBytes("comment_on_deletion", std::string("comment_on_deletion")));
+  EXPECT_FALSE(sameBytes("comment_on_deletion", "comment_on_deletioN"));
+}
+
 TEST(NormalizeQuotes, FoldsCurlyAndLowMarks) {
   EXPECT_EQ(normalizeQuotes("\u201ca\u201d \u201eb\u201f \u2018c\u2019 \u201ad\u201b \u00abe\u00bb"),
             "\"a\" \"b\" 'c' 'd' \u00abe\u00bb");

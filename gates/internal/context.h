@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -25,7 +28,8 @@ namespace gates {
 struct runFacts;
 std::shared_ptr<const runFacts> newRunFacts(const chapter::Chapter& ch);
 
-// Built once per edit by newContext and never changed by a check.
+// Built per edit by newContext (a batch refills one in place for each
+// edit) and never changed by a check.
 struct editContext {
   std::shared_ptr<const runFacts> facts;  // shared by every edit of one run
   const chapter::Chapter* ch = nullptr;
@@ -67,6 +71,10 @@ bool preserves(std::string_view replacement, std::string_view protectedText);
 // The gates' word tokeniser: runs of letters, digits and $ ' - _ ’,
 // lower-cased.
 std::vector<std::string> words(const std::string& text);
+// The words of `text` written over the list `out` held, as many as there
+// are: the strings of its old words are reused, so the list costs no
+// allocation when it held as many words of the same lengths before.
+void wordsInto(std::string_view text, std::vector<std::string>& out);
 
 // Helpers for building results.
 inline CheckResult pass(std::string name) { return {std::move(name), true, ""}; }
@@ -74,27 +82,132 @@ inline CheckResult failed(std::string name, std::string detail) {
   return {std::move(name), false, std::move(detail)};
 }
 
+// What one check finds: passed, or failed with the sentence for the edit's
+// author. The check's fixed name is its gateCheck's, so a check that passes
+// builds no string at all.
+struct finding {
+  bool pass = true;
+  std::string detail;
+};
+inline finding fault(std::string detail) { return {false, std::move(detail)}; }
+
+// True when `a` and `b` hold the same bytes. Check names are short, and
+// comparing them eight bytes at a time costs less than a library call.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (b.size() != n) return false;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  uint64_t x, y;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  // The last eight bytes, overlapping those compared when n is no multiple.
+  std::memcpy(&x, a.data() + n - 8, 8);
+  std::memcpy(&y, b.data() + n - 8, 8);
+  return x == y;
+}
+
+// Writes results into a list of them from position `from` on, over the
+// results a previous verdict left there: a name or detail is copied into
+// the storage the old one had, so a driver that hands out one verdict after
+// another allocates nothing for the checks that pass. finish() drops the
+// old results past the last one written; until then the list may hold them.
+class resultSink {
+ public:
+  resultSink(std::vector<CheckResult>& out, size_t from) : out_(out), n_(from) {}
+  // Appends after what `out` holds.
+  explicit resultSink(std::vector<CheckResult>& out) : resultSink(out, out.size()) {}
+
+  // A passed check: most often the slot holds its name already, and no
+  // detail.
+  void passed(std::string_view name) {
+    if (n_ < out_.size()) {
+      CheckResult& r = out_[n_];
+      if (r.Detail.empty() && sameBytes(r.Name, name)) {
+        r.Pass = true;
+        ++n_;
+        return;
+      }
+    }
+    write(name, true, std::string());
+  }
+  void failed(std::string_view name, std::string detail) { write(name, false, std::move(detail)); }
+  void put(std::string_view name, finding&& f) {
+    if (f.pass) {
+      passed(name);
+    } else {
+      failed(name, std::move(f.detail));
+    }
+  }
+  // The results written so far, `from` included.
+  size_t size() const { return n_; }
+  // Drops the results past the last one written.
+  void finish() {
+    if (out_.size() > n_) out_.erase(out_.begin() + static_cast<std::ptrdiff_t>(n_), out_.end());
+  }
+
+ private:
+  // The general case, kept out of line so the common one above stays small.
+  [[gnu::noinline]] void write(std::string_view name, bool pass, std::string detail) {
+    if (n_ < out_.size()) {
+      CheckResult& r = out_[n_];
+      if (!sameBytes(r.Name, name)) r.Name.assign(name);
+      r.Pass = pass;
+      if (pass) {
+        r.Detail.clear();
+      } else {
+        r.Detail = std::move(detail);
+      }
+    } else {
+      out_.push_back(CheckResult{std::string(name), pass, std::move(detail)});
+    }
+    ++n_;
+  }
+
+  std::vector<CheckResult>& out_;
+  size_t n_;
+};
+
+// One check of a list: its fixed name and what it finds. Calling it gives
+// the finding as a CheckResult under that name.
+struct gateCheck {
+  std::string_view name;
+  finding (*find)(const editContext&);
+  CheckResult operator()(const editContext& c) const {
+    finding f = find(c);
+    return {std::string(name), f.pass, std::move(f.detail)};
+  }
+};
+
 // `text` cut to its first `n` code points followed by "…" when it is longer
 // than that; unchanged otherwise. For quoting user text in details.
 std::string cutRunes(std::string_view text, size_t n);
 
-// One check of a list.
-using checkFn = CheckResult (*)(const editContext&);
-
 // The results of `list` on `c`, each check run in turn, in the list's
-// order: appended to `out`, or as a list of their own.
-void runList(std::vector<CheckResult>& out, const editContext& c, std::span<const checkFn> list);
-std::vector<CheckResult> runList(const editContext& c, std::span<const checkFn> list);
+// order: written to `out`, appended to `out`, or as a list of their own.
+void runList(resultSink& out, const editContext& c, std::span<const gateCheck> list);
+void runList(std::vector<CheckResult>& out, const editContext& c, std::span<const gateCheck> list);
+std::vector<CheckResult> runList(const editContext& c, std::span<const gateCheck> list);
 
 // The check lists of the intents, in their order: what plainChecks,
 // rewriteChecks, deleteChecks and insertChecks run.
-extern const std::span<const checkFn> plainList;
-extern const std::span<const checkFn> rewriteList;
-extern const std::span<const checkFn> deleteList;
-extern const std::span<const checkFn> insertList;
+extern const std::span<const gateCheck> plainList;
+extern const std::span<const gateCheck> rewriteList;
+extern const std::span<const gateCheck> deleteList;
+extern const std::span<const gateCheck> insertList;
 
-// The steps of the check order appended to a verdict's `out`: what
+// The steps of the check order written to a verdict's `out`: what
 // paragraphChecks, locationChecks and checksForIntent return.
+void appendParagraphChecks(resultSink& out, const editContext& c);
+void appendLocationChecks(resultSink& out, const editContext& c);
+void appendChecksForIntent(resultSink& out, const editContext& c);
 void appendParagraphChecks(std::vector<CheckResult>& out, const editContext& c);
 void appendLocationChecks(std::vector<CheckResult>& out, const editContext& c);
 void appendChecksForIntent(std::vector<CheckResult>& out, const editContext& c);
@@ -124,6 +237,44 @@ CheckResult checkMarkdownIntroduced(const editContext& c);  // "markdown_introdu
 CheckResult checkControlChars(const editContext& c);        // "control_chars"
 CheckResult checkQuoteChurn(const editContext& c);          // "quote_churn"
 CheckResult checkCommentOnDeletion(const editContext& c);   // "comment_on_deletion"
+
+// What each shape check and the entity-drift check find, and each check
+// with its name, as the lists run them.
+finding findNoop(const editContext& c);
+finding findDegenerateFind(const editContext& c);
+finding findOversizeReplace(const editContext& c);
+finding findLargeInsertion(const editContext& c);
+finding findCollapsedReplace(const editContext& c);
+finding findUndeclaredDeletion(const editContext& c);
+finding findCaseMismatchStart(const editContext& c);
+finding findArtifactParens(const editContext& c);
+finding findArtifactDots(const editContext& c);
+finding findBulletArtifact(const editContext& c);
+finding findReversedInsertion(const editContext& c);
+finding findAndRemoved(const editContext& c);
+finding findMarkdownIntroduced(const editContext& c);
+finding findControlChars(const editContext& c);
+finding findQuoteChurn(const editContext& c);
+finding findCommentOnDeletion(const editContext& c);
+finding findEntityDrift(const editContext& c);
+
+inline constexpr gateCheck kNoopCheck{"noop_edit", findNoop};
+inline constexpr gateCheck kDegenerateFindCheck{"degenerate_find", findDegenerateFind};
+inline constexpr gateCheck kOversizeReplaceCheck{"oversize_replace", findOversizeReplace};
+inline constexpr gateCheck kLargeInsertionCheck{"large_insertion", findLargeInsertion};
+inline constexpr gateCheck kCollapsedReplaceCheck{"collapsed_replace", findCollapsedReplace};
+inline constexpr gateCheck kUndeclaredDeletionCheck{"undeclared_deletion", findUndeclaredDeletion};
+inline constexpr gateCheck kCaseMismatchStartCheck{"case_mismatch_start", findCaseMismatchStart};
+inline constexpr gateCheck kArtifactParensCheck{"artifact_parens", findArtifactParens};
+inline constexpr gateCheck kArtifactDotsCheck{"artifact_dots", findArtifactDots};
+inline constexpr gateCheck kBulletArtifactCheck{"bullet_artifact", findBulletArtifact};
+inline constexpr gateCheck kReversedInsertionCheck{"reversed_insertion", findReversedInsertion};
+inline constexpr gateCheck kAndRemovedCheck{"and_removed", findAndRemoved};
+inline constexpr gateCheck kMarkdownIntroducedCheck{"markdown_introduced", findMarkdownIntroduced};
+inline constexpr gateCheck kControlCharsCheck{"control_chars", findControlChars};
+inline constexpr gateCheck kQuoteChurnCheck{"quote_churn", findQuoteChurn};
+inline constexpr gateCheck kCommentOnDeletionCheck{"comment_on_deletion", findCommentOnDeletion};
+inline constexpr gateCheck kEntityDriftCheck{"entity_drift", findEntityDrift};
 
 // `text` with curly and low double quotes folded to U+0022 and curly and
 // low single quotes to U+0027.

@@ -208,4 +208,34 @@ CheckResult checkInsertAnchor(const editContext& c);       // "insert_anchor"
 CheckResult checkInsertScope(const editContext& c);        // "insert_scope"
 CheckResult checkInsertEntities(const editContext& c);     // "insert_entities"
 
+// What the intent lists' own checks find, and each with its name, as the
+// lists run them.
+finding findRewriteScope(const editContext& c);
+finding findRewriteBounds(const editContext& c);
+finding findRewriteRatio(const editContext& c);
+finding findRewriteRetention(const editContext& c);
+finding findDeleteShape(const editContext& c);
+finding findDeleteScope(const editContext& c);
+finding findDeleteBounds(const editContext& c);
+finding findDeleteLastEntity(const editContext& c);
+finding findDeleteExpansion(const editContext& c);
+finding findDeleteOrderedItem(const editContext& c);
+finding findInsertAnchor(const editContext& c);
+finding findInsertScope(const editContext& c);
+finding findInsertEntities(const editContext& c);
+
+inline constexpr gateCheck kRewriteScopeCheck{"rewrite_scope", findRewriteScope};
+inline constexpr gateCheck kRewriteBoundsCheck{"rewrite_bounds", findRewriteBounds};
+inline constexpr gateCheck kRewriteRatioCheck{"rewrite_ratio", findRewriteRatio};
+inline constexpr gateCheck kRewriteRetentionCheck{"rewrite_retention", findRewriteRetention};
+inline constexpr gateCheck kDeleteShapeCheck{"delete_shape", findDeleteShape};
+inline constexpr gateCheck kDeleteScopeCheck{"delete_scope", findDeleteScope};
+inline constexpr gateCheck kDeleteBoundsCheck{"delete_bounds", findDeleteBounds};
+inline constexpr gateCheck kDeleteLastEntityCheck{"delete_last_entity", findDeleteLastEntity};
+inline constexpr gateCheck kDeleteExpansionCheck{"delete_expansion", findDeleteExpansion};
+inline constexpr gateCheck kDeleteOrderedItemCheck{"delete_ordered_item", findDeleteOrderedItem};
+inline constexpr gateCheck kInsertAnchorCheck{"insert_anchor", findInsertAnchor};
+inline constexpr gateCheck kInsertScopeCheck{"insert_scope", findInsertScope};
+inline constexpr gateCheck kInsertEntitiesCheck{"insert_entities", findInsertEntities};
+
 }  // namespace gates
