@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
 #include "voice/internal/count.h"
 
 namespace voice {
@@ -39,6 +44,71 @@ TEST(Counting, WordsAndSentences) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(countWords(c.text), c.words);
     EXPECT_EQ(countSentences(c.text), c.sentences);
+  }
+}
+
+TEST(Counting, EveryCharacterReadsAsTheUnicodeTablesSay) {
+  // The counter keeps the classes of the characters book text holds most
+  // in tables and masks of its own: each of those, and a few beyond them,
+  // must count as the Unicode tables class it.
+  std::vector<char32_t> runes;
+  for (char32_t r = 0; r < 0x800; ++r) runes.push_back(r);
+  for (char32_t r = 0x2000; r < 0x2080; ++r) runes.push_back(r);
+  for (char32_t r : {U'\u3000', U'\u4e2d', U'\uff10', U'\U0001d400'}) runes.push_back(r);
+  for (char32_t r : runes) {
+    SCOPED_TRACE(static_cast<uint32_t>(r));
+    const std::string ch = base::utf8::EncodeRune(r);
+    const bool inWord = base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || r == U'\'' || r == U'-' ||
+                        r == U'\u2019';
+    EXPECT_EQ(countWords("a" + ch + "b"), inWord ? 1 : 2);
+    EXPECT_EQ(countSentences(ch), base::unicode::IsSpace(r) ? 0 : 1);
+    // And in a text long enough to be read many bytes at a time.
+    std::string text;
+    for (int k = 0; k < 20; ++k) text += "a" + ch + "b ";
+    EXPECT_EQ(countWords(text), inWord ? 20 : 40);
+  }
+}
+
+TEST(Counting, ALongTextCountsAsItsShortLines) {
+  // Long stretches of prose are read many bytes at a time, short texts a
+  // byte at a time: a text of short lines must count as the sum of its
+  // lines. Each line ends in " x.\n", so no match and no sentence runs
+  // from one line into the next, and every line has a sentence end.
+  static constexpr std::string_view kPieces[] = {
+      "we",  "Us",    "our",   "you",  "YOURS", "perhaps", "may",  "could", "is",    "are", "was",  "been",
+      "be",  "built", "made",  "told", "edited", "red",   "the",   "copy", "reads", "a",   "x1",   "9",
+      "a_b", "_",     "__we",  " ",    " ",     " ",     ", ",   "; ",   ". ",    "! ",  "? ",   "...",
+      "?!",  " (",    ") ",    "\t",   "\r",    "\v",    "\f",   ":",    "'s",    "-",   "don't", "\u00e9",
+      "\u2019t", "\u017f", "\u212a", "\xff", "us\u017f", "\"",
+  };
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int book = 0; book < 300; ++book) {
+    std::string text;
+    Counts sum;
+    for (int line = 0; line < 20; ++line) {
+      std::string l;
+      while (l.size() < 44) l += kPieces[next() % std::size(kPieces)];
+      l += " x.\n";
+      ASSERT_LT(l.size(), 64u);
+      const Counts c = count(l);
+      sum.Words += c.Words;
+      sum.Sentences += c.Sentences;
+      sum.Exclamations += c.Exclamations;
+      sum.Questions += c.Questions;
+      sum.Contractions += c.Contractions;
+      sum.We += c.We;
+      sum.You += c.You;
+      sum.Hedges += c.Hedges;
+      sum.Passives += c.Passives;
+      text += l;
+    }
+    ASSERT_EQ(count(text), sum) << text;
   }
 }
 
