@@ -11,6 +11,7 @@
 #include "docx/document.h"
 #include "docx/hunks.h"
 #include "docx/internal/document.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/textmap.h"
 
@@ -28,9 +29,29 @@ inline void appendRune(std::string& s, char32_t r) {
   }
 }
 
-bool isTextChild(pugi::xml_node c) {
-  std::string_view l = xml::LocalName(c);
+// Appends the characters [a, b) to `s`, the ASCII ones a byte each
+// without a check per byte of room.
+void appendText(std::string& s, const runeRef* a, const runeRef* b) {
+  const size_t at = s.size();
+  s.resize(at + size_t(b - a));
+  char* out = s.data() + at;
+  for (; a < b && a->ch < 0x80; ++a) *out++ = char(a->ch);
+  s.resize(size_t(out - s.data()));
+  for (; a < b; ++a) appendRune(s, a->ch);
+}
+
+bool isTextChild(const xml::NodeReader& read, pugi::xml_node c) {
+  const xml::Local l = xml::AnyLocal(read.name(c));
   return l == "t" || l == "delText";
+}
+
+// The first child element `prefix`:`local` of `node`, read in place.
+pugi::xml_node childUnder(const xml::NodeReader& read, pugi::xml_node node, std::string_view prefix,
+                          std::string_view local) {
+  for (pugi::xml_node c = read.firstChild(node); !xml::Null(c); c = read.nextSibling(c)) {
+    if (read.isElement(c) && xml::NameIs(read.name(c), prefix, local)) return c;
+  }
+  return {};
 }
 
 // The qualified names the writers here make, kept for the prefix they
@@ -62,6 +83,230 @@ const std::string& revisionDateText(std::chrono::system_clock::time_point t) {
   return last;
 }
 
+// `s` as the text of a double-quoted attribute value that parses back as
+// the part of `s` an attribute set from it holds (up to a NUL): markup
+// characters as entities, control characters as character references.
+void appendAttrText(std::string& out, const char* s) {
+  for (; *s; ++s) {
+    const char c = *s;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "&#" + std::to_string(int(c)) + ";";
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
+// Where a new node is made: in front of `next` when that is set, else as
+// the last child of `parent`; with neither, unplaced.
+struct spot {
+  pugi::xml_node parent, next;
+};
+
+// Puts `n`, made unplaced, at `at`.
+void placeAt(spot at, pugi::xml_node n) {
+  if (xml::Null(at.parent)) return;
+  if (xml::Null(at.next)) {
+    at.parent.append_move(n);
+  } else {
+    at.parent.insert_move_before(n, at.next);
+  }
+}
+
+// The nodes a batch makes over and over, parsed once into the main tree:
+// copies of parsed nodes share the template's names and values, where a
+// node made by name allocates its own copy of each. Copies are made in
+// `box`, which stands among the removed nodes, until they are placed.
+class nodeTemplates {
+ public:
+  // Parses the templates for `o`'s stamp; false (and every node made by
+  // name instead) when the tree does not read back exactly as meant.
+  bool prepare(Document& d, const RedlineOptions& o) {
+    wordDocument& wd = wdoc(d);
+    const wordNames& k = namesFor(wd);
+    const std::string& date = revisionDateText(o.Date);
+    std::string attrs = " " + k.id + "=\"0\" " + k.author + "=\"";
+    appendAttrText(attrs, o.Author.c_str());
+    attrs += "\" " + k.date + "=\"";
+    appendAttrText(attrs, date.c_str());
+    attrs += '"';
+    const std::string text = "<" + k.ins + attrs + "/><" + k.del + attrs + "/><" + k.r + "/><" + k.t +
+                             " xml:space=\"preserve\">x</" + k.t + "><" + k.delText +
+                             " xml:space=\"preserve\">x</" + k.delText + ">";
+    box_ = wd.doc().NewRemoved(k.r.c_str());
+    if (xml::Null(box_) || !box_.append_buffer(text.data(), text.size(), pugi::parse_escapes, pugi::encoding_utf8)) {
+      return false;
+    }
+    const char* const values[3] = {"0", o.Author.c_str(), date.c_str()};
+    const std::string* const keys[3] = {&k.id, &k.author, &k.date};
+    ins_ = box_.first_child();
+    del_ = ins_.next_sibling();
+    run_ = del_.next_sibling();
+    t_ = run_.next_sibling();
+    delText_ = t_.next_sibling();
+    if (!revisionShaped(ins_, k.ins, keys, values) || !revisionShaped(del_, k.del, keys, values) ||
+        !elementShaped(run_, k.r) || !xml::Null(run_.first_attribute()) || run_.first_child() ||
+        !textShaped(t_, k.t) || !textShaped(delText_, k.delText) || delText_.next_sibling()) {
+      ins_ = del_ = run_ = t_ = delText_ = pugi::xml_node();
+      return false;
+    }
+    return true;
+  }
+
+  bool ready() const { return !xml::Null(run_); }
+
+  // A copy of the revision element w:ins (w:del with `del`) with the
+  // document's next id, made at `at`.
+  pugi::xml_node revision(Document& d, bool del, spot at) const {
+    pugi::xml_node n = copyAt(at, del ? del_ : ins_);
+    const std::string id = wdoc(d).nextRevisionID();
+    n.first_attribute().set_value(id.c_str(), id.size());
+    return n;
+  }
+  // An empty w:r made at `at`.
+  pugi::xml_node run(spot at) const { return copyAt(at, run_); }
+  // Appends to `r` a w:t (w:delText with `del`) marked to keep its spaces
+  // and holding `text`.
+  void appendText(pugi::xml_node r, bool del, std::string_view text) const {
+    pugi::xml_node t = r.append_copy(del ? delText_ : t_);
+    t.first_child().set_value(text.data(), text.size());
+  }
+
+ private:
+  pugi::xml_node copyAt(spot at, pugi::xml_node proto) const {
+    if (xml::Null(at.parent)) return box_.append_copy(proto);
+    return xml::Null(at.next) ? at.parent.append_copy(proto) : at.parent.insert_copy_before(proto, at.next);
+  }
+
+  static bool elementShaped(pugi::xml_node n, const std::string& name) {
+    return !xml::Null(n) && n.type() == pugi::node_element && name == n.name();
+  }
+  static bool revisionShaped(pugi::xml_node n, const std::string& name, const std::string* const (&keys)[3],
+                             const char* const (&values)[3]) {
+    if (!elementShaped(n, name) || n.first_child()) return false;
+    pugi::xml_attribute a = n.first_attribute();
+    for (size_t i = 0; i < 3; ++i, a = a.next_attribute()) {
+      if (xml::Null(a) || *keys[i] != a.name() || std::strcmp(values[i], a.value()) != 0) return false;
+    }
+    return xml::Null(a);
+  }
+  static bool textShaped(pugi::xml_node n, const std::string& name) {
+    if (!elementShaped(n, name)) return false;
+    const pugi::xml_attribute a = n.first_attribute();
+    if (xml::Null(a) || std::strcmp(a.name(), "xml:space") != 0 || std::strcmp(a.value(), "preserve") != 0 ||
+        !xml::Null(a.next_attribute())) {
+      return false;
+    }
+    const pugi::xml_node c = n.first_child();
+    return !xml::Null(c) && c.type() == pugi::node_pcdata && std::strcmp(c.value(), "x") == 0 &&
+           xml::Null(c.next_sibling());
+  }
+
+  // Handles are values: copying into the box changes the tree, not them.
+  mutable pugi::xml_node box_;
+  pugi::xml_node ins_, del_, run_, t_, delText_;
+};
+
+// Pieces of a rebuilt run in storage kept from one use to the next: the
+// texts keep their buffers.
+struct pieceList {
+  std::vector<charPiece> items;
+  size_t n = 0;
+
+  void clear() { n = 0; }
+  bool empty() const { return n == 0; }
+  size_t size() const { return n; }
+  const charPiece& operator[](size_t i) const { return items[i]; }
+  std::span<const charPiece> view() const { return {items.data(), n}; }
+  // A new last piece: element `child`, or an empty text for a null one.
+  charPiece& add(pugi::xml_node child) {
+    if (n == items.size()) items.emplace_back();
+    charPiece& p = items[n++];
+    p.text.clear();
+    p.child = child;
+    return p;
+  }
+};
+
+// piecesFor into `out`.
+void collectPieces(const xml::NodeReader& read, std::span<const runeRef> chars, pugi::xml_node run, pieceList& out) {
+  out.clear();
+  pugi::xml_node textChild;  // the w:t or w:delText of the open text piece
+  std::string* open = nullptr;
+  for (const runeRef& r : chars) {
+    if (!xml::Same(r.run, run)) continue;
+    if (open && xml::Same(textChild, r.child)) {
+      appendRune(*open, r.ch);
+      continue;
+    }
+    if (isTextChild(read, r.child)) {
+      open = &out.add(pugi::xml_node()).text;
+      appendRune(*open, r.ch);
+      textChild = r.child;
+    } else {
+      out.add(r.child);
+      open = nullptr;
+      textChild = pugi::xml_node();
+    }
+  }
+}
+
+// The run `buildRun` describes, made from `nodes` when they are ready, at
+// `at` (made in place, it spares a move).
+pugi::xml_node assembleRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src,
+                           std::span<const charPiece> pieces, bool forDeletion, spot at = {}) {
+  wordDocument& wd = wdoc(d);
+  const wordNames& k = namesFor(wd);
+  const xml::NodeReader read;
+  const bool copies = nodes && nodes->ready();
+  pugi::xml_node r = copies ? nodes->run(at) : wd.doc().NewRemoved(k.r.c_str());
+  if (!copies) placeAt(at, r);
+  if (pugi::xml_node rpr = childUnder(read, src, wd.wPrefix(), "rPr")) r.append_copy(rpr);
+  const char* tName = (forDeletion ? k.delText : k.t).c_str();
+  for (const charPiece& p : pieces) {
+    if (p.child) {
+      r.append_copy(p.child);
+      continue;
+    }
+    if (copies) {
+      nodes->appendText(r, forDeletion, p.text);
+      continue;
+    }
+    pugi::xml_node t = r.append_child(tName);
+    t.append_attribute("xml:space") = "preserve";
+    t.append_child(pugi::node_pcdata).set_value(p.text.data(), p.text.size());
+  }
+  return r;
+}
+
+// A w:r formatted like `src` holding `text` alone, the last child of
+// `into`.
+void textRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src, std::string_view text, pugi::xml_node into) {
+  if (nodes && nodes->ready()) {
+    const xml::NodeReader read;
+    pugi::xml_node r = nodes->run(spot{into, {}});
+    if (pugi::xml_node rpr = childUnder(read, src, wdoc(d).wPrefix(), "rPr")) r.append_copy(rpr);
+    nodes->appendText(r, false, text);
+    return;
+  }
+  const charPiece piece{std::string(text), {}};
+  assembleRun(d, nullptr, src, std::span<const charPiece>(&piece, 1), false, spot{into, {}});
+}
+
+pugi::xml_node newRevision(Document& d, const nodeTemplates* nodes, bool del, const RedlineOptions& o, spot at = {}) {
+  if (nodes && nodes->ready()) return nodes->revision(d, del, at);
+  pugi::xml_node n = revisionElement(d, del ? "del" : "ins", o);
+  placeAt(at, n);
+  return n;
+}
+
 // A stretch [from, to) of raw characters whose runs share one parent.
 struct segment {
   pugi::xml_node container;
@@ -69,8 +314,25 @@ struct segment {
   int64_t to = 0;
 };
 
-std::vector<segment> containerSegments(const std::vector<runeRef>& raw, int64_t from, int64_t to) {
-  std::vector<segment> out;
+// A run among raw characters and the position of one of its characters.
+struct runAt {
+  pugi::xml_node run;
+  int64_t at = 0;
+};
+
+// Storage one batch reuses from paragraph to paragraph, and the nodes it
+// copies.
+struct scratch {
+  nodeTemplates nodes;
+  bool prepared = false;
+  std::vector<segment> segs;
+  std::vector<runAt> runs;
+  pieceList before, after, pieces, rest;
+  std::vector<pugi::xml_node> kept, place, kids;
+};
+
+void containerSegments(const std::vector<runeRef>& raw, int64_t from, int64_t to, std::vector<segment>& out) {
+  out.clear();
   for (int64_t i = from; i < to; ++i) {
     if (out.empty() || !xml::Same(out.back().container, raw[i].container)) {
       out.push_back({raw[i].container, i, i + 1});
@@ -78,21 +340,13 @@ std::vector<segment> containerSegments(const std::vector<runeRef>& raw, int64_t 
       out.back().to = i + 1;
     }
   }
-  return out;
 }
 
-// A run among raw characters and the position of one of its characters.
-struct runAt {
-  pugi::xml_node run;
-  int64_t at = 0;
-};
-
-std::vector<runAt> distinctRuns(const std::vector<runeRef>& raw, int64_t a, int64_t b) {
-  std::vector<runAt> out;
+void distinctRuns(const std::vector<runeRef>& raw, int64_t a, int64_t b, std::vector<runAt>& out) {
+  out.clear();
   for (int64_t i = a; i < b; ++i) {
     if (out.empty() || !xml::Same(out.back().run, raw[i].run)) out.push_back({raw[i].run, i});
   }
-  return out;
 }
 
 // The position of the first character of the run that holds raw[i]: a
@@ -109,50 +363,62 @@ int64_t runStart(const std::vector<runeRef>& raw, int64_t i) {
 enum class extras { none, before, after };
 
 // The pieces of `run` among raw[lo, hi), in the run's child order, with
-// the run's children that make no character: with extras::before those
-// standing in front of every character of the run at or after `cut`, with
-// extras::after all the others. Such children must not be dropped with
-// the run they lived in: losing a note reference or half a field would
-// change the document beyond the edit. `start` is the position of the
-// run's first character in raw (raw.size() when it has none there).
-std::vector<charPiece> runPieces(const std::vector<runeRef>& raw, int64_t lo, int64_t hi, pugi::xml_node run,
-                                 extras which, int64_t cut, std::string_view prefix, int64_t start) {
-  std::vector<charPiece> out;
+// the run's children that make no character, into `out`: with
+// extras::before those standing in front of every character of the run at
+// or after `cut`, with extras::after all the others. Such children must
+// not be dropped with the run they lived in: losing a note reference or
+// half a field would change the document beyond the edit. `start` is the
+// position of the run's first character in raw (raw.size() when it has
+// none there).
+void runPieces(const std::vector<runeRef>& raw, int64_t lo, int64_t hi, pugi::xml_node run, extras which,
+               int64_t cut, std::string_view prefix, int64_t start, pieceList& out) {
+  const xml::NodeReader read;
   if (which == extras::none) {
-    return piecesFor(std::span<const runeRef>(raw.data() + lo, size_t(hi - lo)), run);
+    collectPieces(read, std::span<const runeRef>(raw.data() + lo, size_t(hi - lo)), run, out);
+    return;
   }
+  out.clear();
   // The run's characters stand together in raw, grouped by producing
   // child in the run's child order: one cursor walks them beside the
   // children.
   const int64_t n = int64_t(raw.size());
   int64_t j = start;
   int64_t lastSeen = -1;
-  for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) continue;
     if (j >= n || !xml::Same(raw[size_t(j)].run, run) || !xml::Same(raw[size_t(j)].child, c)) {
-      if (xml::IsUnder(c, prefix, "rPr")) continue;
+      if (xml::NameIs(read.name(c), prefix, "rPr")) continue;
       const bool front = lastSeen < cut;
-      if ((which == extras::before) == front) out.push_back({"", c});
+      if ((which == extras::before) == front) out.add(c);
       continue;
     }
     // The characters of this child are raw[j, g); those inside [lo, hi)
-    // make one text piece, or one element piece each.
+    // make one text piece, or one element piece each. One pass finds the
+    // end and takes the characters.
+    const runeRef* at = raw.data();
+    auto ofChild = [&](int64_t g) { return g < n && xml::Same(at[g].run, run) && xml::Same(at[g].child, c); };
     int64_t g = j + 1;
-    while (g < n && xml::Same(raw[size_t(g)].run, run) && xml::Same(raw[size_t(g)].child, c)) ++g;
-    lastSeen = std::max(lastSeen, g - 1);
-    const int64_t a = std::max(j, lo), b = std::min(g, hi);
-    j = g;
-    if (a >= b) continue;
-    if (isTextChild(c)) {
-      std::string text;
-      text.reserve(size_t(b - a));
-      for (int64_t i = a; i < b; ++i) appendRune(text, raw[size_t(i)].ch);
-      out.push_back({std::move(text), {}});
-    } else {
-      for (int64_t i = a; i < b; ++i) out.push_back({"", c});
+    while (g < lo && ofChild(g)) ++g;
+    if (g >= lo) {  // the child's characters reach lo: those from there up to hi are taken
+      const int64_t a = std::max(j, lo);
+      int64_t b = a;
+      while (b < hi && ofChild(b)) ++b;
+      if (a < b) {
+        if (isTextChild(read, c)) {
+          appendText(out.add(pugi::xml_node()).text, at + a, at + b);
+        } else {
+          for (int64_t i = a; i < b; ++i) out.add(c);
+        }
+      }
+      g = std::max(g, b);
+      // Past `cut` with nothing more to take, the children left make
+      // nothing in front of it.
+      if (which == extras::before && b == hi && hi >= cut && ofChild(b)) return;
     }
+    while (ofChild(g)) ++g;
+    lastSeen = std::max(lastSeen, g - 1);
+    j = g;
   }
-  return out;
 }
 
 // Points raw[start, end), the characters of one run that `pieces` (its
@@ -160,12 +426,13 @@ std::vector<charPiece> runPieces(const std::vector<runeRef>& raw, int64_t lo, in
 // rebuilt run and its children, so that the map stays true for the
 // characters in front of a span just written. False when the pieces do
 // not account for every character (the map must then be read again).
-bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const std::vector<charPiece>& pieces,
+bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const pieceList& pieces,
                     pugi::xml_node rebuilt, std::string_view prefix) {
-  pugi::xml_node nc = rebuilt.first_child();
-  if (xml::IsUnder(nc, prefix, "rPr")) nc = nc.next_sibling();
+  const xml::NodeReader read;
+  pugi::xml_node nc = read.firstChild(rebuilt);
+  if (read.isElement(nc) && xml::NameIs(read.name(nc), prefix, "rPr")) nc = read.nextSibling(nc);
   int64_t j = start;
-  for (const charPiece& piece : pieces) {
+  for (const charPiece& piece : pieces.view()) {
     if (xml::Null(nc)) return false;
     if (j < end) {
       if (xml::Null(piece.child)) {
@@ -180,16 +447,16 @@ bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const
         ++j;
       }
     }
-    nc = nc.next_sibling();
+    nc = read.nextSibling(nc);
   }
   return j == end;
 }
 
-// The runs that carry `repl`: plain text formatted like the first
-// replaced character's run, and words of the old text that stood in a
-// differently formatted run keep that run's formatting.
-std::vector<pugi::xml_node> insertionRuns(Document& d, const std::vector<runeRef>& raw, int64_t from, int64_t to,
-                                          const std::string& repl) {
+// Appends to `ins` the runs that carry `repl`: plain text formatted like
+// the first replaced character's run, and words of the old text that
+// stood in a differently formatted run keep that run's formatting.
+void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
+                   int64_t to, const std::string& repl, pugi::xml_node ins) {
   pugi::xml_node first = raw[from].run;
   struct fragment {
     std::string text;
@@ -212,18 +479,21 @@ std::vector<pugi::xml_node> insertionRuns(Document& d, const std::vector<runeRef
       frags.push_back({std::move(text), run});
     }
   }
-  std::vector<pugi::xml_node> out;
-  auto emit = [&](pugi::xml_node src, std::string text) { out.push_back(buildRun(d, src, {{std::move(text), {}}}, false)); };
+  bool any = false;
+  auto emit = [&](pugi::xml_node src, std::string_view text) {
+    textRun(d, nodes, src, text, ins);
+    any = true;
+  };
+  const std::string_view r = repl;
   size_t cursor = 0;
   for (const fragment& f : frags) {
-    size_t at = repl.find(f.text, cursor);
+    size_t at = r.find(f.text, cursor);
     if (at == std::string::npos) continue;
-    if (at > cursor) emit(first, repl.substr(cursor, at - cursor));
+    if (at > cursor) emit(first, r.substr(cursor, at - cursor));
     emit(f.run, f.text);
     cursor = at + f.text.size();
   }
-  if (cursor < repl.size() || out.empty()) emit(first, repl.substr(cursor));
-  return out;
+  if (cursor < r.size() || !any) emit(first, r.substr(cursor));
 }
 
 // A copy of insertion `c` for the split of an existing insertion: its name
@@ -251,24 +521,30 @@ base::Error attachedErr() { return base::Error::New("a run in this paragraph is 
 // if any, is xml:space="preserve"; and the run's first rPr, if it has one,
 // stands before `t`. The run then keeps its nodes, and a batch that writes
 // a change into every paragraph makes a third fewer new ones.
-bool canCarryAfter(const Document& d, pugi::xml_node run, pugi::xml_node t, const std::vector<charPiece>& after) {
+bool canCarryAfter(const Document& d, pugi::xml_node run, pugi::xml_node t, const pieceList& after) {
   if (after.size() != 1 || !xml::Null(after[0].child) || after[0].text.empty()) return false;
   const wordDocument& wd = wdoc(d);
-  if (xml::Null(t) || !xml::Same(t.parent(), run) || std::strcmp(t.name(), namesFor(wd).t.c_str()) != 0) return false;
-  const pugi::xml_node text = t.first_child();
-  if (xml::Null(text) || text.type() != pugi::node_pcdata || !xml::Null(text.next_sibling())) return false;
-  const pugi::xml_attribute a = t.first_attribute();
-  if (!xml::Null(a) && (std::strcmp(a.name(), "xml:space") != 0 || std::strcmp(a.value(), "preserve") != 0 ||
-                        !xml::Null(a.next_attribute()))) {
+  const xml::NodeReader read;
+  if (xml::Null(t) || !xml::Same(read.parent(t), run) || std::strcmp(read.name(t), namesFor(wd).t.c_str()) != 0) {
     return false;
   }
-  const pugi::xml_node rpr = xml::ChildUnder(run, wd.wPrefix(), "rPr");
-  if (xml::Null(rpr)) return true;
-  for (pugi::xml_node c = run.first_child(); !xml::Null(c); c = c.next_sibling()) {
-    if (xml::Same(c, rpr)) return true;
-    if (xml::Same(c, t)) return false;
+  const pugi::xml_node text = read.firstChild(t);
+  if (xml::Null(text) || read.type(text) != pugi::node_pcdata || !xml::Null(read.nextSibling(text))) return false;
+  const pugi::xml_attribute a = read.firstAttribute(t);
+  if (!xml::Null(a) && (std::strcmp(read.name(a), "xml:space") != 0 || std::strcmp(read.value(a), "preserve") != 0 ||
+                        !xml::Null(read.nextAttribute(a)))) {
+    return false;
   }
-  return false;
+  // The first rPr, if any, stands before `t`.
+  bool pastT = false;
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
+    if (xml::Same(c, t)) {
+      pastT = true;
+    } else if (read.isElement(c) && xml::NameIs(read.name(c), wd.wPrefix(), "rPr")) {
+      return !pastT;
+    }
+  }
+  return true;
 }
 
 // Turns `run` into buildRun(d, run, {{text}}, false) in place, for a run
@@ -276,15 +552,16 @@ bool canCarryAfter(const Document& d, pugi::xml_node run, pugi::xml_node t, cons
 // and `t` go, and `t` holds `text`, marked to keep its spaces.
 void carryAfter(Document& d, pugi::xml_node run, pugi::xml_node t, const std::string& text) {
   wordDocument& wd = wdoc(d);
-  while (pugi::xml_attribute a = run.first_attribute()) run.remove_attribute(a);
-  const pugi::xml_node rpr = xml::ChildUnder(run, wd.wPrefix(), "rPr");
-  for (pugi::xml_node c = run.first_child(); !xml::Null(c);) {
-    const pugi::xml_node next = c.next_sibling();
+  const xml::NodeReader read;
+  while (pugi::xml_attribute a = read.firstAttribute(run)) run.remove_attribute(a);
+  const pugi::xml_node rpr = childUnder(read, run, wd.wPrefix(), "rPr");
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c);) {
+    const pugi::xml_node next = read.nextSibling(c);
     if (!xml::Same(c, rpr) && !xml::Same(c, t)) wd.doc().Remove(c);
     c = next;
   }
-  if (xml::Null(t.first_attribute())) t.append_attribute("xml:space") = "preserve";
-  t.first_child().set_value(text.data(), text.size());
+  if (xml::Null(read.firstAttribute(t))) t.append_attribute("xml:space") = "preserve";
+  read.firstChild(t).set_value(text.data(), text.size());
 }
 
 // Points every raw[0, end) whose container was `was` at `now`.
@@ -298,72 +575,85 @@ void moveContainer(std::vector<runeRef>& raw, int64_t end, pugi::xml_node was, p
 // keeps raw[0, seg.from) true to the tree: the characters in front of the
 // span that this rebuilds or moves are pointed at their new nodes. Sets
 // `stale` when it cannot vouch for that.
-base::Error spliceSegment(Document& d, const RedlineOptions& o, std::vector<runeRef>& raw, const segment& seg,
-                          int64_t from, int64_t to, pugi::xml_node ins, bool& stale) {
+base::Error spliceSegment(Document& d, const RedlineOptions& o, scratch& sc, std::vector<runeRef>& raw,
+                          const segment& seg, int64_t from, int64_t to, pugi::xml_node ins, bool& stale) {
   xml::Tree& tree = wdoc(d).doc();
   const std::string& prefix = wdoc(d).wPrefix();
+  const xml::NodeReader read;
+  const nodeTemplates* nodes = &sc.nodes;
   const int64_t n = int64_t(raw.size());
-  std::vector<runAt> runs = distinctRuns(raw, seg.from, seg.to);
+  std::vector<runAt>& runs = sc.runs;
+  distinctRuns(raw, seg.from, seg.to, runs);
   if (runs.empty()) return base::Errorf("segment %d..%d has no runs", seg.from, seg.to);
   pugi::xml_node firstRun = runs.front().run, lastRun = runs.back().run;
-  if (!firstRun.parent()) return attachedErr();
+  if (xml::Null(read.parent(firstRun))) return attachedErr();
   auto isSpanRun = [&runs](pugi::xml_node k) {
     return std::any_of(runs.begin(), runs.end(), [k](const runAt& r) { return r.run == k; });
   };
 
   // The first run's text in front of the span and the last run's behind
   // it, each with the run's other children on its side of the span.
-  std::vector<charPiece> before, after;
+  pieceList& before = sc.before;
+  pieceList& after = sc.after;
+  before.clear();
+  after.clear();
   const int64_t firstStart = runStart(raw, runs.front().at);
-  if (seg.from == from) before = runPieces(raw, 0, from, firstRun, extras::before, from, prefix, firstStart);
+  if (seg.from == from) runPieces(raw, 0, from, firstRun, extras::before, from, prefix, firstStart, before);
   // Only a run that also holds the span's start has children in front of
   // the span; every other child of the last run goes behind it.
   if (seg.to == to) {
     const int64_t cut = (seg.from == from && lastRun == firstRun) ? from : -1;
-    after = runPieces(raw, to, n, lastRun, extras::after, cut, prefix, runStart(raw, seg.to - 1));
+    const int64_t lastStart = runs.size() == 1 ? firstStart : runStart(raw, seg.to - 1);
+    runPieces(raw, to, n, lastRun, extras::after, cut, prefix, lastStart, after);
   }
-
-  pugi::xml_node del = revisionElement(d, "del", o);
-  std::vector<pugi::xml_node> kept;  // runs holding only the other children of runs that go
-  for (const runAt& ra : runs) {
-    const pugi::xml_node r = ra.run;
-    std::vector<charPiece> pieces = runPieces(raw, seg.from, seg.to, r, extras::none, 0, prefix, 0);
-    if (!pieces.empty()) del.append_move(buildRun(d, r, pieces, true));
-    const bool hasAfterRun = seg.to == to && r == lastRun;
-    if (hasAfterRun) continue;  // its other children are in `after`
-    const int64_t cut = (seg.from == from && r == firstRun) ? from : -1;
-    std::vector<charPiece> rest =
-        runPieces(raw, 0, 0, r, extras::after, cut, prefix, r == firstRun ? firstStart : ra.at);
-    if (!rest.empty()) kept.push_back(buildRun(d, r, rest, false));
-  }
-
-  // The run rebuilt from `before`, with the map's characters in front of
-  // the span pointed at it.
-  auto beforeRun = [&]() {
-    pugi::xml_node b = buildRun(d, firstRun, before, false);
-    if (!pointAtRebuilt(raw, firstStart, from, before, b, prefix)) stale = true;
-    return b;
-  };
 
   // The run's parent now, not the one the map saw: writing a later segment
   // may have split an insertion that this segment's runs stood in, moving
   // them into its head copy.
-  pugi::xml_node c = firstRun.parent();
-  if (wdoc(d).w().is(c, "ins") || wdoc(d).w().is(c, "moveTo")) {
+  pugi::xml_node c = read.parent(firstRun);
+  const bool inInsertion = wdoc(d).w().is(c, "ins") || wdoc(d).w().is(c, "moveTo");
+  // Outside an insertion everything written goes in front of the first
+  // run, in order, and is made there.
+  const spot here = inInsertion ? spot{} : spot{c, firstRun};
+  pugi::xml_node del = newRevision(d, nodes, true, o, here);
+  std::vector<pugi::xml_node>& kept = sc.kept;  // runs holding only the other children of runs that go
+  kept.clear();
+  for (const runAt& ra : runs) {
+    const pugi::xml_node r = ra.run;
+    runPieces(raw, seg.from, seg.to, r, extras::none, 0, prefix, 0, sc.pieces);
+    if (!sc.pieces.empty()) assembleRun(d, nodes, r, sc.pieces.view(), true, spot{del, {}});
+    const bool hasAfterRun = seg.to == to && r == lastRun;
+    if (hasAfterRun) continue;  // its other children are in `after`
+    const int64_t cut = (seg.from == from && r == firstRun) ? from : -1;
+    runPieces(raw, 0, 0, r, extras::after, cut, prefix, r == firstRun ? firstStart : ra.at, sc.rest);
+    if (!sc.rest.empty()) kept.push_back(assembleRun(d, nodes, r, sc.rest.view(), false, here));
+  }
+
+  // The run rebuilt from `before`, with the map's characters in front of
+  // the span pointed at it.
+  auto beforeRun = [&](spot at) {
+    pugi::xml_node b = assembleRun(d, nodes, firstRun, before.view(), false, at);
+    if (!pointAtRebuilt(raw, firstStart, from, before, b, prefix)) stale = true;
+    return b;
+  };
+
+  std::vector<pugi::xml_node>& place = sc.place;
+  place.clear();
+  if (inInsertion) {
     pugi::xml_node parent = c.parent();
     if (!parent) return base::Error::New("an insertion in this paragraph is no longer attached to the document");
-    std::vector<pugi::xml_node> kids;
-    for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
-      if (k.type() == pugi::node_element) kids.push_back(k);
+    std::vector<pugi::xml_node>& kids = sc.kids;
+    kids.clear();
+    for (pugi::xml_node k = read.firstChild(c); !xml::Null(k); k = read.nextSibling(k)) {
+      if (read.isElement(k)) kids.push_back(k);
     }
     auto pos = [&](pugi::xml_node r) { return std::find(kids.begin(), kids.end(), r) - kids.begin(); };
     const int64_t ni = pos(firstRun), ci = pos(lastRun);
     if (ni >= int64_t(kids.size()) || ci >= int64_t(kids.size()) || ni > ci) return attachedErr();
-    std::vector<pugi::xml_node> place;
     if (ni > 0 || !before.empty()) {
       pugi::xml_node head = copyInsertion(d, c);
       for (int64_t i = 0; i < ni; ++i) head.append_move(kids[i]);
-      if (!before.empty()) head.append_move(beforeRun());
+      if (!before.empty()) beforeRun(spot{head, {}});
       place.push_back(head);
       // Everything of the insertion in front of this segment now stands in
       // the head copy.
@@ -387,7 +677,7 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, std::vector<rune
     place.push_back(middle);
     if (ci + 1 < int64_t(kids.size()) || !after.empty()) {
       pugi::xml_node tail = copyInsertion(d, c);
-      if (!after.empty()) tail.append_move(buildRun(d, lastRun, after, false));
+      if (!after.empty()) tail.append_move(assembleRun(d, nodes, lastRun, after.view(), false));
       for (size_t i = ci + 1; i < kids.size(); ++i) tail.append_move(kids[i]);
       place.push_back(tail);
     }
@@ -402,14 +692,10 @@ base::Error spliceSegment(Document& d, const RedlineOptions& o, std::vector<rune
                                        ? raw[size_t(to)].child
                                        : pugi::xml_node();
   const bool carry = runs.size() == 1 && canCarryAfter(d, lastRun, afterText, after);
-  std::vector<pugi::xml_node> place;
-  if (!before.empty()) place.push_back(beforeRun());
-  if (ins) place.push_back(ins);
-  place.push_back(del);
-  for (pugi::xml_node k : kept) place.push_back(k);
-  if (!after.empty() && !carry) place.push_back(buildRun(d, lastRun, after, false));
-  pugi::xml_node at = firstRun.parent();
-  for (pugi::xml_node p : place) at.insert_move_before(p, firstRun);
+  // del and the kept runs already stand in front of the first run.
+  if (!before.empty()) beforeRun(spot{c, del});
+  if (ins) c.insert_move_before(ins, del);
+  if (!after.empty() && !carry) assembleRun(d, nodes, lastRun, after.view(), false, here);
   if (carry) {
     carryAfter(d, lastRun, afterText, after[0].text);
     return base::Error();
@@ -442,7 +728,8 @@ std::vector<LocatedEdit> hunksOf(const textMap& m, const LocatedEdit& e) {
 
 // splice on a live map: places `e` by the map's view positions and
 // leaves the map holding the characters in front of it.
-base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, liveMap& lm, const LocatedEdit& e) {
+base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& sc, liveMap& lm,
+                       const LocatedEdit& e) {
   Document& d = *p.doc;
   if (lm.stale) {
     buildRawMapInto(p, lm.m);
@@ -461,19 +748,30 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, liveMap& 
   if (to > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(e.Span));
   if (from >= to) return base::Errorf("span %v maps to no text nodes", SpanText(e.Span));
   const std::string_view prefix = wdoc(d).wPrefix();
+  const xml::NodeReader read;
+  pugi::xml_node checked;  // a run's characters stand together: each run is looked at once
   for (int64_t i = from; i < to; ++i) {
-    if (!xml::IsUnder(m.raw[i].run, prefix, "r")) {
+    const pugi::xml_node run = m.raw[size_t(i)].run;
+    if (xml::Same(run, checked)) continue;
+    if (!read.isElement(run) || !xml::NameIs(read.name(run), prefix, "r")) {
       return base::Errorf("span %v covers an equation, which is not edited as a tracked change", SpanText(e.Span));
     }
+    checked = run;
   }
-  std::vector<segment> segs = containerSegments(m.raw, from, to);
+  if (!sc.prepared) {
+    sc.prepared = true;
+    sc.nodes.prepare(d, o);
+  }
+  std::vector<segment>& segs = sc.segs;
+  containerSegments(m.raw, from, to, segs);
   pugi::xml_node ins;
   if (!e.Replace.empty()) {
-    ins = revisionElement(d, "ins", o);
-    for (pugi::xml_node run : insertionRuns(d, m.raw, from, to, e.Replace)) ins.append_move(run);
+    ins = newRevision(d, &sc.nodes, false, o);
+    insertionRuns(d, &sc.nodes, m.raw, from, to, e.Replace, ins);
   }
   for (size_t i = segs.size(); i-- > 0;) {
-    if (base::Error err = spliceSegment(d, o, m.raw, segs[i], from, to, i == 0 ? ins : pugi::xml_node(), lm.stale)) {
+    if (base::Error err =
+            spliceSegment(d, o, sc, m.raw, segs[i], from, to, i == 0 ? ins : pugi::xml_node(), lm.stale)) {
       lm.stale = true;
       return err;
     }
@@ -571,47 +869,22 @@ bool sameFormatting(pugi::xml_node a, pugi::xml_node b) {
 }
 
 std::vector<charPiece> piecesFor(std::span<const runeRef> chars, pugi::xml_node run) {
-  std::vector<charPiece> out;
-  pugi::xml_node textChild;  // the w:t or w:delText of the open text piece
-  for (const runeRef& r : chars) {
-    if (!xml::Same(r.run, run)) continue;
-    if (!xml::Null(textChild) && xml::Same(textChild, r.child)) {
-      appendRune(out.back().text, r.ch);
-      continue;
-    }
-    if (isTextChild(r.child)) {
-      out.push_back({"", {}});
-      appendRune(out.back().text, r.ch);
-      textChild = r.child;
-    } else {
-      out.push_back({"", r.child});
-      textChild = pugi::xml_node();
-    }
-  }
-  return out;
+  pieceList out;
+  collectPieces(xml::NodeReader(), chars, run, out);
+  out.items.resize(out.n);
+  return std::move(out.items);
 }
 
 pugi::xml_node buildRun(Document& d, pugi::xml_node src, const std::vector<charPiece>& pieces, bool forDeletion) {
-  wordDocument& wd = wdoc(d);
-  const wordNames& k = namesFor(wd);
-  pugi::xml_node r = wd.doc().NewRemoved(k.r.c_str());
-  if (pugi::xml_node rpr = xml::ChildUnder(src, wd.wPrefix(), "rPr")) r.append_copy(rpr);
-  const char* tName = (forDeletion ? k.delText : k.t).c_str();
-  for (const charPiece& p : pieces) {
-    if (p.child) {
-      r.append_copy(p.child);
-      continue;
-    }
-    pugi::xml_node t = r.append_child(tName);
-    t.append_attribute("xml:space") = "preserve";
-    t.append_child(pugi::node_pcdata).set_value(p.text.data(), p.text.size());
-  }
-  return r;
+  return assembleRun(d, nullptr, src, pieces, forDeletion);
 }
 
 base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const LocatedEdit& e) {
   liveMap lm{buildRawMap(p)};
-  return spliceLive(p, o, lm, e);
+  // One change makes too few nodes to repay parsing templates.
+  scratch sc;
+  sc.prepared = true;
+  return spliceLive(p, o, sc, lm, e);
 }
 
 base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, RedlineOptions o) {
@@ -631,6 +904,7 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
                    [](const LocatedEdit* a, const LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
   std::vector<LocatedEdit> hunks;
   liveMap lm;
+  scratch sc;
   for (size_t i = 0; i < order.size();) {
     const int64_t pid = order[i]->ParaIndex;
     const ParagraphXML& p = paras[size_t(pid)];
@@ -645,7 +919,7 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
     std::stable_sort(hunks.begin(), hunks.end(),
                      [](const LocatedEdit& a, const LocatedEdit& b) { return a.Span.Start > b.Span.Start; });
     for (const LocatedEdit& h : hunks) {
-      if (base::Error err = spliceLive(p, o, lm, h)) return base::Errorf("paragraph %d: %w", pid, err);
+      if (base::Error err = spliceLive(p, o, sc, lm, h)) return base::Errorf("paragraph %d: %w", pid, err);
     }
   }
   return base::Error();

@@ -162,6 +162,97 @@ TEST(ApplyEdits, WritesTrackedChanges) {
   }
 }
 
+// A batch stamps its revisions from prepared copies: any author must come
+// out as a lone splice, which makes each element by name, writes it.
+TEST(ApplyEdits, StampsEveryAuthorAsALoneSpliceDoes) {
+  const std::string body =
+      "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>The cat sat.</w:t></w:r></w:p><w:p><w:r><w:t>A dog ran.</w:t></w:r></w:p>";
+  const std::vector<LocatedEdit> edits = {{0, {4, 7}, "dog"}, {1, {2, 5}, ""}, {1, {6, 9}, "walked"}};
+  struct Case {
+    std::string author, stored;  // stored: what the attribute reads back
+  } cases[] = {
+      {"Ed", "Ed"},
+      {"", std::string(kDefaultAuthor)},
+      {"A&B <c> \"d\" 'e'", "A&B <c> \"d\" 'e'"},
+      {"tab\tline\nreturn\rend", "tab\tline\nreturn\rend"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"},
+      {std::string("cut\0here", 8), "cut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const RedlineOptions o{c.author, kWhen};
+    auto batch = testdoc::OpenBody(body);
+    auto single = testdoc::OpenBody(body);
+    ASSERT_TRUE(batch && single);
+    ASSERT_TRUE(ApplyEdits(*batch, edits, o).ok());
+    for (int64_t pid : {int64_t(0), int64_t(1)}) {
+      std::vector<LocatedEdit> hunks;
+      for (const LocatedEdit& e : edits) {
+        if (e.ParaIndex != pid) continue;
+        for (LocatedEdit& h : decomposeEdit(single->BodyParagraphs()[size_t(pid)].Text(), e)) hunks.push_back(h);
+      }
+      std::stable_sort(hunks.begin(), hunks.end(),
+                       [](const LocatedEdit& a, const LocatedEdit& b) { return a.Span.Start > b.Span.Start; });
+      for (const LocatedEdit& h : hunks) {
+        ASSERT_TRUE(splice(single->BodyParagraphs()[size_t(pid)], withDefaults(o), h).ok());
+      }
+    }
+    EXPECT_EQ(bodyXML(*batch), bodyXML(*single));
+    int stamped = 0;
+    for (pugi::xml_node p : wdoc(*batch).body().children()) {
+      for (pugi::xml_node k : p.children()) {
+        if (std::string_view(k.name()) != "w:ins" && std::string_view(k.name()) != "w:del") continue;
+        EXPECT_EQ(k.attribute("w:author").value(), c.stored);
+        EXPECT_STREQ(k.attribute("w:date").value(), "2024-03-05T14:07:09Z");
+        ++stamped;
+      }
+    }
+    EXPECT_EQ(stamped, 5);
+  }
+}
+
+// The text around a span and the run's other children, in the orders a
+// rebuilt run must keep. (pandoc reads a run holding a note reference and
+// more text inconsistently, so these stay out of the real-client cases.)
+TEST(ApplyEdits, KeepsTheRunsOtherChildrenAroundTheSpan) {
+  const std::vector<EditCase> cases = {
+      {"note reference behind the text that holds the span",
+       "<w:p><w:r><w:t>one two</w:t><w:footnoteReference w:id=\"1\"/></w:r></w:p>",
+       {{0, {4, 7}, "six"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">one </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">six</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)"},
+      {"note reference between the text in front and the span's text",
+       "<w:p><w:r><w:t>ab</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> cd ef</w:t></w:r></w:p>",
+       {{0, {6, 8}, "gh"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">ab</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> cd </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">gh</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">ef</w:delText></w:r></w:del></w:p>)"},
+      {"field character and tab in front, text behind",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t><w:fldChar w:fldCharType=\"begin\"/><w:tab/>"
+       "<w:t>x y z</w:t></w:r></w:p>",
+       {{0, {8, 9}, "w"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">Page </w:t><w:fldChar w:fldCharType="begin"/><w:tab/><w:t xml:space="preserve">x y</w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">w</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve"> </w:delText></w:r></w:del><w:r><w:t xml:space="preserve">z</w:t></w:r></w:p>)"},
+      {"non-ASCII text on both sides of the span",
+       "<w:p><w:r><w:t>caf\xC3\xA9 au lait cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e</w:t></w:r></w:p>",
+       {{0, {5, 7}, "\xC3\xA0"}},
+       "<w:p><w:r><w:t xml:space=\"preserve\">caf\xC3\xA9 </w:t></w:r><w:ins w:id=\"2\" w:author=\"Ed\" w:date=\"2024-03-05T14:07:09Z\"><w:r><w:t xml:space=\"preserve\">\xC3\xA0</w:t></w:r></w:ins><w:del w:id=\"3\" w:author=\"Ed\" w:date=\"2024-03-05T14:07:09Z\"><w:r><w:delText xml:space=\"preserve\">au</w:delText></w:r></w:del><w:r><w:t xml:space=\"preserve\"> lait cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e</w:t></w:r></w:p>"},
+      {"note reference right in front of the span's text",
+       "<w:p><w:r><w:t xml:space=\"preserve\">one </w:t><w:footnoteReference w:id=\"1\"/><w:t>two</w:t></w:r></w:p>",
+       {{0, {4, 7}, "six"}},
+       R"(<w:p><w:r><w:t xml:space="preserve">one </w:t><w:footnoteReference w:id="1"/></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">six</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two</w:delText></w:r></w:del></w:p>)"},
+      {"edits on both sides of a note reference",
+       "<w:p><w:r><w:t>one two</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> three</w:t></w:r></w:p>",
+       {{0, {0, 3}, "1"}, {0, {8, 13}, "3"}},
+       R"(<w:p><w:ins w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">1</w:t></w:r></w:ins><w:del w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">one</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> two</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">3</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">three</w:delText></w:r></w:del></w:p>)"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d);
+    base::Error err = ApplyEdits(*d, c.edits, kStamp);
+    ASSERT_TRUE(err.ok()) << err.message();
+    EXPECT_EQ(bodyXML(*d), c.want);
+  }
+}
+
 TEST(ApplyEdits, OtherPrefix) {
   auto d = testdoc::OpenBody("<x:p><x:r><x:t>The cat sat.</x:t></x:r></x:p>", {}, "x");
   ASSERT_TRUE(d);
