@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,9 +10,15 @@
 #include "base/format.h"
 #include "base/platform.h"
 #include "base/utf8.h"
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
+#include "docx/internal/xml_write.h"
 #include "docx/internal/xml_source.h"
 #include "docx/xml.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace docx::xml {
 namespace {
@@ -60,17 +68,14 @@ class textSink {
     std::memcpy(cur_, s.data(), s.size());
     cur_ += s.size();
   }
-  // A NUL-terminated name, copied as it is read: names are short.
-  void putName(const char* z) {
-    for (;;) {
-      char* c = cur_;
-      char* const e = end_;
-      while (c != e && *z) *c++ = *z++;
-      cur_ = c;
-      if (!*z) return;
-      grow(1);
-    }
+  // Where the next `n` bytes go, with room for them; advance(k) then
+  // keeps the first k written there. Lets a copy store whole blocks and
+  // keep only what belongs to the text.
+  char* room(size_t n) {
+    if (size_t(end_ - cur_) < n) grow(n);
+    return cur_;
   }
+  void advance(size_t k) { cur_ += k; }
   // Records how much was written.
   void finish() { out_.size_ = size_t(cur_ - out_.data_); }
 
@@ -130,22 +135,91 @@ namespace {
 
 using sink = textSink;
 
+// The plain bytes of the NUL-terminated string from `p` on, appended to
+// `out`; returns where they stop: at the first byte not in kPlain (the
+// NUL is not). `end` is where the string ends, found by the first stretch
+// that needs it and kept for the rest of the string.
+//
+// Most strings are short, and their bytes are read one at a time. Past
+// sixteen plain bytes, with SSE2, the rest is taken sixteen at a time and
+// stored at the cursor whole, keeping only the bytes of the stretch: each
+// is read once and written once, without a test of its own. Every read
+// lies inside the string.
+#if defined(__SSE2__)
+// The bytes of `v` escape has to look at, a bit each: the controls, every
+// byte from 0x80 on and the five markup characters. Compared as signed
+// bytes, "below 0x20" takes in the controls and the high bytes; '&' and
+// '\'' differ only in the lowest bit.
+inline unsigned stops(__m128i v) {
+  __m128i s = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  s = _mm_or_si128(s, _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\'')));
+  s = _mm_or_si128(s, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  s = _mm_or_si128(s, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  s = _mm_or_si128(s, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  return unsigned(_mm_movemask_epi8(s));
+}
+
+inline const unsigned char* copyStretch(sink& out, const unsigned char* p, const unsigned char*& end) {
+  size_t k = 0;
+  while (k < 16 && kPlain.plain[p[k]]) ++k;
+  out.put(std::string_view(reinterpret_cast<const char*>(p), k));
+  p += k;
+  if (k < 16) return p;
+  if (end == nullptr) end = p + std::strlen(reinterpret_cast<const char*>(p));
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned m = stops(v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.room(16)), v);
+    if (m != 0) {
+      const unsigned stop = unsigned(std::countr_zero(m));
+      out.advance(stop);
+      return p + stop;
+    }
+    out.advance(16);
+    p += 16;
+  }
+  const unsigned char* run = p;
+  while (kPlain.plain[*p]) ++p;
+  out.put(std::string_view(reinterpret_cast<const char*>(run), size_t(p - run)));
+  return p;
+}
+#else
+inline const unsigned char* copyStretch(sink& out, const unsigned char* p, const unsigned char*&) {
+  const unsigned char* run = p;
+  while (kPlain.plain[*p]) ++p;
+  out.put(std::string_view(reinterpret_cast<const char*>(run), size_t(p - run)));
+  return p;
+}
+#endif
+
+// A NUL-terminated name, copied as it is: names are short, so a few bytes
+// at a time into room made for them.
+inline void putName(sink& out, const char* z) {
+  constexpr size_t kStep = 32;
+  for (;;) {
+    char* d = out.room(kStep);
+    size_t k = 0;
+    while (k < kStep && z[k] != 0) {
+      d[k] = z[k];
+      ++k;
+    }
+    out.advance(k);
+    if (k < kStep) return;
+    z += kStep;
+  }
+}
+
 // In attribute values a tab, line feed or carriage return is written as a
 // character reference: a reader normalises raw ones to spaces, so an
 // untouched part would change content on save.
-void escape(sink& out, const char* s, bool inAttribute = false) {
+[[gnu::noinline]] void escape(sink& out, const char* s, bool inAttribute = false) {
   const auto* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p) {
-    if (kPlain.plain[*p]) {
-      // A stretch of bytes that go out as they are, in one copy.
-      const unsigned char* run = p;
-      do ++p;
-      while (kPlain.plain[*p]);
-      out.put(std::string_view(reinterpret_cast<const char*>(run), size_t(p - run)));
-      continue;
-    }
-    unsigned char c = *p;
+  const unsigned char* end = nullptr;
+  for (;;) {
+    p = copyStretch(out, p, end);
+    const unsigned char c = *p;
     switch (c) {
+      case 0: return;
       case '&': out.put("&amp;"); ++p; break;
       case '<': out.put("&lt;"); ++p; break;
       case '>': out.put("&gt;"); ++p; break;
@@ -167,6 +241,20 @@ void escape(sink& out, const char* s, bool inAttribute = false) {
           ++p;
           break;
         }
+        // Two- and three-byte sequences that are always well formed and
+        // XML characters (U+0080 to U+07FF, U+1000 to U+CFFF, U+E000 to
+        // U+EFFF: accented letters, dashes, curly quotes) go out without
+        // a decode; the rest get the full check.
+        if (c >= 0xC2 && c <= 0xDF && (p[1] & 0xC0) == 0x80) {
+          out.put(std::string_view(reinterpret_cast<const char*>(p), 2));
+          p += 2;
+          break;
+        }
+        if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE) && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+          out.put(std::string_view(reinterpret_cast<const char*>(p), 3));
+          p += 3;
+          break;
+        }
         // The terminating NUL is never a continuation byte, so the
         // decoder cannot run past it; 4 is only an upper bound.
         const base::utf8::Decoded d = base::utf8::DecodeAt(std::string_view(reinterpret_cast<const char*>(p), 4), 0);
@@ -185,6 +273,9 @@ void escape(sink& out, const char* s, bool inAttribute = false) {
   }
 }
 
+// Reads the tree through NodeReader: a book's main part has millions of
+// nodes and attributes, and the library's accessors are a call or two per
+// field.
 class Writer {
  public:
   explicit Writer(sink& out) : out_(out) {}
@@ -192,8 +283,8 @@ class Writer {
   base::Error Subtree(pugi::xml_node start) {
     pugi::xml_node n = start;
     for (;;) {
-      const pugi::xml_node_type type = n.type();
-      const pugi::xml_node first = type == pugi::node_element ? n.first_child() : pugi::xml_node();
+      const pugi::xml_node_type type = read_.type(n);
+      const pugi::xml_node first = type == pugi::node_element ? read_.firstChild(n) : pugi::xml_node();
       if (auto err = open(n, type, !Null(first))) return err;
       if (!Null(first)) {
         n = first;
@@ -201,12 +292,12 @@ class Writer {
       }
       for (;;) {
         if (Same(n, start)) return {};
-        const pugi::xml_node next = n.next_sibling();
+        const pugi::xml_node next = read_.nextSibling(n);
         if (!Null(next)) {
           n = next;
           break;
         }
-        n = n.parent();
+        n = read_.parent(n);
         close(n);
       }
     }
@@ -216,10 +307,10 @@ class Writer {
   base::Error open(pugi::xml_node n, pugi::xml_node_type type, bool hasChildren) {
     switch (type) {
       case pugi::node_element: {
-        const char* name = n.name();
+        const char* name = read_.name(n);
         if (!*name) return base::Errorf("element without a name");
         out_.put('<');
-        out_.putName(name);
+        putName(out_, name);
         if (auto err = attributes(n, true)) return err;
         if (hasChildren) {
           out_.put('>');
@@ -230,10 +321,10 @@ class Writer {
       }
       case pugi::node_pcdata:
       case pugi::node_cdata:
-        escape(out_, n.value());
+        escape(out_, read_.value(n));
         return {};
       case pugi::node_comment: {
-        std::string_view v = n.value();
+        std::string_view v = read_.value(n);
         if (v.find("--") != std::string_view::npos || (!v.empty() && v.back() == '-')) {
           return base::Errorf("comment holds \"--\" or ends in \"-\"");
         }
@@ -243,11 +334,12 @@ class Writer {
         return {};
       }
       case pugi::node_pi: {
-        std::string_view v = n.value();
-        if (!*n.name()) return base::Errorf("processing instruction without a target");
+        std::string_view v = read_.value(n);
+        const char* target = read_.name(n);
+        if (!*target) return base::Errorf("processing instruction without a target");
         if (v.find("?>") != std::string_view::npos) return base::Errorf("processing instruction holds \"?>\"");
         out_.put("<?");
-        out_.putName(n.name());
+        putName(out_, target);
         if (!v.empty()) {
           out_.put(' ');
           out_.put(v);
@@ -262,7 +354,7 @@ class Writer {
         return {};
       case pugi::node_doctype:
         out_.put("<!DOCTYPE ");
-        out_.put(std::string_view(n.value()));
+        out_.put(std::string_view(read_.value(n)));
         out_.put('>');
         return {};
       default:
@@ -271,13 +363,13 @@ class Writer {
   }
 
   base::Error attributes(pugi::xml_node n, bool inElement) {
-    for (pugi::xml_attribute a = n.first_attribute(); !Null(a); a = a.next_attribute()) {
-      const char* name = a.name();
-      if (!*name) return base::Errorf("attribute without a name in <%s>", n.name());
+    for (pugi::xml_attribute a = read_.firstAttribute(n); !Null(a); a = read_.nextAttribute(a)) {
+      const char* name = read_.name(a);
+      if (!*name) return base::Errorf("attribute without a name in <%s>", read_.name(n));
       out_.put(' ');
-      out_.putName(name);
+      putName(out_, name);
       out_.put("=\"");
-      escape(out_, a.value(), inElement);
+      escape(out_, read_.value(a), inElement);
       out_.put('"');
     }
     return {};
@@ -285,11 +377,12 @@ class Writer {
 
   void close(pugi::xml_node n) {
     out_.put("</");
-    out_.putName(n.name());
+    putName(out_, read_.name(n));
     out_.put('>');
   }
 
   sink& out_;
+  const NodeReader read_;
 };
 
 }  // namespace
@@ -335,6 +428,20 @@ base::Result<Text> SerializeText(const Tree& tree) {
   }
   buf.finish();
   return out;
+}
+
+std::string SerializeString(const char* s, StringRole role) {
+  Text out;
+  {
+    sink buf(out, 0);
+    if (role == StringRole::name) {
+      putName(buf, s);
+    } else {
+      escape(buf, s, role == StringRole::attribute);
+    }
+    buf.finish();
+  }
+  return std::string(out.View());
 }
 
 base::Result<std::string> Serialize(const Tree& tree) {
