@@ -7,8 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/regex.h"
 #include "base/unicode.h"
@@ -126,7 +131,8 @@ bool isBrand(std::string_view s) { return std::find(kBrands.begin(), kBrands.end
 
 // The needs `text` meets, whether it is all ASCII, and the words a word
 // row could match (those holding "_" or an inner capital), found in one
-// pass.
+// pass. Kept from paragraph to paragraph, so that the word list is
+// allocated once per extraction.
 struct Scan {
   uint16_t have = 0;
   bool ascii = true;
@@ -155,8 +161,57 @@ bool isAlnum(char c) { return isLetter(c) || isDigit(c); }
 bool isPathChar(char c) { return isWord(c) || c == '.' || c == '/' || c == '-'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-Scan scan(std::string_view text) {
-  Scan s;
+#if defined(__SSE2__)
+// Lanes of `v` whose byte lies in [lo, hi], all ones: the range moved to
+// the bottom of the signed byte range, so that one signed comparison
+// tells it.
+__m128i inRange(__m128i v, uint8_t lo, uint8_t hi) {
+  const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + (hi - lo + 1))));
+}
+
+// A bit for each byte of the 16 at `p` that may be a mark, the first byte
+// lowest. Bytes that are no mark may be set ("[", "]" and "^", which fall
+// among the marks "A" to "`"): the scan passes over them as over any
+// other byte, and two ranges cost fewer steps than a test per mark.
+unsigned maybeMarks(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i m = _mm_or_si128(inRange(v, 'A', '`'), inRange(v, '-', '/'));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('$')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
+  // A byte beyond ASCII has its top bit set, which the mask reads as is.
+  return unsigned(_mm_movemask_epi8(_mm_or_si128(m, v)));
+}
+#endif
+
+// The place of the first byte at or after `i` in `text` that may be a
+// mark, or the text's length; no mark is passed over. Sixteen bytes at a
+// time where the processor allows: most bytes of prose are no mark, and
+// this skip is most of the scan's work.
+size_t nextMark(std::string_view text, size_t i) {
+  const size_t n = text.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      if (const unsigned bits = maybeMarks(text.data() + i)) return i + size_t(__builtin_ctz(bits));
+    }
+    if (i == n) return n;
+    // The last sixteen bytes, less those before `i`.
+    const size_t from = n - 16;
+    const unsigned bits = maybeMarks(text.data() + from) >> (i - from);
+    return bits ? i + size_t(__builtin_ctz(bits)) : n;
+  }
+#endif
+  while (i < n && !(classOf(text[i]) & kMarkByte)) ++i;
+  return i;
+}
+
+// Fills `s` for `text`, dropping what it held.
+void scan(std::string_view text, Scan& s) {
+  s.have = 0;
+  s.ascii = true;
+  s.words.clear();
   const size_t n = text.size();
   // The byte at `i`, or NUL past either end: NUL is none of the classes.
   auto at = [&](size_t i) { return i < n ? text[i] : '\0'; };
@@ -173,7 +228,7 @@ Scan scan(std::string_view text) {
   int backticks = 0;
   for (size_t i = 0; i < n; ++i) {
     // Only marks say anything; the bytes between them are passed over.
-    while (i < n && !(classOf(text[i]) & kMarkByte)) ++i;
+    i = nextMark(text, i);
     if (i == n) break;
     const char c = text[i];
     const char before = i > 0 ? text[i - 1] : '\0';
@@ -221,13 +276,12 @@ Scan scan(std::string_view text) {
         }
     }
   }
-  return s;
 }
 
-// Sorted by start then end, with overlapping and touching spans joined; a
-// zero-length span apart from the others stays. In place.
-std::vector<Span> mergeSpans(std::vector<Span> spans) {
-  if (spans.size() < 2) return spans;
+// Sorts `spans` by start then end and joins overlapping and touching
+// spans; a zero-length span apart from the others stays. In place.
+void mergeSpans(std::vector<Span>& spans) {
+  if (spans.size() < 2) return;
   std::sort(spans.begin(), spans.end(),
             [](const Span& a, const Span& b) { return a.Start != b.Start ? a.Start < b.Start : a.End < b.End; });
   size_t last = 0;
@@ -239,20 +293,44 @@ std::vector<Span> mergeSpans(std::vector<Span> spans) {
     }
   }
   spans.resize(last + 1);
-  return spans;
 }
 
-// The guard spans of one text in both modes at once: each row's matches do
-// not depend on the mode, so every row searches the text once.
-struct GuardSpans {
-  std::vector<Span> protect;  // every row, brands included
-  std::vector<Span> code;     // rows that mark code, brands left out
+// Cuts `spans` to a text of `n` code points, in place: spans past its end
+// are dropped and spans reaching past it end there. Only a paragraph whose
+// text was emptied (a lone picture) has such spans, and Load refuses them.
+void clip(std::vector<Span>& spans, int64_t n) {
+  size_t kept = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const Span s = spans[i];
+    if (s.End <= n) {
+      spans[kept++] = s;
+    } else if (s.Start < n) {
+      spans[kept++] = {s.Start, n};
+    }
+  }
+  spans.resize(kept);
+}
+
+// Storage one paragraph's spans are worked out in, kept from paragraph to
+// paragraph: the chapter's own span lists are then allocated once each, at
+// their final size.
+struct Scratch {
+  Scan scan;
+  std::vector<Span> protect;  // guard spans of every row, brands included
+  std::vector<Span> code;     // guard spans of rows that mark code, brands left out
+  std::vector<Span> joined;   // document and guard spans together
 };
 
-GuardSpans guardSpans(std::string_view text) {
-  GuardSpans g;
-  if (text.empty()) return g;
-  const Scan sc = scan(text);
+// The guard spans of one text in both modes at once, merged, into
+// w.protect and w.code: each row's matches do not depend on the mode, so
+// every row searches the text once.
+void guardSpans(std::string_view text, Scratch& w) {
+  w.protect.clear();
+  w.code.clear();
+  if (text.empty()) return;
+  Scan& sc = w.scan;
+  scan(text, sc);
+  if (sc.have == 0) return;
   // Byte offsets to code points; only texts beyond ASCII need the map.
   std::optional<base::utf8::OffsetMap> runes;
   auto runeOf = [&](size_t b) -> int64_t {
@@ -263,14 +341,14 @@ GuardSpans guardSpans(std::string_view text) {
   auto keep = [&](const Guard& row, base::ByteSpan r) {
     if (!r.matched() || r.size() == 0) return;
     const Span s{runeOf(r.start), runeOf(r.end)};
-    g.protect.push_back(s);
-    if (!row.protectedOnly && !isBrand(text.substr(r.start, r.size()))) g.code.push_back(s);
+    w.protect.push_back(s);
+    if (!row.protectedOnly && !isBrand(text.substr(r.start, r.size()))) w.code.push_back(s);
   };
   for (const Guard& row : kGuards) {
     if ((sc.have & row.needs) != row.needs) continue;
     if (row.word) {
-      for (const base::ByteSpan& w : sc.words) {
-        if (row.word(text.substr(w.start, w.size()))) keep(row, w);
+      for (const base::ByteSpan& wd : sc.words) {
+        if (row.word(text.substr(wd.start, wd.size()))) keep(row, wd);
       }
     } else if (row.group == 0) {
       for (const base::ByteSpan& m : row.re.FindAll(text)) keep(row, m);
@@ -278,9 +356,8 @@ GuardSpans guardSpans(std::string_view text) {
       for (const std::vector<base::ByteSpan>& m : row.re.FindAllSubmatch(text)) keep(row, m[size_t(row.group)]);
     }
   }
-  g.protect = mergeSpans(std::move(g.protect));
-  g.code = mergeSpans(std::move(g.code));
-  return g;
+  mergeSpans(w.protect);
+  mergeSpans(w.code);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,58 +387,96 @@ bool onlyObjects(std::string_view text) {
   return object;
 }
 
-std::vector<Span> spansOf(const std::vector<docx::Span>& in) {
-  std::vector<Span> out;
-  out.reserve(in.size());
-  for (const docx::Span& s : in) out.push_back({s.Start, s.End});
-  return out;
+// `to` made `from`, converted: allocated once, at its size.
+void assignSpans(std::vector<Span>& to, const std::vector<docx::Span>& from) {
+  to.clear();
+  to.reserve(from.size());
+  for (const docx::Span& s : from) to.push_back({s.Start, s.End});
 }
 
-// `spans` cut to a text of `n` code points: spans past its end are dropped
-// and spans reaching past it end there. Only a paragraph whose text was
-// emptied (a lone picture) has such spans, and Load refuses them.
-std::vector<Span> clip(std::vector<Span> spans, int64_t n) {
-  size_t kept = 0;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    const Span s = spans[i];
-    if (s.End <= n) {
-      spans[kept++] = s;
-    } else if (s.Start < n) {
-      spans[kept++] = {s.Start, n};
-    }
+// `to` made a copy of `from` at its exact size; empty without storage.
+void keepSpans(std::vector<Span>& to, const std::vector<Span>& from) {
+  if (from.empty()) {
+    std::vector<Span>().swap(to);
+  } else if (to.capacity() != from.size()) {
+    std::vector<Span>(from.begin(), from.end()).swap(to);
+  } else {
+    to.assign(from.begin(), from.end());
   }
-  spans.resize(kept);
-  return spans;
 }
 
+// A block kind and heading level, viewing storage that outlives the
+// extraction (the catalogue's styles or the kind cache).
 struct KindOverride {
-  docx::Kind kind;
+  std::string_view kind;
   int64_t level = 0;
 };
 
-// The planner's kinds by pid; pids are the places of the indexed
-// paragraphs, so a list by place holds them, and a map any other.
-struct Overrides {
-  std::vector<std::optional<KindOverride>> byPlace;
-  std::map<int64_t, KindOverride> others;
-
-  void Set(int64_t pid, KindOverride k) {
-    if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
-      byPlace[static_cast<size_t>(pid)] = std::move(k);
-    } else {
-      others[pid] = std::move(k);
-    }
+// The kind each paragraph style id gives, worked out once per style: a
+// book has few styles and many paragraphs.
+class StyleKinds {
+ public:
+  KindOverride Of(std::string_view style) {
+    auto it = kinds_.find(style);
+    if (it == kinds_.end()) it = kinds_.emplace(style, docx::ClassifyStyle(style)).first;
+    return {it->second.kind, it->second.level};
   }
 
-  const KindOverride* Find(int64_t pid) const {
-    if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
-      const std::optional<KindOverride>& k = byPlace[static_cast<size_t>(pid)];
-      return k ? &*k : nullptr;
-    }
-    auto it = others.find(pid);
-    return it == others.end() ? nullptr : &it->second;
-  }
+ private:
+  // Keys view the paragraph records' style ids, which outlive this map.
+  std::unordered_map<std::string_view, docx::Classified> kinds_;
 };
+
+// The protected, code-shaped and bold spans of `p` (its Tag set), whose
+// text reads `text` of `n` code points, with the document's protected and
+// bold spans `doc` and `bold`.
+void fillSpans(Paragraph& p, std::string_view text, int64_t n, const std::vector<docx::Span>& doc,
+               const std::vector<docx::Span>& bold, Scratch& w) {
+  if (p.Tag == "CODE") {
+    p.Protected.assign(1, Span{0, n});
+    std::vector<Span>().swap(p.CodeShaped);
+  } else {
+    guardSpans(text, w);
+    std::vector<Span>& all = w.joined;
+    all.clear();
+    for (const docx::Span& s : doc) all.push_back({s.Start, s.End});
+    all.insert(all.end(), w.protect.begin(), w.protect.end());
+    mergeSpans(all);
+    clip(all, n);
+    keepSpans(p.Protected, all);
+    // Code-shaped tokens the document marks already are left out.
+    std::vector<Span>& code = w.code;
+    size_t kept = 0;
+    for (const Span& s : code) {
+      const bool marked = std::any_of(doc.begin(), doc.end(), [&](const docx::Span& d) {
+        return s.Start < d.End && d.Start < s.End;
+      });
+      if (!marked) code[kept++] = s;
+    }
+    code.resize(kept);
+    mergeSpans(code);
+    clip(code, n);
+    keepSpans(p.CodeShaped, code);
+  }
+  assignSpans(p.Bold, bold);
+  clip(p.Bold, n);
+}
+
+// A new paragraph for `px` at kind `k`: its text (left whole, even when
+// only objects, for the planner to read) and its spans. True when the
+// text is only objects, to be emptied once the planner has read it.
+bool readParagraph(Paragraph& p, const docx::ParagraphXML& px, KindOverride k, Scratch& w) {
+  p.Pid = px.Index;
+  p.Style = px.Style;
+  SetKind(p, k.kind, k.level);
+  if (px.Cell) p.Cell = chapter::Cell{px.Cell->Row, px.Cell->Col, px.Cell->Header};
+  docx::TextSpans view = px.TextAndSpans();
+  const bool empty = onlyObjects(view.Text);
+  fillSpans(p, empty ? std::string_view() : std::string_view(view.Text), empty ? 0 : view.Runes, view.Protected,
+            view.Bold, w);
+  p.Text = std::move(view.Text);
+  return empty;
+}
 
 std::string headingTag(int64_t level) {
   switch (level) {
@@ -374,78 +489,69 @@ std::string headingTag(int64_t level) {
   }
 }
 
-Paragraph extractParagraph(const docx::ParagraphXML& px, docx::TextSpans view, const KindOverride* over) {
-  KindOverride k;
-  if (over) {
-    k = *over;
-  } else {
-    docx::Classified c = docx::ClassifyStyle(px.Style);
-    k = {std::move(c.kind), c.level};
-  }
-
-  Paragraph p;
-  p.Pid = px.Index;
-  p.Style = px.Style;
-  SetKind(p, k.kind, k.level);
-
-  // One walk gives the text and both kinds of document spans.
-  const bool empty = onlyObjects(view.Text);
-  if (!empty) p.Text = std::move(view.Text);
-  const int64_t n = empty ? 0 : view.Runes;
-  std::vector<Span> doc = spansOf(view.Protected);
-
-  if (p.Tag == "CODE") {
-    p.Protected = {{0, n}};
-  } else {
-    GuardSpans g = guardSpans(p.Text);
-    std::vector<Span> all;
-    all.reserve(doc.size() + g.protect.size());
-    all.assign(doc.begin(), doc.end());
-    all.insert(all.end(), g.protect.begin(), g.protect.end());
-    p.Protected = clip(mergeSpans(std::move(all)), n);
-    std::vector<Span> code;
-    for (const Span& s : g.code) {
-      if (std::none_of(doc.begin(), doc.end(), [&](const Span& d) { return d.Overlaps(s); })) code.push_back(s);
-    }
-    p.CodeShaped = clip(mergeSpans(std::move(code)), n);
-  }
-  p.Bold = clip(spansOf(view.Bold), n);
-
-  if (px.Cell) p.Cell = chapter::Cell{px.Cell->Row, px.Cell->Col, px.Cell->Header};
-  return p;
-}
-
 // ---------------------------------------------------------------------------
 // Planner overrides
 
+// The planner's styles by pid; pids are the places of the indexed
+// paragraphs, so a list by place holds them, and a map any other.
+struct Overrides {
+  std::vector<const wordstyle::Style*> byPlace;
+  std::map<int64_t, const wordstyle::Style*> others;
+
+  void Set(int64_t pid, const wordstyle::Style* s) {
+    if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
+      byPlace[static_cast<size_t>(pid)] = s;
+    } else {
+      others[pid] = s;
+    }
+  }
+
+  // The kind the planner gives `pid`, if any.
+  std::optional<KindOverride> Find(int64_t pid) const {
+    const wordstyle::Style* s = nullptr;
+    if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
+      s = byPlace[static_cast<size_t>(pid)];
+    } else if (auto it = others.find(pid); it != others.end()) {
+      s = it->second;
+    }
+    if (!s) return std::nullopt;
+    return KindOverride{s->Kind == "zoror" ? std::string_view("body") : std::string_view(s->Kind), s->Level};
+  }
+};
+
 // The kinds the planner decides with confidence, by pid. Without a
 // catalogue, or with a style sheet that does not parse, there are none.
-// The planner borrows the text views and hands them back in `views`.
-Overrides classifiedKinds(docx::Document& doc, std::vector<docx::TextSpans>& views) {
+// The planner borrows the paragraphs' texts and hands them back.
+Overrides classifiedKinds(docx::Document& doc, std::vector<Paragraph>& ps) {
   Overrides out;
   const wordstyle::Catalog* cat = HouseCatalog();
   if (!cat) return out;
-  out.byPlace.resize(views.size());
+  out.byPlace.resize(ps.size(), nullptr);
   // The text views are at hand already, and shading is not read.
   StylePlanOptions opts;
-  opts.Texts.reserve(views.size());
-  for (docx::TextSpans& v : views) opts.Texts.push_back(std::move(v.Text));
+  opts.Texts.reserve(ps.size());
+  for (Paragraph& p : ps) opts.Texts.push_back(std::move(p.Text));
   opts.Shaded = false;
   base::Result<StylePlan> plan = PlanStyles(doc, *cat, std::move(opts));
   // The plan keeps each given text as its paragraph's text, one paragraph
   // per view in order; a failed plan keeps none, so they are read again.
-  if (plan.ok() && plan->Paragraphs.size() == views.size()) {
-    for (size_t i = 0; i < views.size(); ++i) views[i].Text = std::move(plan->Paragraphs[i].Text);
+  if (plan.ok() && plan->Paragraphs.size() == ps.size()) {
+    for (size_t i = 0; i < ps.size(); ++i) ps[i].Text = std::move(plan->Paragraphs[i].Text);
   } else {
     const std::vector<docx::ParagraphXML>& paras = doc.BodyParagraphs();
-    for (size_t i = 0; i < views.size(); ++i) views[i].Text = paras[i].TextAndSpans().Text;
+    for (size_t i = 0; i < ps.size(); ++i) ps[i].Text = paras[i].TextAndSpans().Text;
   }
   if (!plan.ok()) return out;
+  // Decisions mostly name a few styles over and over.
+  std::string_view lastID;
+  const wordstyle::Style* last = nullptr;
   for (const wordstyle::Decision& d : plan->Decisions) {
     if (!d.Confident || d.To.empty()) continue;
-    const wordstyle::Style* s = cat->ByID(d.To);
-    if (!s) continue;
-    out.Set(d.Pid, KindOverride{s->Kind == "zoror" ? docx::Kind("body") : s->Kind, s->Level});
+    if (!last || d.To != lastID) {
+      last = cat->ByID(d.To);
+      lastID = last ? std::string_view(last->ID) : std::string_view();
+    }
+    if (last) out.Set(d.Pid, last);
   }
   return out;
 }
@@ -453,29 +559,59 @@ Overrides classifiedKinds(docx::Document& doc, std::vector<docx::TextSpans>& vie
 base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   if (!doc) return base::Error::New("no document to extract");
   const std::vector<docx::ParagraphXML>& paras = doc->BodyParagraphs();
-  std::vector<docx::TextSpans> views;
-  views.reserve(paras.size());
-  for (const docx::ParagraphXML& px : paras) views.push_back(px.TextAndSpans());
-  Overrides overrides;
-  if (classify) overrides = classifiedKinds(*doc, views);
   Chapter ch;
   ch.Schema = std::string(kSchema);
   ch.SourcePath = doc->SourcePath();
   ch.SourceSHA256 = doc->SHA256();
-  ch.Paragraphs.reserve(paras.size());
+  std::vector<Paragraph>& ps = ch.Paragraphs;
+  ps.resize(paras.size());
+  // Each paragraph is read once, at the kind of its own style; the spans
+  // are worked out while its text is at hand. The planner may then change
+  // a kind: only a change to or from code changes the spans.
+  Scratch w;
+  StyleKinds kinds;
+  std::vector<bool> objectsOnly(paras.size(), false);
+  bool anyObjectsOnly = false;
   for (size_t i = 0; i < paras.size(); ++i) {
-    const docx::ParagraphXML& px = paras[i];
-    ch.Paragraphs.push_back(extractParagraph(px, std::move(views[i]), overrides.Find(px.Index)));
+    anyObjectsOnly |= objectsOnly[i] = readParagraph(ps[i], paras[i], kinds.Of(paras[i].Style), w);
+  }
+  if (classify) {
+    const Overrides overrides = classifiedKinds(*doc, ps);
+    for (size_t i = 0; i < paras.size(); ++i) {
+      Paragraph& p = ps[i];
+      const std::optional<KindOverride> k = overrides.Find(p.Pid);
+      if (!k) continue;
+      const bool wasCode = p.Tag == "CODE";
+      SetKind(p, k->kind, k->level);
+      if (wasCode == (p.Tag == "CODE")) continue;
+      const bool empty = objectsOnly[i];
+      if (!wasCode) {
+        // Code is protected whole; its bold stays as read.
+        p.Protected.assign(1, Span{0, empty ? 0 : int64_t(base::utf8::Count(p.Text))});
+        std::vector<Span>().swap(p.CodeShaped);
+      } else {
+        const docx::TextSpans view = paras[i].TextAndSpans();
+        fillSpans(p, empty ? std::string_view() : std::string_view(p.Text), empty ? 0 : view.Runes, view.Protected,
+                  view.Bold, w);
+      }
+    }
+  }
+  // A text of objects only reads empty, now that the planner has read it
+  // whole.
+  if (anyObjectsOnly) {
+    for (size_t i = 0; i < paras.size(); ++i) {
+      if (objectsOnly[i]) std::string().swap(ps[i].Text);
+    }
   }
   // A list item's level is the one Word draws it at, so that a nested list
   // stays apart from its parent list of the same style.
   std::vector<bool> items(paras.size(), false);
   bool anyItem = false;
-  for (size_t i = 0; i < paras.size(); ++i) anyItem |= items[i] = ch.Paragraphs[i].List.has_value();
+  for (size_t i = 0; i < paras.size(); ++i) anyItem |= items[i] = ps[i].List.has_value();
   if (anyItem) {
     const std::vector<int64_t> levels = docx::ListLevels(*doc, items);
     for (size_t i = 0; i < paras.size(); ++i) {
-      if (items[i]) ch.Paragraphs[i].List->Level = levels[i];
+      if (items[i]) ps[i].List->Level = levels[i];
     }
   }
   return ch;

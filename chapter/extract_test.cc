@@ -181,6 +181,46 @@ TEST(Extract, CodeParagraphIsProtectedWhole) {
   ExpectRoundTrip(b.classified);
 }
 
+// Spans follow the kind the planner settles on, whichever way it moves a
+// paragraph: out of code (a style id that reads as code, named as a list
+// style), into code (an unstyled command), or neither.
+TEST(Extract, SpansFollowThePlannersKind) {
+  const std::string text = "Call myFunc() now";
+  const std::string runs = TextRun("Call ") + TextRun("myFunc", "<w:b/>") + TextRun("() now");
+  Both b = ExtractBoth(Body("MyCode", runs) + Body("", TextRun("sudo make ") + TextRun("install", "<w:b/>")) +
+                           Body("MyCode", kDrawing) + Body("Normal", runs),
+                       {{"word/styles.xml", StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"MyCode\">"
+                                                       "<w:name w:val=\"List Bullet\"/></w:style>")}});
+  ASSERT_EQ(b.classified.Paragraphs.size(), 4u);
+  const auto& ps = b.classified.Paragraphs;
+  const auto& rs = b.raw.Paragraphs;
+  // Out of code: the guard spans of prose.
+  EXPECT_EQ(rs[0].Tag, "CODE");
+  EXPECT_EQ(rs[0].Protected, (Spans{{0, 17}}));
+  EXPECT_EQ(ps[0].Tag, "P");
+  EXPECT_EQ(ps[0].List, (ListInfo{0, false}));
+  EXPECT_EQ(ps[0].Text, text);
+  EXPECT_EQ(ps[0].Protected, (Spans{{5, 11}}));
+  EXPECT_EQ(ps[0].CodeShaped, (Spans{{5, 11}}));
+  EXPECT_EQ(ps[0].Bold, (Spans{{5, 11}}));
+  EXPECT_EQ(ps[0].Bold, rs[0].Bold);
+  // Into code: protected whole, bold as read.
+  EXPECT_EQ(rs[1].Tag, "P");
+  EXPECT_EQ(ps[1].Tag, "CODE");
+  EXPECT_EQ(ps[1].Protected, (Spans{{0, 17}}));
+  EXPECT_TRUE(ps[1].CodeShaped.empty());
+  EXPECT_EQ(ps[1].Bold, (Spans{{10, 17}}));
+  // A picture alone reads empty under either kind.
+  EXPECT_EQ(ps[2].Text, "");
+  EXPECT_EQ(rs[2].Text, "");
+  EXPECT_EQ(rs[2].Protected, (Spans{{0, 0}}));
+  // Unmoved.
+  EXPECT_EQ(ps[3], rs[3]);
+  EXPECT_EQ(ps[3].Protected, (Spans{{5, 11}}));
+  ExpectRoundTrip(b.classified);
+  ExpectRoundTrip(b.raw);
+}
+
 TEST(Extract, StyleSheetThatDoesNotParseMeansNoOverrides) {
   const std::string body = Body("", TextRun("sudo make install")) + Body("Heading5", TextRun("Deeper"));
   Both b = ExtractBoth(body, {{"word/styles.xml", "<w:styles"}});
@@ -295,6 +335,82 @@ TEST(Extract, WordRowsMatchTheirPatterns) {
         const Span s{int64_t(runes.RuneOf(m.start)), int64_t(runes.RuneOf(m.end))};
         protect.push_back(s);
         if (re != &inner) code.push_back(s);
+      }
+    }
+    EXPECT_EQ(p.Protected, merged(protect)) << "text \"" << t << "\"";
+    EXPECT_EQ(p.CodeShaped, merged(code)) << "text \"" << t << "\"";
+  }
+}
+
+// The scan that spares rows their searches, and its skip over plain
+// bytes, change no result: over long random texts dense with every row's
+// key characters, each paragraph's spans are exactly what searching every
+// row's pattern over the whole text gives.
+TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
+  struct Row {
+    base::Regex re;
+    int group;
+    bool code;
+  };
+  const std::vector<Row> rows = {
+      {base::Regex::MustCompile("`[^`]+`"), 0, true},
+      {base::Regex::MustCompile(R"(https?://\S+)"), 0, true},
+      {base::Regex::MustCompile(R"(\$[A-Za-z_][\w.]*)"), 0, true},
+      {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), 0, true},
+      {base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)"), 0, true},
+      {base::Regex::MustCompile(R"(\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)"), 0, true},
+      {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), 2, true},
+      {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), 2, true},
+      {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), 0, true},
+      {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), 0, true},
+      {base::Regex::MustCompile(R"(\b[A-Z][a-z]+[A-Z]\w*\b)"), 0, false},
+      {base::Regex::MustCompile(R"(\bwww\.[\w.-]+)"), 0, false},
+  };
+  const std::vector<std::string> brands = {"macOS", "iOS", "iPadOS", "watchOS", "tvOS", "visionOS",
+                                           "iPhone", "iPad", "iMac", "iCloud", "eBay"};
+  // Plain stretches longer than the skip's stride, so that marks fall at
+  // every offset within it and past its end.
+  const std::vector<std::string> alphabet = {
+      "a", "b", "B", "Z", "_", "1", " ", "é", "`", ":", "/", "$", "(", ".", "-", "\\", "http", "://", "www",
+      "iPhone", "eBay", "x", "lorem ipsum dolor sit amet ", "consecteturadipiscingelit"};
+  std::mt19937 rng(11);
+  std::vector<std::string> texts;
+  std::string body;
+  for (int i = 0; i < 1500; ++i) {
+    std::string t;
+    for (int n = int(rng() % 40); n > 0; --n) t += alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+    body += Body("Normal", TextRun(t));
+  }
+  auto d = OpenBody(body);
+  ASSERT_TRUE(d);
+  base::Result<Chapter> ch = ExtractRaw(d.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  ASSERT_EQ(ch->Paragraphs.size(), texts.size());
+  auto merged = [](Spans s) {
+    std::sort(s.begin(), s.end(), [](const Span& x, const Span& y) { return x.Start < y.Start; });
+    Spans out;
+    for (const Span& x : s) {
+      if (!out.empty() && x.Start <= out.back().End) {
+        out.back().End = std::max(out.back().End, x.End);
+      } else {
+        out.push_back(x);
+      }
+    }
+    return out;
+  };
+  for (const Paragraph& p : ch->Paragraphs) {
+    const std::string& t = p.Text;
+    base::utf8::OffsetMap runes(t);
+    Spans protect, code;
+    for (const Row& row : rows) {
+      for (const std::vector<base::ByteSpan>& m : row.re.FindAllSubmatch(t)) {
+        const base::ByteSpan& g = m[size_t(row.group)];
+        if (!g.matched() || g.size() == 0) continue;
+        const Span s{int64_t(runes.RuneOf(g.start)), int64_t(runes.RuneOf(g.end))};
+        protect.push_back(s);
+        const std::string text = t.substr(g.start, g.size());
+        if (row.code && std::find(brands.begin(), brands.end(), text) == brands.end()) code.push_back(s);
       }
     }
     EXPECT_EQ(p.Protected, merged(protect)) << "text \"" << t << "\"";
