@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/abbreviations.h"
+#include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/shared.h"
 #include "rules/match.h"
@@ -345,14 +346,26 @@ void tokens(std::string_view text, std::vector<base::ByteSpan>& out) {
   }
 }
 
+// The type nouns as hint literals: a label is one of them once
+// lower-cased, so a paragraph holds one with ASCII letters folded, or
+// holds a capital I with a dot above (lower-cased to "i"; the Kelvin sign,
+// which lower-cases to "k", the hint itself lets through).
+literalHint typeNounHint() {
+  std::vector<std::string> nouns(typeNouns().begin(), typeNouns().end());
+  return literalHint::ofLiterals(nouns, true);
+}
+
 class typeNounRule : public Rule {
  public:
+  typeNounRule() : hint_(typeNounHint()) {}
+
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
     std::vector<base::ByteSpan> tok;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty()) continue;
       std::string_view text = p.Text;
+      if (!hint_.mayMatch(text) && text.find("\u0130") == std::string_view::npos) continue;
       tokens(text, tok);
       std::optional<runeCounter> rc;
       for (size_t k = 0; k + 2 < tok.size(); ++k) {
@@ -402,6 +415,9 @@ class typeNounRule : public Rule {
         "missing label is not reported.";
     return m;
   }
+
+ private:
+  literalHint hint_;
 };
 
 // --- hyphenated compound ------------------------------------------------------------

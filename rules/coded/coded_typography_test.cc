@@ -95,6 +95,42 @@ TEST(TypeNounTest, Table) {
   }
 }
 
+// A long chapter is screened for the type nouns by the run's shared pass
+// of hints; each paragraph must be found as it is when it stands alone,
+// letters that lower-case into ASCII included.
+TEST(TypeNounTest, ALongChapterFindsWhatEachParagraphFindsAlone) {
+  const std::vector<std::string> samples = {
+      "Call the function np.repeat() function to copy it.",
+      "Call the funct\u0130on np.repeat() funct\u0130on to copy it.",
+      "Call the FUNCT\u0130ON np.repeat() funct\u0130on: done.",
+      "Set the \u212Aeyword max_len keyword here.",
+      "Set the \u212AEYWORD max_len \u212Aeyword here.",
+      "Use the method getName method, then stop.",
+      "Choose option 1, option 2, or option 3.",
+      "A paragraph that names no label at all, twice over.",
+      "Set the caf\u00e9 max_len caf\u00e9 here.",
+  };
+  std::vector<std::string> texts;
+  size_t total = 0;
+  for (size_t i = 0; total < (64 << 10); ++i) {
+    texts.push_back(samples[i % samples.size()]);
+    total += texts.back().size();
+  }
+  const chapter::Chapter ch = chapter::testchapter::Prose(texts);
+  const std::vector<Diagnostic> all = run("tovrel.consist.type-noun", ch);
+  std::vector<std::string> want;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    const chapter::Chapter one = Tagged({{"P", p.Text}});
+    for (const Diagnostic& d : run("tovrel.consist.type-noun", one)) {
+      want.push_back(std::to_string(p.Pid) + ": " + d.Fix->Find + "=>" + d.Fix->Replace);
+    }
+  }
+  std::vector<std::string> got;
+  for (const Diagnostic& d : all) got.push_back(std::to_string(d.Pid) + ": " + d.Fix->Find + "=>" + d.Fix->Replace);
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(got, want);
+}
+
 TEST(HyphenatedCompoundTest, Table) {
   struct row {
     std::string tag, text;

@@ -136,6 +136,11 @@ class literalHint {
   // or "\b" around it, under `ignoreCase`.
   static literalHint ofLiteral(std::string_view literal, bool ignoreCase);
 
+  // For a test that needs one of `literals` (each as hintText reads it
+  // under `ignoreCase`) in the text; none for an empty list or one that
+  // holds the empty text.
+  static literalHint ofLiterals(const std::vector<std::string>& literals, bool ignoreCase);
+
   // For a regular expression as a rule file writes it, under `ignoreCase`
   // (or a leading "(?i)"): the likelier to skip (literalOdds) of two
   // readings. One is its longest run of plain characters, each required

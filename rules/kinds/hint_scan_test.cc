@@ -117,12 +117,15 @@ TEST(HintScan, GroupAndLetterClassHintsNeverSkipAMatch) {
       "(?P<k>[Kk]ey)s", "\\b([Ww]e|[Uu]s)\\b", "x(ab)*y", "(a(b)c)d", "[Ss]tra\u00dfe", "(?:ab){0,2}cd",
       "\\be\\.g\\.,?", "([Kk])iss", "[Aa]?sk", "ab|cd", "x(ab|cd)y", "(ab|cd)?ef", "(?:our|we)s",
       "\\b(?:key|ask)s?\\b|kiss", "(ab|c)d", "ab|(?i)cd|ef", "(?P<x>ab|cd)+", "j(?:son|pg){0,2}x",
+      // Classes of a whole alphabet read as their letters.
+      "\\b([A-Z])\\.([A-Z])\\. ([A-Z][a-z]{2,})", "[A-Z]\\.[a-z]", "(?i)[a-z]\\.[a-z]s", "[a-z][A-Z]{2}",
   };
   const char* const pieces[] = {"our", "Our", "OUR", "json", "Json", "JSON", ".", "/", "-", "ab", "abab", "ef",
                                 "EF", "cd", "CD", "jpg", "son", "j", "ws", "we", "WE", "s", "keys", "KISS",
                                 "c", "cd", "key", "Key", "\u212Aey", "s", "we", "We", "us", "x", "y", "abc",
                                 "d", "Stra\u00dfe", "stra\u00dfe", "e.g.", ",", "kiss", "Kiss", "\u212Aiss",
-                                "a\u017Fk", "ask", "Ask", " "};
+                                "a\u017Fk", "ask", "Ask", " ", "R.P.", "R", "P.", "Feynman", "r.p.", "e.s",
+                                "E.S"};
   kindtest::expectHintsNeverSkipAMatch(patterns, pieces, 5u);
   // What each reads.
   EXPECT_TRUE(literalHint::ofPattern("\\b([Oo]ur)\\b", false).mayMatch("OUR"));
@@ -132,6 +135,13 @@ TEST(HintScan, GroupAndLetterClassHintsNeverSkipAMatch) {
   EXPECT_FALSE(literalHint::ofPattern("\\b([Ww]e|[Uu]s)\\b", false).any());  // alternatives: none
   EXPECT_FALSE(literalHint::forEntry("e\\.g\\.,?", false).mayMatch("eg"));
   EXPECT_TRUE(literalHint::forEntry("such as", true).mayMatch("SUCH AS"));
+  // Initials need a capital before a full stop, not just the stop.
+  const requiredLiterals initials = readRequiredLiterals("\\b([A-Z])\\.([A-Z])\\. ([A-Z][a-z]{2,})", false);
+  EXPECT_FALSE(initials.literals.empty());
+  for (const std::string& l : initials.literals) {
+    const size_t dot = l.find('.');
+    EXPECT_TRUE(dot != std::string::npos && dot > 0 && l[dot - 1] >= 'A' && l[dot - 1] <= 'Z') << l;
+  }
 }
 
 // A folded hint searching a text on its own screens many starts at once;

@@ -431,6 +431,18 @@ class hintScan {
   // otherwise. Valid until the next call.
   static const std::vector<hintScan>* ofChapter(const chapter::Chapter& ch);
 
+  // For the scans of ofChapter(ch): by hint id, the indices (ascending) of
+  // the paragraphs that hold it, and the paragraphs whose text holds a
+  // letter that folds to ASCII (hazard()). Built once per run, on first
+  // need, so that a rule's paragraphs cost the hints it finds rather than
+  // the paragraphs of the chapter. Null when ofChapter(ch) is.
+  struct postings {
+    std::vector<uint32_t> begin;  // by id: paragraphs[begin[id], begin[id + 1])
+    std::vector<uint32_t> paragraphs;
+    std::vector<uint32_t> hazards;
+  };
+  static const postings* postingsOf(const chapter::Chapter& ch);
+
   bool covers(uint32_t id) const { return id < count_; }
   bool has(uint32_t id) const {
     std::span<const uint32_t> found = ids();
@@ -467,6 +479,8 @@ struct hintScan::runState {
   std::vector<uint32_t> stamp;  // by id: the pass that last found it
   uint32_t pass = 0;
   uint32_t last = UINT32_MAX;   // the scans index asked for last
+  bool posted = false;
+  postings post;
 };
 
 hintScan::runState& hintScan::state() {
@@ -521,6 +535,30 @@ const std::vector<hintScan>* hintScan::ofChapter(const chapter::Chapter& ch) {
     if (!st.scans[i].done_) st.scans[i].scan(*st.automaton, *st.texts[i], st);
   }
   return &st.scans;
+}
+
+const hintScan::postings* hintScan::postingsOf(const chapter::Chapter& ch) {
+  const std::vector<hintScan>* scans = ofChapter(ch);
+  if (!scans) return nullptr;
+  runState& st = state();
+  if (!st.posted) {
+    st.posted = true;
+    postings& p = st.post;
+    const uint32_t count = st.automaton->count;
+    p.begin.assign(static_cast<size_t>(count) + 1, 0);
+    for (const hintScan& h : *scans) {
+      for (uint32_t id : h.ids()) ++p.begin[id + 1];
+    }
+    for (uint32_t id = 0; id < count; ++id) p.begin[id + 1] += p.begin[id];
+    p.paragraphs.resize(p.begin[count]);
+    std::vector<uint32_t> fill(p.begin.begin(), p.begin.end() - 1);
+    for (uint32_t i = 0; i < scans->size(); ++i) {
+      const hintScan& h = (*scans)[i];
+      if (h.hazard_) p.hazards.push_back(i);
+      for (uint32_t id : h.ids()) p.paragraphs[fill[id]++] = i;
+    }
+  }
+  return &st.post;
 }
 
 void hintScan::scan(const hintAutomaton& a, std::string_view text, runState& st) {
@@ -592,6 +630,14 @@ literalHint literalHint::of(std::vector<std::string> texts, bool fold) {
 
 literalHint literalHint::ofLiteral(std::string_view literal, bool ignoreCase) {
   return of({hintText(literal, ignoreCase)}, ignoreCase);
+}
+
+literalHint literalHint::ofLiterals(const std::vector<std::string>& literals, bool ignoreCase) {
+  std::vector<std::string> texts;
+  texts.reserve(literals.size());
+  for (const std::string& l : literals) texts.push_back(hintText(l, ignoreCase));
+  if (texts.empty()) return {};
+  return of(std::move(texts), ignoreCase);
 }
 
 literalHint literalHint::forEntry(std::string_view entry, bool ignoreCase) {
@@ -892,8 +938,19 @@ bool literalHint::mayMatch(std::string_view text) const {
   if (texts_.empty()) return true;
   if (const hintScan* scan = hintScan::of(text); scan && scan->covers(ids_.back())) {
     if (foldHazard_ && scan->hazard()) return true;
+    // Both lists are ascending: the shorter side is looked up in the
+    // other, among the found ids within this hint's range only.
+    const std::span<const uint32_t> all = scan->ids();
+    auto from = std::lower_bound(all.begin(), all.end(), ids_.front());
+    auto to = std::upper_bound(from, all.end(), ids_.back());
+    if (static_cast<size_t>(to - from) < ids_.size()) {
+      for (auto it = from; it != to; ++it) {
+        if (std::binary_search(ids_.begin(), ids_.end(), *it)) return true;
+      }
+      return false;
+    }
     for (uint32_t id : ids_) {
-      if (scan->has(id)) return true;
+      if (std::binary_search(from, to, id)) return true;
     }
     return false;
   }
@@ -1064,20 +1121,26 @@ bool anyPattern::paragraphs(const chapter::Chapter& ch, std::vector<size_t>& out
       !(*scans)[0].covers(st.byId.back().first)) {
     return false;
   }
-  const uint32_t lo = st.byId.front().first, hi = st.byId.back().first;
-  for (size_t i = 0; i < scans->size(); ++i) {
-    const hintScan& h = (*scans)[i];
-    if (ch.Paragraphs[i].Text.empty()) continue;  // no pattern matches an empty text
-    if (h.hazard()) {
-      out.push_back(i);
-      continue;
-    }
-    const std::span<const uint32_t> ids = h.ids();
-    for (auto it = std::lower_bound(ids.begin(), ids.end(), lo); it != ids.end() && *it <= hi; ++it) {
-      if (st.holds(*it)) {
-        out.push_back(i);
-        break;
-      }
+  const hintScan::postings* post = hintScan::postingsOf(ch);
+  if (!post) return false;
+  // The paragraphs that hold one of the hints, or a letter that folds to
+  // ASCII, marked in a bitmap and read out in order (an empty text holds
+  // neither, and no pattern matches it).
+  std::vector<uint64_t> marked((scans->size() + 63) / 64, 0);
+  auto mark = [&](uint32_t i) { marked[i / 64] |= uint64_t{1} << (i % 64); };
+  size_t hits = 0;
+  for (uint32_t i : post->hazards) mark(i);
+  uint32_t prev = UINT32_MAX;
+  for (const auto& [id, pattern] : st.byId) {
+    if (id == prev) continue;
+    prev = id;
+    for (uint32_t k = post->begin[id]; k < post->begin[id + 1]; ++k) mark(post->paragraphs[k]);
+    hits += post->begin[id + 1] - post->begin[id];
+  }
+  out.reserve(std::min(hits + post->hazards.size(), scans->size()));
+  for (size_t w = 0; w < marked.size(); ++w) {
+    for (uint64_t bits = marked[w]; bits != 0; bits &= bits - 1) {
+      out.push_back(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
     }
   }
   return true;

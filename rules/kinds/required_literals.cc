@@ -3,6 +3,7 @@
 // it stays small, and otherwise the texts one of which every match holds.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ namespace {
 // only, and the most literals a requirement may list.
 constexpr size_t kExactCap = 200;
 constexpr size_t kAnyOfCap = 256;
-// The most characters a class may hold and still be read as its set.
-constexpr size_t kClassCap = 12;
+// The most characters a class may hold and still be read as its set: a
+// whole alphabet ("[A-Z]"), so that "\.[A-Z]\." needs one of 26 texts
+// rare in prose rather than a bare ".".
+constexpr size_t kClassCap = 26;
 
 std::vector<std::string> digits() { return {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}; }
 
@@ -57,8 +60,21 @@ void minimize(std::vector<std::string>& v) {
   std::stable_sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   std::vector<std::string> kept;
   for (std::string& s : v) {
+    // A kept text can be inside `s` only if its first byte is: most are
+    // told apart without a search.
+    uint64_t bytes[4] = {0, 0, 0, 0};
+    for (char c : s) bytes[static_cast<unsigned char>(c) / 64] |= uint64_t{1} << (static_cast<unsigned char>(c) % 64);
+    auto within = [&](const std::string& k) {
+      const unsigned char c = static_cast<unsigned char>(k[0]);
+      return (bytes[c / 64] >> (c % 64) & 1) != 0 && s.find(k) != std::string::npos;
+    };
     bool holds = false;
-    for (const std::string& k : kept) holds = holds || s.find(k) != std::string::npos;
+    for (const std::string& k : kept) {
+      if (k.empty() ? true : within(k)) {
+        holds = true;
+        break;
+      }
+    }
     if (!holds) kept.push_back(std::move(s));
   }
   v = std::move(kept);
@@ -192,8 +208,17 @@ std::vector<std::string> cross(const std::vector<std::string>& a, const std::vec
 
 piece alternate(piece a, piece b) {
   if (a.exact && b.exact && a.texts.size() + b.texts.size() <= kExactCap) {
-    a.texts.insert(a.texts.end(), b.texts.begin(), b.texts.end());
-    sortUnique(a.texts);
+    // Both sides mostly come sorted: a merge, not a sort of the whole, as
+    // a long list of alternatives grows.
+    if (!std::is_sorted(a.texts.begin(), a.texts.end())) std::sort(a.texts.begin(), a.texts.end());
+    if (!std::is_sorted(b.texts.begin(), b.texts.end())) std::sort(b.texts.begin(), b.texts.end());
+    std::vector<std::string> both;
+    both.reserve(a.texts.size() + b.texts.size());
+    std::merge(std::make_move_iterator(a.texts.begin()), std::make_move_iterator(a.texts.end()),
+               std::make_move_iterator(b.texts.begin()), std::make_move_iterator(b.texts.end()),
+               std::back_inserter(both));
+    both.erase(std::unique(both.begin(), both.end()), both.end());
+    a.texts = std::move(both);
     return a;
   }
   piece out;
@@ -547,7 +572,7 @@ class reader {
         if (failed_) return unknown();
         const char32_t a = base::utf8::DecodeAt(one, 0).rune, b = base::utf8::DecodeAt(hi, 0).rune;
         if (b < a) return fail();
-        if (b - a >= 16) {
+        if (b - a >= kClassCap) {
           large = true;
           continue;
         }
