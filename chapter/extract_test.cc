@@ -292,6 +292,20 @@ TEST(Extract, GuardPatterns) {
   }
 }
 
+// `s` sorted by start, spans that touch or overlap joined.
+Spans mergedSpans(Spans s) {
+  std::sort(s.begin(), s.end(), [](const Span& x, const Span& y) { return x.Start < y.Start; });
+  Spans out;
+  for (const Span& x : s) {
+    if (!out.empty() && x.Start <= out.back().End) {
+      out.back().End = std::max(out.back().End, x.End);
+    } else {
+      out.push_back(x);
+    }
+  }
+  return out;
+}
+
 // The whole-word rows are tested word by word rather than searched; over
 // many texts built only of word characters, blanks and a letter beyond
 // ASCII (so no other row can match), they mark exactly what their patterns
@@ -312,18 +326,6 @@ TEST(Extract, WordRowsMatchTheirPatterns) {
   }
   Both b = ExtractBoth(body);
   ASSERT_EQ(b.classified.Paragraphs.size(), texts.size());
-  auto merged = [](Spans s) {
-    std::sort(s.begin(), s.end(), [](const Span& x, const Span& y) { return x.Start < y.Start; });
-    Spans out;
-    for (const Span& x : s) {
-      if (!out.empty() && x.Start <= out.back().End) {
-        out.back().End = std::max(out.back().End, x.End);
-      } else {
-        out.push_back(x);
-      }
-    }
-    return out;
-  };
   for (size_t i = 0; i < texts.size(); ++i) {
     // The text view folds runs of blanks; the patterns see what it gives.
     const Paragraph& p = b.classified.Paragraphs[i];
@@ -337,8 +339,8 @@ TEST(Extract, WordRowsMatchTheirPatterns) {
         if (re != &inner) code.push_back(s);
       }
     }
-    EXPECT_EQ(p.Protected, merged(protect)) << "text \"" << t << "\"";
-    EXPECT_EQ(p.CodeShaped, merged(code)) << "text \"" << t << "\"";
+    EXPECT_EQ(p.Protected, mergedSpans(protect)) << "text \"" << t << "\"";
+    EXPECT_EQ(p.CodeShaped, mergedSpans(code)) << "text \"" << t << "\"";
   }
 }
 
@@ -387,18 +389,6 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
   base::Result<Chapter> ch = ExtractRaw(d.get());
   ASSERT_TRUE(ch.ok()) << ch.error().message();
   ASSERT_EQ(ch->Paragraphs.size(), texts.size());
-  auto merged = [](Spans s) {
-    std::sort(s.begin(), s.end(), [](const Span& x, const Span& y) { return x.Start < y.Start; });
-    Spans out;
-    for (const Span& x : s) {
-      if (!out.empty() && x.Start <= out.back().End) {
-        out.back().End = std::max(out.back().End, x.End);
-      } else {
-        out.push_back(x);
-      }
-    }
-    return out;
-  };
   for (const Paragraph& p : ch->Paragraphs) {
     const std::string& t = p.Text;
     base::utf8::OffsetMap runes(t);
@@ -413,8 +403,8 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
         if (row.code && std::find(brands.begin(), brands.end(), text) == brands.end()) code.push_back(s);
       }
     }
-    EXPECT_EQ(p.Protected, merged(protect)) << "text \"" << t << "\"";
-    EXPECT_EQ(p.CodeShaped, merged(code)) << "text \"" << t << "\"";
+    EXPECT_EQ(p.Protected, mergedSpans(protect)) << "text \"" << t << "\"";
+    EXPECT_EQ(p.CodeShaped, mergedSpans(code)) << "text \"" << t << "\"";
   }
 }
 

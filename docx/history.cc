@@ -55,26 +55,6 @@ void copyOriginal(pugi::xml_node original, pugi::xml_node before) {
   }
 }
 
-// `s` written as the text of a double-quoted attribute value that reads
-// back as `s`: the markup characters as entities, control characters as
-// character references (a parser would fold them into spaces).
-void appendAttrText(std::string& out, std::string_view s) {
-  for (const char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "&#" + std::to_string(int(c)) + ";";
-        } else {
-          out += c;
-        }
-    }
-  }
-}
-
 // Whether `n` is the element `name` with exactly the attributes `keys`
 // (names) and `values`, in order.
 bool shaped(pugi::xml_node n, const std::string& name, const std::string (&keys)[3], const char* const (&values)[3]) {
@@ -122,7 +102,7 @@ bool propertyRecords::prepare(std::string_view inner) {
   std::string attrs;
   for (size_t i = 0; i < 3; ++i) {
     attrs += ' ' + keys[i] + "=\"";
-    appendAttrText(attrs, values[i]);
+    xml::AppendAttrText(attrs, values[i]);
     attrs += '"';
   }
   const std::string text = "<" + props + "><" + record + attrs + "/></" + props + "><" + record + attrs + "><" +

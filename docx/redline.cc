@@ -83,27 +83,6 @@ const std::string& revisionDateText(std::chrono::system_clock::time_point t) {
   return last;
 }
 
-// `s` as the text of a double-quoted attribute value that parses back as
-// the part of `s` an attribute set from it holds (up to a NUL): markup
-// characters as entities, control characters as character references.
-void appendAttrText(std::string& out, const char* s) {
-  for (; *s; ++s) {
-    const char c = *s;
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "&#" + std::to_string(int(c)) + ";";
-        } else {
-          out += c;
-        }
-    }
-  }
-}
-
 // Where a new node is made: in front of `next` when that is set, else as
 // the last child of `parent`; with neither, unplaced.
 struct spot {
@@ -133,9 +112,9 @@ class nodeTemplates {
     const wordNames& k = namesFor(wd);
     const std::string& date = revisionDateText(o.Date);
     std::string attrs = " " + k.id + "=\"0\" " + k.author + "=\"";
-    appendAttrText(attrs, o.Author.c_str());
+    xml::AppendAttrText(attrs, o.Author.c_str());
     attrs += "\" " + k.date + "=\"";
-    appendAttrText(attrs, date.c_str());
+    xml::AppendAttrText(attrs, date.c_str());
     attrs += '"';
     const std::string text = "<" + k.ins + attrs + "/><" + k.del + attrs + "/><" + k.r + "/><" + k.t +
                              " xml:space=\"preserve\">x</" + k.t + "><" + k.delText +

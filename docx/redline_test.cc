@@ -151,8 +151,9 @@ std::vector<EditCase> editCases() {
   };
 }
 
-TEST(ApplyEdits, WritesTrackedChanges) {
-  for (const EditCase& c : editCases()) {
+// Each case's edits written in one batch give the case's body.
+void expectWrites(const std::vector<EditCase>& cases) {
+  for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = testdoc::OpenBody(c.body);
     ASSERT_TRUE(d);
@@ -161,6 +162,8 @@ TEST(ApplyEdits, WritesTrackedChanges) {
     EXPECT_EQ(bodyXML(*d), c.want);
   }
 }
+
+TEST(ApplyEdits, WritesTrackedChanges) { expectWrites(editCases()); }
 
 // A batch stamps its revisions from prepared copies: any author must come
 // out as a lone splice, which makes each element by name, writes it.
@@ -243,14 +246,7 @@ TEST(ApplyEdits, KeepsTheRunsOtherChildrenAroundTheSpan) {
        {{0, {0, 3}, "1"}, {0, {8, 13}, "3"}},
        R"(<w:p><w:ins w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">1</w:t></w:r></w:ins><w:del w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">one</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> two</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">3</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">three</w:delText></w:r></w:del></w:p>)"},
   };
-  for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto d = testdoc::OpenBody(c.body);
-    ASSERT_TRUE(d);
-    base::Error err = ApplyEdits(*d, c.edits, kStamp);
-    ASSERT_TRUE(err.ok()) << err.message();
-    EXPECT_EQ(bodyXML(*d), c.want);
-  }
+  expectWrites(cases);
 }
 
 TEST(ApplyEdits, OtherPrefix) {

@@ -203,6 +203,27 @@ inline void AppendDirectText(std::string& out, pugi::xml_node el) {
   }
 }
 
+// `s` written as the text of a double-quoted attribute value that reads
+// back as `s`: the markup characters as entities, control characters as
+// character references (a parser would fold them into spaces). For the
+// templates parsed once and copied many times.
+inline void AppendAttrText(std::string& out, std::string_view s) {
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "&#" + std::to_string(int(c)) + ";";
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
 }  // namespace docx::xml
 
 namespace docx {
