@@ -120,10 +120,7 @@ class reads {
 
   // The first child element prefix:local of `n`, or null.
   pugi::xml_node child(pugi::xml_node n, std::string_view local) const {
-    for (pugi::xml_node c = read_.firstChild(n); !xml::Null(c); c = read_.nextSibling(c)) {
-      if (is(c, local)) return c;
-    }
-    return none();
+    return xml::ChildNamed(read_, names_, n, local);
   }
 
   pugi::xml_node firstElement(pugi::xml_node n) const {
@@ -140,17 +137,8 @@ class reads {
     return none();
   }
 
-  // xml::Next.
   pugi::xml_node next(pugi::xml_node n, pugi::xml_node scope, bool enter = true) const {
-    if (xml::Null(n)) return none();
-    if (enter) {
-      if (pugi::xml_node c = read_.firstChild(n); !xml::Null(c)) return c;
-    }
-    while (!xml::Null(n) && !xml::Same(n, scope)) {
-      if (pugi::xml_node s = read_.nextSibling(n); !xml::Null(s)) return s;
-      n = read_.parent(n);
-    }
-    return none();
+    return read_.next(n, scope, enter);
   }
 
  private:

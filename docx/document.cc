@@ -240,15 +240,6 @@ inline void noteIDsIn(const xml::NodeReader& read, const xml::MainNames& names, 
   }
 }
 
-// The first child element prefix:`local` of `n`, or null, read in place.
-inline pugi::xml_node childIn(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node n,
-                              std::string_view local) {
-  for (pugi::xml_node c = read.firstChild(n); !xml::Null(c); c = read.nextSibling(c)) {
-    if (read.isElement(c) && names.local(read.name(c)) == local) return c;
-  }
-  return noNode();
-}
-
 // The paragraph index of `body`'s subtree, appended to `out` (see
 // wordDocument::indexParagraphs); `each(element)` also sees every element of
 // the subtree, so that Open can take the largest id in the same walk.
@@ -299,7 +290,7 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
         const Scope& f = scopes.back();
         ParagraphXML& p = out.emplace_back();
         p.Index = int64_t(out.size() - 1);
-        p.Style = read.attrUnder(childIn(read, names, childIn(read, names, n, "pPr"), "pStyle"), names.prefix(), "val");
+        p.Style = read.attrUnder(xml::ChildNamed(read, names, xml::ChildNamed(read, names, n, "pPr"), "pStyle"), names.prefix(), "val");
         if (f.inCell && f.col > 0) p.Cell = CellRef{f.row, f.col, f.header};
         p.el = n;
         p.doc = d;
@@ -456,8 +447,8 @@ bool Document::HasStructuralRevisions() const {
   const xml::NodeReader read;
   const xml::MainNames names(w.prefix());
   for (const ParagraphXML& p : paras_) {
-    pugi::xml_node mark = childIn(read, names, childIn(read, names, p.el, "pPr"), "rPr");
-    if (!xml::Null(childIn(read, names, mark, "ins")) || !xml::Null(childIn(read, names, mark, "del"))) return true;
+    pugi::xml_node mark = xml::ChildNamed(read, names, xml::ChildNamed(read, names, p.el, "pPr"), "rPr");
+    if (!xml::Null(xml::ChildNamed(read, names, mark, "ins")) || !xml::Null(xml::ChildNamed(read, names, mark, "del"))) return true;
   }
   const pugi::xml_node root = d.doc().Root();
   // Whether `n` is a row's or cell's properties holding a revision mark.
@@ -483,14 +474,7 @@ bool Document::HasStructuralRevisions() const {
       // a body's elements need not be visited.
       enter = !(local == "rPr" || local == "pPr" || local == "t" || local == "delText" || local == "instrText");
     }
-    pugi::xml_node next = enter ? read.firstChild(n) : noNode();
-    while (xml::Null(next)) {
-      next = read.nextSibling(n);
-      if (!xml::Null(next)) break;
-      n = read.parent(n);
-      if (xml::Null(n) || xml::Same(n, root)) return false;
-    }
-    n = next;
+    n = read.next(n, root, enter);
   }
   return false;
 }

@@ -55,17 +55,6 @@ void copyOriginal(pugi::xml_node original, pugi::xml_node before) {
   }
 }
 
-// Whether `n` is the element `name` with exactly the attributes `keys`
-// (names) and `values`, in order.
-bool shaped(pugi::xml_node n, const std::string& name, const std::string (&keys)[3], const char* const (&values)[3]) {
-  if (xml::Null(n) || n.type() != pugi::node_element || name != n.name()) return false;
-  pugi::xml_attribute a = n.first_attribute();
-  for (size_t i = 0; i < 3; ++i, a = a.next_attribute()) {
-    if (xml::Null(a) || keys[i] != a.name() || std::strcmp(values[i], a.value()) != 0) return false;
-  }
-  return xml::Null(a);
-}
-
 // Fills `before`, the before-image of record `change` taking `gone` out
 // of `props`: each element child of `props` ahead of the record, an
 // earlier record aside, is moved there when it goes and copied otherwise.
@@ -97,14 +86,9 @@ bool propertyRecords::prepare(std::string_view inner) {
   const std::string props = w.name(inner), record = w.name(changeLocal_);
   const std::string keys[3] = {w.name("id"), w.name("author"), w.name("date")};
   const std::string date = formatRevisionDate(o_.Date);
-  // What setting the author's text writes: up to a NUL.
-  const char* const values[3] = {"0", o_.Author.c_str(), date.c_str()};
-  std::string attrs;
-  for (size_t i = 0; i < 3; ++i) {
-    attrs += ' ' + keys[i] + "=\"";
-    xml::AppendAttrText(attrs, values[i]);
-    attrs += '"';
-  }
+  // The author as setting its text writes it: up to a NUL.
+  const xml::Attr stamp[3] = {{keys[0], "0"}, {keys[1], o_.Author.c_str()}, {keys[2], date}};
+  const std::string attrs = xml::AttrsText(stamp);
   const std::string text = "<" + props + "><" + record + attrs + "/></" + props + "><" + record + attrs + "><" +
                            props + "/></" + record + ">";
   // Parsed, so that the copies share the template's names and values
@@ -114,14 +98,14 @@ bool propertyRecords::prepare(std::string_view inner) {
     return false;
   }
   const pugi::xml_node around = box.first_child(), rec = around.next_sibling();
-  if (xml::Null(around) || around.type() != pugi::node_element || props != around.name() || around.first_attribute() ||
-      !shaped(around.first_child(), record, keys, values) || around.first_child().first_child() ||
-      around.first_child().next_sibling() || !shaped(rec, record, keys, values) || rec.next_sibling()) {
+  const pugi::xml_node inside = around.first_child();
+  if (!xml::ElementWithExactly(around, props, {}) || !xml::ElementWithExactly(inside, record, stamp) ||
+      inside.first_child() || inside.next_sibling() || !xml::ElementWithExactly(rec, record, stamp) ||
+      rec.next_sibling()) {
     return false;
   }
   const pugi::xml_node before = rec.first_child();
-  if (xml::Null(before) || before.type() != pugi::node_element || props != before.name() || before.first_attribute() ||
-      before.first_child() || before.next_sibling()) {
+  if (!xml::ElementWithExactly(before, props, {}) || before.first_child() || before.next_sibling()) {
     return false;
   }
   around_ = around;

@@ -32,6 +32,7 @@ TEST(NodeReader, ReadsWhatTheLibraryReads) {
     EXPECT_EQ(read.firstChild(n), n.first_child());
     EXPECT_EQ(read.nextSibling(n), n.next_sibling());
     EXPECT_EQ(read.firstAttribute(n), n.first_attribute());
+    for (bool enter : {true, false}) EXPECT_EQ(read.next(n, tree->Root(), enter), Next(n, tree->Root(), enter));
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
       EXPECT_STREQ(read.name(a), a.name());
       EXPECT_STREQ(read.value(a), a.value());
@@ -49,6 +50,7 @@ TEST(NodeReader, ReadsWhatTheLibraryReads) {
   EXPECT_EQ(read.type(pugi::xml_node()), pugi::node_null);
   EXPECT_STREQ(read.name(pugi::xml_node()), "");
   EXPECT_EQ(read.firstChild(pugi::xml_node()), pugi::xml_node());
+  EXPECT_EQ(read.next(pugi::xml_node(), body), pugi::xml_node());
   EXPECT_EQ(read.nextAttribute(pugi::xml_attribute()), pugi::xml_attribute());
   EXPECT_EQ(read.attrUnder(body.last_child(), "w", "rsidR"), "00AB");
   EXPECT_EQ(read.attrUnder(body.last_child(), "w", "rsid"), "");

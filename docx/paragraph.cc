@@ -197,14 +197,7 @@ template <class Sink>
 void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
   const xml::NodeReader& read = ctx.read;
   const xml::MainNames& names = ctx.names;
-  pugi::xml_node rPr = xml::NodeOf(nullptr);
-  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
-    if (read.isElement(c) && names.local(read.name(c)) == "rPr") {
-      rPr = c;
-      break;
-    }
-  }
-  const runProps rp = propsOf(rPr, ctx);
+  const runProps rp = propsOf(xml::ChildNamed(read, names, run, "rPr"), ctx);
   const bool prot = (flags & kProt) || runIsProtected(rp, ctx);
   const bool bold = runIsBold(rp, ctx);
   for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
@@ -861,14 +854,7 @@ bool ParagraphXML::HasRevisions() const {
       if (local == "ins" || local == "del" || local == "moveTo" || local == "moveFrom") return true;
       enter = !(local == "p");  // a nested paragraph's revisions are its own
     }
-    pugi::xml_node next = enter ? read.firstChild(n) : xml::NodeOf(nullptr);
-    while (xml::Null(next)) {
-      next = read.nextSibling(n);
-      if (!xml::Null(next)) break;
-      n = read.parent(n);
-      if (xml::Null(n) || xml::Same(n, el)) return false;
-    }
-    n = next;
+    n = read.next(n, el, enter);
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "docx/document.h"
 #include "docx/hunks.h"
 #include "docx/internal/document.h"
+#include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/textmap.h"
@@ -43,15 +44,6 @@ void appendText(std::string& s, const runeRef* a, const runeRef* b) {
 bool isTextChild(const xml::NodeReader& read, pugi::xml_node c) {
   const xml::Local l = xml::AnyLocal(read.name(c));
   return l == "t" || l == "delText";
-}
-
-// The first child element `prefix`:`local` of `node`, read in place.
-pugi::xml_node childUnder(const xml::NodeReader& read, pugi::xml_node node, std::string_view prefix,
-                          std::string_view local) {
-  for (pugi::xml_node c = read.firstChild(node); !xml::Null(c); c = read.nextSibling(c)) {
-    if (read.isElement(c) && xml::NameIs(read.name(c), prefix, local)) return c;
-  }
-  return {};
 }
 
 // The qualified names the writers here make, kept for the prefix they
@@ -111,11 +103,9 @@ class nodeTemplates {
     wordDocument& wd = wdoc(d);
     const wordNames& k = namesFor(wd);
     const std::string& date = revisionDateText(o.Date);
-    std::string attrs = " " + k.id + "=\"0\" " + k.author + "=\"";
-    xml::AppendAttrText(attrs, o.Author.c_str());
-    attrs += "\" " + k.date + "=\"";
-    xml::AppendAttrText(attrs, date.c_str());
-    attrs += '"';
+    // The author as setting its text writes it: up to a NUL.
+    const xml::Attr stamp[3] = {{k.id, "0"}, {k.author, o.Author.c_str()}, {k.date, date.c_str()}};
+    const std::string attrs = xml::AttrsText(stamp);
     const std::string text = "<" + k.ins + attrs + "/><" + k.del + attrs + "/><" + k.r + "/><" + k.t +
                              " xml:space=\"preserve\">x</" + k.t + "><" + k.delText +
                              " xml:space=\"preserve\">x</" + k.delText + ">";
@@ -123,15 +113,13 @@ class nodeTemplates {
     if (xml::Null(box_) || !box_.append_buffer(text.data(), text.size(), pugi::parse_escapes, pugi::encoding_utf8)) {
       return false;
     }
-    const char* const values[3] = {"0", o.Author.c_str(), date.c_str()};
-    const std::string* const keys[3] = {&k.id, &k.author, &k.date};
     ins_ = box_.first_child();
     del_ = ins_.next_sibling();
     run_ = del_.next_sibling();
     t_ = run_.next_sibling();
     delText_ = t_.next_sibling();
-    if (!revisionShaped(ins_, k.ins, keys, values) || !revisionShaped(del_, k.del, keys, values) ||
-        !elementShaped(run_, k.r) || !xml::Null(run_.first_attribute()) || run_.first_child() ||
+    if (!revisionShaped(ins_, k.ins, stamp) || !revisionShaped(del_, k.del, stamp) ||
+        !xml::ElementWithExactly(run_, k.r, {}) || run_.first_child() ||
         !textShaped(t_, k.t) || !textShaped(delText_, k.delText) || delText_.next_sibling()) {
       ins_ = del_ = run_ = t_ = delText_ = pugi::xml_node();
       return false;
@@ -164,25 +152,12 @@ class nodeTemplates {
     return xml::Null(at.next) ? at.parent.append_copy(proto) : at.parent.insert_copy_before(proto, at.next);
   }
 
-  static bool elementShaped(pugi::xml_node n, const std::string& name) {
-    return !xml::Null(n) && n.type() == pugi::node_element && name == n.name();
-  }
-  static bool revisionShaped(pugi::xml_node n, const std::string& name, const std::string* const (&keys)[3],
-                             const char* const (&values)[3]) {
-    if (!elementShaped(n, name) || n.first_child()) return false;
-    pugi::xml_attribute a = n.first_attribute();
-    for (size_t i = 0; i < 3; ++i, a = a.next_attribute()) {
-      if (xml::Null(a) || *keys[i] != a.name() || std::strcmp(values[i], a.value()) != 0) return false;
-    }
-    return xml::Null(a);
+  static bool revisionShaped(pugi::xml_node n, const std::string& name, std::span<const xml::Attr> stamp) {
+    return xml::ElementWithExactly(n, name, stamp) && !n.first_child();
   }
   static bool textShaped(pugi::xml_node n, const std::string& name) {
-    if (!elementShaped(n, name)) return false;
-    const pugi::xml_attribute a = n.first_attribute();
-    if (xml::Null(a) || std::strcmp(a.name(), "xml:space") != 0 || std::strcmp(a.value(), "preserve") != 0 ||
-        !xml::Null(a.next_attribute())) {
-      return false;
-    }
+    static constexpr xml::Attr kPreserve[] = {{"xml:space", "preserve"}};
+    if (!xml::ElementWithExactly(n, name, kPreserve)) return false;
     const pugi::xml_node c = n.first_child();
     return !xml::Null(c) && c.type() == pugi::node_pcdata && std::strcmp(c.value(), "x") == 0 &&
            xml::Null(c.next_sibling());
@@ -247,7 +222,7 @@ pugi::xml_node assembleRun(Document& d, const nodeTemplates* nodes, pugi::xml_no
   const bool copies = nodes && nodes->ready();
   pugi::xml_node r = copies ? nodes->run(at) : wd.doc().NewRemoved(k.r.c_str());
   if (!copies) placeAt(at, r);
-  if (pugi::xml_node rpr = childUnder(read, src, wd.wPrefix(), "rPr")) r.append_copy(rpr);
+  if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wd.wPrefix()), src, "rPr")) r.append_copy(rpr);
   const char* tName = (forDeletion ? k.delText : k.t).c_str();
   for (const charPiece& p : pieces) {
     if (p.child) {
@@ -271,7 +246,7 @@ void textRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src, std::s
   if (nodes && nodes->ready()) {
     const xml::NodeReader read;
     pugi::xml_node r = nodes->run(spot{into, {}});
-    if (pugi::xml_node rpr = childUnder(read, src, wdoc(d).wPrefix(), "rPr")) r.append_copy(rpr);
+    if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wdoc(d).wPrefix()), src, "rPr")) r.append_copy(rpr);
     nodes->appendText(r, false, text);
     return;
   }
@@ -533,7 +508,7 @@ void carryAfter(Document& d, pugi::xml_node run, pugi::xml_node t, const std::st
   wordDocument& wd = wdoc(d);
   const xml::NodeReader read;
   while (pugi::xml_attribute a = read.firstAttribute(run)) run.remove_attribute(a);
-  const pugi::xml_node rpr = childUnder(read, run, wd.wPrefix(), "rPr");
+  const pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wd.wPrefix()), run, "rPr");
   for (pugi::xml_node c = read.firstChild(run); !xml::Null(c);) {
     const pugi::xml_node next = read.nextSibling(c);
     if (!xml::Same(c, rpr) && !xml::Same(c, t)) wd.doc().Remove(c);

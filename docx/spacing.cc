@@ -189,18 +189,6 @@ namespace {
 
 using xml::NodeOf;
 
-// The first child element `local` of `node` under the main prefix, or
-// null: the name is read first, as only an element or a processing
-// instruction has one.
-template <size_t N>
-pugi::xml_node childNamed(const xml::NodeReader& read, pugi::xml_node node, const xml::MainNames& names,
-                          const char (&local)[N]) {
-  for (pugi::xml_node c = read.firstChild(node); !xml::Null(c); c = read.nextSibling(c)) {
-    if (names.local(read.name(c)) == local && read.isElement(c)) return c;
-  }
-  return NodeOf(nullptr);
-}
-
 // An answer remembered by its key, the last key asked answered first:
 // neighbouring runs mostly share their styles and faces, and the tests
 // behind them match patterns, lower-case and allocate.
@@ -230,7 +218,7 @@ class codeAnswers {
   // first w:rPr and its first w:rStyle and w:rFonts. Either makes the run
   // code, so the first that does ends the look.
   bool run(pugi::xml_node run) {
-    const pugi::xml_node rPr = childNamed(read_, run, names_, "rPr");
+    const pugi::xml_node rPr = xml::ChildNamed(read_, names_, run, "rPr");
     if (xml::Null(rPr)) return false;
     bool style = false, fonts = false;  // the first of each was judged
     for (pugi::xml_node e = read_.firstChild(rPr); !xml::Null(e); e = read_.nextSibling(e)) {

@@ -360,13 +360,7 @@ unsigned stripHandLayout(Document& d, const xml::NodeReader& read, const Paragra
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
   const xml::MainNames names(w.prefix());
-  pugi::xml_node pPr = nodeOf(nullptr);
-  for (pugi::xml_node c = read.firstChild(p.el); !xml::Null(c); c = read.nextSibling(c)) {
-    if (names.local(read.name(c)) == "pPr" && read.isElement(c)) {
-      pPr = c;
-      break;
-    }
-  }
+  const pugi::xml_node pPr = xml::ChildNamed(read, names, p.el, "pPr");
   if (xml::Null(pPr)) return 0;
   // One pass finds the record and the layout it may take.
   pugi::xml_node change = nodeOf(nullptr);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <string_view>
 
+#include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx::xml {
@@ -56,5 +57,15 @@ class MainNames {
   std::string_view prefix_;  // the Prefixed's own text, which outlives the walk
   char letter_;              // the prefix when it is one letter, else NUL
 };
+
+// The first child element `names`.prefix():`local` of `n`, or a null node,
+// read in place.
+inline pugi::xml_node ChildNamed(const NodeReader& read, const MainNames& names, pugi::xml_node n,
+                                 std::string_view local) {
+  for (pugi::xml_node c = read.firstChild(n); !Null(c); c = read.nextSibling(c)) {
+    if (read.isElement(c) && names.local(read.name(c)) == local) return c;
+  }
+  return NodeOf(nullptr);
+}
 
 }  // namespace docx::xml

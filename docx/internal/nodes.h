@@ -64,6 +64,20 @@ class NodeReader {
     return direct_ ? text(std::bit_cast<void*>(a), kValue) : a.value();
   }
 
+  // xml::Next: the node after `n` in document order within `scope`'s
+  // subtree, or a null node past its end; with `enter` false, past `n`'s
+  // own children.
+  pugi::xml_node next(pugi::xml_node n, pugi::xml_node scope, bool enter = true) const {
+    if (enter) {
+      if (pugi::xml_node c = firstChild(n); !Null(c)) return c;
+    }
+    while (!Null(n) && !Same(n, scope)) {
+      if (pugi::xml_node s = nextSibling(n); !Null(s)) return s;
+      n = parent(n);
+    }
+    return std::bit_cast<pugi::xml_node>(static_cast<pugi::xml_node_struct*>(nullptr));
+  }
+
   // AttrUnder: the value of `n`'s first attribute `prefix`:`key`, or "".
   std::string_view attrUnder(pugi::xml_node n, std::string_view prefix, std::string_view key) const {
     for (pugi::xml_attribute a = firstAttribute(n); !Null(a); a = nextAttribute(a)) {

@@ -13,8 +13,10 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "base/format.h"
 #include "base/unicode.h"
@@ -222,6 +224,35 @@ inline void AppendAttrText(std::string& out, std::string_view s) {
         }
     }
   }
+}
+
+// An attribute of a template: its qualified name and its value.
+using Attr = std::pair<std::string_view, std::string_view>;
+
+// ` name="value"` for each of `attrs`, in order, as template text
+// (AppendAttrText).
+inline std::string AttrsText(std::span<const Attr> attrs) {
+  std::string out;
+  for (const auto& [name, value] : attrs) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendAttrText(out, value);
+    out += '"';
+  }
+  return out;
+}
+
+// Whether `n` is the element `name` with exactly `attrs`, in order: how a
+// parsed template is checked against what it was written from.
+inline bool ElementWithExactly(pugi::xml_node n, std::string_view name, std::span<const Attr> attrs) {
+  if (Null(n) || n.type() != pugi::node_element || name != n.name()) return false;
+  pugi::xml_attribute a = n.first_attribute();
+  for (const auto& [key, value] : attrs) {
+    if (Null(a) || key != a.name() || value != a.value()) return false;
+    a = a.next_attribute();
+  }
+  return Null(a);
 }
 
 }  // namespace docx::xml
