@@ -16,7 +16,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build demo test test-release test-sanitize bench clean
+.PHONY: deps configure build program demo test test-release test-sanitize bench clean
 
 deps:
 	@./scripts/install-deps
@@ -27,9 +27,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Only the program the demo runs: the test programs are make test's to build.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tovrel-prose
+
 # review exits 1 on the sample (it carries comments and tracked changes);
 # only a usage or I/O failure (2, 3) fails the demo.
-demo: build
+demo: program
 	@$(BIN) version
 	@$(BIN) review -i examples/chapter.docx --chapter $(BUILD)/chapter.json --mech $(BUILD)/mech.json || [ $$? -eq 1 ]
 	@$(BIN) apply -i examples/chapter.docx -o $(BUILD)/chapter_CE.docx --edits examples/edits.json \
