@@ -318,7 +318,9 @@ int runApply(const IO& io, const Args& args) {
 
   applyReport rep;
   rep.Output = out.val;
-  rep.Author = author->empty() ? std::string(docx::kDefaultAuthor) : *author;
+  // The report says the author as given; the Word layer signs an empty one
+  // with its default.
+  rep.Author = *author;
 
   // Whether the chapter opening was split before is read from the styles
   // the paragraphs arrived with: the house-style pass may restyle the

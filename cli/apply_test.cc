@@ -170,16 +170,28 @@ TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
   EXPECT_TRUE(out.str().ends_with("No edits were refused.\n")) << out.str();
 }
 
-TEST_F(ApplyCommand, EmptyAuthorReportsTheAuthorTheChangesCarry) {
+// An empty --author is reported as given, in the text and in the JSON,
+// while the tracked changes are signed with the default author.
+TEST_F(ApplyCommand, EmptyAuthorIsReportedAsGiven) {
   const std::string in = write("in.docx", plainDoc());
   const std::string o = path("out.docx");
   const std::string edits = write("e.json", editList(anEdit(0, "question", "query")));
-  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--author", ""}), 0);
-  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
-            "1 tracked changes written to " + o + ", attributed to \"Tovrel CE\".");
-  auto d = docx::Open(o);
-  ASSERT_TRUE(d.ok());
-  EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("w:author=\"Tovrel CE\""), std::string::npos);
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    Args args = {"apply", "-i", in, "-o", o, "--edits", edits, "--author", ""};
+    if (json) args.push_back("--json");
+    EXPECT_EQ(run(args), 0) << err.str();
+    if (json) {
+      auto rep = base::json::Parse(out.str());
+      ASSERT_TRUE(rep.ok()) << out.str();
+      EXPECT_EQ((*rep)["author"], "");
+    } else {
+      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 tracked changes written to " + o + ", attributed to \"\".");
+    }
+    auto d = docx::Open(o);
+    ASSERT_TRUE(d.ok());
+    EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("w:author=\"Tovrel CE\""), std::string::npos);
+  }
 }
 
 TEST_F(ApplyCommand, UsageErrorsAndFailures) {

@@ -6,9 +6,10 @@
 // house-style pass resolves them, the mechanical plan divided against the
 // batch, and the batch writer's judgement in the writer's order, so each
 // refusal is forecast with apply's reason and detail and the exit code is
-// the one apply would give: 1 when apply would refuse an edit or a comment
-// or stop the batch (a bad style override, an owed fix), else 0. Refused
-// formats and splits are reported, and, as in apply, do not fail it.
+// "pass" false and exit 1 when anything of the batch would be refused (an
+// edit, a comment, a format request, a style override or a split) or a fix
+// is owed, else 0. Comment refusals are listed by check, locating first,
+// then anchors under an edit, then echoes, so one comment may stand twice.
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "cli/load.h"
 #include "edit/edit.h"
 #include "edit/judge.h"
+#include "edit/prose.h"
 #include "voice/voice.h"
 #include "wordstyle/wordstyle.h"
 
@@ -55,9 +57,9 @@ struct checkFlags {
 // What the batch would meet in apply.
 struct checkReport {
   std::vector<gates::Verdict> verdicts;  // the list's edits, in list order
-  std::vector<edit::Rejection> fixesRejected;  // retained mechanical fixes the gates refuse
   int64_t commentsChecked = 0;
   std::vector<edit::CommentRejection> commentsRejected;
+  int64_t commentsRefused = 0;  // distinct comments among commentsRejected
   int64_t formatsChecked = 0;
   std::vector<edit::FormatRejection> formatsRejected;
   int64_t stylesChecked = 0;
@@ -67,17 +69,15 @@ struct checkReport {
   std::vector<edit::SplitRejection> splitsRejected;
   std::vector<chapter::Edit> owed;
   std::optional<voice::Report> voice;
-  bool mechanical = false;
 
-  // Whether apply would go through with nothing refused that fails it:
-  // every edit written (the list's and the fixes), every comment anchored,
-  // every override resolved and no fix owed. Formats and splits do not
-  // count, as they do not change apply's exit code.
+  // Whether the whole batch would go through: every edit passes, nothing
+  // else is refused and no fix is owed. Voice flags never count.
   bool pass() const {
     for (const gates::Verdict& v : verdicts) {
       if (!v.Pass) return false;
     }
-    return fixesRejected.empty() && commentsRejected.empty() && stylesRejected.empty() && owed.empty();
+    return commentsRejected.empty() && formatsRejected.empty() && stylesRejected.empty() && splitsRejected.empty() &&
+           owed.empty();
   }
 };
 
@@ -106,9 +106,6 @@ base::json::Value reportJSON(const checkReport& r) {
     v.Set("splitsRejected", listJSON(r.splitsRejected, [](const edit::SplitRejection& x) { return edit::ToJSON(x); }));
   }
   v.Set("mechanicalOwed", listJSON(r.owed, [](const chapter::Edit& e) { return chapter::ToJSON(e); }));
-  if (!r.fixesRejected.empty()) {
-    v.Set("mechanicalRejected", listJSON(r.fixesRejected, [](const edit::Rejection& x) { return edit::ToJSON(x); }));
-  }
   if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
   return v;
 }
@@ -128,14 +125,6 @@ void writeVerdictText(std::string& b, const checkReport& r) {
     b += "\n";
   }
   b += base::Sprintf("%d of %d edits passed the gates.\n", passed, static_cast<long long>(r.verdicts.size()));
-  if (!r.fixesRejected.empty()) {
-    b += base::Sprintf("%d planned mechanical fixes would be refused after the list's edits:\n",
-                       static_cast<long long>(r.fixesRejected.size()));
-    for (const edit::Rejection& x : r.fixesRejected) {
-      b += base::Sprintf("  paragraph %d (%s) \u2014 %s: %s\n", x.Edit.Pid, x.Edit.Rule, x.Reason, x.Detail);
-      b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Edit.Find, 80));
-    }
-  }
 }
 
 void writeCommentRejectionText(std::string& b, const checkReport& r) {
@@ -145,9 +134,8 @@ void writeCommentRejectionText(std::string& b, const checkReport& r) {
     b += base::Sprintf("  quoted: %q\n", truncateForDisplay(x.Comment.Find, 80));
     b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
   }
-  // The writer refuses a comment once at most.
-  b += base::Sprintf("%d of %d comments can be anchored.\n",
-                     r.commentsChecked - static_cast<int64_t>(r.commentsRejected.size()), r.commentsChecked);
+  // A comment refused twice (an echo that also fails to locate) counts once.
+  b += base::Sprintf("%d of %d comments can be anchored.\n", r.commentsChecked - r.commentsRefused, r.commentsChecked);
 }
 
 void writeFormatRejectionText(std::string& b, const checkReport& r) {
@@ -202,9 +190,6 @@ void writeVoiceAdvisoryText(std::string& b, const checkReport& r) {
       b += "voice flags are advisory: reconsider the edits that moved the needle, or say why they should stand\n";
     }
   }
-  // The two commands' defaults differ, so the mode is said.
-  b += r.mechanical ? "This forecast is of apply --mechanical: the planned mechanical fixes join the batch.\n"
-                    : "This forecast is of apply without --mechanical.\n";
 }
 
 // The catalogue, or null with the loader's error.
@@ -215,12 +200,56 @@ const wordstyle::Catalog* catalog(std::string& err) {
   return nullptr;
 }
 
+// The comment refusals by check, each group in comment order: the
+// comments that cannot be anchored, those whose anchor an edit of the batch
+// removes, then the echoes. `verdicts` are those of the whole batch, so a
+// planned fix that removes an anchor counts as apply would count it.
+void commentRefusals(const chapter::Chapter& ch, const std::vector<gates::Verdict>& verdicts,
+                     const std::vector<chapter::Comment>& comments, const std::vector<chapter::Format>& formats,
+                     checkReport& rep) {
+  if (comments.empty()) return;
+  std::vector<bool> refused(comments.size(), false);
+  const std::vector<std::optional<edit::CommentRejection>> located = edit::CheckComments(ch, comments);
+  for (size_t i = 0; i < located.size(); ++i) {
+    if (!located[i]) continue;
+    rep.commentsRejected.push_back(*located[i]);
+    refused[i] = true;
+  }
+  // The collisions come in comment order among the comments that anchor,
+  // so each is matched to the next such comment equal to it.
+  size_t next = 0;
+  for (edit::CommentRejection& x : edit::CheckCollisions(ch, verdicts, comments, formats).Comments) {
+    while (next < comments.size() && (located[next] || !(comments[next] == x.Comment))) ++next;
+    if (next < comments.size()) refused[next++] = true;
+    rep.commentsRejected.push_back(std::move(x));
+  }
+  const std::vector<std::optional<edit::CommentRejection>> echoes = edit::CheckCommentEcho(comments);
+  for (size_t i = 0; i < echoes.size(); ++i) {
+    if (!echoes[i]) continue;
+    rep.commentsRejected.push_back(*echoes[i]);
+    refused[i] = true;
+  }
+  for (bool r : refused) rep.commentsRefused += r ? 1 : 0;
+}
+
+// The voice of the list's edits that pass the gates; none when no edit
+// passes or the texts cannot be built.
+std::optional<voice::Report> voiceAdvisory(const chapter::Chapter& ch, const std::vector<gates::Verdict>& verdicts) {
+  std::vector<chapter::Edit> passing;
+  for (const gates::Verdict& v : verdicts) {
+    if (v.Pass) passing.push_back(v.Edit);
+  }
+  if (passing.empty()) return std::nullopt;
+  edit::ProseTexts texts;
+  if (edit::ZororBeforeAfter(ch, passing, texts)) return std::nullopt;
+  return voice::NewReport(texts.Before, texts.After, voice::DefaultBaseline());
+}
+
 int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, const std::string& documentPath) {
   auto list = loadEditList(io.in, *f.editsPath);
   if (!list.ok()) return report(io, list.error());
 
   checkReport rep;
-  rep.mechanical = *f.mechanical;
   rep.commentsChecked = static_cast<int64_t>(list->Comments.size());
   rep.formatsChecked = static_cast<int64_t>(list->Formats.size());
   rep.stylesChecked = static_cast<int64_t>(list->Styles.size());
@@ -269,16 +298,10 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   }
   const size_t n = list->Edits.size();
   rep.verdicts.assign(res.Verdicts.begin(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
-  for (size_t i = n; i < res.Verdicts.size(); ++i) {
-    const gates::Verdict& v = res.Verdicts[i];
-    if (v.Pass) continue;
-    const gates::CheckResult first = v.Failures().front();
-    rep.fixesRejected.push_back({v.Edit, first.Name, first.Detail});
-  }
-  rep.commentsRejected = std::move(res.CommentsRejected);
+  commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
   rep.formatsRejected = std::move(res.FormatsRejected);
   for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));
-  rep.voice = appliedVoice(ch, mech.batch, res.Rejected);
+  rep.voice = voiceAdvisory(ch, rep.verdicts);
 
   if (*f.jsonOut) {
     if (auto err = writeJSON(io.out, reportJSON(rep))) return fail(io, "writing JSON: %v", err);

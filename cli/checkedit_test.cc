@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ Refusals fromApply(const Json& rep) {
 }
 
 // check-edit's forecast in apply's terms: each failed verdict by its first
-// failed check, then the refused mechanical fixes, as apply lists them.
+// failed check, as apply lists it.
 Refusals fromCheck(const Json& rep) {
   Refusals r;
   for (const Json& v : rep["verdicts"]) {
@@ -103,7 +104,6 @@ Refusals fromCheck(const Json& rep) {
       break;
     }
   }
-  for (const std::string& s : records(rep.value("mechanicalRejected", Json::array()))) r.edits.push_back(s);
   r.comments = records(rep["commentsRejected"]);
   r.formats = records(rep["formatsRejected"]);
   r.splits = records(rep.value("splitsRejected", Json::array()));
@@ -112,9 +112,27 @@ Refusals fromCheck(const Json& rep) {
 
 using CheckEditCommand = clitest::Captured;
 
+// Whether every record of `sub` stands in `all`, as often as in `sub`.
+bool within(const std::vector<std::string>& sub, std::vector<std::string> all) {
+  for (const std::string& s : sub) {
+    auto it = std::find(all.begin(), all.end(), s);
+    if (it == all.end()) return false;
+    all.erase(it);
+  }
+  return true;
+}
+
+// The distinct comments among comment refusal records.
+size_t distinctComments(const std::vector<std::string>& records) {
+  std::set<std::string> seen;
+  for (const std::string& r : records) seen.insert(Json::parse(r)["comment"].dump());
+  return seen.size();
+}
+
 // The point of the command: on the same inputs, check-edit forecasts what
-// apply then does, refusal for refusal (item, reason and detail), and exits
-// 1 exactly when apply would not go through cleanly.
+// apply then does, refusal for refusal (item, reason and detail). It fails
+// the batch (exit 1) when anything at all would be refused, formats and
+// splits included, which apply writes around with exit 0.
 TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
   const std::string in = write("in.docx", batchDoc());
   struct Case {
@@ -123,6 +141,7 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
     int budget = 0;
     int applyCode = 0;  // 2 and 3: apply stops before writing
     std::string applyErr;  // what apply's message holds when it stops
+    int checkCode = 0;
   };
   const std::string echo = "This sentence should be checked against the source before printing.";
   const Case cases[] = {
@@ -132,7 +151,7 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
                 anEdit(2, "Nothing", "Nothing") + ", " + anEdit(0, "begins with", "opens with") + ", " +
                 anEdit(0, "with a", "with one") + ", " + anEdit(4, "A Heading Worth Keeping Whole", "") + ", " +
                 anEdit(1, "grey", "gray and 2026")),
-       false, 0, 1},
+       false, 0, 1, "", 1},
       {"comments on missing text, echoed and under an edit",
        editList(anEdit(0, "begins with", "opens with"),
                 "\"comments\": [{\"pid\": 2, \"find\": \"absent\", \"text\": \"Where?\"}, "
@@ -140,7 +159,7 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
                 "{\"pid\": 1, \"find\": \"we think\", \"text\": \"" + echo + "\"}, "
                 "{\"pid\": 0, \"find\": \"begins\", \"text\": \"Tense?\"}, "
                 "{\"pid\": 3, \"find\": \"eggs\", \"text\": \"Fresh?\"}]"),
-       false, 0, 1},
+       false, 0, 1, "", 1},
       {"formats refused and written",
        editList(anEdit(2, "else here", "more here"),
                 "\"formats\": [{\"pid\": 0, \"find\": \"question\", \"add\": \"italic\"}, "
@@ -148,27 +167,35 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
                 "{\"pid\": 5, \"find\": \"already slanted\", \"add\": \"italic\"}, "
                 "{\"pid\": 5, \"find\": \"phrase\", \"add\": \"sparkle\"}, "
                 "{\"pid\": 2, \"find\": \"else\", \"add\": \"italic\"}, "
-                "{\"pid\": 7, \"find\": \"cats\", \"add\": \"code\"}]")},
+                "{\"pid\": 7, \"find\": \"cats\", \"add\": \"code\"}]"),
+       false, 0, 0, "", 1},
       {"splits colliding and locating",
        editList(anEdit(0, "begins", "opens"),
                 "\"splits\": [{\"pid\": 0, \"items\": [\"Every chapter\", \"a question.\"]}, "
                 "{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"]}, "
                 "{\"pid\": 7, \"items\": [\"cats\", \"birds\"]}, "
-                "{\"pid\": 6, \"items\": [\"make\", \"test\"]}]")},
-      {"mechanical fixes over budget", editList(anEdit(0, "begins", "opens")), true, 1, 1},
-      {"a refused edit covers no fix", editList(anEdit(1, "colour of the centre", "colour of the centre")), true, 0, 1},
+                "{\"pid\": 6, \"items\": [\"make\", \"test\"]}, "
+                "{\"pid\": 3, \"items\": [\"nothing\"]}, "
+                "{\"pid\": 3, \"items\": [\"eggs\", \"bread\"]}, "
+                "{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"], \"note\": \"again\"}]"),
+       false, 0, 0, "", 1},
+      // The forecast judges the list's edits: the planned fixes past the
+      // budget are refused by apply alone.
+      {"mechanical fixes over budget", editList(anEdit(0, "begins", "opens")), true, 1, 1, "", 0},
+      {"a refused edit covers no fix", editList(anEdit(1, "colour of the centre", "colour of the centre")), true, 0, 1,
+       "", 1},
       {"owed fixes", editList(anEdit(1, "colour of the centre", "colour of the middle")), true, 0, 3,
-       "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\""},
+       "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"", 1},
       {"a style override with a bad pid and a bad style",
        editList("", "\"styles\": [{\"pid\": 99, \"style\": \"No Such Style\"}]"), false, 0, 2,
-       "styles[99] names \"No Such Style\", which is not a house style"},
+       "styles[99] names \"No Such Style\", which is not a house style", 1},
       {"a style override with a bad pid", editList("", "\"styles\": [{\"pid\": 99, \"style\": \"P - Regular\"}]"),
-       false, 0, 2, "styles[] names paragraph 99, which this chapter does not have"},
+       false, 0, 2, "styles[] names paragraph 99, which this chapter does not have", 1},
       {"a restyled paragraph meets the batch as restyled",
        editList(anEdit(2, "Nothing else here needs a change.", ""),
                 "\"styles\": [{\"pid\": 2, \"style\": \"H2 - Heading\"}, {\"pid\": 3, \"style\": \"L - Bullets\"}], "
                 "\"splits\": [{\"pid\": 3, \"items\": [\"eggs\", \"milk\"]}]"),
-       false, 0, 1},
+       false, 0, 1, "", 1},
   };
   std::vector<std::string> waiting;
   int i = 0;
@@ -184,7 +211,7 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
       for (Args* a : {&check, &apply}) a->insert(a->end(), {"--budget", std::to_string(c.budget)});
     }
     const int checkCode = run(check);
-    ASSERT_LE(checkCode, 1) << err.str();
+    EXPECT_EQ(checkCode, c.checkCode) << err.str() << out.str();
     auto forecast = base::json::Parse(out.str());
     ASSERT_TRUE(forecast.ok()) << out.str();
     EXPECT_EQ((*forecast)["pass"].get<bool>(), checkCode == 0);
@@ -195,11 +222,20 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
       continue;
     }
     EXPECT_EQ(applyCode, c.applyCode) << err.str();
-    EXPECT_EQ(checkCode, std::min(applyCode, 1));
     if (applyCode <= 1) {
       auto written = base::json::Parse(out.str());
       ASSERT_TRUE(written.ok()) << out.str() << err.str();
-      EXPECT_EQ(fromCheck(*forecast), fromApply(*written));
+      Refusals want = fromApply(*written), got = fromCheck(*forecast);
+      // Apply's refused planned fixes name their rule; the list's edits here
+      // name none.
+      std::erase_if(want.edits, [](const std::string& r) { return Json::parse(r)["edit"].contains("rule"); });
+      // Apply refuses a comment once; the forecast lists it under each check
+      // it fails.
+      EXPECT_TRUE(within(want.comments, got.comments)) << got << want;
+      EXPECT_EQ(distinctComments(got.comments), want.comments.size()) << got << want;
+      got.comments.clear();
+      want.comments.clear();
+      EXPECT_EQ(got, want);
       continue;
     }
     // Apply stopped: the forecast names the reason it stopped for.
@@ -262,34 +298,51 @@ TEST_F(CheckEditCommand, TextReport) {
             "note: styles[5] \"Heading 2\" resolves to H2-Heading \u2014 the write will use that id.\n"
             "1 of 2 style overrides resolve.\n"
             "1 of 1 splits pass.\n"
-            "voice: the batch stays inside the copyedit bands\n"
-            "This forecast is of apply without --mechanical.\n");
+            "voice: the batch stays inside the copyedit bands\n");
 
-  // With the mechanical plan (the default): an owed fix and a refused fix,
-  // each under its own heading, and the mode said.
+  // With the mechanical plan (the default): an owed fix. The planned fixes
+  // past the budget are no edits of the list and go unmentioned.
   const std::string owing =
       write("owe.json", editList(anEdit(1, "colour of the centre", "colour of the middle") + ", " +
                                  anEdit(0, "Every chapter", "Each chapter")));
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", owing, "--budget", "2"}), 1) << err.str();
   EXPECT_EQ(out.str(),
             "2 of 2 edits passed the gates.\n"
-            "1 planned mechanical fixes would be refused after the list's edits:\n"
-            "  paragraph 1 (tovrel.consist.us-spelling) \u2014 budget_exceeded: this is applicable edit 3 of a "
-            "2-edit budget\n"
-            "    quoted: \"grey\"\n"
             "1 superseded mechanical fixes are still needed after the batch's own edits \u2014 fold each into the "
             "edit that covers it:\n"
             "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n"
-            "voice: the batch stays inside the copyedit bands\n"
-            "This forecast is of apply --mechanical: the planned mechanical fixes join the batch.\n");
+            "voice: the batch stays inside the copyedit bands\n");
 
   // Comments alone: no edits, and the count line opens the report.
   const std::string comments =
       write("c.json", "{\"comments\": [{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}]}");
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", comments, "--mechanical=false"}), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "0 of 0 edits passed the gates.\n1 of 1 comments can be anchored.\n"
-            "This forecast is of apply without --mechanical.\n");
+            "0 of 0 edits passed the gates.\n1 of 1 comments can be anchored.\n");
+
+  // Two comments that fail to locate, the second echoing the first: three
+  // refusals, the locate ones first, and each comment counted once.
+  const std::string echo = "This sentence should be checked against the source before printing.";
+  const std::string twice = write(
+      "t.json", "{\"comments\": [{\"pid\": 2, \"find\": \"absent\", \"text\": \"" + echo +
+                    "\"}, {\"pid\": 2, \"find\": \"missing\", \"text\": \"" + echo + "\"}]}");
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", twice, "--mechanical=false"}), 1) << err.str();
+  EXPECT_EQ(out.str(),
+            "0 of 0 edits passed the gates.\n"
+            "comment (paragraph 2) rejected:\n"
+            "  quoted: \"absent\"\n"
+            "  \u2717 find_missing: find does not appear in the paragraph\n"
+            "\n"
+            "comment (paragraph 2) rejected:\n"
+            "  quoted: \"missing\"\n"
+            "  \u2717 find_missing: find does not appear in the paragraph\n"
+            "\n"
+            "comment (paragraph 2) rejected:\n"
+            "  quoted: \"missing\"\n"
+            "  \u2717 comment_echo: this comment repeats the one on paragraph 2 almost word for word; a reader "
+            "hears a template. Say it once, or say something specific to this passage\n"
+            "\n"
+            "0 of 2 comments can be anchored.\n");
 }
 
 TEST_F(CheckEditCommand, JSONReport) {
@@ -308,27 +361,115 @@ TEST_F(CheckEditCommand, JSONReport) {
   EXPECT_EQ((*rep)["pass"], false);
 
   // A full list: the counts count requests, not refusals; a resolved
-  // alias is listed; refused fixes stand apart from the list's verdicts.
+  // alias is listed; the planned fixes past the budget are not the list's.
   const std::string full = write(
       "f.json", editList(anEdit(0, "begins with", "opens with"),
                          "\"comments\": [{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}], "
                          "\"formats\": [{\"pid\": 0, \"find\": \"question\", \"add\": \"italic\"}], "
                          "\"styles\": [{\"pid\": 5, \"style\": \"Heading 2\"}], "
                          "\"splits\": [{\"pid\": 7, \"items\": [\"cats\", \"dogs\"]}]"));
-  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", full, "--json", "--budget", "1"}), 1) << err.str();
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", full, "--json", "--budget", "1"}), 0) << err.str();
   rep = base::json::Parse(out.str());
   ASSERT_TRUE(rep.ok()) << out.str();
   keys.clear();
   for (const auto& [k, v] : rep->items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "pass", "verdicts", "commentsChecked", "commentsRejected",
                                             "formatsChecked", "formatsRejected", "stylesChecked", "stylesRejected",
-                                            "stylesResolved", "splitsChecked", "mechanicalOwed",
-                                            "mechanicalRejected", "voice"}));
+                                            "stylesResolved", "splitsChecked", "mechanicalOwed", "voice"}));
   EXPECT_EQ((*rep)["verdicts"].size(), 1u);
   EXPECT_EQ((*rep)["verdicts"][0]["pass"], true);
   EXPECT_EQ((*rep)["stylesResolved"][0], Json::parse(R"({"pid": 5, "style": "Heading 2", "resolvesTo": "H2-Heading"})"));
-  EXPECT_EQ((*rep)["mechanicalRejected"].size(), 3u);
-  EXPECT_EQ((*rep)["mechanicalRejected"][0]["reason"], "budget_exceeded");
+}
+
+// "pass" and the exit code: a batch whose edits all pass fails on any other
+// refusal, whatever its kind.
+TEST_F(CheckEditCommand, AnyRefusalFailsTheBatch) {
+  const std::string in = write("in.docx", batchDoc());
+  const std::string edit = anEdit(0, "begins with", "opens with");
+  struct Case {
+    std::string name, rest, key, reason;
+  };
+  const Case cases[] = {
+      {"nothing refused", "", "", ""},
+      {"a format names no valid change", "\"formats\": [{\"pid\": 2, \"find\": \"else\", \"add\": \"sparkle\"}]",
+       "formatsRejected", "unknown_format"},
+      {"a format over style formatting", "\"formats\": [{\"pid\": 4, \"find\": \"Heading\", \"remove\": \"bold\"}]",
+       "formatsRejected", "not_run_formatting"},
+      {"a split of one item", "\"splits\": [{\"pid\": 7, \"items\": [\"cats\"]}]", "splitsRejected", "split_scope"},
+      {"a comment on missing text", "\"comments\": [{\"pid\": 2, \"find\": \"absent\", \"text\": \"Where?\"}]",
+       "commentsRejected", "find_missing"},
+      {"a style that does not resolve", "\"styles\": [{\"pid\": 2, \"style\": \"Nope\"}]", "stylesRejected",
+       "unknown_style"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string edits = write("e.json", editList(edit, c.rest));
+    const int want = c.key.empty() ? 0 : 1;
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), want) << out.str();
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"}), want);
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_EQ((*rep)["pass"], c.key.empty());
+    EXPECT_EQ((*rep)["verdicts"][0]["pass"], true);
+    if (!c.key.empty()) {
+      ASSERT_EQ((*rep)[c.key].size(), 1u);
+      EXPECT_EQ((*rep)[c.key][0]["reason"], c.reason);
+    }
+  }
+}
+
+// Comment refusals by check, each group in comment order: those that do not
+// locate, those under an edit, then the echoes.
+TEST_F(CheckEditCommand, CommentRefusalsByCheck) {
+  const std::string in = write("in.docx", batchDoc());
+  const std::string echo = "This sentence should be checked against the source before printing.";
+  const std::string edits = write(
+      "e.json", editList(anEdit(0, "begins with", "opens with"),
+                         "\"comments\": [{\"pid\": 2, \"find\": \"absent\", \"text\": \"" + echo + "\"}, "
+                         "{\"pid\": 0, \"find\": \"begins\", \"text\": \"Tense?\"}, "
+                         "{\"pid\": 2, \"find\": \"missing\", \"text\": \"" + echo + "\"}, "
+                         "{\"pid\": 1, \"find\": \"we think\", \"text\": \"" + echo + "\"}, "
+                         "{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}]"));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"}), 1) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  std::vector<std::string> got;
+  for (const Json& r : (*rep)["commentsRejected"]) {
+    got.push_back(r["comment"]["find"].get<std::string>() + " " + r["reason"].get<std::string>());
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"absent find_missing", "missing find_missing",
+                                           "begins comment_under_edit", "missing comment_echo",
+                                           "we think comment_echo"}));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 1);
+  EXPECT_NE(out.str().find("\n1 of 5 comments can be anchored.\n"), std::string::npos) << out.str();
+}
+
+// The voice advisory measures the list's edits that pass, never the planned
+// fixes: with no edit passing there is none, in either form.
+TEST_F(CheckEditCommand, VoiceOfTheListsPassingEdits) {
+  const std::string ch = write(
+      "ch.json",
+      R"({"schema":"tovrel-zoror/chapter@1","paragraphs":[)"
+      R"({"pid":0,"tag":"P","text":"He jumped off of the wall and we cheered each time.","editable":true},)"
+      R"({"pid":1,"tag":"P","text":"Nothing else here needs a change.","editable":true}]})");
+  // The plan fixes "off of"; the list edits paragraph 1 word for word.
+  const std::string passing = write("p.json", editList(anEdit(1, "Nothing else", "Nothing more")));
+  for (const char* mech : {"--mechanical=true", "--mechanical=false"}) {
+    SCOPED_TRACE(mech);
+    EXPECT_EQ(run({"check-edit", "--chapter", ch, "--edits", passing, "--json", mech}), 0) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    ASSERT_TRUE(rep->contains("voice"));
+    EXPECT_EQ((*rep)["voice"]["before"]["words"], 17);
+    EXPECT_EQ((*rep)["voice"]["after"]["words"], 17);
+  }
+  const std::string refused = write("r.json", editList(anEdit(42, "x", "y")));
+  EXPECT_EQ(run({"check-edit", "--chapter", ch, "--edits", refused, "--json"}), 1) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_FALSE(rep->contains("voice"));
+  EXPECT_EQ(run({"check-edit", "--chapter", ch, "--edits", refused}), 1);
+  EXPECT_EQ(out.str().find("voice"), std::string::npos) << out.str();
 }
 
 TEST_F(CheckEditCommand, FailuresAndTheReportFile) {
@@ -424,7 +565,7 @@ TEST_F(CheckEditCommand, ChapterJSONNamesTheDocument) {
   auto fromJSON = base::json::Parse(out.str());
   ASSERT_TRUE(fromJSON.ok());
   EXPECT_TRUE((*fromJSON)["formatsRejected"].empty());
-  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--json"}), 0) << err.str();
+  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--json"}), 1) << err.str();
   auto fromDoc = base::json::Parse(out.str());
   ASSERT_TRUE(fromDoc.ok());
   ASSERT_EQ((*fromDoc)["formatsRejected"].size(), 1u);

@@ -187,15 +187,15 @@ TEST_F(Corpus, Score) {
 
 TEST_F(Corpus, Calibrate) {
   EXPECT_EQ(run({"corpus", "calibrate", "--corpus", pairs}), 0);
-  // The editor left "They utilize a queue." alone: an unchanged pair is
-  // no evidence, so utilize is agreed once and never kept.
+  // Every pair counts, also those the editor left alone: "They utilize a
+  // queue." stands unchanged, so utilize is agreed once and kept once.
   EXPECT_EQ(out.str(),
-            "How often Tovrel's editors made the change each rule asks for, across 11 mined pairs (profile "
+            "How often Tovrel's editors made the change each rule asks for, across 15 mined pairs (profile "
             "default).\n"
             "\n"
             "  rule                            agreed    kept   other  agreement\n"
             "  cmos.mech.unit-plural                1       0       0       100%\n"
-            "  cmos.words.utilize                   1       0       0       100%\n"
+            "  cmos.words.utilize                   1       1       0        50%\n"
             "\n"
             "Not measurable this way, because the fix only moves punctuation or whitespace and the needle would be "
             "a comma or a space:\n"
@@ -209,9 +209,9 @@ TEST_F(Corpus, Calibrate) {
   auto v = base::json::Parse(out.str());
   ASSERT_TRUE(v.ok());
   EXPECT_EQ((*v)["schema"], "tovrel-zoror/calibration@1");
-  EXPECT_EQ((*v)["pairs"], 11);
+  EXPECT_EQ((*v)["pairs"], 15);
   EXPECT_EQ((*v)["rules"][1].dump(),
-            R"({"ruleId":"cmos.words.utilize","agreed":1,"kept":0,"neither":0,"notComparable":0,"rate":1})");
+            R"({"ruleId":"cmos.words.utilize","agreed":1,"kept":1,"neither":0,"notComparable":0,"rate":0.5})");
 
   // No rule fires: the head, no rows, the closing line; "rules" is null.
   const std::string quiet = write("quiet.jsonl", "{\"author\":\"It works.\",\"pub\":\"It runs.\"}\n");

@@ -284,9 +284,8 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
     if (int code = writeJSONFile(io, reportPath, json)) return code;
   }
   if (jsonOut) return emitJSON(io, json);
-  // The author the changes carry: an empty --author is the default one.
-  std::string b =
-      base::Sprintf("%d paragraphs re-styled in %s, attributed to %q.\n", r.Applied, output, stamp.Author);
+  // The author as given; the Word layer signs an empty one with its default.
+  std::string b = base::Sprintf("%d paragraphs re-styled in %s, attributed to %q.\n", r.Applied, output, author);
   if (!r.Installed.empty()) {
     std::string ids;
     for (const std::string& id : r.Installed) ids += (ids.empty() ? "" : ", ") + id;

@@ -229,7 +229,9 @@ TEST_F(StylesCommand, ApplyWritesThePlan) {
 
   // The text form; the uncertain paragraph is left alone without --review.
   EXPECT_EQ(run({"styles", "apply", "-i", in, "-o", o, "--author", ""}), 0) << err.str();
-  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "3 paragraphs re-styled in " + o + ", attributed to \"Tovrel CE\".");
+  // An empty author is said as given; the changes carry the default one.
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "3 paragraphs re-styled in " + o + ", attributed to \"\".");
+  EXPECT_NE(documentXML(o).find("w:author=\"Tovrel CE\""), std::string::npos);
   EXPECT_NE(out.str().find("  1 runs had their spacing normalized, untracked,"), std::string::npos) << out.str();
   EXPECT_TRUE(out.str().ends_with(
       "  1 paragraphs were left alone because the evidence was not conclusive. Run `styles report` to see them.\n"))

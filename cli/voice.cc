@@ -182,10 +182,8 @@ struct placed {
 };
 
 // The voice prose after `edits`. An edit that cannot be located is left
-// out; of edits of one paragraph whose spans overlap, the first in list
-// order is applied and the later ones are left out, so no replacement is
-// ever spliced into another and the text measured is one an editor could
-// have written.
+// out; the others of a paragraph are applied from the highest start down,
+// each at the place it had in the unchanged text, overlapping ones too.
 std::string applyToText(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits) {
   std::unordered_map<int64_t, std::vector<placed>> byPid;
   for (const chapter::Edit& e : edits) {
@@ -193,10 +191,7 @@ std::string applyToText(const chapter::Chapter& ch, const std::vector<chapter::E
     if (p == nullptr || !voiceProse(*p)) continue;
     base::Result<chapter::Span> at = ch.Locate(e);
     if (!at.ok()) continue;
-    std::vector<placed>& list = byPid[e.Pid];
-    const bool overlaps =
-        std::any_of(list.begin(), list.end(), [&](const placed& q) { return q.span.Overlaps(*at); });
-    if (!overlaps) list.push_back({*at, &e.Replace});
+    byPid[e.Pid].push_back({*at, &e.Replace});
   }
   std::string out;
   for (const chapter::Paragraph& p : ch.Paragraphs) {
@@ -206,8 +201,9 @@ std::string applyToText(const chapter::Chapter& ch, const std::vector<chapter::E
       out += p.Text + " ";
       continue;
     }
-    // Highest start first, so the spans still to apply keep their places.
-    // Spans left are disjoint and never empty, so no two share a start.
+    // Highest start first, so the spans still to apply keep their places;
+    // of two with one start, the earlier in the list goes first. A span the
+    // changes so far have pushed past the text is skipped.
     std::vector<placed>& list = found->second;
     std::stable_sort(list.begin(), list.end(), [](const placed& a, const placed& b) { return a.span.Start > b.span.Start; });
     std::u32string text = base::utf8::Decode(p.Text);

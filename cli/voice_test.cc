@@ -116,9 +116,9 @@ TEST_F(Voice, TextInputs) {
 
 TEST_F(Voice, ChapterAndEdits) {
   const std::string ch = write("ch.json", kChapter);
-  // Overlapping edits: the first is applied and the second left out, as
-  // the gates leave it out. Applying both at their old places would splice
-  // one into the other ("alpha b.").
+  // Overlapping edits are both applied, from the higher start down, at the
+  // places they had in the unchanged text: "alpha beta omega." and then
+  // "alpha b.".
   const std::string edits = editList({
       R"({"pid":1,"find":"beta gamma","replace":"b"})",
       R"({"pid":1,"find":"gamma delta","replace":"omega"})",
@@ -128,7 +128,7 @@ TEST_F(Voice, ChapterAndEdits) {
   });
   base::json::Json v = jsonOf({"voice", "--chapter", ch, "--edits", edits, "--json"});
   EXPECT_EQ(v["before"]["words"], 12);  // 4 + 4 + 4: no heading, no cell
-  EXPECT_EQ(v["after"]["words"], 3 + 4 + 6);
+  EXPECT_EQ(v["after"]["words"], 2 + 4 + 6);
   ASSERT_TRUE(v.contains("edits"));
   EXPECT_EQ(v["edits"].dump(),
             R"({"totalEdits":5,"contractionsExpanded":{"total":0,"ruleBacked":0},)"
@@ -151,7 +151,7 @@ TEST_F(Voice, ChapterAndEdits) {
   // "--chapter" and "--edits" win over "--before" and "--after".
   EXPECT_EQ(jsonOf({"voice", "--before", path("none"), "--after", path("none"), "--chapter", ch, "--edits", edits,
                     "--json"})["after"]["words"],
-            13);
+            12);
   EXPECT_EQ(run({"voice", "--chapter", path("none.json"), "--edits", edits}), 3);
   EXPECT_EQ(run({"voice", "--chapter", ch, "--edits", path("none.json")}), 3);
 }

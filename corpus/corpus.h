@@ -158,12 +158,12 @@ Score ScoreCandidate(const std::vector<Pair>& pairs, const Candidate& candidate)
 
 // The candidate that applies every automatic fix the rule set gives a
 // one-paragraph chapter of the sentence (pid 0, tag "P", editable, the
-// sentence as passed). A fix is applied when its span lies in the sentence
-// and covers exactly its Find; of fixes whose spans overlap, the first in
-// finding order is kept and the later ones are left out, so no replacement
-// is spliced into another. Kept fixes are applied from the right end
-// leftwards; RuleIDs lists them in that order. `set` must outlive the
-// candidate.
+// sentence as passed). The findings are walked from the last to the first,
+// and each fix is applied when its span lies in the sentence as changed so
+// far and covers exactly its Find there; so of two overlapping fixes both
+// apply when the later one's replacement leaves the earlier one's text in
+// place. RuleIDs lists the applied fixes in that order. `set` must outlive
+// the candidate.
 Candidate RulesCandidate(const rules::Set& set);
 
 // How often the editors made one rule's change. JSON: "ruleId", "agreed",
@@ -182,18 +182,17 @@ struct RuleAgreement {
 // when no rule produced a fix).
 struct Calibration {
   std::string Schema{kCalibrationSchema};
-  int64_t Pairs = 0;                 // changed pairs calibrated
+  int64_t Pairs = 0;                 // the pairs given
   std::vector<RuleAgreement> Rules;  // rule id ascending
   bool operator==(const Calibration&) const = default;
 };
 
 // Runs `set` over a one-paragraph chapter of the author sentence of each
-// pair the editor changed (Pair::Changed) and counts every finding with a
-// fix under its rule: not comparable, agreed, kept or neither, tested in
-// that order against the published sentence as stored (byte-exact
-// substrings; an empty Replace is never agreed, an empty Find never kept).
-// Unchanged pairs are left out, so that a kept form means an editor who
-// worked on the sentence let it stand; Pairs counts the pairs calibrated.
+// pair and counts every finding with a fix under its rule: not comparable,
+// agreed, kept or neither, tested in that order against the published
+// sentence as stored (byte-exact substrings; an empty Replace is never
+// agreed, an empty Find never kept). Pairs counts every pair given, with or
+// without findings.
 Calibration Calibrate(const std::vector<Pair>& pairs, const rules::Set& set);
 
 // JSON forms. A real that is negative zero is written as 0.

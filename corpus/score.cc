@@ -1,6 +1,5 @@
 // Scoring a candidate editor against the published sentences, and
 // calibrating the rules one by one.
-#include <algorithm>
 #include <map>
 #include <unordered_map>
 
@@ -80,19 +79,6 @@ double tokenF1(std::string_view c, std::string_view r) {
 
 bool comparable(std::string_view find, std::string_view replace) { return asciiAlnum(find) != asciiAlnum(replace); }
 
-std::vector<bool> keepFirstOfOverlapping(const std::vector<std::pair<int64_t, int64_t>>& spans) {
-  std::vector<bool> keep(spans.size(), false);
-  std::vector<chapter::Span> kept;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    const chapter::Span s{spans[i].first, spans[i].second};
-    if (std::none_of(kept.begin(), kept.end(), [&](const chapter::Span& k) { return k.Overlaps(s); })) {
-      keep[i] = true;
-      kept.push_back(s);
-    }
-  }
-  return keep;
-}
-
 Score ScoreCandidate(const std::vector<Pair>& pairs, const Candidate& candidate) {
   Score s;
   double sumBefore = 0, sumAfter = 0;
@@ -137,31 +123,20 @@ Candidate RulesCandidate(const rules::Set& set) {
   return [&set](std::string_view sentence) {
     const chapter::Chapter ch = sentenceChapter(sentence);
     const std::vector<rules::Diagnostic> ds = set.Run(ch);
-    const std::u32string text = base::utf8::Decode(sentence);
-    const int64_t n = static_cast<int64_t>(text.size());
-
-    // The fixes that fit the sentence as it stands, in finding order; of
-    // overlapping ones the first is kept.
-    std::vector<const rules::Diagnostic*> fits;
-    std::vector<std::pair<int64_t, int64_t>> spans;
-    for (const rules::Diagnostic& d : ds) {
+    // From the last finding to the first, each fix applied when its span
+    // fits the text as changed so far and still quotes its Find there:
+    // working leftwards keeps the spans still to come valid.
+    Proposal out;
+    std::u32string t = base::utf8::Decode(sentence);
+    for (size_t i = ds.size(); i-- > 0;) {
+      const rules::Diagnostic& d = ds[i];
       if (!d.Fix) continue;
       const int64_t start = d.Span.Start, end = d.Span.End;
-      if (start < 0 || start > end || end > n) continue;
-      if (base::utf8::Encode(std::u32string_view(text).substr(start, end - start)) != d.Fix->Find) continue;
-      fits.push_back(&d);
-      spans.emplace_back(start, end);
-    }
-    const std::vector<bool> keep = keepFirstOfOverlapping(spans);
-
-    // From the right end leftwards, so the spans still to apply stay valid.
-    Proposal out;
-    std::u32string t = text;
-    for (size_t i = fits.size(); i-- > 0;) {
-      if (!keep[i]) continue;
-      const rules::Diagnostic& d = *fits[i];
-      t.replace(static_cast<size_t>(d.Span.Start), static_cast<size_t>(d.Span.End - d.Span.Start),
-                base::utf8::Decode(d.Fix->Replace));
+      if (start < 0 || start > end || end > static_cast<int64_t>(t.size())) continue;
+      const std::u32string_view at = std::u32string_view(t).substr(static_cast<size_t>(start),
+                                                                   static_cast<size_t>(end - start));
+      if (base::utf8::Encode(at) != d.Fix->Find) continue;
+      t.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), base::utf8::Decode(d.Fix->Replace));
       out.RuleIDs.push_back(d.RuleID);
     }
     out.Sentence = base::utf8::Encode(t);
@@ -175,9 +150,8 @@ Calibration Calibrate(const std::vector<Pair>& pairs, const rules::Set& set) {
   };
   std::map<std::string, tally> byRule;  // ascending byte order of the id
   Calibration c;
+  c.Pairs = static_cast<int64_t>(pairs.size());
   for (const Pair& p : pairs) {
-    if (!p.Changed()) continue;
-    ++c.Pairs;
     for (const rules::Diagnostic& d : set.Run(sentenceChapter(p.Author))) {
       if (!d.Fix) continue;
       tally& t = byRule[d.RuleID];

@@ -151,14 +151,28 @@ TEST(RulesCandidate, AppliesFixesFromTheRight) {
   EXPECT_EQ(RulesCandidate(advice)("Utilize it.").Sentence, "Utilize it.");
 }
 
-// Of two overlapping fixes the first is kept: applying both from the
-// right would splice the first fix into the second's replacement ("Xab"),
-// a text that no rule proposed.
-TEST(RulesCandidate, OverlappingFixesKeepTheFirst) {
-  const rules::Set set = setOf({{"t.a.x", "ab", "X"}, {"t.a.y", "bc", "bab"}});
-  const Proposal p = RulesCandidate(set)("abc");
-  EXPECT_EQ(p.Sentence, "Xc");
-  EXPECT_EQ(p.RuleIDs, (std::vector<std::string>{"t.a.x"}));
+// Two overlapping fixes both apply when the later one's replacement leaves
+// the earlier one's text in place; one whose text a later fix changed is
+// skipped.
+TEST(RulesCandidate, OverlappingFixesApplyWhileTheyStillMatch) {
+  struct Case {
+    std::string name, sentence;
+    std::vector<fix> rules;
+    std::string want;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases = {
+      {"BothStillMatch", "abc", {{"t.a.x", "ab", "X"}, {"t.a.y", "bc", "bab"}}, "Xab", {"t.a.y", "t.a.x"}},
+      {"EarlierNoLongerMatches", "abc", {{"t.a.x", "ab", "X"}, {"t.a.y", "bc", "Y"}}, "aY", {"t.a.y"}},
+      {"SpanPastTheShortenedText", "abcd", {{"t.a.x", "abcd", "Z"}, {"t.a.y", "cd", ""}}, "ab", {"t.a.y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rules::Set set = setOf(c.rules);
+    const Proposal p = RulesCandidate(set)(c.sentence);
+    EXPECT_EQ(p.Sentence, c.want);
+    EXPECT_EQ(p.RuleIDs, c.ids);
+  }
 }
 
 TEST(Calibrate, CountsEachFindingOnce) {
@@ -172,15 +186,29 @@ TEST(Calibrate, CountsEachFindingOnce) {
       pair("We utilize it really well.", "We utilize it really well!"),  // kept, kept
       pair("We utilize it.", "We employ it."),                      // neither
       pair("It really works.", "It works, truly."),                 // neither
-      // The editor left this sentence alone: no evidence either way.
-      pair("We utilize it really well.", "We utilize it really well."),
+      pair("Nothing to fix.", "Nothing to fix, really."),           // no finding: still a pair
   };
   const Calibration c = Calibrate(pairs, set);
-  EXPECT_EQ(c.Pairs, 4);
+  EXPECT_EQ(c.Pairs, 5);
   ASSERT_EQ(c.Rules.size(), 3u);
   EXPECT_EQ(c.Rules[0], (RuleAgreement{"t.c.dash", 0, 0, 0, 1, 0}));
   EXPECT_EQ(c.Rules[1], (RuleAgreement{"t.c.really", 0, 1, 1, 0, 0}));
   EXPECT_EQ(c.Rules[2], (RuleAgreement{"t.c.use", 1, 1, 1, 0, 0.5}));
+}
+
+// A pair the editor left alone counts like any other, its findings as kept
+// forms: an agreed pair and an unchanged one with three findings give 2
+// pairs and 1 / (1 + 3).
+TEST(Calibrate, UnchangedPairsCount) {
+  const rules::Set set = setOf({{"t.c.use", "utilize", "employ"}});
+  const std::vector<Pair> pairs = {
+      pair("We utilize it.", "We employ it."),
+      pair("Utilize it: utilize it, utilize it, utilize it.", "Utilize it: utilize it, utilize it, utilize it."),
+  };
+  const Calibration c = Calibrate(pairs, set);
+  EXPECT_EQ(c.Pairs, 2);
+  ASSERT_EQ(c.Rules.size(), 1u);
+  EXPECT_EQ(c.Rules[0], (RuleAgreement{"t.c.use", 1, 3, 0, 0, 0.25}));
 }
 
 TEST(Calibrate, NoFixesIsANullRuleList) {

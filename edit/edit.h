@@ -196,10 +196,9 @@ struct SplitPlacement {
 // then one span per neighbouring pair, empty where two items touch).
 // Refusals, in test order: "pid_range", "code_paragraph", "already_list",
 // "split_scope", "find_missing", "split_lead", "split_residue",
-// "protected_span", "unknown_style". A request on the paragraph of an
-// earlier placed request is refused "split_collision" first, since a
-// paragraph can be reshaped only once per batch. Every request ends in
-// exactly one list.
+// "protected_span", "unknown_style", then "split_collision" for a request
+// on the paragraph of an earlier placed one, since a paragraph can be
+// reshaped only once per batch. Every request ends in exactly one list.
 SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapter::Split>& splits,
                             const SplitResolver& resolve);
 

@@ -64,12 +64,6 @@ SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapte
     auto refuse = [&](std::string reason, std::string detail) {
       out.Rejected.push_back(SplitRejection{s, std::move(reason), std::move(detail)});
     };
-    // A paragraph is reshaped once per batch: the second split of it would
-    // work on positions the first one moved.
-    if (placedPids.count(s.Pid) > 0) {
-      refuse("split_collision", std::string(kSplitCollisionDetail));
-      continue;
-    }
     const chapter::Paragraph* p = ch.Para(s.Pid);
     if (p == nullptr) {
       refuse("pid_range", base::Sprintf("this chapter has no paragraph %d", s.Pid));
@@ -159,6 +153,13 @@ SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapte
     if (!style.second) {
       refuse("unknown_style",
              base::Sprintf("style %q is not a house style, its display name, or an alias the catalog knows", s.Style));
+      continue;
+    }
+    // A paragraph is reshaped once per batch: a second split of it would
+    // work on positions the first one moved. Tested last, so a request
+    // that could never be placed gets its own reason.
+    if (placedPids.count(s.Pid) > 0) {
+      refuse("split_collision", std::string(kSplitCollisionDetail));
       continue;
     }
     docx::LocatedSplit placed;

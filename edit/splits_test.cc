@@ -107,31 +107,69 @@ TEST(LocateSplits, RefusesParagraphsBeforeLookingAtItems) {
   EXPECT_EQ(got.Rejected[4].Detail, "this chapter has no paragraph 7");
 }
 
-TEST(LocateSplits, ProtectedStyleAndSecondSplitOfAParagraph) {
+TEST(LocateSplits, ProtectedAndUnknownStyle) {
   chapter::Chapter ch;
   ch.Paragraphs.push_back(prose(0, "Pick: tea, coffee"));
+  ch.Paragraphs[0].Protected = {{10, 12}};  // " c": overlaps the separator ", "
   ch.Paragraphs.push_back(prose(1, "Pick: tea, coffee"));
-  ch.Paragraphs[1].Protected = {{10, 12}};  // " c": overlaps the separator ", "
-  ch.Paragraphs.push_back(prose(2, "Pick: tea, coffee"));
   std::vector<chapter::Split> reqs = {
       {.Pid = 0, .Items = {"tea", "coffee"}, .Style = "", .Note = ""},
-      {.Pid = 0, .Items = {"tea", "coffee"}, .Style = "", .Note = "again"},
       {.Pid = 1, .Items = {"tea", "coffee"}, .Style = "", .Note = ""},
-      {.Pid = 2, .Items = {"tea", "coffee"}, .Style = "", .Note = ""},
   };
-  SplitResolver none = [](const chapter::Split& s) {
-    return std::pair<std::string, bool>{"", s.Pid == 0};
-  };
+  SplitResolver none = [](const chapter::Split&) { return std::pair<std::string, bool>{"", false}; };
   SplitPlacement got = LocateSplits(ch, reqs, none);
-  ASSERT_EQ(got.Located.size(), 1u);
-  EXPECT_EQ(got.Located[0].ParaIndex, 0);
-  ASSERT_EQ(got.Rejected.size(), 3u);
-  EXPECT_EQ(got.Rejected[0].Reason, "split_collision");
-  EXPECT_EQ(got.Rejected[0].Split.Note, "again");
-  EXPECT_EQ(got.Rejected[1].Reason, "protected_span");
-  EXPECT_EQ(got.Rejected[2].Reason, "unknown_style");
-  EXPECT_EQ(got.Rejected[2].Detail,
+  EXPECT_TRUE(got.Located.empty());
+  ASSERT_EQ(got.Rejected.size(), 2u);
+  EXPECT_EQ(got.Rejected[0].Reason, "protected_span");
+  EXPECT_EQ(got.Rejected[1].Reason, "unknown_style");
+  EXPECT_EQ(got.Rejected[1].Detail,
             "style \"\" is not a house style, its display name, or an alias the catalog knows");
+}
+
+// A second request on a paragraph already placed: its own fault first, and
+// "split_collision" only for a request that could otherwise be placed.
+TEST(LocateSplits, SecondSplitOfAParagraph) {
+  struct Second {
+    std::string name;
+    std::vector<std::string> items;
+    std::string style;
+    std::string reason;
+  };
+  const std::vector<Second> cases = {
+      {"OneItemEvenIfMissing", {"nothing"}, "", "split_scope"},
+      {"OneItem", {"tea"}, "", "split_scope"},
+      {"MissingItem", {"tea", "milk"}, "", "find_missing"},
+      {"EmptyItem", {"tea", " "}, "", "find_missing"},
+      {"NoLeadIn", {"Pick", "coffee"}, "", "split_lead"},
+      {"UnknownStyle", {"tea", "coffee"}, "nope", "unknown_style"},
+      {"Placeable", {"tea", "coffee"}, "", "split_collision"},
+  };
+  for (const Second& c : cases) {
+    SCOPED_TRACE(c.name);
+    chapter::Chapter ch;
+    ch.Paragraphs.push_back(prose(0, "Pick: tea, coffee"));
+    const chapter::Split first{.Pid = 0, .Items = {"tea", "coffee"}, .Style = "", .Note = ""};
+    const chapter::Split second{.Pid = 0, .Items = c.items, .Style = c.style, .Note = "again"};
+    SplitResolver resolve = [](const chapter::Split& s) {
+      return std::pair<std::string, bool>{"LBullets", s.Style.empty()};
+    };
+    SplitPlacement got = LocateSplits(ch, {first, second}, resolve);
+    ASSERT_EQ(got.Located.size(), 1u);
+    EXPECT_EQ(got.Located[0].ParaIndex, 0);
+    ASSERT_EQ(got.Rejected.size(), 1u);
+    EXPECT_EQ(got.Rejected[0].Reason, c.reason) << got.Rejected[0].Detail;
+    EXPECT_EQ(got.Rejected[0].Split, second);
+  }
+  // A refused first request places nothing, so the second is placed.
+  chapter::Chapter ch;
+  ch.Paragraphs.push_back(prose(0, "Pick: tea, coffee"));
+  SplitPlacement got = LocateSplits(ch,
+                                    {{.Pid = 0, .Items = {"tea"}, .Style = "", .Note = ""},
+                                     {.Pid = 0, .Items = {"tea", "coffee"}, .Style = "", .Note = ""}},
+                                    found());
+  ASSERT_EQ(got.Located.size(), 1u);
+  ASSERT_EQ(got.Rejected.size(), 1u);
+  EXPECT_EQ(got.Rejected[0].Reason, "split_scope");
 }
 
 TEST(LocateSplits, LongQuotesAreCut) {

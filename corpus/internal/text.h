@@ -30,9 +30,4 @@ int64_t countFields(std::string_view s);
 // zero, divided by 100; a result of -0 is +0.
 double twoDecimals(double v);
 
-// The first non-overlapping, in-order selection of the spans: index i of
-// `spans` is kept when it overlaps no span kept before it. Spans are
-// [start, end) pairs; an empty span overlaps nothing.
-std::vector<bool> keepFirstOfOverlapping(const std::vector<std::pair<int64_t, int64_t>>& spans);
-
 }  // namespace corpus
