@@ -7,8 +7,8 @@
 // batch, and the batch writer's judgement in the writer's order, so each
 // refusal is forecast with apply's reason and detail and the exit code is
 // "pass" false and exit 1 when anything of the batch would be refused (an
-// edit, a comment, a format request, a style override or a split) or a fix
-// is owed, else 0. Comment refusals are listed by check, locating first,
+// edit, a planned mechanical fix, a comment, a format request, a style
+// override or a split) or a fix is owed, else 0. Comment refusals are listed by check, locating first,
 // then anchors under an edit, then echoes, so one comment may stand twice.
 #include <memory>
 #include <optional>
@@ -57,6 +57,10 @@ struct checkFlags {
 // What the batch would meet in apply.
 struct checkReport {
   std::vector<gates::Verdict> verdicts;  // the list's edits, in list order
+  // Retained mechanical fixes that apply would refuse (a gate, or the
+  // budget the list's edits leave): apply fails the batch on them, so the
+  // forecast must say so too.
+  std::vector<edit::Rejection> fixesRejected;
   int64_t commentsChecked = 0;
   std::vector<edit::CommentRejection> commentsRejected;
   int64_t commentsRefused = 0;  // distinct comments among commentsRejected
@@ -76,7 +80,7 @@ struct checkReport {
     for (const gates::Verdict& v : verdicts) {
       if (!v.Pass) return false;
     }
-    return commentsRejected.empty() && formatsRejected.empty() && stylesRejected.empty() && splitsRejected.empty() &&
+    return fixesRejected.empty() && commentsRejected.empty() && formatsRejected.empty() && stylesRejected.empty() && splitsRejected.empty() &&
            owed.empty();
   }
 };
@@ -106,6 +110,9 @@ base::json::Value reportJSON(const checkReport& r) {
     v.Set("splitsRejected", listJSON(r.splitsRejected, [](const edit::SplitRejection& x) { return edit::ToJSON(x); }));
   }
   v.Set("mechanicalOwed", listJSON(r.owed, [](const chapter::Edit& e) { return chapter::ToJSON(e); }));
+  if (!r.fixesRejected.empty()) {
+    v.Set("mechanicalRejected", listJSON(r.fixesRejected, [](const edit::Rejection& x) { return edit::ToJSON(x); }));
+  }
   if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
   return v;
 }
@@ -125,6 +132,14 @@ void writeVerdictText(std::string& b, const checkReport& r) {
     b += "\n";
   }
   b += base::Sprintf("%d of %d edits passed the gates.\n", passed, static_cast<long long>(r.verdicts.size()));
+  if (!r.fixesRejected.empty()) {
+    b += base::Sprintf("%d planned mechanical fixes would be refused after the list's edits:\n",
+                       static_cast<long long>(r.fixesRejected.size()));
+    for (const edit::Rejection& x : r.fixesRejected) {
+      b += base::Sprintf("  paragraph %d (%s) \u2014 %s: %s\n", x.Edit.Pid, x.Edit.Rule, x.Reason, x.Detail);
+      b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Edit.Find, 80));
+    }
+  }
 }
 
 void writeCommentRejectionText(std::string& b, const checkReport& r) {
@@ -298,6 +313,12 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   }
   const size_t n = list->Edits.size();
   rep.verdicts.assign(res.Verdicts.begin(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t i = n; i < res.Verdicts.size(); ++i) {
+    const gates::Verdict& v = res.Verdicts[i];
+    if (v.Pass) continue;
+    const gates::CheckResult first = v.Failures().front();
+    rep.fixesRejected.push_back({v.Edit, first.Name, first.Detail});
+  }
   commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
   rep.formatsRejected = std::move(res.FormatsRejected);
   for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));

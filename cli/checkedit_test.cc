@@ -104,6 +104,7 @@ Refusals fromCheck(const Json& rep) {
       break;
     }
   }
+  for (const std::string& x : records(rep.value("mechanicalRejected", Json::array()))) r.edits.push_back(x);
   r.comments = records(rep["commentsRejected"]);
   r.formats = records(rep["formatsRejected"]);
   r.splits = records(rep.value("splitsRejected", Json::array()));
@@ -179,9 +180,9 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
                 "{\"pid\": 3, \"items\": [\"eggs\", \"bread\"]}, "
                 "{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"], \"note\": \"again\"}]"),
        false, 0, 0, "", 1},
-      // The forecast judges the list's edits: the planned fixes past the
-      // budget are refused by apply alone.
-      {"mechanical fixes over budget", editList(anEdit(0, "begins", "opens")), true, 1, 1, "", 0},
+      // The planned fixes past the budget are refused by apply, so the
+      // forecast lists them and fails the batch.
+      {"mechanical fixes over budget", editList(anEdit(0, "begins", "opens")), true, 1, 1, "", 1},
       {"a refused edit covers no fix", editList(anEdit(1, "colour of the centre", "colour of the centre")), true, 0, 1,
        "", 1},
       {"owed fixes", editList(anEdit(1, "colour of the centre", "colour of the middle")), true, 0, 3,
@@ -226,9 +227,6 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
       auto written = base::json::Parse(out.str());
       ASSERT_TRUE(written.ok()) << out.str() << err.str();
       Refusals want = fromApply(*written), got = fromCheck(*forecast);
-      // Apply's refused planned fixes name their rule; the list's edits here
-      // name none.
-      std::erase_if(want.edits, [](const std::string& r) { return Json::parse(r)["edit"].contains("rule"); });
       // Apply refuses a comment once; the forecast lists it under each check
       // it fails.
       EXPECT_TRUE(within(want.comments, got.comments)) << got << want;
@@ -300,14 +298,18 @@ TEST_F(CheckEditCommand, TextReport) {
             "1 of 1 splits pass.\n"
             "voice: the batch stays inside the copyedit bands\n");
 
-  // With the mechanical plan (the default): an owed fix. The planned fixes
-  // past the budget are no edits of the list and go unmentioned.
+  // With the mechanical plan (the default): an owed fix and a fix refused
+  // for the budget, each under its own heading.
   const std::string owing =
       write("owe.json", editList(anEdit(1, "colour of the centre", "colour of the middle") + ", " +
                                  anEdit(0, "Every chapter", "Each chapter")));
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", owing, "--budget", "2"}), 1) << err.str();
   EXPECT_EQ(out.str(),
             "2 of 2 edits passed the gates.\n"
+            "1 planned mechanical fixes would be refused after the list's edits:\n"
+            "  paragraph 1 (tovrel.consist.us-spelling) \u2014 budget_exceeded: this is applicable edit 3 of a "
+            "2-edit budget\n"
+            "    quoted: \"grey\"\n"
             "1 superseded mechanical fixes are still needed after the batch's own edits \u2014 fold each into the "
             "edit that covers it:\n"
             "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n"
@@ -361,23 +363,26 @@ TEST_F(CheckEditCommand, JSONReport) {
   EXPECT_EQ((*rep)["pass"], false);
 
   // A full list: the counts count requests, not refusals; a resolved
-  // alias is listed; the planned fixes past the budget are not the list's.
+  // alias is listed; the planned fixes past the budget are refused.
   const std::string full = write(
       "f.json", editList(anEdit(0, "begins with", "opens with"),
                          "\"comments\": [{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}], "
                          "\"formats\": [{\"pid\": 0, \"find\": \"question\", \"add\": \"italic\"}], "
                          "\"styles\": [{\"pid\": 5, \"style\": \"Heading 2\"}], "
                          "\"splits\": [{\"pid\": 7, \"items\": [\"cats\", \"dogs\"]}]"));
-  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", full, "--json", "--budget", "1"}), 0) << err.str();
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", full, "--json", "--budget", "1"}), 1) << err.str();
   rep = base::json::Parse(out.str());
   ASSERT_TRUE(rep.ok()) << out.str();
   keys.clear();
   for (const auto& [k, v] : rep->items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "pass", "verdicts", "commentsChecked", "commentsRejected",
                                             "formatsChecked", "formatsRejected", "stylesChecked", "stylesRejected",
-                                            "stylesResolved", "splitsChecked", "mechanicalOwed", "voice"}));
+                                            "stylesResolved", "splitsChecked", "mechanicalOwed", "mechanicalRejected",
+                                            "voice"}));
   EXPECT_EQ((*rep)["verdicts"].size(), 1u);
   EXPECT_EQ((*rep)["verdicts"][0]["pass"], true);
+  EXPECT_EQ((*rep)["mechanicalRejected"].size(), 3u);
+  EXPECT_EQ((*rep)["mechanicalRejected"][0]["reason"], "budget_exceeded");
   EXPECT_EQ((*rep)["stylesResolved"][0], Json::parse(R"({"pid": 5, "style": "Heading 2", "resolvesTo": "H2-Heading"})"));
 }
 
