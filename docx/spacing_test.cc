@@ -161,10 +161,20 @@ TEST(NormalizeSpacing, NeverTouchesLinksFieldsOrCode) {
   for (const Case& c : cases) {
     auto d = testdoc::OpenBody(c.in);
     auto want = testdoc::OpenBody(c.want);
-    ASSERT_TRUE(d && want);
+    auto byGroups = testdoc::OpenBody(c.in);
+    ASSERT_TRUE(d && want && byGroups);
     const std::vector<SpacingFix> fixes = NormalizeSpacing(*d);
     EXPECT_EQ(bodyXML(*d), bodyXML(*want)) << c.in;
     EXPECT_EQ(fixes.empty(), c.in == c.want) << c.in;
+    // The one-walk pass agrees with textGroups and collapseSpaces.
+    for (const textGroup& g : textGroups(*byGroups, byGroups->BodyParagraphs()[0])) {
+      std::vector<std::string> texts;
+      for (pugi::xml_node n : g.texts) texts.push_back(n.child_value());
+      int64_t removed = 0;
+      const std::vector<std::string> now = collapseSpaces(texts, g.endsText, removed);
+      for (size_t i = 0; i < now.size(); ++i) g.texts[i].first_child().set_value(now[i].c_str());
+    }
+    EXPECT_EQ(bodyXML(*byGroups), bodyXML(*want)) << c.in;
   }
 }
 
