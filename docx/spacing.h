@@ -8,8 +8,8 @@
 // therefore never change text a careful author set. Code (code-styled or
 // monospaced paragraphs, and inline code runs inside others) and
 // paragraphs holding tracked text changes are left alone; a spaced
-// ellipsis (". . .") keeps its spaces; and links, complex fields and
-// inline code are never touched. A mark with white space on both sides
+// ellipsis (". . .") keeps its spaces; and links and complex fields (code
+// and results alike) are never touched either. A mark with white space on both sides
 // stands for itself ("git add . next", "Use ! to", "a ? in") and keeps its
 // space, as does one after anything but a word, a number or a quotation
 // ("[ !", "&& ;", ", ."): the repair is untracked, so rejecting in Word
