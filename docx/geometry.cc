@@ -119,11 +119,11 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
     pugi::xml_node pgSz = w.child(sect, "pgSz");
     pugi::xml_node pgMar = w.child(sect, "pgMar");
     if (!pgSz || !pgMar) continue;
-    // A landscape page is the house page turned: its width is the house
-    // height.
-    const bool landscape = w.attr(pgSz, "orient") == "landscape";
-    const std::string& width = landscape ? g.PageHeight : g.PageWidth;
-    const std::string& height = landscape ? g.PageWidth : g.PageHeight;
+    // The size alone decides: a house-size page keeps whatever orientation
+    // it is flagged with, and a page given the house size loses its flag,
+    // which Word would otherwise read against the new width and height.
+    const std::string& width = g.PageWidth;
+    const std::string& height = g.PageHeight;
     const std::array<std::pair<std::string_view, const std::string*>, 7> margins = {{{"top", &g.MarginTop},
                                                                                      {"right", &g.MarginRight},
                                                                                      {"bottom", &g.MarginBottom},
@@ -142,6 +142,7 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
         beginPropertyChange(d, sect, "sectPrChange", o, {"headerReference", "footerReference"});
     resetAttr(w, pgSz, "w", width);
     resetAttr(w, pgSz, "h", height);
+    pgSz.remove_attribute(w.name("orient").c_str());
     for (const auto& [key, value] : margins) resetAttr(w, pgMar, key, *value);
     sect.append_move(change);
     ++r.Changed;
@@ -164,17 +165,18 @@ base::Result<bool> EnsureModernCompatibility(Document& d) {
   }
   for (pugi::xml_node c = compat.first_child(); c; c = c.next_sibling()) {
     if (!w.is(c, "compatSetting") || w.attr(c, "name") != "compatibilityMode") continue;
-    int64_t mode = 0;
-    if (parseDecimalID(w.attr(c, "val"), mode) && mode >= kModernCompatibilityMode) return changed;
+    // Compared as text, byte by byte, as the setting is written: "9" and
+    // "16" are not below "15", while "100" and "" are.
+    if (w.attr(c, "val") >= std::string_view(kModernCompatibilityModeText)) return changed;
     ownMainPrefix(root, true);
-    resetAttr(w, c, "val", std::to_string(kModernCompatibilityMode));
+    resetAttr(w, c, "val", kModernCompatibilityModeText);
     return true;
   }
   ownMainPrefix(root, true);
   pugi::xml_node s = compat.append_child(w.name("compatSetting").c_str());
   s.append_attribute(w.name("name").c_str()) = "compatibilityMode";
   s.append_attribute(w.name("uri").c_str()) = kWordCompatURI;
-  s.append_attribute(w.name("val").c_str()) = std::to_string(kModernCompatibilityMode).c_str();
+  s.append_attribute(w.name("val").c_str()) = kModernCompatibilityModeText;
   return true;
 }
 

@@ -38,23 +38,24 @@ struct GeometryResult {
 // Gives every section in force the house page: the body's own w:sectPr and
 // each one in a paragraph's w:pPr (its first), at any depth, but none
 // inside a change record (those hold earlier values). A section without w:pgSz or w:pgMar
-// is left alone. A landscape section (w:orient "landscape") is compared and
-// written with width and height swapped and keeps its orientation. A
-// section that differs gets a w:sectPrChange stamped with `o` (defaults
+// is left alone. Orientation plays no part in the comparison: a section
+// of the house size conforms whatever its w:orient, and one that is given
+// the house size loses its w:orient. A section that differs gets a w:sectPrChange stamped with `o` (defaults
 // applied) holding its properties as they stood, without header and footer
 // references (the schema allows none there); an earlier record of the
 // stamp's own author (or none) keeps its original properties, one of
 // another author leaves the section alone. Never fails.
 GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const SectionGeometry& g);
 
-// The compatibility mode Word reads as current.
-inline constexpr int64_t kModernCompatibilityMode = 15;
+// The compatibility mode Word reads as current, as the setting writes it.
+inline constexpr const char* kModernCompatibilityModeText = "15";
 
-// Makes the settings part's compatibilityMode at least 15: a w:compat is
+// Makes the settings part's compatibilityMode current: a w:compat is
 // added at its schema place when missing (before w:docVars, w:rsids,
 // m:mathPr and the later settings), a compatSetting is added to it when
-// missing, and a mode that is missing, not a decimal integer or below 15
-// becomes "15". Compared as a number, so "9" becomes "15" and "16" stays.
+// missing, and a mode that is missing or lower than "15" becomes "15".
+// Compared as text, byte by byte: "14", "100" and "" become "15", while
+// "15", "16" and "9" stay.
 // Returns whether anything changed; false without a settings part. The
 // settings part is matched with its own prefix for the main namespace.
 // Errors: its parse failures ("parsing word/settings.xml: %w",

@@ -69,7 +69,7 @@ std::vector<Fixture> fixtures() {
   std::vector<Fixture> out;
   out.push_back({"house",
                  "<w:p>" + hand + "<w:r>" + arial + "<w:t>Quoted  words .</w:t></w:r></w:p>"
-                 "<w:p><w:r><w:t xml:space=\"preserve\">So . . . it went , with </w:t></w:r><w:r><w:rPr><w:rFonts "
+                 "<w:p><w:r><w:t xml:space=\"preserve\">So . . . it went (on ,) with </w:t></w:r><w:r><w:rPr><w:rFonts "
                  "w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr><w:t>x  = 1 ;</w:t></w:r></w:p>"
                  "<w:p><w:pPr><w:pStyle w:val=\"ListBullet\"/></w:pPr><w:r><w:t>Item</w:t></w:r></w:p>"
                  "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId9\"/>"
@@ -87,7 +87,7 @@ std::vector<Fixture> fixtures() {
                   {"word/_rels/document.xml.rels",
                    rels("<Relationship Id=\"rId9\" Type=\"" + kR + "/header\" Target=\"header1.xml\"/>"
                         "<Relationship Id=\"rId3\" Type=\"" + kR + "/fontTable\" Target=\"fontTable.xml\"/>")}},
-                 "So . . . it went, with x"});
+                 "So . . . it went (on,) with x"});
   out.push_back({"prefixed", "<w:p><w:r><w:t>Plain  text</w:t></w:r></w:p>",
                  {{"word/styles.xml", testdoc::kDecl + "<s:styles xmlns:s=\"" + kNS +
                                           "\"><s:style s:type=\"paragraph\" s:styleId=\"Normal\"><s:name "
@@ -167,7 +167,9 @@ TEST(HouseStyleWriters, RealReadersOpenWhatTheyWrite) {
       // Tracked property changes: the restyle, the strips and the page.
       EXPECT_NE(fodt->find("<text:format-change"), std::string::npos) << f.name;
       EXPECT_NE(fodt->find("Running head"), std::string::npos);
-      EXPECT_NE(fodt->find("style:print-orientation=\"landscape\""), std::string::npos);
+      // The landscape A4 section took the house page and lost its flag.
+      EXPECT_EQ(fodt->find("style:print-orientation=\"landscape\""), std::string::npos);
+      EXPECT_NE(fodt->find("fo:page-width=\"8.5in\" fo:page-height=\"11in\""), std::string::npos);
     }
   }
   if (!testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: text not checked in pandoc";

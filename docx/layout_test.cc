@@ -124,11 +124,8 @@ TEST(NormalizeSectionGeometry, ChangesSectionsInForceOnly) {
       "<w:sectPrChange w:id=\"1\" w:author=\"Ed\"><w:sectPr><w:pgSz w:w=\"1\" w:h=\"2\"/></w:sectPr></w:sectPrChange>"
       "</w:sectPr><w:pPrChange w:id=\"2\" w:author=\"Ed\"><w:pPr><w:sectPr>" + off +
       "</w:sectPr></w:pPr></w:pPrChange></w:pPr></w:p>"
-      // One already house-shaped, one landscape house page, one of another author.
+      // One already house-shaped, one of another author.
       "<w:p><w:pPr><w:sectPr>" + kHousePage + "</w:sectPr></w:pPr></w:p>"
-      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"
-      "<w:pgMar w:top=\"2347\" w:right=\"2160\" w:bottom=\"2707\" w:left=\"2160\" w:header=\"1973\" w:footer=\"2347\" "
-      "w:gutter=\"0\"/></w:sectPr></w:pPr></w:p>"
       "<w:p><w:pPr><w:sectPr>" + off + "<w:sectPrChange w:id=\"3\" w:author=\"Other\"><w:sectPr/></w:sectPrChange>"
       "</w:sectPr></w:pPr></w:p>"
       "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId6\" xmlns:r=\"urn:r\"/>"
@@ -145,19 +142,54 @@ TEST(NormalizeSectionGeometry, ChangesSectionsInForceOnly) {
                       "<w:pPrChange w:id=\"2\" w:author=\"Ed\"><w:pPr><w:sectPr>" + off + "</w:sectPr>"),
             std::string::npos)
       << body;
-  // Landscape: turned house page, orientation kept; no references in the record.
-  EXPECT_NE(body.find("<w:pgSz w:orient=\"landscape\" w:w=\"15840\" w:h=\"12240\"/><w:pgMar w:top=\"2347\""),
-            std::string::npos)
-      << body;
+  // The record holds the page as it was, orientation included, and no
+  // references; the live page loses its orientation with its size.
   EXPECT_NE(body.find("<w:sectPrChange w:id=\"6\" " + kMark + "><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\" "
                       "w:orient=\"landscape\"/><w:pgMar w:top=\"02347\""),
-            std::string::npos);
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("r:id=\"rId6\" xmlns:r=\"urn:r\"/>" + kHousePage), std::string::npos) << body;
   EXPECT_NE(body.find("<w:sectPrChange w:id=\"3\" w:author=\"Other\"><w:sectPr/></w:sectPrChange>"), std::string::npos);
   EXPECT_EQ(testdoc::SchemaOrderFault(body), "");
   EXPECT_EQ(NormalizeSectionGeometry(*d, kStamp, kHouse).Changed, 0);
 }
 
-TEST(EnsureModernCompatibility, ComparesTheModeAsANumber) {
+// The page size alone decides whether a section conforms; a page given the
+// house size loses its orientation flag, one that has it keeps its flag.
+TEST(NormalizeSectionGeometry, OrientationPlaysNoPartInTheSizeTest) {
+  const std::string margins = "<w:pgMar w:top=\"2347\" w:right=\"2160\" w:bottom=\"2707\" w:left=\"2160\" "
+                              "w:header=\"1973\" w:footer=\"2347\" w:gutter=\"0\"/>";
+  struct Case {
+    std::string pgSz;
+    int64_t changed;
+    std::string want;
+  } cases[] = {
+      {"<w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"landscape\"/>", 0,
+       "<w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"landscape\"/>"},
+      {"<w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"portrait\"/>", 0,
+       "<w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"portrait\"/>"},
+      // The house page turned is another size.
+      {"<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>", 1, "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
+      {"<w:pgSz w:orient=\"landscape\" w:w=\"16838\" w:h=\"11906\" w:code=\"9\"/>", 1,
+       "<w:pgSz w:code=\"9\" w:w=\"12240\" w:h=\"15840\"/>"},
+      {"<w:pgSz w:w=\"11906\" w:h=\"16838\"/>", 1, "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody("<w:p/><w:sectPr>" + c.pgSz + margins + "</w:sectPr>");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(NormalizeSectionGeometry(*d, kStamp, kHouse).Changed, c.changed) << c.pgSz;
+    const std::string body = partXML(*d, "word/document.xml");
+    EXPECT_NE(body.find("<w:sectPr>" + c.want + margins), std::string::npos) << body;
+    // The record keeps the page as it was, flag and all.
+    if (c.changed) {
+      EXPECT_NE(body.find("<w:sectPr>" + c.pgSz + margins + "</w:sectPr></w:sectPrChange>"), std::string::npos)
+          << body;
+    }
+    EXPECT_EQ(testdoc::SchemaOrderFault(body), "");
+  }
+}
+
+TEST(EnsureModernCompatibility, ComparesTheModeAsText) {
   const std::string uri = "http://schemas.microsoft.com/office/word";
   auto setting = [&](const std::string& val) {
     return "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"" + uri + "\"" + val + "/></w:compat>";
@@ -170,9 +202,18 @@ TEST(EnsureModernCompatibility, ComparesTheModeAsANumber) {
       {setting(" w:val=\"14\""), true, setting(" w:val=\"15\"")},
       {setting(" w:val=\"15\""), false, setting(" w:val=\"15\"")},
       {setting(" w:val=\"16\""), false, setting(" w:val=\"16\"")},
-      {setting(" w:val=\"9\""), true, setting(" w:val=\"15\"")},
-      {setting(" w:val=\"x\""), true, setting(" w:val=\"15\"")},
+      // Byte by byte: "9" is not below "15", "100" and "1" are.
+      {setting(" w:val=\"9\""), false, setting(" w:val=\"9\"")},
+      {setting(" w:val=\"100\""), true, setting(" w:val=\"15\"")},
+      {setting(" w:val=\"1\""), true, setting(" w:val=\"15\"")},
+      {setting(" w:val=\"\""), true, setting(" w:val=\"15\"")},
       {setting(""), true, setting(" w:val=\"15\"")},
+      // Only the first compatibilityMode setting is read.
+      {"<w:compat><w:compatSetting w:name=\"other\" w:val=\"1\"/><w:compatSetting w:name=\"compatibilityMode\" "
+       "w:val=\"12\"/><w:compatSetting w:name=\"compatibilityMode\" w:val=\"3\"/></w:compat>",
+       true,
+       "<w:compat><w:compatSetting w:name=\"other\" w:val=\"1\"/><w:compatSetting w:name=\"compatibilityMode\" "
+       "w:val=\"15\"/><w:compatSetting w:name=\"compatibilityMode\" w:val=\"3\"/></w:compat>"},
       // A new compat goes before the later settings.
       {"<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/><w:rsids/><m:mathPr xmlns:m=\"urn:m\"/>"
        "<w:themeFontLang w:val=\"en-US\"/>",

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "docx/classify.h"
 #include "docx/document.h"
@@ -21,14 +22,15 @@ namespace docx {
 namespace {
 
 // Elements that end a text group, whatever their prefix, and whether the
-// text view reads them as white space.
+// text ends there: a picture ends it, while a break or a tab is white space
+// after it and the others are text of their own.
 struct boundary {
   std::string_view local;
-  bool open;
+  bool endsText;
 };
 constexpr boundary kBoundaries[] = {
-    {"br", true},           {"tab", true},         {"ptab", true},        {"sym", false},
-    {"pict", false},        {"oMath", false},      {"object", false},     {"drawing", false},
+    {"br", false},          {"tab", false},        {"ptab", false},       {"sym", false},
+    {"pict", true},         {"oMath", false},      {"object", true},      {"drawing", true},
     {"fldSimple", false},   {"instrText", false},  {"oMathPara", false},  {"softHyphen", false},
     {"noBreakHyphen", false}, {"p", false},
 };
@@ -91,6 +93,25 @@ std::u32string decode(std::string_view s) {
 
 bool isMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
 
+// Whether a mark after a space may be closed up onto `r`, the nearest
+// character before that space other than white space: the end of a word,
+// a number or a quotation. After anything else ("[ !", "&& ;", ", .") the
+// mark is likelier a symbol being written about than a stray space.
+bool endsWord(char32_t r) {
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r) ||
+         (closesClauseBefore(r) && !base::unicode::IsSpace(r));
+}
+
+// Whether the mark after a space, followed by `after`, closes a clause
+// there: a closing quotation mark or bracket follows it. A mark with white
+// space after it stands alone between spaces, as a symbol does ("git add .
+// next", "Use ! to"), and keeps its space.
+bool closesOnto(char32_t after) { return closesClauseBefore(after) && !base::unicode::IsSpace(after); }
+
+// How a field character of type `type` (its w:fldCharType) changes the
+// number of complex fields open: +1, -1 or 0.
+int fieldStep(std::string_view type) { return type == "begin" ? 1 : type == "end" ? -1 : 0; }
+
 std::string window(const std::u32string& s, int64_t start, int64_t end) {
   std::string out;
   if (start > 0) out += "\u2026";
@@ -106,10 +127,27 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
   const xml::Prefixed& w = wd.w();
   std::vector<textGroup> out;
   textGroup cur;
-  auto close = [&](bool open) {
-    cur.endsOpen = open;
+  int fields = 0;  // complex fields open: their codes and results are not text to repair
+  auto close = [&](bool endsText) {
+    cur.endsText = endsText;
     if (!cur.texts.empty()) out.push_back(std::move(cur));
     cur = textGroup();
+  };
+  auto field = [&](pugi::xml_node c) {
+    const int step = fieldStep(w.attr(c, "fldCharType"));
+    if (step > 0 && fields == 0) close(false);
+    fields = std::max(0, fields + step);
+  };
+  // The field characters inside an element the walk does not enter.
+  auto fieldsIn = [&](pugi::xml_node e) {
+    for (pugi::xml_node c = xml::Next(e, e); c;) {
+      if (c.type() == pugi::node_element && w.is(c, "p")) {
+        c = xml::Next(c, e, false);
+        continue;
+      }
+      if (c.type() == pugi::node_element && w.is(c, "fldChar")) field(c);
+      c = xml::Next(c, e);
+    }
   };
   for (pugi::xml_node n = xml::Next(p.el, p.el); n;) {
     if (n.type() != pugi::node_element) {
@@ -117,18 +155,16 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
       continue;
     }
     if (w.is(n, "t")) {
-      cur.texts.push_back(n);
+      if (fields == 0) cur.texts.push_back(n);
       n = xml::Next(n, p.el, false);
       continue;
     }
-    if (const boundary* b = boundaryOf(n)) {
-      close(b->open);
-      n = xml::Next(n, p.el, false);
-      continue;
-    }
-    if (w.is(n, "r") && isCodeRun(wd, n)) {
-      // Inline code keeps its text; what it touches is judged apart.
-      close(false);
+    if (w.is(n, "fldChar")) field(n);
+    const boundary* b = boundaryOf(n);
+    // Inline code and links keep their text; what they touch is judged apart.
+    if (b || w.is(n, "hyperlink") || (w.is(n, "r") && isCodeRun(wd, n))) {
+      close(b && b->endsText);
+      if (!w.is(n, "p")) fieldsIn(n);
       n = xml::Next(n, p.el, false);
       continue;
     }
@@ -138,7 +174,7 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
   return out;
 }
 
-std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsOpen, int64_t& removed) {
+std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed) {
   std::u32string s;
   std::vector<size_t> from;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -158,7 +194,12 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
       mark = true;
     } else if (isMark(next)) {
       const bool last = j + 2 == n;
-      mark = last ? endsOpen : closesClauseBefore(s[j + 2]);
+      mark = last ? endsText : closesOnto(s[j + 2]);
+      if (mark) {
+        size_t k = j;
+        while (k > 0 && base::unicode::IsSpace(s[k - 1])) --k;
+        mark = k > 0 && endsWord(s[k - 1]);
+      }
       // A spaced ellipsis (". . .") keeps its spaces.
       if (mark && next == U'.' && inSpacedPeriods(s, j + 1)) mark = false;
     }
@@ -263,23 +304,26 @@ class codeAnswers {
 };
 
 // What an element is to the walk below.
-enum class role { other, paragraph, revision, text, run, openBoundary, closedBoundary };
+enum class role { other, paragraph, revision, text, run, field, textEnd, closedBoundary };
 
 // The role of local name `local` (`own` when written with the main
 // prefix; other prefixes only ever make a boundary), as kBoundaries and
 // HasRevisions decide it, by its first letter first: the walk meets every
 // element of a book.
 inline role roleOf(xml::Local local, bool own) {
-  // Kept in step with kBoundaries: "br", "tab" and "ptab" end a group
-  // open, the other boundaries closed.
+  // Kept in step with kBoundaries: "pict", "object" and "drawing" end the
+  // text, the other boundaries only the group; a link ends it as code does.
   switch (local.s[0]) {
     case 'b':
-      return local == "br" ? role::openBoundary : role::other;
+      return local == "br" ? role::closedBoundary : role::other;
     case 'd':
       if (own && local == "del") return role::revision;
-      return local == "drawing" ? role::closedBoundary : role::other;
+      return local == "drawing" ? role::textEnd : role::other;
     case 'f':
+      if (own && local == "fldChar") return role::field;
       return local == "fldSimple" ? role::closedBoundary : role::other;
+    case 'h':
+      return own && local == "hyperlink" ? role::closedBoundary : role::other;
     case 'i':
       if (own && local == "ins") return role::revision;
       return local == "instrText" ? role::closedBoundary : role::other;
@@ -288,18 +332,19 @@ inline role roleOf(xml::Local local, bool own) {
     case 'n':
       return local == "noBreakHyphen" ? role::closedBoundary : role::other;
     case 'o':
-      return local == "oMath" || local == "oMathPara" || local == "object" ? role::closedBoundary : role::other;
+      if (local == "object") return role::textEnd;
+      return local == "oMath" || local == "oMathPara" ? role::closedBoundary : role::other;
     case 'p':
       if (local == "p") return own ? role::paragraph : role::closedBoundary;
-      if (local == "ptab") return role::openBoundary;
-      return local == "pict" ? role::closedBoundary : role::other;
+      if (local == "ptab") return role::closedBoundary;
+      return local == "pict" ? role::textEnd : role::other;
     case 'r':
       return own && local == "r" ? role::run : role::other;
     case 's':
       return local == "sym" || local == "softHyphen" ? role::closedBoundary : role::other;
     case 't':
       if (own && local == "t") return role::text;
-      return local == "tab" ? role::openBoundary : role::other;
+      return local == "tab" ? role::closedBoundary : role::other;
     default:
       return role::other;
   }
@@ -317,7 +362,7 @@ struct piece {
 struct flatGroups {
   std::vector<piece> pieces;
   std::vector<size_t> starts;
-  std::vector<char> endsOpen;
+  std::vector<char> endsText;
   // A collected w:t of a (non-code) run holds text that is not blank, so
   // the paragraph cannot count as monospaced.
   bool plainText = false;
@@ -325,7 +370,7 @@ struct flatGroups {
   void clear() {
     pieces.clear();
     starts.clear();
-    endsOpen.clear();
+    endsText.clear();
     plainText = false;
   }
   size_t size() const { return starts.size(); }
@@ -353,10 +398,11 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
   constexpr size_t kLoud = size_t(-1);
   size_t quiet = kLoud;  // the depth of the subtree being walked for revisions only
   size_t open = 0;       // first piece of the group being gathered
-  auto close = [&](bool endsOpen) {
+  int fields = 0;        // complex fields open: their codes and results are not text to repair
+  auto close = [&](bool endsText) {
     if (g.pieces.size() > open) {
       g.starts.push_back(open);
-      g.endsOpen.push_back(endsOpen);
+      g.endsText.push_back(endsText);
     }
     open = g.pieces.size();
   };
@@ -395,6 +441,10 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
             return false;
           case role::text:
             if (!loud) break;
+            if (fields > 0) {
+              quiet = depth;
+              break;
+            }
             {
               first = read.firstChild(n);
               fetched = true;
@@ -411,10 +461,18 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
             }
             quiet = depth;
             break;
-          case role::openBoundary:
+          case role::field: {
+            // Counted loud or quiet: a field may open inside code or a link
+            // and close outside it.
+            const int step = fieldStep(read.attrUnder(n, w.prefix(), "fldCharType"));
+            if (step > 0 && fields == 0) close(false);
+            fields = std::max(0, fields + step);
+            break;
+          }
+          case role::textEnd:
           case role::closedBoundary:
             if (!loud) break;
-            close(r == role::openBoundary);
+            close(r == role::textEnd);
             quiet = depth;
             break;
           case role::run:
@@ -552,10 +610,23 @@ bool mayCollapse(std::span<const piece> pieces) {
   return false;
 }
 
+// Whether the nearest character before byte `at` of well-formed `s` other
+// than white space ends a word (endsWord).
+bool afterWord(std::string_view s, size_t at) {
+  while (at > 0) {
+    size_t from = at - 1;
+    while (from > 0 && continuation(s[from])) --from;
+    const char32_t r = base::utf8::DecodeAt(s, from).rune;
+    if (!base::unicode::IsSpace(r)) return endsWord(r);
+    at = from;
+  }
+  return false;
+}
+
 // collapseSpaces for well-formed text, on bytes (the spaces and marks it
 // looks for are ASCII): `s` is the group's text; `drop` gets the bytes to
 // remove, in order. Returns how many.
-int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<size_t>& drop) {
+int64_t collapseBytes(std::string_view s, bool endsText, std::vector<size_t>& drop) {
   const size_t n = s.size();
   drop.clear();
   auto spacedPeriod = [&](size_t i) {
@@ -576,7 +647,8 @@ int64_t collapseBytes(std::string_view s, bool endsOpen, std::vector<size_t>& dr
     if (next == ' ') {
       mark = true;
     } else if (isMark(char32_t(next))) {
-      mark = j + 2 == n ? endsOpen : closesClauseBefore(base::utf8::DecodeAt(s, j + 2).rune);
+      mark = j + 2 == n ? endsText : closesOnto(base::utf8::DecodeAt(s, j + 2).rune);
+      if (mark) mark = afterWord(s, j);
       if (mark && next == '.' && spacedPeriod(j + 1)) mark = false;
     }
     if (mark) drop.push_back(j);
@@ -626,7 +698,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         std::vector<std::string> texts;
         for (const piece& pc : pieces) texts.push_back(pc.value ? std::string(pc.value) : std::string());
         int64_t removed = 0;
-        std::vector<std::string> now = collapseSpaces(texts, g.endsOpen[k] != 0, removed);
+        std::vector<std::string> now = collapseSpaces(texts, g.endsText[k] != 0, removed);
         if (removed == 0) continue;
         std::string joinedBefore, joinedAfter;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -641,7 +713,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         fixes.push_back(std::move(f));
         continue;
       }
-      const int64_t removed = collapseBytes(joined, g.endsOpen[k] != 0, drop);
+      const int64_t removed = collapseBytes(joined, g.endsText[k] != 0, drop);
       if (removed == 0) continue;
       // The text after, piece by piece: the stretches between dropped
       // bytes, and a new value for each piece that lost some.

@@ -8,10 +8,12 @@
 // therefore never change text a careful author set. Code (code-styled or
 // monospaced paragraphs, and inline code runs inside others) and
 // paragraphs holding tracked text changes are left alone; a spaced
-// ellipsis (". . .") keeps its spaces; and a space before a mark at the
-// end of a stretch of text is closed up only where the text view drops it
-// too, so the chapter extracted afterwards reads as before and quotations
-// written against it still locate.
+// ellipsis (". . .") keeps its spaces; and links and complex fields (code
+// and results alike) are never touched either. A mark with white space on both sides
+// stands for itself ("git add . next", "Use ! to", "a ? in") and keeps its
+// space, as does one after anything but a word, a number or a quotation
+// ("[ !", "&& ;", ", ."): the repair is untracked, so rejecting in Word
+// could not restore a literal it broke.
 #pragma once
 
 #include <cstdint>
@@ -38,31 +40,35 @@ struct SpacingFix {
 
 // Normalises every indexed paragraph in pid order; one fix per changed
 // group, in pid and then group order. Only U+0020 is removed: of a run of
-// spaces all but the last, and a space before "!", ",", ".", ";" or "?"
-// when the mark ends the group (at the paragraph's end or before a break
-// or tab) or is followed by white space, a straight quote, ")", "]", "}",
-// "»", "’" or "”" (closesClauseBefore); a space before a "." of a spaced
-// run of periods stays. A w:t that becomes empty stays, empty. Never fails.
+// spaces all but the last, and a space between a word, a number or a
+// closing quotation or bracket and one of "!", ",", ".", ";" or "?" when
+// the mark ends the text (at the paragraph's end or before a picture) or
+// is followed by a straight quote, ")", "]", "}", "»", "’" or "”"; a space
+// before a "." of a spaced run of periods stays. A w:t that becomes empty
+// stays, empty. Never fails.
 std::vector<SpacingFix> NormalizeSpacing(Document& d);
 
 // ---- Internal to the Word layer ----
 
 // A run of w:t elements of one paragraph with nothing between them that
-// ends a stretch of text, and whether the text view treats the stretch's
-// end as white space (the paragraph's end, a break or a tab).
+// ends a stretch of text, and whether the text ends with it (at the
+// paragraph's end or a picture, drawing or object) rather than going on in
+// white space (a break or a tab) or in text of another kind.
 struct textGroup {
   std::vector<pugi::xml_node> texts;
-  bool endsOpen = false;
+  bool endsText = false;
 };
 
 // The text groups of `p`: breaks, tabs, symbols, pictures, drawings,
 // objects, equations, simple fields, field codes, hyphen marks, nested
-// paragraphs and inline code runs end a group and are not entered.
+// paragraphs, links and inline code runs end a group and are not entered,
+// and a complex field, from its first field character to its last, holds
+// no group text.
 std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p);
 
 // `texts` with the spaces above removed, and the number removed;
-// `endsOpen` as in textGroup.
-std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsOpen, int64_t& removed);
+// `endsText` as in textGroup.
+std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed);
 
 // The report windows of a change from `before` to `after`: 40 code points
 // either side of the first difference, "…" where a window is cut.

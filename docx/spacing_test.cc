@@ -22,18 +22,37 @@ std::string bodyXML(Document& d) {
   return s->substr(a + 8, b - a - 8);
 }
 
-TEST(CollapseSpaces, ClosesUpWhatTheTextViewDrops) {
+TEST(CollapseSpaces, ClosesUpOnlyAStraySpace) {
   struct Case {
     std::vector<std::string> in;
-    bool endsOpen;
+    bool endsText;
     std::vector<std::string> want;
     int64_t removed;
   } cases[] = {
       {{"word ."}, true, {"word."}, 1},
-      // At a group's end before a picture or code, the view keeps the space.
+      // At a group's end where more text follows (code, a symbol, a break).
       {{"word ."}, false, {"word ."}, 0},
-      {{"a , b"}, false, {"a, b"}, 1},
       {{"a ?b"}, true, {"a ?b"}, 0},
+      // A mark between spaces is a symbol being written about.
+      {{"a , b"}, true, {"a , b"}, 0},
+      {{"Run git add . to stage"}, true, {"Run git add . to stage"}, 0},
+      {{"Use ! to negate"}, true, {"Use ! to negate"}, 0},
+      {{"a ? in a pattern"}, true, {"a ? in a pattern"}, 0},
+      {{"then , . (a period)"}, true, {"then , . (a period)"}, 0},
+      {{"x .\ty"}, true, {"x .\ty"}, 0},
+      {{"x ;\u00A0y"}, true, {"x ;\u00A0y"}, 0},
+      // After anything but a word, a number or a quotation, likewise.
+      {{"test [ !"}, true, {"test [ !"}, 0},
+      {{"a && ;"}, true, {"a && ;"}, 0},
+      {{"[ !]"}, true, {"[ !]"}, 0},
+      {{" ."}, true, {" ."}, 0},
+      // Closed up onto a word, a number or a quotation before a closing mark.
+      {{"see (the list ,)"}, true, {"see (the list,)"}, 1},
+      {{"(see above) ."}, true, {"(see above)."}, 1},
+      {{"\u201Cquoted\u201D ."}, true, {"\u201Cquoted\u201D."}, 1},
+      {{"page 12 ;\u2019"}, true, {"page 12;\u2019"}, 1},
+      {{"caf\u00E9 ?"}, true, {"caf\u00E9?"}, 1},
+      {{"cafe\u0301 !"}, true, {"cafe\u0301!"}, 1},
       {{"two  words"}, true, {"two words"}, 1},
       {{"three   words"}, true, {"three words"}, 2},
       {{"end ", " next"}, true, {"end", " next"}, 1},
@@ -48,7 +67,7 @@ TEST(CollapseSpaces, ClosesUpWhatTheTextViewDrops) {
   };
   for (const Case& c : cases) {
     int64_t removed = -1;
-    EXPECT_EQ(collapseSpaces(c.in, c.endsOpen, removed), c.want) << c.in[0];
+    EXPECT_EQ(collapseSpaces(c.in, c.endsText, removed), c.want) << c.in[0];
     EXPECT_EQ(removed, c.removed) << c.in[0];
   }
 }
@@ -69,7 +88,8 @@ TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
       // Inline code keeps its spaces and bounds the text around it.
       p(r("Call  it ") + "<w:r><w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr>" + t("f(a , b)") +
         "</w:r>" + r(" , then stop .")) +
-      // Before a picture the space stays; before a break it goes.
+      // Before a picture the space goes: the text ends there; before a
+      // break it stays, as before white space.
       p(r("see .") + "<w:r><w:drawing/></w:r>" + r(" and x .") + "<w:r><w:br/></w:r>" + r("y")) +
       // A carriage return does not end the group.
       p("<w:r>" + t("a .") + "<w:cr/>" + t("b") + "</w:r>") +
@@ -83,17 +103,79 @@ TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
   std::vector<SpacingFix> fixes = NormalizeSpacing(*d);
   ASSERT_EQ(fixes.size(), 3u);
   EXPECT_EQ(fixes[0], (SpacingFix{0, 1, "Call  it ", "Call it "}));
-  EXPECT_EQ(fixes[1], (SpacingFix{0, 2, " , then stop .", ", then stop."}));
-  EXPECT_EQ(fixes[2], (SpacingFix{1, 1, " and x .", " and x."}));
+  // The comma after code has no word before it in its group, so it stays.
+  EXPECT_EQ(fixes[1], (SpacingFix{0, 1, " , then stop .", " , then stop."}));
+  EXPECT_EQ(fixes[2], (SpacingFix{1, 1, "see .", "see."}));
   const std::string body = bodyXML(*d);
   EXPECT_NE(body.find(t("f(a , b)")), std::string::npos);
-  EXPECT_NE(body.find(t("see .")), std::string::npos);
+  EXPECT_NE(body.find(t("see.") + "</w:r><w:r><w:drawing/>"), std::string::npos) << body;
+  EXPECT_NE(body.find(t(" and x .") + "</w:r><w:r><w:br/>"), std::string::npos) << body;
   EXPECT_NE(body.find(t("a .") + "<w:cr/>"), std::string::npos);
   EXPECT_NE(body.find(untouched3), std::string::npos);
   EXPECT_NE(body.find(t("new  text")), std::string::npos);
-  // The text view reads as it did: quotations written against it still locate.
+  // The text view reads as it did, but where the space before a picture went.
+  views[1] = "see.\uFFFC and x. y";
   for (const ParagraphXML& q : d->BodyParagraphs()) EXPECT_EQ(q.Text(), views[size_t(q.Index)]) << q.Index;
   EXPECT_TRUE(NormalizeSpacing(*d).empty());
+}
+
+// Each case is one paragraph, normalised alone; the body must then read as
+// `want` (the same XML, normalised by the same serialiser).
+TEST(NormalizeSpacing, NeverTouchesLinksFieldsOrCode) {
+  const std::string code = "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr>";
+  auto fld = [](const std::string& type) { return "<w:r><w:fldChar w:fldCharType=\"" + type + "\"/></w:r>"; };
+  const std::string instr = "<w:r><w:instrText xml:space=\"preserve\"> REF  x </w:instrText></w:r>";
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      // A link's text stays; the text around it is repaired apart.
+      {p(r("see  the") + "<w:hyperlink w:anchor=\"x\">" + r("page  one .") + "</w:hyperlink>" + r(" and  more .")),
+       p(r("see the") + "<w:hyperlink w:anchor=\"x\">" + r("page  one .") + "</w:hyperlink>" + r(" and more."))},
+      {p(r("a link follows .") + "<w:hyperlink w:anchor=\"x\">" + r("here") + "</w:hyperlink>"),
+       p(r("a link follows .") + "<w:hyperlink w:anchor=\"x\">" + r("here") + "</w:hyperlink>")},
+      // A complex field's result, from its first field character to its last.
+      {p(r("a  b") + fld("begin") + instr + fld("separate") + r("res  ult .") + fld("end") + r(" c  d .")),
+       p(r("a b") + fld("begin") + instr + fld("separate") + r("res  ult .") + fld("end") + r(" c d."))},
+      // Nested fields: the outer one is open until its own end.
+      {p(fld("begin") + fld("begin") + fld("end") + r("still  field") + fld("end") + r("free  now")),
+       p(fld("begin") + fld("begin") + fld("end") + r("still  field") + fld("end") + r("free now"))},
+      // A field opened inside code and closed outside it.
+      {p("<w:r>" + code + "<w:fldChar w:fldCharType=\"begin\"/>" + t("x") + "</w:r>" + r("res  ult") + fld("end") +
+         r("out  side")),
+       p("<w:r>" + code + "<w:fldChar w:fldCharType=\"begin\"/>" + t("x") + "</w:r>" + r("res  ult") + fld("end") +
+         r("out side"))},
+      {p("<w:fldSimple w:instr=\" PAGE \">" + r("1  2") + "</w:fldSimple>" + r("x  y")),
+       p("<w:fldSimple w:instr=\" PAGE \">" + r("1  2") + "</w:fldSimple>" + r("x y"))},
+      {p("<w:r>" + code + t("git add  .") + "</w:r>"), p("<w:r>" + code + t("git add  .") + "</w:r>")},
+      // Literals in plain text, as a manual and a man page write them.
+      {p(r("Type git add . to stage, use ! to negate, a ? in a glob, and [ ! -f x ] or a &amp;&amp; ;")),
+       p(r("Type git add . to stage, use ! to negate, a ? in a glob, and [ ! -f x ] or a &amp;&amp; ;"))},
+      // A picture ends the text; a symbol, an equation and a tab do not.
+      {p(r("a picture follows .") + "<w:r><w:pict/></w:r>" + r("an object .") + "<w:r><w:object/></w:r>"),
+       p(r("a picture follows.") + "<w:r><w:pict/></w:r>" + r("an object.") + "<w:r><w:object/></w:r>")},
+      {p(r("a symbol .") + "<w:r><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/></w:r>" + r("a tab .") + "<w:r><w:tab/></w:r>" +
+         r("x")),
+       p(r("a symbol .") + "<w:r><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/></w:r>" + r("a tab .") + "<w:r><w:tab/></w:r>" +
+         r("x"))},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody(c.in);
+    auto want = testdoc::OpenBody(c.want);
+    auto byGroups = testdoc::OpenBody(c.in);
+    ASSERT_TRUE(d && want && byGroups);
+    const std::vector<SpacingFix> fixes = NormalizeSpacing(*d);
+    EXPECT_EQ(bodyXML(*d), bodyXML(*want)) << c.in;
+    EXPECT_EQ(fixes.empty(), c.in == c.want) << c.in;
+    // The one-walk pass agrees with textGroups and collapseSpaces.
+    for (const textGroup& g : textGroups(*byGroups, byGroups->BodyParagraphs()[0])) {
+      std::vector<std::string> texts;
+      for (pugi::xml_node n : g.texts) texts.push_back(n.child_value());
+      int64_t removed = 0;
+      const std::vector<std::string> now = collapseSpaces(texts, g.endsText, removed);
+      for (size_t i = 0; i < now.size(); ++i) g.texts[i].first_child().set_value(now[i].c_str());
+    }
+    EXPECT_EQ(bodyXML(*byGroups), bodyXML(*want)) << c.in;
+  }
 }
 
 // The byte screens that pass most text over (sixteen bytes at a time, and
@@ -102,7 +184,9 @@ TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
 // between two runs, under the usual prefix, another letter and a longer
 // one.
 TEST(NormalizeSpacing, AgreesWithCollapseSpacesAtEveryOffset) {
-  const std::vector<std::string> patterns = {"  ", " ,", " ;x", "a . . . b", "x", " ! ", "a b", " .", "a  \u00e9 ,"};
+  const std::vector<std::string> patterns = {"  ",         " ,",          " ;x",    "a . . . b", "x",
+                                            " ! ",        "a b",         " .",     "a  \u00e9 ,", "x\u00e9 ?)",
+                                            "a\u00A0 ;\"", "[ !]",        "+\u00A0 ,", " .\u00A0", " ?\u201D"};
   struct text {
     std::vector<std::string> pieces;
   };

@@ -5,8 +5,10 @@
 //   spelling::WordList small = spelling::WordList::FromText("kubelet\n");
 //   if (small.Suspect("kubelets")) ...               // a list of a test's own
 //
-// The built-in list (data/words.txt.gz, made by data/make-words.sh) is
-// unpacked and indexed at build time: the program holds the words and a
+// The built-in list (data/words.txt.gz, made by data/make-words.py) is a
+// general dictionary joined with every word that at least three of the
+// technical books in data/books.txt use, so that the names of tools, calls
+// and formats such books write pass unquestioned. It is unpacked and indexed at build time: the program holds the words and a
 // hash table of their positions as read-only data, so a lookup costs a
 // run nothing to set up. Nothing is read from disk.
 //

@@ -89,6 +89,19 @@ TEST(WordListTest, BuiltinKnowsOrdinaryEnglish) {
   for (const char* w : {"recieve", "wrod-cuont", "paragrahp"}) EXPECT_TRUE(Suspect(w)) << w;
 }
 
+// The built-in list holds what published technical books write, so the
+// names of tools, calls and file attributes pass, while a misspelling no
+// book makes is still questioned.
+TEST(WordListTest, BuiltinKnowsTheVocabularyOfTechnicalBooks) {
+  for (const char* w : {"gzip", "zlib", "malloc", "umask", "symlinks", "mtime", "inode", "chdir", "getopt",
+                        "changelog", "hostnames", "unencrypted", "symlink", "inodes", "setsockopt"}) {
+    EXPECT_FALSE(Suspect(w)) << w;
+  }
+  for (const char* w : {"unambigous", "varible", "compatibiliy", "recieve"}) {
+    EXPECT_TRUE(Suspect(w)) << w;
+  }
+}
+
 // The built-in table is laid out at build time; the list built from the
 // embedded file at run time must hold exactly the same words.
 TEST(WordListTest, BuiltinTableMatchesTheListBuiltAtRunTime) {

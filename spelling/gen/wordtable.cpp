@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     if (!line.empty()) {
       if (needsTrim(line) || line.size() >= spelling::internal::kMaxSlotLength) {
         std::cerr << "wordtable: " << argv[1] << ": line " << lineNo
-                  << " has white space at an end or is too long; make the list again with make-words.sh\n";
+                  << " has white space at an end or is too long; make the list again with make-words.py\n";
         return 1;
       }
       lines.push_back({at, line.size()});
