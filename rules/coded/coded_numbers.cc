@@ -92,6 +92,9 @@ const std::unordered_set<std::string_view>& numberNouns() {
       "ids",    "pid",     "uid",     "gid",    "offset",  "address", "addresses", "version", "build",
       "year",   "issue",   "ticket",  "pr",     "rfc",     "cve",     "zip",    "isbn",    "serial",
       "order",  "invoice", "account", "model",  "part",    "phone",   "commit", "case",
+      "mode",   "modes",   "page",    "pages",  "pp",      "p",       "process", "hash",
+      "doi",    "patent",  "no",      "nos",    "number",  "ref",     "vol",     "iso",
+      "iec",    "ecma",    "ieee",    "ansi",   "din",     "en",      "sha",     "md5",
   };
   return s;
 }
@@ -164,8 +167,72 @@ std::string groupThousands(std::string_view digits) {
   return out;
 }
 
-bool twoLetterCode(std::string_view w) {
-  return w.size() == 2 && w[0] >= 'A' && w[0] <= 'Z' && w[1] >= 'A' && w[1] <= 'Z';
+// A word of capitals (and digits) names a body or a scheme: "WA 98052",
+// "ISO/IEC 10646", "CVE 2021", "DIN 66001".
+bool capitalsCode(std::string_view w) {
+  if (w.size() < 2 || w[0] < 'A' || w[0] > 'Z') return false;
+  return std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// Marks that make a numeral part of a name when they touch it: a path or
+// a DOI ("10.1145/3290605"), an address ("user@12345"), a placeholder or
+// an attribute value ("{12345}", "width=\"12345\""), a citation ("[12345]"),
+// a time or a line reference ("file.c:12345").
+bool namesBefore(char c) {
+  return c == '/' || c == '@' || c == '{' || c == '#' || c == '"' || c == '\'' || c == '=' || c == '[' ||
+         c == ':' || c == '_' || c == '\\' || c == '<' || c == '+';
+}
+bool namesAfter(char c) {
+  return c == '/' || c == '@' || c == '}' || c == '"' || c == '\'' || c == ']' || c == ':' || c == '_' ||
+         c == '\\' || c == '>' || c == '=';
+}
+
+// Whether byte `at` of `text` lies inside braces opened before it.
+bool insideBraces(std::string_view text, size_t at) {
+  const size_t open = text.rfind('{', at);
+  if (open == std::string_view::npos) return false;
+  const size_t close = text.find('}', open);
+  return close == std::string_view::npos || close >= at;
+}
+
+// A file mode as version control and "chmod" write it: 100644, 100755,
+// 120000, 160000 (octal digits behind a type of 100, 120 or 160).
+bool fileMode(std::string_view d) {
+  if (d.size() != 6 || !(d.starts_with("100") || d.starts_with("120") || d.starts_with("160"))) return false;
+  return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '7'; });
+}
+
+// An ISBN written without hyphens: thirteen digits behind 978 or 979, or
+// ten digits in a paragraph that says "ISBN".
+bool isbnShaped(std::string_view text, std::string_view d) {
+  if (d.size() == 13 && (d.starts_with("978") || d.starts_with("979"))) return true;
+  return d.size() == 10 && ToLower(text).find("isbn") != std::string::npos;
+}
+
+// Words before a numeral that say it counts something.
+const std::unordered_set<std::string_view>& quantityLeads() {
+  static const std::unordered_set<std::string_view> s = {
+      "about", "approximately", "around", "nearly", "almost", "roughly", "over", "than", "exactly", "some",
+  };
+  return s;
+}
+
+// The quantity evidence a comma needs: a currency sign before the numeral,
+// decimals after it ("1234567.89"), a word of counting before it ("about
+// 12345"), or a lower-case word after it naming what is counted ("12345
+// readers"). A numeral without any of them (before a capital, at the end of
+// a sentence) may still be a name, so its grouping is only suggested.
+bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view before) {
+  if (m.start > 0) {
+    std::string_view head = text.substr(0, m.start);
+    for (std::string_view sign : {"$", "\u20AC", "\u00A3", "\u00A5"}) {
+      if (head.ends_with(sign)) return true;
+    }
+  }
+  if (m.end + 1 < text.size() && text[m.end] == '.' && text[m.end + 1] >= '0' && text[m.end + 1] <= '9') return true;
+  if (quantityLeads().count(ToLower(before))) return true;
+  if (m.end + 1 < text.size() && text[m.end] == ' ' && text[m.end + 1] >= 'a' && text[m.end + 1] <= 'z') return true;
+  return false;
 }
 
 // The runs of `n` or more ASCII digits in `text`, left to right: the
@@ -211,15 +278,22 @@ class thousandsCommaRule : public Rule {
       for (const base::ByteSpan& m : ms) {
         auto blocksBefore = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '.'; };
         auto blocksAfter = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '%'; };
-        if (m.start > 0 && blocksBefore(text[m.start - 1])) continue;
-        if (m.end < text.size() && blocksAfter(text[m.end])) continue;
+        if (m.start > 0 && (blocksBefore(text[m.start - 1]) || namesBefore(text[m.start - 1]))) continue;
+        if (m.end < text.size() && (blocksAfter(text[m.end]) || namesAfter(text[m.end]))) continue;
+        // A dash of a range or a page span ("12345\u201312350").
+        if (text.substr(m.end).starts_with("\u2013") || text.substr(0, m.start).ends_with("\u2013")) continue;
         std::string_view digits = text.substr(m.start, m.size());
         // A leading zero marks a code (a ZIP, an account), never a count.
         if (digits[0] == '0') continue;
         if (sizeConstants().count(std::string(digits))) continue;
+        if (fileMode(digits) || isbnShaped(text, digits) || insideBraces(text, m.start)) continue;
         std::string_view before = wordBefore(text, m.start);
         if (numberNouns().count(ToLower(before))) continue;
-        if (twoLetterCode(before)) continue;  // "WA 98052"
+        if (capitalsCode(before)) continue;
+        // "No. 12345", "pp. 12345": a label abbreviated with its period.
+        if (size_t dot = m.start; before.empty() && dot >= 2 && text[dot - 1] == ' ' && text[dot - 2] == '.') {
+          if (numberNouns().count(ToLower(wordBefore(text, dot - 2)))) continue;
+        }
         // A group of digits after another, with only a blank between, is a
         // grouped code such as a phone number ("07700 900123"), not a count.
         if (!before.empty() && std::all_of(before.begin(), before.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -229,7 +303,14 @@ class thousandsCommaRule : public Rule {
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = s;
-        d.Fix = rules::Fix{std::string(digits), groupThousands(digits)};
+        rules::Fix f{std::string(digits), groupThousands(digits)};
+        // Beyond twelve digits a bare numeral is an identifier far more
+        // often than a count.
+        if (digits.size() <= 12 && countsSomething(text, m, before)) {
+          d.Fix = std::move(f);
+        } else {
+          d.Suggest = std::move(f);
+        }
         out.push_back(std::move(d));
       }
     }
@@ -247,10 +328,16 @@ class thousandsCommaRule : public Rule {
         "technical prose they are usually ports, years, powers of two and line numbers.\n\n"
         "A numeral after a word that names an identifier-like quantity is a label and stays (the guard "
         "reads through a colon, hash or equals sign, as in \"error code: 500000\"), and so is one after a "
-        "two-letter state code or with a leading zero. Powers of two up to 2^64 and the integer limits "
-        "are size constants. Code-formatted text is protected, table cells are exempt because a data "
-        "dump's numbers are data, and digits right of a decimal point are never grouped. The edit gates "
-        "treat thousands separators as formatting, so the fix keeps the numbers.";
+        "word of capitals (\"WA 98052\", \"ISO/IEC 10646\"), with a leading zero, touching a slash, an "
+        "\"@\", a quotation mark or a bracket, or inside braces. File modes (100644), ISBNs and the "
+        "powers of two up to 2^64 and the integer limits are names and size constants. Code-formatted "
+        "text is protected, table cells are exempt because a data dump's numbers are data, and digits "
+        "right of a decimal point are never grouped. The edit gates treat thousands separators as "
+        "formatting, so the fix keeps the numbers.\n\n"
+        "The grouping is applied mechanically only where the text shows that the numeral counts "
+        "something: a currency sign before it, decimals after it, a word such as \"about\" or \"than\" "
+        "before it, or a lower-case word after it naming what is counted. Elsewhere, and beyond twelve "
+        "digits, it is suggested.";
     return m;
   }
 };
@@ -342,6 +429,13 @@ class prefixHyphenRule : public Rule {
 
 // --- point-of-view mix --------------------------------------------------------------
 
+// "I.e." opening a sentence is the abbreviation, not the pronoun.
+bool isIdEst(std::string_view text, base::ByteSpan m) {
+  if (m.size() != 1 || text[m.start] != 'I') return false;
+  std::string_view rest = text.substr(m.end);
+  return rest.size() >= 3 && rest[0] == '.' && (rest[1] == 'e' || rest[1] == 'E') && rest[2] == '.';
+}
+
 class povMixRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -356,6 +450,7 @@ class povMixRule : public Rule {
           if (!m) return std::nullopt;
           pos = m->end > m->start ? m->end : m->end + 1;
           if (m->end < text.size() && text[m->end] == '/') continue;  // "I/O"
+          if (isIdEst(text, *m)) continue;                             // "I.e., we ..."
           if (!rc) rc.emplace(text);
           chapter::Span s{rc->at(m->start), rc->at(m->end)};
           if (p.IsProtected(s)) continue;
