@@ -34,6 +34,13 @@ std::string lastWord(std::string_view text) {
   return base::unicode::ToLower(t.substr(s));
 }
 
+// An item set wholly in bold is the title of an item of several
+// paragraphs ("**Websites**" over its text), and a title takes no period.
+bool boldTitle(const chapter::Paragraph& p) {
+  const int64_t n = runeCount(p.Text);
+  return n > 0 && p.Bold.size() == 1 && p.Bold[0].Start <= 0 && p.Bold[0].End >= n;
+}
+
 bool runsOn(std::string_view text) {
   const std::string_view t = base::unicode::TrimSpace(text);
   return t.ends_with(';') || t.ends_with(',') || runOnWords().count(lastWord(t)) > 0;
@@ -58,7 +65,8 @@ class bulletPunctuationRule : public documentRule {
                     "initialism (\"etc.\", \"U.S.\") or that holds more than one sentence: there the editor "
                     "decides. The closing period of a list whose items run on with semicolons, commas or a "
                     "closing \"and\", one sentence set as a list, is right and is not reported, and an item "
-                    "that runs on never gets a period.\n\n"
+                    "that runs on never gets a period. An item set wholly in bold is the title of an item "
+                    "of several paragraphs and is neither counted nor reported.\n\n"
                     "A period is added mechanically only to an item that reads as a sentence itself, in a "
                     "list that is not one sentence run on over its items. Elsewhere the change is suggested, "
                     "and taking a period off is always suggested: whether an item is a fragment or a full "
@@ -70,17 +78,22 @@ class bulletPunctuationRule : public documentRule {
     for (const std::vector<size_t>& run : listRuns(ch)) {
       size_t with = 0;
       bool oneSentence = false;  // items that run on into each other
+      size_t titles = 0;
       for (size_t i : run) {
+        if (boldTitle(ch.Paragraphs[i])) {
+          ++titles;
+          continue;
+        }
         with += ch.Paragraphs[i].Text.ends_with('.');
         oneSentence = oneSentence || runsOn(ch.Paragraphs[i].Text);
       }
-      const size_t without = run.size() - with;
+      const size_t without = run.size() - titles - with;
       if (with == 0 || without == 0) continue;
       // A tie reports the items without a period.
       const bool add = with >= without;
       for (size_t k = 0; k < run.size(); ++k) {
         const chapter::Paragraph& p = ch.Paragraphs[run[k]];
-        if (p.Text.ends_with('.') == add) continue;
+        if (p.Text.ends_with('.') == add || boldTitle(p)) continue;
         // Items that run on with ";" or "," make one sentence, and its
         // period on the last item is right.
         if (!add && k + 1 == run.size() && runsOn(ch.Paragraphs[run[k - 1]].Text)) continue;

@@ -12,6 +12,11 @@ using codedtest::tagged;
 
 constexpr std::string_view kID = "tovrel.doc.bullet-punctuation";
 
+P bolded(P p) {
+  p.bold = {{0, int64_t(p.text.size())}};
+  return p;
+}
+
 TEST(BulletPunctuationTest, TheMinorityIsReported) {
   struct row {
     std::string name;
@@ -38,6 +43,9 @@ TEST(BulletPunctuationTest, TheMinorityIsReported) {
       {"a run-on list gets no fix",
        {item("It reads the file, or"), item("It uses the cache"), item("It writes the log."), item("It ships.")},
        {"0 [0,21)", "1 [12,17) suggest cache=>cache."}},
+      {"bold titles are neither counted nor reported",
+       {bolded(item("Websites")), item("It serves the site."), bolded(item("Data analysis")), item("It reads it.")},
+       {}},
       {"a closing period after and", {item("Check the logs"), item("inspect the cache, and"), item("restart it.")},
        {}},
       {"question mark gets no fix", {item("Run it."), item("Stop it."), item("Why?")}, {"2 [0,4)"}},

@@ -95,6 +95,7 @@ const std::unordered_set<std::string_view>& numberNouns() {
       "mode",   "modes",   "page",    "pages",  "pp",      "p",       "process", "hash",
       "doi",    "patent",  "no",      "nos",    "number",  "ref",     "vol",     "iso",
       "iec",    "ecma",    "ieee",    "ansi",   "din",     "en",      "sha",     "md5",
+      "bug",    "bugs",    "pull",    "request",
   };
   return s;
 }
