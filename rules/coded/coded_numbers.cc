@@ -188,12 +188,26 @@ bool namesAfter(char c) {
          c == '\\' || c == '>' || c == '=';
 }
 
-// Whether byte `at` of `text` lies inside braces opened before it.
-bool insideBraces(std::string_view text, size_t at) {
-  const size_t open = text.rfind('{', at);
-  if (open == std::string_view::npos) return false;
-  const size_t close = text.find('}', open);
-  return close == std::string_view::npos || close >= at;
+// The byte ranges of `text` that lie inside braces, from each "{" to the
+// next "}" (or the end): placeholders and templates, whose numbers are names.
+std::vector<base::ByteSpan> braced(std::string_view text) {
+  std::vector<base::ByteSpan> out;
+  for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    size_t close = text.find('}', open);
+    if (close == std::string_view::npos) close = text.size();
+    out.push_back({open, close});
+    open = close;
+    if (open >= text.size()) break;
+  }
+  return out;
+}
+
+// Whether byte `at` lies inside one of `spans` (in order, not overlapping).
+// The numerals of a paragraph are asked about left to right, so `next`
+// only moves forward: one pass over the braces for the whole paragraph.
+bool insideBraces(const std::vector<base::ByteSpan>& spans, size_t& next, size_t at) {
+  while (next < spans.size() && spans[next].end < at) ++next;
+  return next < spans.size() && spans[next].start < at;
 }
 
 // A file mode as version control and "chmod" write it: 100644, 100755,
@@ -205,9 +219,9 @@ bool fileMode(std::string_view d) {
 
 // An ISBN written without hyphens: thirteen digits behind 978 or 979, or
 // ten digits in a paragraph that says "ISBN".
-bool isbnShaped(std::string_view text, std::string_view d) {
+bool isbnShaped(bool saysISBN, std::string_view d) {
   if (d.size() == 13 && (d.starts_with("978") || d.starts_with("979"))) return true;
-  return d.size() == 10 && ToLower(text).find("isbn") != std::string::npos;
+  return d.size() == 10 && saysISBN;
 }
 
 // Words before a numeral that say it counts something.
@@ -276,6 +290,9 @@ class thousandsCommaRule : public Rule {
       std::vector<base::ByteSpan> ms = digitRuns(text, 5);
       if (ms.empty()) continue;
       runeCounter rc(text);
+      const std::vector<base::ByteSpan> braces = braced(text);
+      size_t nextBrace = 0;
+      std::optional<bool> saysISBN;
       for (const base::ByteSpan& m : ms) {
         auto blocksBefore = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '.'; };
         auto blocksAfter = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '%'; };
@@ -287,7 +304,10 @@ class thousandsCommaRule : public Rule {
         // A leading zero marks a code (a ZIP, an account), never a count.
         if (digits[0] == '0') continue;
         if (sizeConstants().count(std::string(digits))) continue;
-        if (fileMode(digits) || isbnShaped(text, digits) || insideBraces(text, m.start)) continue;
+        if (digits.size() == 10 && !saysISBN) saysISBN = ToLower(text).find("isbn") != std::string::npos;
+        if (fileMode(digits) || isbnShaped(saysISBN.value_or(false), digits) || insideBraces(braces, nextBrace, m.start)) {
+          continue;
+        }
         std::string_view before = wordBefore(text, m.start);
         if (numberNouns().count(ToLower(before))) continue;
         if (capitalsCode(before)) continue;
@@ -345,6 +365,12 @@ class thousandsCommaRule : public Rule {
 
 // --- prefix hyphens --------------------------------------------------------------
 
+// The evidence, for the open form: one of the prefixes standing alone, in
+// lower case, before a capitalized word or a year, where the prefix cannot
+// be a word of its own ("non Windows"); a year needs a sentence opening, a
+// determiner or a preposition before the prefix ("the pre 2020 releases",
+// not "a blog post 2023"). For the closed form: the hyphenated word is one
+// of a short curated list whose closed spelling is the only standard one.
 class prefixHyphenRule : public Rule {
  public:
   // The open form needs a prefix and a blank ("non "), which the run's

@@ -166,6 +166,9 @@ bool isCalloutHeading(const chapter::Paragraph& p) {
   return true;
 }
 
+// The evidence of the duplicate: the paragraph's style makes it a note box
+// (the tag "INFOBOX"), so the box prints its own label, and the text opens
+// on a label word with its mark and goes on after it.
 class noteLabelRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -353,6 +356,8 @@ literalHint typeNounHint() {
   return literalHint::ofLiterals(nouns, true);
 }
 
+// The evidence of the double label: the same type noun on both sides of
+// one token shaped as an identifier, all three in one clause.
 class typeNounRule : public Rule {
  public:
   typeNounRule() : hint_(typeNounHint()) {}
