@@ -41,20 +41,26 @@ Meta baseMeta(std::string id, std::string type, std::string_view severity, bool 
 
 // The evidence that a paragraph is a caption, which a caption fix needs: a
 // caption style (the tag "CAPTION"), or a separator after the label and a
-// body that does not read as a sentence. A body paragraph that opens on a
-// reference ("Table 4. Lists of options are shown.") is otherwise taken for
-// a caption, and only a person can tell.
+// body that is no sentence: it does not end with a full stop, or it does
+// not read as a clause. A body paragraph that opens on a reference ("Table
+// 4. Lists of options are shown.") is otherwise taken for a caption, and
+// only a person can tell.
 bool provenCaption(const chapter::Paragraph& p, const captionParts& c) {
   if (p.Tag == "CAPTION") return true;
-  return c.sep != 0 && !captions::readsAsSentence(c.body);
+  if (c.sep == 0) return false;
+  return !base::unicode::TrimSpace(c.body).ends_with('.') || !captions::readsAsSentence(c.body);
 }
 
-// A body that opens on a digit or a dash may continue the number ("Table
-// 4 - 1 lists", "Figure 3 -2 Results"): the separator cannot be told from
-// the number, so no repair is offered.
+// A dash and a digit after the label may continue the number ("Table 4 -
+// 1 lists", "Figure 3 -2 Results"): the separator cannot be told from the
+// number, so no repair is offered. After a period or a colon a digit opens
+// the body ("Table 4.1. 3 important files").
 bool numberMayGoOn(const captionParts& c) {
+  auto dash = [](char32_t r) { return r == U'-' || r == U'\u2013' || r == U'\u2212'; };
   const char32_t first = base::utf8::DecodeAt(c.body, 0).rune;
-  return (first >= U'0' && first <= U'9') || first == U'-' || first == U'\u2013' || first == U'\u2212';
+  const bool digit = first >= U'0' && first <= U'9';
+  if (c.sep == 0) return digit || dash(first);
+  return dash(c.sep) && digit;
 }
 
 // --- caption separator ------------------------------------------------------
@@ -130,7 +136,8 @@ class captionSeparatorRule : public Rule, public DocumentScoped {
         "hyphen or en dash between digits belongs to the number (\"Table 3-2\"), not to the separator. Em "
         "dashes are left to tovrel.mech.em-dash.\n\n"
         "The repair is applied mechanically only to a proven caption: a paragraph in a caption style, or "
-        "one whose label is followed by a separator and a body that does not read as a sentence. "
+        "one whose label is followed by a separator and a body that is no sentence (it has no final "
+        "full stop, or it does not read as a clause). "
         "Elsewhere it is suggested, and where the text after the separator opens on a digit or a dash "
         "(\"Figure 3 -2 Results\"), so that the number may go on, it is reported with no repair.";
     return m;

@@ -175,6 +175,8 @@ TEST(CaptionRulesTest, FixesOnlyAProvenCaption) {
       {sep, "P", "Table 4 - 1 lists the options.", {"Table 4 - 1"}},
       {sep, "CAPTION", "Figure 3 -2 Results", {"Figure 3 -2"}},
       {sep, "CAPTION", "Figure 3 - 2 Results", {"Figure 3 - 2"}},
+      {sep, "P", "Table 4.1. 3 important files", {"Table 4.1. 3=>Table 4.1 \u2013 3"}},
+      {sep, "P", "Table 4.8. List of tools to provide security", {"Table 4.8. List=>Table 4.8 \u2013 List"}},
   };
   for (const row& r : rows) {
     const chapter::Chapter ch = Tagged({{r.tag, r.text}});
