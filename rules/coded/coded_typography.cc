@@ -572,13 +572,29 @@ const std::unordered_set<std::string_view>& pointerNouns() {
   return s;
 }
 
-// Whether the last sentence of `text` (without its final period) ends on
-// the words that hand over to the block: "as follows", "like so", "shown
-// here", "the following", or "the following" and at most three more words
-// naming what follows ("Run the following commands"). This is the evidence
-// that the period stands where a colon belongs; an announcement anywhere
-// else in the sentence ("see the reset command below", "Run the tests")
-// may end a sentence that does not introduce the block.
+// What a block below a lead-in holds, named after "the following".
+const std::unordered_set<std::string_view>& blockNouns() {
+  static const std::unordered_set<std::string_view> s = {
+      "command",   "commands",   "code",      "example",  "examples",  "listing",   "listings", "output",
+      "snippet",   "snippets",   "script",    "scripts",  "step",      "steps",     "line",     "lines",
+      "set",       "sets",       "item",      "items",    "option",    "options",   "value",    "values",
+      "field",     "fields",     "entry",     "entries",  "setting",   "settings",  "query",    "queries",
+      "statement", "statements", "program",   "programs", "text",      "content",   "contents", "rule",
+      "rules",     "parameters", "variables", "directive", "directives", "message", "messages", "tools",
+      "packages",  "files",      "keys",      "ways",     "points",    "things",
+  };
+  return s;
+}
+
+// Whether the last sentence of `text` (without its final period) hands over
+// to the block: it ends on "as follows", "like so", "shown here" or "the
+// following", or on "the following" and at most three more words naming
+// what follows ("Run the following commands"), or it names the block as
+// "the following" and what the block holds, one word between at most ("you
+// can use the following command to reinstall it", "the following two
+// sets"). This is the evidence that the period stands where a colon
+// belongs; an announcement of another kind ("see the reset command below",
+// "Run the tests") may end a sentence that does not introduce the block.
 bool handsOverToTheBlock(std::string_view text) {
   std::string t = ToLower(base::unicode::TrimSpace(text));
   size_t last = t.find_last_of(".!?");
@@ -590,6 +606,9 @@ bool handsOverToTheBlock(std::string_view text) {
   for (const base::ByteSpan& m : tokenPattern().FindAll(t)) words.push_back(std::string_view(t).substr(m.start, m.size()));
   for (size_t i = 0; i + 1 < words.size(); ++i) {
     if (words[i] != "the" || words[i + 1] != "following") continue;
+    for (size_t k = i + 2; k < words.size() && k < i + 4; ++k) {
+      if (blockNouns().count(words[k])) return true;
+    }
     const size_t tail = words.size() - (i + 2);
     if (tail == 0) return true;
     if (tail > 3) return false;
@@ -672,8 +691,9 @@ class leadInColonRule : public Rule, public DocumentScoped {
         "characters.\n\n"
         "The colon is put in mechanically only where the sentence ends on the words that hand over to "
         "the block: \"as follows\", \"like so\", \"shown here\", or \"the following\" and the few words "
-        "naming what follows (\"Run the following commands.\"). An instruction or an announcement "
-        "elsewhere in the sentence (\"see the reset command below.\") may end a sentence that does not "
+        "naming what follows (\"Run the following commands.\"), or where it names the block as \"the "
+        "following\" and what the block holds (\"use the following command to reinstall it.\"). An "
+        "instruction or another announcement (\"see the reset command below.\") may end a sentence that does not "
         "introduce the block, so there the colon is suggested.";
     return m;
   }
