@@ -245,9 +245,8 @@ bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view b
     }
   }
   if (m.end + 1 < text.size() && text[m.end] == '.' && text[m.end + 1] >= '0' && text[m.end + 1] <= '9') return true;
-  if (quantityLeads().count(ToLower(before))) return true;
   if (m.end + 1 < text.size() && text[m.end] == ' ' && text[m.end + 1] >= 'a' && text[m.end + 1] <= 'z') return true;
-  return false;
+  return before.size() <= 13 && quantityLeads().count(ToLower(before)) > 0;
 }
 
 // The runs of `n` or more ASCII digits in `text`, left to right: the
@@ -509,7 +508,8 @@ class povMixRule : public Rule {
         "A passage holds one point of view. The rule flags each body paragraph carrying both a first-person "
         "singular (I, me, my, myself) and a plural (we, us, our, ourselves), anchored on the first pronoun "
         "that breaks with the paragraph's opening person; such a mix is usually left over from a "
-        "conversion of point of view made sentence by sentence.\n\n"
+        "conversion of point of view made sentence by sentence. The \"I\" of \"I/O\" and of \"I.e.\" is "
+        "no pronoun.\n\n"
         "No fix is attached, because the passage decides which person it holds and an anecdote may mix "
         "legitimately.";
     return m;
