@@ -96,6 +96,13 @@ const std::unordered_set<std::string_view>& numberNouns() {
       "doi",    "patent",  "no",      "nos",    "number",  "ref",     "vol",     "iso",
       "iec",    "ecma",    "ieee",    "ansi",   "din",     "en",      "sha",     "md5",
       "bug",    "bugs",    "pull",    "request",
+      // A singular noun naming one thing labels the numeral after it
+      // ("user 12345 logged in", "row 12345 holds it").
+      "user",   "customer", "employee", "member", "room",    "flight",  "route",  "record",
+      "row",    "column",  "cell",    "node",   "host",    "job",     "task",    "test",
+      "step",   "block",   "sector",  "chapter", "section", "figure", "listing", "example",
+      "exercise", "unit",  "channel", "track",  "episode", "item",    "entry",   "object",
+      "message", "transaction", "session", "event", "packet", "frame", "txid",   "xid",
   };
   return s;
 }

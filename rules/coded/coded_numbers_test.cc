@@ -83,6 +83,7 @@ TEST(ThousandsCommaTest, EvidenceOfAQuantity) {
       {"Mail user@12345 or @23456 now.", {}},
       {"Read [12345] and line file.c:23456 and 34567_x now.", {}},
       {"Pages 12345\u201312350 cover it.", {}},
+      {"The user 12345 logged in and row 23456 holds it; bug 34567 is open.", {}},
   };
   for (const row& r : rows) EXPECT_EQ(shownOn("cmos.mech.thousands-comma", r.text), r.want) << r.text;
 }
