@@ -231,6 +231,26 @@ bool isbnShaped(bool saysISBN, std::string_view d) {
   return d.size() == 10 && saysISBN;
 }
 
+// Words after a numeral that name nothing it could count: a numeral
+// followed by them ("12345 and 67890", "was 1234567 in 2010") may be a
+// name as well as a quantity.
+const std::unordered_set<std::string_view>& functionWordsAfter() {
+  static const std::unordered_set<std::string_view> s = {
+      "and", "or", "but", "nor", "in", "of", "to", "is", "was", "are", "were", "be", "been", "for", "at",
+      "on", "by", "with", "from", "as", "the", "a", "an", "that", "which", "who", "has", "have", "had",
+      "will", "would", "can", "could", "should", "may", "might", "must", "does", "did", "do", "if", "so",
+      "then", "than", "when", "where", "while", "into", "onto", "via", "per", "vs", "or", "not", "also",
+  };
+  return s;
+}
+
+// The lower-case ASCII word that starts at byte `at`, or empty.
+std::string_view wordAt(std::string_view text, size_t at) {
+  size_t e = at;
+  while (e < text.size() && text[e] >= 'a' && text[e] <= 'z') ++e;
+  return text.substr(at, e - at);
+}
+
 // Words before a numeral that say it counts something.
 const std::unordered_set<std::string_view>& quantityLeads() {
   static const std::unordered_set<std::string_view> s = {
@@ -242,8 +262,9 @@ const std::unordered_set<std::string_view>& quantityLeads() {
 // The quantity evidence a comma needs: a currency sign before the numeral,
 // decimals after it ("1234567.89"), a word of counting before it ("about
 // 12345"), or a lower-case word after it naming what is counted ("12345
-// readers"). A numeral without any of them (before a capital, at the end of
-// a sentence) may still be a name, so its grouping is only suggested.
+// readers": no function word, no past tense as in "12345 exited"). A
+// numeral without any of them (before a capital, at the end of a sentence)
+// may still be a name, so its grouping is only suggested.
 bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view before) {
   if (m.start > 0) {
     std::string_view head = text.substr(0, m.start);
@@ -252,7 +273,10 @@ bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view b
     }
   }
   if (m.end + 1 < text.size() && text[m.end] == '.' && text[m.end + 1] >= '0' && text[m.end + 1] <= '9') return true;
-  if (m.end + 1 < text.size() && text[m.end] == ' ' && text[m.end + 1] >= 'a' && text[m.end + 1] <= 'z') return true;
+  if (m.end + 1 < text.size() && text[m.end] == ' ') {
+    const std::string_view next = wordAt(text, m.end + 1);
+    if (!next.empty() && !functionWordsAfter().count(next) && !next.ends_with("ed")) return true;
+  }
   return before.size() <= 13 && quantityLeads().count(ToLower(before)) > 0;
 }
 

@@ -68,6 +68,8 @@ TEST(ThousandsCommaTest, EvidenceOfAQuantity) {
       {"It grew to more than 250000.", {"250000=>250,000"}},
       // No word of counting: the numeral may be a name.
       {"The total was 12345.", {"12345?>12,345"}},
+      {"Numbers 12345 and 67890.", {"12345?>12,345", "67890?>67,890"}},
+      {"The job 98765 exited and 12345 failed.", {"12345?>12,345"}},
       {"In 12345 Tokens were sold.", {"12345?>12,345"}},
       {"It rose to 123456789012345 units.", {"123456789012345?>123,456,789,012,345"}},
       // Numbers that are names.
