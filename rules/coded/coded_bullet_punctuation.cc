@@ -2,18 +2,48 @@
 // period. The minority is reported, and the fix moves the one period on
 // the item's last word.
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/unicode.h"
 #include "rules/internal/blocks.h"
+#include "rules/internal/captions.h"
 #include "rules/internal/registry.h"
 
 namespace rules {
 
 namespace {
 
+// Words an item ends on when it runs on into the next one ("...content),
+// and"): the list is one sentence, and a period after them is wrong.
+const std::unordered_set<std::string_view>& runOnWords() {
+  static const std::unordered_set<std::string_view> s = {
+      "and", "or", "but", "nor", "then", "plus", "to", "of", "the", "a", "an", "with", "for", "in", "on",
+      "by", "as", "from", "at", "via", "into", "than", "that", "which", "including",
+  };
+  return s;
+}
+
+// The item's last word, lower-cased, when the item ends on letters.
+std::string lastWord(std::string_view text) {
+  const std::string_view t = base::unicode::TrimSpace(text);
+  size_t s = t.size();
+  while (s > 0 && ((t[s - 1] >= 'a' && t[s - 1] <= 'z') || (t[s - 1] >= 'A' && t[s - 1] <= 'Z'))) --s;
+  if (s > 0 && t[s - 1] != ' ' && t[s - 1] != ')' && t[s - 1] != ',') return {};
+  return base::unicode::ToLower(t.substr(s));
+}
+
+// An item set wholly in bold is the title of an item of several
+// paragraphs ("**Websites**" over its text), and a title takes no period.
+bool boldTitle(const chapter::Paragraph& p) {
+  const int64_t n = runeCount(p.Text);
+  return n > 0 && p.Bold.size() == 1 && p.Bold[0].Start <= 0 && p.Bold[0].End >= n;
+}
+
 bool runsOn(std::string_view text) {
   const std::string_view t = base::unicode::TrimSpace(text);
-  return t.ends_with(';') || t.ends_with(',');
+  return t.ends_with(';') || t.ends_with(',') || runOnWords().count(lastWord(t)) > 0;
 }
 
 class bulletPunctuationRule : public documentRule {
@@ -33,31 +63,59 @@ class bulletPunctuationRule : public documentRule {
                     "An item ending in a question mark, colon, comma, ellipsis or closing bracket is reported "
                     "without a fix, and so is an item whose final period belongs to an abbreviation or an "
                     "initialism (\"etc.\", \"U.S.\") or that holds more than one sentence: there the editor "
-                    "decides. The closing period of a list whose items run on with semicolons or commas, one "
-                    "sentence set as a list, is right and is not reported.",
+                    "decides. The closing period of a list whose items run on with semicolons, commas or a "
+                    "closing \"and\", one sentence set as a list, is right and is not reported, and an item "
+                    "that runs on never gets a period. An item set wholly in bold is the title of an item "
+                    "of several paragraphs and is neither counted nor reported.\n\n"
+                    "A period is added mechanically only to an item that reads as a sentence itself, in a "
+                    "list that is not one sentence run on over its items. Elsewhere the change is suggested, "
+                    "and taking a period off is always suggested: whether an item is a fragment or a full "
+                    "sentence needs a reader.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
     for (const std::vector<size_t>& run : listRuns(ch)) {
       size_t with = 0;
-      for (size_t i : run) with += ch.Paragraphs[i].Text.ends_with('.');
-      const size_t without = run.size() - with;
+      bool oneSentence = false;  // items that run on into each other
+      size_t titles = 0;
+      for (size_t i : run) {
+        if (boldTitle(ch.Paragraphs[i])) {
+          ++titles;
+          continue;
+        }
+        with += ch.Paragraphs[i].Text.ends_with('.');
+        oneSentence = oneSentence || runsOn(ch.Paragraphs[i].Text);
+      }
+      const size_t without = run.size() - titles - with;
       if (with == 0 || without == 0) continue;
       // A tie reports the items without a period.
       const bool add = with >= without;
       for (size_t k = 0; k < run.size(); ++k) {
         const chapter::Paragraph& p = ch.Paragraphs[run[k]];
-        if (p.Text.ends_with('.') == add) continue;
+        if (p.Text.ends_with('.') == add || boldTitle(p)) continue;
         // Items that run on with ";" or "," make one sentence, and its
         // period on the last item is right.
         if (!add && k + 1 == run.size() && runsOn(ch.Paragraphs[run[k - 1]].Text)) continue;
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = {0, runeCount(p.Text)};
+        // An item that runs on into the next takes no period at all.
+        if (add && runsOn(p.Text)) {
+          out.push_back(std::move(d));
+          continue;
+        }
         if (std::optional<periodFix> f = listPeriodFix(p.Text, add)) {
           d.Span = {f->start, f->end};
-          d.Fix = f->fix;
+          // The evidence a period is missing: the item is a sentence itself
+          // in a list of sentences, and the list is not one sentence run on
+          // over its items. Whether an item with a period is a fragment
+          // needs a reader, so taking a period off is only suggested.
+          if (add && !oneSentence && captions::readsAsSentence(p.Text)) {
+            d.Fix = f->fix;
+          } else {
+            d.Suggest = f->fix;
+          }
         }
         out.push_back(std::move(d));
       }

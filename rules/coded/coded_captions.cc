@@ -39,6 +39,30 @@ Meta baseMeta(std::string id, std::string type, std::string_view severity, bool 
   return m;
 }
 
+// The evidence that a paragraph is a caption, which a caption fix needs: a
+// caption style (the tag "CAPTION"), or a separator after the label and a
+// body that is no sentence: it does not end with a full stop, or it does
+// not read as a clause. A body paragraph that opens on a reference ("Table
+// 4. Lists of options are shown.") is otherwise taken for a caption, and
+// only a person can tell.
+bool provenCaption(const chapter::Paragraph& p, const captionParts& c) {
+  if (p.Tag == "CAPTION") return true;
+  if (c.sep == 0) return false;
+  return !base::unicode::TrimSpace(c.body).ends_with('.') || !captions::readsAsSentence(c.body);
+}
+
+// A dash and a digit after the label may continue the number ("Table 4 -
+// 1 lists", "Figure 3 -2 Results"): the separator cannot be told from the
+// number, so no repair is offered. After a period or a colon a digit opens
+// the body ("Table 4.1. 3 important files").
+bool numberMayGoOn(const captionParts& c) {
+  auto dash = [](char32_t r) { return r == U'-' || r == U'\u2013' || r == U'\u2212'; };
+  const char32_t first = base::utf8::DecodeAt(c.body, 0).rune;
+  const bool digit = first >= U'0' && first <= U'9';
+  if (c.sep == 0) return digit || dash(first);
+  return dash(c.sep) && digit;
+}
+
 // --- caption separator ------------------------------------------------------
 
 class captionSeparatorRule : public Rule, public DocumentScoped {
@@ -49,6 +73,7 @@ class captionSeparatorRule : public Rule, public DocumentScoped {
     struct kept {
       int64_t pid;
       captionParts c;
+      bool proven;
     };
     std::vector<kept> caps;
     int colons = 0, dashes = 0;
@@ -58,7 +83,8 @@ class captionSeparatorRule : public Rule, public DocumentScoped {
       if (!c) continue;
       if (c->sep == U':') ++colons;
       if (c->sep == U'\u2013') ++dashes;
-      caps.push_back({p.Pid, std::move(*c)});
+      const bool proven = provenCaption(p, *c);
+      caps.push_back({p.Pid, std::move(*c), proven});
     }
     bool colon = book_ == "colon" || (book_ != "endash" && colons > dashes);
     std::vector<Diagnostic> out;
@@ -75,7 +101,14 @@ class captionSeparatorRule : public Rule, public DocumentScoped {
       Diagnostic d;
       d.Pid = k.pid;
       d.Span = {c.labelStart, c.bodyStart + runeCount(firstWord)};
-      d.Fix = rules::Fix{c.rawPrefix + firstWord, wanted + firstWord};
+      rules::Fix f{c.rawPrefix + firstWord, wanted + firstWord};
+      if (numberMayGoOn(c)) {
+        // reported, with nothing to apply
+      } else if (k.proven) {
+        d.Fix = std::move(f);
+      } else {
+        d.Suggest = std::move(f);
+      }
       out.push_back(std::move(d));
     }
     return out;
@@ -101,7 +134,12 @@ class captionSeparatorRule : public Rule, public DocumentScoped {
         "The rule repairs a period after the number, a bare hyphen, a missing separator, wrong spacing and "
         "the minority style. Its fix covers the label through the first word of the caption text. A "
         "hyphen or en dash between digits belongs to the number (\"Table 3-2\"), not to the separator. Em "
-        "dashes are left to tovrel.mech.em-dash.";
+        "dashes are left to tovrel.mech.em-dash.\n\n"
+        "The repair is applied mechanically only to a proven caption: a paragraph in a caption style, or "
+        "one whose label is followed by a separator and a body that is no sentence (it has no final "
+        "full stop, or it does not read as a clause). "
+        "Elsewhere it is suggested, and where the text after the separator opens on a digit or a dash "
+        "(\"Figure 3 -2 Results\"), so that the number may go on, it is reported with no repair.";
     return m;
   }
 
@@ -123,6 +161,7 @@ class captionStopRule : public Rule {
     std::vector<Diagnostic> out;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (!isCaptionPara(p) || !p.Text.ends_with('.')) continue;
+      std::optional<captionParts> c = parseCaption(p.Text);
       const std::string lower = base::unicode::ToLower(p.Text);
       bool excepted = false;
       for (std::string_view e : kStopExceptions) excepted = excepted || lower.ends_with(e);
@@ -139,7 +178,14 @@ class captionStopRule : public Rule {
       Diagnostic d;
       d.Pid = p.Pid;
       d.Span = {static_cast<int64_t>(s), static_cast<int64_t>(e + 1)};
-      d.Fix = rules::Fix{word + ".", word};
+      rules::Fix f{word + ".", word};
+      // A caption style proves the caption; in a body paragraph the label
+      // must be followed by a separator that is not part of the number.
+      if (p.Tag == "CAPTION" || (c && provenCaption(p, *c) && !numberMayGoOn(*c))) {
+        d.Fix = std::move(f);
+      } else {
+        d.Suggest = std::move(f);
+      }
       out.push_back(std::move(d));
     }
     return out;
@@ -156,7 +202,10 @@ class captionStopRule : public Rule {
         "sentence, and the full stop comes off even when the caption reads as one. "
         "The fix covers the caption's last word and its period. Ellipses, abbreviations and initialisms "
         "(\"etc.\", \"Acme Inc.\", \"U.S.\"), a period inside closing quotation marks and a period of a "
-        "code-formatted token survive, as do question and exclamation marks.";
+        "code-formatted token survive, as do question and exclamation marks. The period is taken off "
+        "mechanically only in a proven caption (a caption style, or a separator and a body that does not "
+        "read as a sentence); a paragraph such as \"Table 4 - 1 lists the options.\" may be a sentence, "
+        "and there the change is suggested.";
     return m;
   }
 };

@@ -1,8 +1,11 @@
 // tovrel.doc.list-lead-in: a list is introduced by the sentence before it.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/regex.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 #include "rules/internal/blocks.h"
 #include "rules/internal/registry.h"
 
@@ -15,6 +18,42 @@ const base::Regex& listIntroPattern() {
       "(?i)\\b(following|these|below)\\b[^.]*\\b(steps?|options?|items?|list|ways?|types?|methods?|points?|"
       "reasons?|features?|commands?)\\b");
   return re;
+}
+
+bool overlapsProtected(const chapter::Paragraph& p, chapter::Span s) {
+  for (const chapter::Span& q : p.Protected) {
+    if (q.Start < s.End && s.Start < q.End) return true;
+  }
+  return false;
+}
+
+// The last word of `p`'s text, without the punctuation that closes it, when
+// no protected text lies under it.
+std::optional<chapter::Span> lastWord(const chapter::Paragraph& p) {
+  const std::u32string r = base::utf8::Decode(p.Text);
+  size_t e = r.size();
+  while (e > 0 && !base::unicode::IsLetter(r[e - 1]) && !base::unicode::IsDigit(r[e - 1])) --e;
+  size_t s = e;
+  while (s > 0 && !base::unicode::IsSpace(r[s - 1])) --s;
+  while (s < e && !base::unicode::IsLetter(r[s]) && !base::unicode::IsDigit(r[s])) ++s;
+  if (s == e) return std::nullopt;
+  const chapter::Span w{int64_t(s), int64_t(e)};
+  if (overlapsProtected(p, w)) return std::nullopt;
+  return w;
+}
+
+// The first word of `p`'s text that no protected span touches.
+std::optional<chapter::Span> firstFreeWord(const chapter::Paragraph& p) {
+  const std::u32string r = base::utf8::Decode(p.Text);
+  for (size_t i = 0; i < r.size();) {
+    while (i < r.size() && base::unicode::IsSpace(r[i])) ++i;
+    size_t j = i;
+    while (j < r.size() && !base::unicode::IsSpace(r[j])) ++j;
+    const chapter::Span w{int64_t(i), int64_t(j)};
+    if (j > i && !overlapsProtected(p, w)) return w;
+    i = j;
+  }
+  return std::nullopt;
 }
 
 class listLeadInRule : public documentRule {
@@ -31,7 +70,8 @@ class listLeadInRule : public documentRule {
             .docs = "Lead-in asks are 5.5% of all mined editor comments. A list after a heading is a warning, "
                     "and a list after prose that neither ends with a colon nor announces it is advice. A list "
                     "that resumes after a code listing, a caption, a note box, another list or a figure is "
-                    "left alone.",
+                    "left alone. A list whose first item opens on code is reported on the last word of the "
+                    "paragraph before it, since a comment cannot hang on an empty stretch of text.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -45,6 +85,20 @@ class listLeadInRule : public documentRule {
       Diagnostic d;
       d.Pid = v.at(f).Pid;
       d.Span = {0, anchorLength(v.at(f))};
+      // A comment cannot hang on an empty span: an item that opens on code
+      // moves the finding to the last word of the paragraph before the list,
+      // or else to the item's first word clear of code.
+      if (d.Span.End == 0) {
+        std::optional<chapter::Span> w;
+        if (pi != kNone && v.at(pi).Editable) w = lastWord(v.at(pi));
+        if (w) {
+          d.Pid = v.at(pi).Pid;
+        } else {
+          w = firstFreeWord(v.at(f));
+        }
+        if (!w) continue;
+        d.Span = *w;
+      }
       if (pi != kNone) {
         const chapter::Paragraph& p = v.at(pi);
         const bool resumes =

@@ -20,6 +20,8 @@ TEST(ListLeadInTest, WhatIntroducesAList) {
     std::vector<P> ps;
     std::vector<std::string> want;
   };
+  P allCode = item("make");
+  allCode.prot = {{0, 4}};
   const std::vector<row> rows = {
       {"after a heading", {tagged("H2", "Setup"), item("One"), item("Two")}, {"1 [0,3) warning"}},
       {"opening the chapter", {item("One"), item("Two")}, {"0 [0,3) warning"}},
@@ -34,7 +36,13 @@ TEST(ListLeadInTest, WhatIntroducesAList) {
       {"after another list", {item("One", 0, true), item("Two", 0, true), item("a"), item("b")}, {"0 [0,3) warning"}},
       {"empty paragraphs passed over", {tagged("H2", "Setup"), tagged("P", ""), item("One"), item("Two")},
        {"2 [0,3) warning"}},
-      {"span stops at code", {tagged("H2", "Setup"), codeFirst, item("Two")}, {"1 [0,0) warning"}},
+      // A first item that opens on code moves the finding to the lead-in's
+      // last word, or else to the item's first word clear of code.
+      {"code first, after a heading", {tagged("H2", "Setup"), codeFirst, item("Two")}, {"0 [0,5) warning"}},
+      {"code first, after prose", {tagged("P", "It works (mostly)."), codeFirst, item("Two")},
+       {"0 [10,16) advice"}},
+      {"code first, opening the chapter", {codeFirst, item("Two")}, {"0 [9,13) warning"}},
+      {"nothing clear of code", {allCode, item("Two")}, {}},
   };
   for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps, true), r.want) << r.name;
 }

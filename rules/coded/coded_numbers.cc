@@ -92,6 +92,17 @@ const std::unordered_set<std::string_view>& numberNouns() {
       "ids",    "pid",     "uid",     "gid",    "offset",  "address", "addresses", "version", "build",
       "year",   "issue",   "ticket",  "pr",     "rfc",     "cve",     "zip",    "isbn",    "serial",
       "order",  "invoice", "account", "model",  "part",    "phone",   "commit", "case",
+      "mode",   "modes",   "page",    "pages",  "pp",      "p",       "process", "hash",
+      "doi",    "patent",  "no",      "nos",    "number",  "ref",     "vol",     "iso",
+      "iec",    "ecma",    "ieee",    "ansi",   "din",     "en",      "sha",     "md5",
+      "bug",    "bugs",    "pull",    "request",
+      // A singular noun naming one thing labels the numeral after it
+      // ("user 12345 logged in", "row 12345 holds it").
+      "user",   "customer", "employee", "member", "room",    "flight",  "route",  "record",
+      "row",    "column",  "cell",    "node",   "host",    "job",     "task",    "test",
+      "step",   "block",   "sector",  "chapter", "section", "figure", "listing", "example",
+      "exercise", "unit",  "channel", "track",  "episode", "item",    "entry",   "object",
+      "message", "transaction", "session", "event", "packet", "frame", "txid",   "xid",
   };
   return s;
 }
@@ -164,8 +175,109 @@ std::string groupThousands(std::string_view digits) {
   return out;
 }
 
-bool twoLetterCode(std::string_view w) {
-  return w.size() == 2 && w[0] >= 'A' && w[0] <= 'Z' && w[1] >= 'A' && w[1] <= 'Z';
+// A word of capitals (and digits) names a body or a scheme: "WA 98052",
+// "ISO/IEC 10646", "CVE 2021", "DIN 66001".
+bool capitalsCode(std::string_view w) {
+  if (w.size() < 2 || w[0] < 'A' || w[0] > 'Z') return false;
+  return std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// Marks that make a numeral part of a name when they touch it: a path or
+// a DOI ("10.1145/3290605"), an address ("user@12345"), a placeholder or
+// an attribute value ("{12345}", "width=\"12345\""), a citation ("[12345]"),
+// a time or a line reference ("file.c:12345").
+bool namesBefore(char c) {
+  return c == '/' || c == '@' || c == '{' || c == '#' || c == '"' || c == '\'' || c == '=' || c == '[' ||
+         c == ':' || c == '_' || c == '\\' || c == '<' || c == '+';
+}
+bool namesAfter(char c) {
+  return c == '/' || c == '@' || c == '}' || c == '"' || c == '\'' || c == ']' || c == ':' || c == '_' ||
+         c == '\\' || c == '>' || c == '=';
+}
+
+// The byte ranges of `text` that lie inside braces, from each "{" to the
+// next "}" (or the end): placeholders and templates, whose numbers are names.
+std::vector<base::ByteSpan> braced(std::string_view text) {
+  std::vector<base::ByteSpan> out;
+  for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+    size_t close = text.find('}', open);
+    if (close == std::string_view::npos) close = text.size();
+    out.push_back({open, close});
+    open = close;
+    if (open >= text.size()) break;
+  }
+  return out;
+}
+
+// Whether byte `at` lies inside one of `spans` (in order, not overlapping).
+// The numerals of a paragraph are asked about left to right, so `next`
+// only moves forward: one pass over the braces for the whole paragraph.
+bool insideBraces(const std::vector<base::ByteSpan>& spans, size_t& next, size_t at) {
+  while (next < spans.size() && spans[next].end < at) ++next;
+  return next < spans.size() && spans[next].start < at;
+}
+
+// A file mode as version control and "chmod" write it: 100644, 100755,
+// 120000, 160000 (octal digits behind a type of 100, 120 or 160).
+bool fileMode(std::string_view d) {
+  if (d.size() != 6 || !(d.starts_with("100") || d.starts_with("120") || d.starts_with("160"))) return false;
+  return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '7'; });
+}
+
+// An ISBN written without hyphens: thirteen digits behind 978 or 979, or
+// ten digits in a paragraph that says "ISBN".
+bool isbnShaped(bool saysISBN, std::string_view d) {
+  if (d.size() == 13 && (d.starts_with("978") || d.starts_with("979"))) return true;
+  return d.size() == 10 && saysISBN;
+}
+
+// Words after a numeral that name nothing it could count: a numeral
+// followed by them ("12345 and 67890", "was 1234567 in 2010") may be a
+// name as well as a quantity.
+const std::unordered_set<std::string_view>& functionWordsAfter() {
+  static const std::unordered_set<std::string_view> s = {
+      "and", "or", "but", "nor", "in", "of", "to", "is", "was", "are", "were", "be", "been", "for", "at",
+      "on", "by", "with", "from", "as", "the", "a", "an", "that", "which", "who", "has", "have", "had",
+      "will", "would", "can", "could", "should", "may", "might", "must", "does", "did", "do", "if", "so",
+      "then", "than", "when", "where", "while", "into", "onto", "via", "per", "vs", "or", "not", "also",
+  };
+  return s;
+}
+
+// The lower-case ASCII word that starts at byte `at`, or empty.
+std::string_view wordAt(std::string_view text, size_t at) {
+  size_t e = at;
+  while (e < text.size() && text[e] >= 'a' && text[e] <= 'z') ++e;
+  return text.substr(at, e - at);
+}
+
+// Words before a numeral that say it counts something.
+const std::unordered_set<std::string_view>& quantityLeads() {
+  static const std::unordered_set<std::string_view> s = {
+      "about", "approximately", "around", "nearly", "almost", "roughly", "over", "than", "exactly", "some",
+  };
+  return s;
+}
+
+// The quantity evidence a comma needs: a currency sign before the numeral,
+// decimals after it ("1234567.89"), a word of counting before it ("about
+// 12345"), or a lower-case word after it naming what is counted ("12345
+// readers": no function word, no past tense as in "12345 exited"). A
+// numeral without any of them (before a capital, at the end of a sentence)
+// may still be a name, so its grouping is only suggested.
+bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view before) {
+  if (m.start > 0) {
+    std::string_view head = text.substr(0, m.start);
+    for (std::string_view sign : {"$", "\u20AC", "\u00A3", "\u00A5"}) {
+      if (head.ends_with(sign)) return true;
+    }
+  }
+  if (m.end + 1 < text.size() && text[m.end] == '.' && text[m.end + 1] >= '0' && text[m.end + 1] <= '9') return true;
+  if (m.end + 1 < text.size() && text[m.end] == ' ') {
+    const std::string_view next = wordAt(text, m.end + 1);
+    if (!next.empty() && !functionWordsAfter().count(next) && !next.ends_with("ed")) return true;
+  }
+  return before.size() <= 13 && quantityLeads().count(ToLower(before)) > 0;
 }
 
 // The runs of `n` or more ASCII digits in `text`, left to right: the
@@ -208,18 +320,31 @@ class thousandsCommaRule : public Rule {
       std::vector<base::ByteSpan> ms = digitRuns(text, 5);
       if (ms.empty()) continue;
       runeCounter rc(text);
+      const std::vector<base::ByteSpan> braces = braced(text);
+      size_t nextBrace = 0;
+      std::optional<bool> saysISBN;
       for (const base::ByteSpan& m : ms) {
         auto blocksBefore = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '.'; };
         auto blocksAfter = [](char c) { return asciiAlnum(c) || c == ',' || c == '-' || c == '%'; };
-        if (m.start > 0 && blocksBefore(text[m.start - 1])) continue;
-        if (m.end < text.size() && blocksAfter(text[m.end])) continue;
+        if (m.start > 0 && (blocksBefore(text[m.start - 1]) || namesBefore(text[m.start - 1]))) continue;
+        if (m.end < text.size() && (blocksAfter(text[m.end]) || namesAfter(text[m.end]))) continue;
+        // A dash of a range or a page span ("12345\u201312350").
+        if (text.substr(m.end).starts_with("\u2013") || text.substr(0, m.start).ends_with("\u2013")) continue;
         std::string_view digits = text.substr(m.start, m.size());
         // A leading zero marks a code (a ZIP, an account), never a count.
         if (digits[0] == '0') continue;
         if (sizeConstants().count(std::string(digits))) continue;
+        if (digits.size() == 10 && !saysISBN) saysISBN = ToLower(text).find("isbn") != std::string::npos;
+        if (fileMode(digits) || isbnShaped(saysISBN.value_or(false), digits) || insideBraces(braces, nextBrace, m.start)) {
+          continue;
+        }
         std::string_view before = wordBefore(text, m.start);
         if (numberNouns().count(ToLower(before))) continue;
-        if (twoLetterCode(before)) continue;  // "WA 98052"
+        if (capitalsCode(before)) continue;
+        // "No. 12345", "pp. 12345": a label abbreviated with its period.
+        if (size_t dot = m.start; before.empty() && dot >= 2 && text[dot - 1] == ' ' && text[dot - 2] == '.') {
+          if (numberNouns().count(ToLower(wordBefore(text, dot - 2)))) continue;
+        }
         // A group of digits after another, with only a blank between, is a
         // grouped code such as a phone number ("07700 900123"), not a count.
         if (!before.empty() && std::all_of(before.begin(), before.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -229,7 +354,14 @@ class thousandsCommaRule : public Rule {
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = s;
-        d.Fix = rules::Fix{std::string(digits), groupThousands(digits)};
+        rules::Fix f{std::string(digits), groupThousands(digits)};
+        // Beyond twelve digits a bare numeral is an identifier far more
+        // often than a count.
+        if (digits.size() <= 12 && countsSomething(text, m, before)) {
+          d.Fix = std::move(f);
+        } else {
+          d.Suggest = std::move(f);
+        }
         out.push_back(std::move(d));
       }
     }
@@ -247,16 +379,28 @@ class thousandsCommaRule : public Rule {
         "technical prose they are usually ports, years, powers of two and line numbers.\n\n"
         "A numeral after a word that names an identifier-like quantity is a label and stays (the guard "
         "reads through a colon, hash or equals sign, as in \"error code: 500000\"), and so is one after a "
-        "two-letter state code or with a leading zero. Powers of two up to 2^64 and the integer limits "
-        "are size constants. Code-formatted text is protected, table cells are exempt because a data "
-        "dump's numbers are data, and digits right of a decimal point are never grouped. The edit gates "
-        "treat thousands separators as formatting, so the fix keeps the numbers.";
+        "word of capitals (\"WA 98052\", \"ISO/IEC 10646\"), with a leading zero, touching a slash, an "
+        "\"@\", a quotation mark or a bracket, or inside braces. File modes (100644), ISBNs and the "
+        "powers of two up to 2^64 and the integer limits are names and size constants. Code-formatted "
+        "text is protected, table cells are exempt because a data dump's numbers are data, and digits "
+        "right of a decimal point are never grouped. The edit gates treat thousands separators as "
+        "formatting, so the fix keeps the numbers.\n\n"
+        "The grouping is applied mechanically only where the text shows that the numeral counts "
+        "something: a currency sign before it, decimals after it, a word such as \"about\" or \"than\" "
+        "before it, or a lower-case word after it naming what is counted. Elsewhere, and beyond twelve "
+        "digits, it is suggested.";
     return m;
   }
 };
 
 // --- prefix hyphens --------------------------------------------------------------
 
+// The evidence, for the open form: one of the prefixes standing alone, in
+// lower case, before a capitalized word or a year, where the prefix cannot
+// be a word of its own ("non Windows"); a year needs a sentence opening, a
+// determiner or a preposition before the prefix ("the pre 2020 releases",
+// not "a blog post 2023"). For the closed form: the hyphenated word is one
+// of a short curated list whose closed spelling is the only standard one.
 class prefixHyphenRule : public Rule {
  public:
   // The open form needs a prefix and a blank ("non "), which the run's
@@ -342,6 +486,13 @@ class prefixHyphenRule : public Rule {
 
 // --- point-of-view mix --------------------------------------------------------------
 
+// "I.e." opening a sentence is the abbreviation, not the pronoun.
+bool isIdEst(std::string_view text, base::ByteSpan m) {
+  if (m.size() != 1 || text[m.start] != 'I') return false;
+  std::string_view rest = text.substr(m.end);
+  return rest.size() >= 3 && rest[0] == '.' && (rest[1] == 'e' || rest[1] == 'E') && rest[2] == '.';
+}
+
 class povMixRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -356,6 +507,7 @@ class povMixRule : public Rule {
           if (!m) return std::nullopt;
           pos = m->end > m->start ? m->end : m->end + 1;
           if (m->end < text.size() && text[m->end] == '/') continue;  // "I/O"
+          if (isIdEst(text, *m)) continue;                             // "I.e., we ..."
           if (!rc) rc.emplace(text);
           chapter::Span s{rc->at(m->start), rc->at(m->end)};
           if (p.IsProtected(s)) continue;
@@ -387,7 +539,8 @@ class povMixRule : public Rule {
         "A passage holds one point of view. The rule flags each body paragraph carrying both a first-person "
         "singular (I, me, my, myself) and a plural (we, us, our, ourselves), anchored on the first pronoun "
         "that breaks with the paragraph's opening person; such a mix is usually left over from a "
-        "conversion of point of view made sentence by sentence.\n\n"
+        "conversion of point of view made sentence by sentence. The \"I\" of \"I/O\" and of \"I.e.\" is "
+        "no pronoun.\n\n"
         "No fix is attached, because the passage decides which person it holds and an anecdote may mix "
         "legitimately.";
     return m;

@@ -10,10 +10,17 @@ using chapter::testchapter::Tagged;
 using codedtest::registered;
 using codedtest::found;
 using codedtest::run;
+using codedtest::shown;
 
 std::vector<std::string> on(std::string_view id, const std::string& text, std::string tag = "P") {
   chapter::Chapter ch = Tagged({{std::move(tag), text}});
   return found(ch, run(id, ch));
+}
+
+// As `on`, telling a fix ("=>") from a suggestion ("?>").
+std::vector<std::string> shownOn(std::string_view id, const std::string& text) {
+  chapter::Chapter ch = Tagged({{"P", text}});
+  return shown(ch, run(id, ch));
 }
 
 TEST(ThousandsCommaTest, Table) {
@@ -40,10 +47,47 @@ TEST(ThousandsCommaTest, Table) {
       {"About 2147483648 bytes and 65537 more.", {"65537=>65,537"}},
   };
   for (const row& r : rows) EXPECT_EQ(on("cmos.mech.thousands-comma", r.text), r.want) << r.text;
-  chapter::Chapter ch = Tagged({{"P", "A 12345 B"}, {"P", "A 12345 B"}, {"CODE", "12345 x"}});
+  chapter::Chapter ch = Tagged({{"P", "A 12345 b"}, {"P", "A 12345 b"}, {"CODE", "12345 x"}});
   ch.Paragraphs[0].Cell = chapter::Cell{2, 1, false};
   ch.Paragraphs[1].Protected = {{2, 7}};
   EXPECT_TRUE(run("cmos.mech.thousands-comma", ch).empty());
+}
+
+// The comma is applied only where the text shows that the numeral counts
+// something; numerals that are names get nothing at all.
+TEST(ThousandsCommaTest, EvidenceOfAQuantity) {
+  struct row {
+    std::string text;
+    std::vector<std::string> want;  // shown: "=>" a fix, "?>" a suggestion
+  };
+  const row rows[] = {
+      {"We served 12345 readers.", {"12345=>12,345"}},
+      {"It cost $1234567 in all.", {"1234567=>1,234,567"}},
+      {"It cost 1234567.89 in all.", {"1234567=>1,234,567"}},
+      {"We expect about 250000.", {"250000=>250,000"}},
+      {"It grew to more than 250000.", {"250000=>250,000"}},
+      // No word of counting: the numeral may be a name.
+      {"The total was 12345.", {"12345?>12,345"}},
+      {"Numbers 12345 and 67890.", {"12345?>12,345", "67890?>67,890"}},
+      {"The job 98765 exited and 12345 failed.", {"12345?>12,345"}},
+      {"In 12345 Tokens were sold.", {"12345?>12,345"}},
+      {"It rose to 123456789012345 units.", {"123456789012345?>123,456,789,012,345"}},
+      // Numbers that are names.
+      {"The file mode is 100644 for a blob and 100755 for a script.", {}},
+      {"See ISO/IEC 10646 and ISO 80000 and DIN 66001 for the repertoire.", {}},
+      {"The ISBN is 9780262033848 in the index, or 0262033844 in print.", {}},
+      {"It cites 9780262033848 in the index.", {}},
+      {"Its DOI is 10.1145/3290605 in the index.", {}},
+      {"The process 12345 exited and its hash 98765 was kept.", {}},
+      {"See page 12345 of it, or pp. 23456 and No. 34567 of them.", {}},
+      {"Set width=\"12345\" and height='23456' and depth=34567 on it.", {}},
+      {"The value {12345} and {x: 23456 items} are placeholders.", {}},
+      {"Mail user@12345 or @23456 now.", {}},
+      {"Read [12345] and line file.c:23456 and 34567_x now.", {}},
+      {"Pages 12345\u201312350 cover it.", {}},
+      {"The user 12345 logged in and row 23456 holds it; bug 34567 is open.", {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(shownOn("cmos.mech.thousands-comma", r.text), r.want) << r.text;
 }
 
 TEST(PrefixHyphensTest, Table) {
@@ -84,6 +128,10 @@ TEST(PovMixTest, Table) {
       {"P", "The US team and I agree.", {}},
       {"CAPTION", "I think we should go.", {}},
       {"P", "My notes and our notes.", {"our=>"}},
+      // "I.e." is the abbreviation, not the pronoun.
+      {"P", "I.e., we point it at the server.", {}},
+      {"P", "That is, i.e., we point it at my server.", {"my=>"}},
+      {"P", "I.E. we point it there.", {}},
   };
   for (const row& r : rows) EXPECT_EQ(on("tovrel.voice.pov-mix", r.text, r.tag), r.want) << r.text;
   chapter::Chapter ch = Tagged({{"P", "Set I to zero; we wait."}});

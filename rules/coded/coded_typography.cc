@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/abbreviations.h"
+#include "rules/internal/captions.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/shared.h"
@@ -35,10 +36,8 @@ const base::Regex& noteLabelPattern() {
   return re;
 }
 
-// No "-" or "–" among the marks: "2 – 3 hours" opens on a range, not on a
-// typed item number.
 const base::Regex& listNumberPattern() {
-  static const base::Regex re = base::Regex::MustCompile("^(?:(?:Step|STEP)\\s*)?\\d+\\s*[.):]\\s+");
+  static const base::Regex re = base::Regex::MustCompile("^(?:(?:Step|STEP)\\s*)?\\d+\\s*[.):\\-\u2013]\\s+");
   return re;
 }
 
@@ -95,12 +94,11 @@ const std::unordered_set<std::string_view>& compoundFirstParts() {
 }
 
 // First parts that are prefixes attaching to names ("Non-English",
-// "Sub-Saharan", "Post-Soviet"): at a sentence opening their capital is
-// forced and says nothing about the second part's, so the finding is left
-// to a person there.
+// "Sub-Saharan", "Post-Soviet"): before a capital they make the prefix
+// form of a name, not a casing slip, unless the second part is shown to be
+// a common word.
 const std::unordered_set<std::string_view>& namePrefixes() {
-  static const std::unordered_set<std::string_view> s = {"non",  "sub", "anti", "pre", "post", "inter",
-                                                          "intra", "co", "re",   "de",  "semi", "multi"};
+  static const std::unordered_set<std::string_view> s = {"non", "sub", "anti", "pre", "post", "inter", "intra"};
   return s;
 }
 
@@ -168,6 +166,9 @@ bool isCalloutHeading(const chapter::Paragraph& p) {
   return true;
 }
 
+// The evidence of the duplicate: the paragraph's style makes it a note box
+// (the tag "INFOBOX"), so the box prints its own label, and the text opens
+// on a label word with its mark and goes on after it.
 class noteLabelRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -224,9 +225,9 @@ class listNumberingRule : public Rule {
         "An ordered list is numbered by the document, so a number in the item's text is printed twice and "
         "stops agreeing with the real one the moment a step is inserted. The corpus deletes about 1,200 "
         "such numbers.\n\n"
-        "A number at the start of an unordered item or of prose is the author's own and stays, and so "
-        "does a range (\"2 \u2013 3 hours\"). Because a list style can read as numbered where Word does "
-        "not number the paragraph, the deletion is offered as a suggestion.";
+        "A number at the start of an unordered item or of prose is the author's own and stays. Because a "
+        "list style can read as numbered where Word does not number the paragraph, and a number with a "
+        "dash may open a range (\"2 \u2013 3 hours\"), the deletion is offered as a suggestion.";
     return m;
   }
 };
@@ -355,6 +356,8 @@ literalHint typeNounHint() {
   return literalHint::ofLiterals(nouns, true);
 }
 
+// The evidence of the double label: the same type noun on both sides of
+// one token shaped as an identifier, all three in one clause.
 class typeNounRule : public Rule {
  public:
   typeNounRule() : hint_(typeNounHint()) {}
@@ -388,6 +391,8 @@ class typeNounRule : public Rule {
         }
         // The fix quotes the identifier too: a quotation that opens on white
         // space is located without it, which would leave a double space.
+        // The writer reduces the edit to its changed words, so the tracked
+        // change strikes only " function" and the identifier's runs stay.
         const size_t from = tok[k + 1].start, to = tok[k + 2].start + labelBytes;
         if (!rc) rc.emplace(text);
         Diagnostic d;
@@ -441,6 +446,15 @@ std::string_view wordAfterByte(std::string_view text, size_t at) {
   return text.substr(s, e - s);
 }
 
+// Whether the compound at `m` continues as a longer chain of hyphenated
+// or dotted parts ("In-Reply-To", "X-Forwarded-For", "Multi-Pack-Index").
+bool chained(std::string_view text, base::ByteSpan m) {
+  auto joins = [](char c) { return c == '-' || c == '.' || c == '_' || c == '/'; };
+  auto word = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  if (m.start >= 2 && joins(text[m.start - 1]) && word(text[m.start - 2])) return true;
+  return m.end + 1 < text.size() && joins(text[m.end]) && word(text[m.end + 1]);
+}
+
 bool capitalized(std::string_view word) {
   constexpr std::string_view open = "(\"'[";
   size_t i = 0;
@@ -456,7 +470,7 @@ class hyphenCaseRule : public Rule {
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     // The chapter's proper nouns cost a pass over the chapter: learnt only
     // once a compound needs them.
-    std::optional<std::unordered_set<std::string>> proper;
+    std::optional<std::unordered_set<std::string>> proper, lower;
     std::vector<Diagnostic> out;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty() || p.Text.find('-') == std::string::npos) continue;
@@ -473,11 +487,13 @@ class hyphenCaseRule : public Rule {
         if (!IsUpper(static_cast<unsigned char>(first[0]))) continue;
         const std::string lowerFirst = ToLower(first);
         if (!compoundFirstParts().count(lowerFirst)) continue;
+        // A longer hyphenated chain is a name as a whole: a header field
+        // ("In-Reply-To"), a feature ("Multi-Pack-Index").
+        if (chained(text, g[0])) continue;
         if (!proper) proper = properNouns(ch);
         if (proper->count(ToLower(second))) continue;
         if (!starts) starts = sentenceStarts(text);
         if (!quoted) quoted = quotedOffsets(text);
-        const bool opening = starts->count(static_cast<int64_t>(g[0].start)) > 0;
         // Beside a capitalized word the compound belongs to a name or a
         // title ("Well-Architected Framework", "Hands-On Machine Learning").
         size_t prevStart = 0;
@@ -493,10 +509,17 @@ class hyphenCaseRule : public Rule {
         d.Pid = p.Pid;
         d.Span = {rc.at(g[2].start), rc.at(g[2].end)};
         rules::Fix f{std::string(second), replace};
-        if (opening && namePrefixes().count(lowerFirst)) {
-          d.Suggest = f;  // "Non-English speakers": the name keeps its capital
-        } else {
+        // The evidence that the capital is a slip: the chapter writes the
+        // second part in lower case in its prose, so it is a common word
+        // and not a name ("Real-Time" where the text says "time").
+        if (!lower) lower = captions::lowercaseVocabulary(ch);
+        const bool common = lower->count(ToLower(second)) > 0;
+        if (common) {
           d.Fix = f;
+        } else if (namePrefixes().count(lowerFirst)) {
+          continue;  // "Non-English speakers": the prefix form of a name
+        } else {
+          d.Suggest = f;
         }
         out.push_back(std::move(d));
       }
@@ -518,8 +541,11 @@ class hyphenCaseRule : public Rule {
         "part must be one capital followed by lower-case letters), and an acronym before the hyphen is "
         "skipped. A word the document capitalizes on its own away from a sentence opening keeps its "
         "capital, and so does a compound next to a capitalized word, inside a quotation or in a cited "
-        "title, where it belongs to a name. After a name prefix at a sentence opening (\"Non-English\") "
-        "the change is only suggested.";
+        "title, where it belongs to a name, and a part of a longer hyphenated chain (\"In-Reply-To\").\n\n"
+        "The change is applied mechanically only where the chapter shows that the second part is a "
+        "common word: its prose writes that word in lower case. Without that evidence the change is "
+        "suggested, and after a prefix that attaches to names (\"Non-English\", \"Post-Soviet\") it is "
+        "not reported at all.";
     return m;
   }
 };
@@ -531,6 +557,68 @@ bool isImperativeOpener(const std::vector<std::string>& words) {
     std::string w = ToLower(base::unicode::TrimSpace(words[i]));
     if (imperativeVerbs().count(w)) return true;
     if (!sequenceAdverbs().count(w)) return false;
+  }
+  return false;
+}
+
+// Nouns after "the following" that point elsewhere in the book, not at
+// the block below.
+const std::unordered_set<std::string_view>& pointerNouns() {
+  static const std::unordered_set<std::string_view> s = {
+      "section", "sections", "chapter", "chapters", "part", "parts", "appendix", "appendixes", "appendices",
+      "page",    "pages",    "figure",  "figures",  "table", "tables", "lesson", "lessons", "recipe",
+      "recipes", "article",  "articles", "week",    "day",   "year",  "month",  "time",
+  };
+  return s;
+}
+
+// What a block below a lead-in holds, named after "the following".
+const std::unordered_set<std::string_view>& blockNouns() {
+  static const std::unordered_set<std::string_view> s = {
+      "command",   "commands",   "code",      "example",  "examples",  "listing",   "listings", "output",
+      "snippet",   "snippets",   "script",    "scripts",  "step",      "steps",     "line",     "lines",
+      "set",       "sets",       "item",      "items",    "option",    "options",   "value",    "values",
+      "field",     "fields",     "entry",     "entries",  "setting",   "settings",  "query",    "queries",
+      "statement", "statements", "program",   "programs", "text",      "content",   "contents", "rule",
+      "rules",     "parameters", "variables", "directive", "directives", "message", "messages", "tools",
+      "packages",  "files",      "keys",      "ways",     "points",    "things",
+  };
+  return s;
+}
+
+// Whether the last sentence of `text` (without its final period) hands over
+// to the block: it ends on "as follows", "like so", "shown here" or "the
+// following", or on "the following" and at most three more words naming
+// what follows ("Run the following commands"), or it names the block as
+// "the following" and what the block holds, one word between at most ("you
+// can use the following command to reinstall it", "the following two
+// sets"). This is the evidence that the period stands where a colon
+// belongs; an announcement of another kind ("see the reset command below",
+// "Run the tests") may end a sentence that does not introduce the block.
+bool handsOverToTheBlock(std::string_view text) {
+  std::string t = ToLower(base::unicode::TrimSpace(text));
+  size_t last = t.find_last_of(".!?");
+  if (last != std::string::npos) t = std::string(base::unicode::TrimSpace(std::string_view(t).substr(last + 1)));
+  for (std::string_view end : {"as follows", "like so", "shown here", "the following"}) {
+    if (std::string_view(t).ends_with(end)) return true;
+  }
+  std::vector<std::string_view> words;
+  for (const base::ByteSpan& m : tokenPattern().FindAll(t)) words.push_back(std::string_view(t).substr(m.start, m.size()));
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] != "the" || words[i + 1] != "following") continue;
+    for (size_t k = i + 2; k < words.size() && k < i + 4; ++k) {
+      if (blockNouns().count(words[k])) return true;
+    }
+    const size_t tail = words.size() - (i + 2);
+    if (tail == 0) return true;
+    if (tail > 3) return false;
+    for (size_t k = i + 2; k < words.size(); ++k) {
+      for (char c : words[k]) {
+        if (!((c >= 'a' && c <= 'z') || c == '-')) return false;  // a clause goes on
+      }
+      if (pointerNouns().count(words[k])) return false;
+    }
+    return true;
   }
   return false;
 }
@@ -577,7 +665,12 @@ class leadInColonRule : public Rule, public DocumentScoped {
       Diagnostic d;
       d.Pid = p.Pid;
       d.Span = {runeCount(s.substr(0, wordByte)), end};
-      d.Fix = rules::Fix{std::string(word), std::string(word.substr(0, word.size() - 1)) + ":"};
+      rules::Fix f{std::string(word), std::string(word.substr(0, word.size() - 1)) + ":"};
+      if (handsOverToTheBlock(s.substr(0, s.size() - 1))) {
+        d.Fix = std::move(f);
+      } else {
+        d.Suggest = std::move(f);
+      }
       out.push_back(std::move(d));
     }
     return out;
@@ -595,7 +688,13 @@ class leadInColonRule : public Rule, public DocumentScoped {
         "corpus (about 13,000 events).\n\n"
         "The rule fires only where the paragraph announces what follows and ends with a period, never on "
         "one that ends mid-thought, with a question mark, a colon, an abbreviation's period or protected "
-        "characters.";
+        "characters.\n\n"
+        "The colon is put in mechanically only where the sentence ends on the words that hand over to "
+        "the block: \"as follows\", \"like so\", \"shown here\", or \"the following\" and the few words "
+        "naming what follows (\"Run the following commands.\"), or where it names the block as \"the "
+        "following\" and what the block holds (\"use the following command to reinstall it.\"). An "
+        "instruction or another announcement (\"see the reset command below.\") may end a sentence that does not "
+        "introduce the block, so there the colon is suggested.";
     return m;
   }
 };

@@ -10,6 +10,7 @@ using chapter::testchapter::Tagged;
 using codedtest::registered;
 using codedtest::found;
 using codedtest::run;
+using codedtest::shown;
 
 TEST(NoteLabelTest, Table) {
   struct row {
@@ -45,8 +46,12 @@ TEST(ListNumberingTest, Table) {
       {"3) Check it.", true, {"3) =>"}},
       {"1.Install", true, {}},
       {"1. Install the package.", false, {}},
-      {"2 \u2013 3 hours are enough.", true, {}},
-      {"2 - 3 hours are enough.", true, {}},
+      // The dash forms, a range among them: for a person to judge.
+      {"2 - Run it.", true, {"2 - =>"}},
+      {"Step 2 - Run it.", true, {"Step 2 - =>"}},
+      {"3 \u2013 Configure it.", true, {"3 \u2013 =>"}},
+      {"2 \u2013 3 hours are enough.", true, {"2 \u2013 =>"}},
+      {"2-3 hours are enough.", true, {}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged({{"P", r.text}});
@@ -134,13 +139,23 @@ TEST(TypeNounTest, ALongChapterFindsWhatEachParagraphFindsAlone) {
 TEST(HyphenatedCompoundTest, Table) {
   struct row {
     std::string tag, text;
-    std::vector<std::string> want;  // "found=>replacement"; fix unless marked
-    bool fix = true;
+    std::vector<std::string> want;  // shown: "=>" a fix, "?>" a suggestion
   };
   const row rows[] = {
-      {"P", "Real-Time data flows in.", {"Time=>time"}},
-      {"P", "We use Multi-Factor sign-in.", {"Factor=>factor"}},
+      // The fix needs the chapter to write the second part in lower case.
+      {"P", "Real-Time data flows in at the right time.", {"Time=>time"}},
+      {"P", "Real-Time data flows in.", {"Time?>time"}},
+      {"P", "We use Multi-Factor sign-in, a second factor.", {"Factor=>factor"}},
+      {"P", "We use Multi-Factor sign-in.", {"Factor?>factor"}},
+      {"P", "Non-Blocking calls are not blocking.", {"Blocking=>blocking"}},
       {"P", "Use Cloud-NAT and AI-Powered tools in US-East.", {}},
+      // A chain of parts is a name as a whole.
+      {"P", "The In-Reply-To header names the reply.", {}},
+      {"P", "Git writes a Multi-Pack-Index file for each pack and index.", {}},
+      {"P", "Set X-Forwarded-For on the proxy.", {}},
+      // A name prefix before a capital is the prefix form of a name.
+      {"P", "Non-English speakers read it.", {}},
+      {"P", "Sub-Saharan trade grew.", {}},
       // Names and titles keep their capitals.
       {"P", "Read the Well-Architected Framework today.", {}},
       {"P", "I read Hands-On Machine Learning twice.", {}},
@@ -148,16 +163,15 @@ TEST(HyphenatedCompoundTest, Table) {
       {"P", "It runs on non-Windows hosts.", {}},
       {"P", "They wrote \u201CReal-Time data\u201D on it.", {}},
       {"P", "See the chapter titled Real-Time.", {}},
-      // After a name prefix at a sentence opening, only a suggestion.
-      {"P", "Sub-Saharan trade grew.", {"Saharan=>saharan"}, false},
       {"H2", "Using Real-Time Data", {}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged({{r.tag, r.text}});
-    std::vector<Diagnostic> got = run("tovrel.caps.hyphenated-compound", ch);
-    EXPECT_EQ(found(ch, got), r.want) << r.text;
-    for (const Diagnostic& d : got) EXPECT_EQ(d.Fix.has_value(), r.fix) << r.text;
+    EXPECT_EQ(shown(ch, run("tovrel.caps.hyphenated-compound", ch)), r.want) << r.text;
   }
+  // The lower-case use may stand anywhere in the chapter's prose.
+  chapter::Chapter far = Tagged({{"P", "Real-Time data flows in."}, {"P", "It takes time."}});
+  EXPECT_EQ(shown(far, run("tovrel.caps.hyphenated-compound", far)), (std::vector<std::string>{"Time=>time"}));
   // A word the chapter capitalizes on its own keeps its capital.
   chapter::Chapter proper = Tagged({{"P", "Pick a Region first, then another Region later, or one region."},
                                     {"P", "It is Multi-Region by design."}});
@@ -179,19 +193,32 @@ TEST(LeadInColonTest, Table) {
       {{{"P", "Run the following commands."}, {"P", "Next."}}, {none, none}, {}},
       {{{"P", "Proceed as follows..."}, {"P", "Step"}}, {none, l0}, {}},
       {{{"P", "Is it the following?"}, {"P", "Step"}}, {none, l0}, {}},
-      {{{"P", "We define a handler."}, {"CODE", "def h(): pass"}}, {none, none}, {"handler.=>handler:"}},
-      {{{"P", "It rained. Then install it."}, {"CODE", "x"}}, {none, none}, {"it.=>it:"}},
-      {{{"P", "The weather was fine."}, {"CODE", "x"}}, {none, none}, {}},
       {{{"P", "Use these tools, etc."}, {"P", "grep"}}, {none, l0}, {}},
       {{{"P", "Install the following."}, {"P", "a"}}, {l0, l1}, {"following.=>following:"}},
       {{{"P", "Install the following."}, {"P", "a"}}, {l0, l0}, {}},
+      // The sentence ends on the words that hand over to the block.
+      {{{"P", "It works. Do it as follows."}, {"CODE", "x"}}, {none, none}, {"follows.=>follows:"}},
+      {{{"P", "Write it like so."}, {"CODE", "x"}}, {none, none}, {"so.=>so:"}},
+      {{{"P", "Consider the following example."}, {"CODE", "x"}}, {none, none}, {"example.=>example:"}},
+      // An announcement or an instruction elsewhere may end a sentence
+      // that does not introduce the block: a suggestion.
+      {{{"P", "For details, see the reset command below."}, {"CODE", "x"}}, {none, none}, {"below.?>below:"}},
+      {{{"P", "We define a handler."}, {"CODE", "def h(): pass"}}, {none, none}, {"handler.?>handler:"}},
+      {{{"P", "It rained. Then install it."}, {"CODE", "x"}}, {none, none}, {"it.?>it:"}},
+      {{{"P", "Run the following commands to set it up."}, {"CODE", "x"}}, {none, none}, {"up.=>up:"}},
+      {{{"P", "Pick one of the following two sets according to passwd(1)."}, {"P", "a"}}, {none, l0},
+       {"passwd(1).=>passwd(1):"}},
+      {{{"P", "The following changes the owner of the file."}, {"CODE", "x"}}, {none, none}, {"file.?>file:"}},
+      {{{"P", "Read the following section first."}, {"P", "a"}}, {none, l0}, {"first.?>first:"}},
+      {{{"P", "Read the following chapter."}, {"P", "a"}}, {none, l0}, {"chapter.?>chapter:"}},
+      {{{"P", "The weather was fine."}, {"CODE", "x"}}, {none, none}, {}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged(r.paras);
     for (size_t i = 0; i < r.lists.size(); ++i) {
       if (r.lists[i].Level >= 0) ch.Paragraphs[i].List = r.lists[i];
     }
-    EXPECT_EQ(found(ch, run("tovrel.doc.lead-in-colon", ch)), r.want) << r.paras[0].second;
+    EXPECT_EQ(shown(ch, run("tovrel.doc.lead-in-colon", ch)), r.want) << r.paras[0].second;
   }
   chapter::Chapter prot = Tagged({{"P", "Run the following ./run.sh."}, {"CODE", "x"}});
   prot.Paragraphs[0].Protected = {{18, 27}};

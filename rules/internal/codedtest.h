@@ -155,6 +155,21 @@ inline std::vector<std::string> found(const chapter::Chapter& ch, const std::vec
   return out;
 }
 
+// As `found`, but telling a fix from a suggestion: "found=>replacement"
+// for a fix, "found?>replacement" for a suggestion, and "found" alone for
+// a finding with neither.
+inline std::vector<std::string> shown(const chapter::Chapter& ch, const std::vector<rules::Diagnostic>& ds) {
+  std::vector<std::string> out;
+  for (const rules::Diagnostic& d : ds) {
+    const chapter::Paragraph* p = ch.Para(d.Pid);
+    std::string s = p ? p->Slice(d.Span) : "?";
+    if (d.Fix) s += "=>" + d.Fix->Replace;
+    if (d.Suggest) s += "?>" + d.Suggest->Replace;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 // The registered rule's Meta, for the metadata checks.
 inline rules::Meta metaOf(std::string_view id) {
   std::unique_ptr<rules::Rule> r = coded(id);
