@@ -47,9 +47,13 @@ std::string likeRoot(pugi::xml_node root, std::string_view local) {
   return qname(std::string(xml::SplitName(root.name()).prefix), local);
 }
 
-// Inserts a new definition in front of the first instance, as Word keeps
-// definitions before instances.
-pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) { return xml::Child(root, n, "num"); }
+// Where a new definition goes: in front of the first instance, as the
+// schema keeps definitions before instances, else in front of the
+// n:numIdMacAtCleanup that closes the part (null: at the end).
+pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) {
+  if (pugi::xml_node num = xml::Child(root, n, "num")) return num;
+  return xml::Child(root, n, "numIdMacAtCleanup");
+}
 
 }  // namespace
 
@@ -326,7 +330,11 @@ base::Result<std::string> allocateNumInstance(Document& d, const std::string& ab
   if (!np.ok()) return np.error();
   const std::string& n = np->prefix;
   const std::string id = std::to_string(maxNumberingID(np->root, n, "num", "numId") + 1);
-  pugi::xml_node num = np->root.append_child(qname(n, "num").c_str());
+  // After every instance, but before the n:numIdMacAtCleanup that the
+  // schema puts last (Word writes one into many documents).
+  const std::string name = qname(n, "num");
+  pugi::xml_node cleanup = xml::Child(np->root, n, "numIdMacAtCleanup");
+  pugi::xml_node num = cleanup ? np->root.insert_child_before(name.c_str(), cleanup) : np->root.append_child(name.c_str());
   num.append_attribute(qname(n, "numId").c_str()) = id.c_str();
   appendVal(num, n, "abstractNumId", abstractID);
   for (const levelOverride& o : overrides) {
@@ -398,8 +406,19 @@ base::Result<std::string> ensureListAbstract(Document& d, const ListKind& kind, 
 }
 
 std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector<StyleChange>& changes) {
+  // A change to a style outside the lists leaves a numbered paragraph in
+  // its list (planListNumbering), so it does not take its part in it.
+  const xml::Prefixed& w = wdoc(d).w();
+  numberFormats formats(d);
   std::set<int64_t> pids;
-  for (const StyleChange& c : changes) pids.insert(c.Pid);
+  for (const StyleChange& c : changes) {
+    if (c.List.empty()) {
+      pugi::xml_node pPr = w.child(d.BodyParagraphs()[size_t(c.Pid)].el, "pPr");
+      if (!w.child(pPr, "numPr")) continue;
+      if (auto own = numPrReference(w, pPr); own && formats.numbered(*own)) continue;
+    }
+    pids.insert(c.Pid);
+  }
   std::map<std::string, bool> covered;
   for (const ParagraphXML& p : d.BodyParagraphs()) {
     if (listingSuppressed(p)) continue;

@@ -285,6 +285,24 @@ TEST(ApplyStyleChanges, ARestyleOutsideTheListsKeepsNumbersAndDropsBullets) {
   }
 }
 
+// A numbered paragraph restyled outside the lists stays in its list, so
+// that list is not all restyled: the items that move to a list style keep
+// its instance, and the list counts on without a break.
+TEST(ApplyStyleChanges, AListKeptByOneOfItsItemsIsNotRebuilt) {
+  auto d = openWith(kListBody, {numberingStartingAt5()});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{0, "ListBullet", "number"}, {1, "Normal", ""}}), std::vector<int64_t>{});
+  const std::string body = bodyXML(*d);
+  EXPECT_EQ(body.find("<w:numId w:val=\"3\"/>"), std::string::npos) << body;
+  EXPECT_TRUE(body.starts_with("<w:p><w:pPr><w:pStyle w:val=\"ListBullet\"/><w:numPr><w:ilvl w:val=\"1\"/>"
+                               "<w:numId w:val=\"2\"/></w:numPr>"))
+      << body;
+  EXPECT_NE(body.find("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
+                      "w:val=\"2\"/></w:numPr><w:pPrChange"),
+            std::string::npos)
+      << body;
+}
+
 TEST(ApplyStyleChanges, AnotherPrefixIsReadAndWritten) {
   auto d = testdoc::OpenBody("<x:p><x:pPr><x:pStyle x:val=\"Normal\"/></x:pPr><x:r><x:t>One</x:t></x:r></x:p>",
                              {{"word/styles.xml", stylesXML("x")}}, "x");

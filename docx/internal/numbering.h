@@ -127,8 +127,9 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
 // with a new instance attached to the style.
 base::Result<std::string> ensureListAbstract(Document& d, const ListKind& kind, const std::string& style);
 
-// Appends a new instance of definition `abstractID` with `overrides`;
-// returns its w:numId.
+// Adds a new instance of definition `abstractID` with `overrides` after
+// every other child of the numbering root but a closing
+// n:numIdMacAtCleanup; returns its w:numId.
 base::Result<std::string> allocateNumInstance(Document& d, const std::string& abstractID,
                                               const std::vector<levelOverride>& overrides);
 
@@ -187,7 +188,9 @@ std::string abstractStart(Document& d, const std::string& abstractID);
 std::vector<levelOverride> numOverrides(Document& d, const std::string& numID);
 
 // Per definition in use by some indexed paragraph: true when every
-// paragraph numbered by it is among the changes' pids.
+// paragraph numbered by it is among the changes' pids that leave their
+// numbering to the change (a change to a style outside the lists keeps a
+// numbered paragraph where it is, so it counts as outside).
 std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector<StyleChange>& changes);
 
 // Gives style `style` the numbering reference w:numId `numID` (level 0)
