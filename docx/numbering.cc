@@ -55,10 +55,6 @@ pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) {
   return xml::Child(root, n, "numIdMacAtCleanup");
 }
 
-}  // namespace
-
-namespace {
-
 // The first child of `parent` named prefix:local whose attribute prefix:key
 // is `value`.
 pugi::xml_node childWith(pugi::xml_node parent, std::string_view prefix, std::string_view local,
