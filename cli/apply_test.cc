@@ -233,17 +233,7 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
       {{"apply", "-i", in, "-o", o, "--edits",
         write("s3.json", editList("", "\"styles\": [{\"pid\": -1, \"style\": \"P-Regular\"}]"))},
        2, "tovrel-prose: styles[] names paragraph -1, which this chapter does not have\n"},
-      {{"apply", "-i", in, "-o", o, "--edits",
-        write("s4.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"))},
-       3, "tovrel-prose: this document has no word/styles.xml, so styles cannot be installed into it\n"},
-      {{"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}, 3,
-       "tovrel-prose: this document has no word/styles.xml, so styles cannot be installed into it\n"},
       {{"apply", "-i", in, "-o", o, "--edits", edits, "--profile", "nope"}, 2, "tovrel-prose: …"},
-      // A split needs its list style installed, and this package has no
-      // style sheet to install it in.
-      {{"apply", "-i", in, "-o", o, "--edits",
-        write("sp.json", editList("", "\"splits\": [{\"pid\": 1, \"items\": [\"The colour\"]}]"))},
-       3, "tovrel-prose: this document has no word/styles.xml, so styles cannot be installed into it\n"},
       {{"apply", "-i", in, "-o", o, "--edits", path("gone.json")}, 3, "tovrel-prose: reading " + path("gone.json") + ": …"},
   };
   for (const Case& c : cases) {
@@ -252,6 +242,34 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
     EXPECT_EQ(out.str(), "");
     clitest::ExpectMessage(err.str(), c.err);
     EXPECT_FALSE(fs::exists(o));
+  }
+}
+
+// A package without a style sheet is styled all the same: the run gives it
+// one, so neither the overrides, nor the house-style pass, nor a split's
+// list style cost the batch.
+TEST_F(ApplyCommand, APackageWithoutAStyleSheetGetsOne) {
+  const std::string in = write("in.docx", plainDoc());
+  const std::string edits = write("e.json", editList(anEdit(0, "question", "query")));
+  const std::pair<Args, std::string> cases[] = {
+      {{"apply", "-i", in, "-o", path("o1.docx"), "--edits",
+        write("s4.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"))},
+       "P-Regular"},
+      {{"apply", "-i", in, "-o", path("o2.docx"), "--edits", edits, "--styles"}, "P-Regular"},
+      {{"apply", "-i", in, "-o", path("o3.docx"), "--edits",
+        write("sp.json", editList("", "\"splits\": [{\"pid\": 1, \"items\": [\"The colour\"]}]"))},
+       "L-Bullets"},
+  };
+  for (const auto& [args, style] : cases) {
+    const std::string& o = args[4];
+    SCOPED_TRACE(o);
+    EXPECT_EQ(run(args), 0) << err.str();
+    auto d = docx::Open(o);
+    ASSERT_TRUE(d.ok()) << d.error().message();
+    EXPECT_NE(docx::testdoc::PartXML(**d, "word/styles.xml").value_or("").find("w:styleId=\"" + style + "\""),
+              std::string::npos);
+    EXPECT_NE(docx::testdoc::PartXML(**d, "word/_rels/document.xml.rels").value_or("").find("Target=\"styles.xml\""),
+              std::string::npos);
   }
 }
 

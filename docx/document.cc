@@ -18,6 +18,9 @@ namespace docx {
 namespace {
 
 constexpr const char* kMainPart = "word/document.xml";
+constexpr std::string_view kPackageRels = "_rels/.rels";
+constexpr std::string_view kOfficeDocumentRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 constexpr int64_t kMaxID = std::numeric_limits<int64_t>::max();
 
 // Word keeps a password-protected document in a compound file (the
@@ -72,6 +75,29 @@ int64_t oversizeParagraph(const std::vector<ParagraphXML>& paras, pugi::xml_node
     }
   }
   return -1;
+}
+
+std::string asciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  return out;
+}
+
+// The part the package's officeDocument relationship targets, cleaned and
+// without a leading "/" (targets in "_rels/.rels" are taken from the
+// package root); empty when the package names none. Word finds the main
+// part this way, and saves it under other names than "word/document.xml".
+std::string officeDocumentTarget(const std::string* rels) {
+  if (!rels) return {};
+  auto tree = xml::Parse(*rels);
+  if (!tree.ok() || !tree->Root()) return {};
+  for (pugi::xml_node c = tree->Root().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || xml::LocalName(c) != "Relationship") continue;
+    if (xml::AnyAttr(c, "Type") != kOfficeDocumentRel || xml::AnyAttr(c, "TargetMode") == "External") continue;
+    std::string target = cleanName("/" + std::string(xml::AnyAttr(c, "Target")));
+    return target.size() > 1 ? target.substr(1) : std::string();
+  }
+  return {};
 }
 
 }  // namespace
@@ -140,12 +166,11 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
   // and "Word/Document.xml" name the main part as well, and readers differ
   // on which of two such entries they read.
   std::map<std::string, std::string_view> seen;
+  std::vector<zip::Entry> kept;
   for (const zip::Entry& e : *dir) {
     if (e.header.IsDirectory()) continue;
     std::string name = cleanName(e.header.name);
-    std::string key = name;
-    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    if (auto [it, fresh] = seen.emplace(std::move(key), e.header.name); !fresh) {
+    if (auto [it, fresh] = seen.emplace(asciiLower(name), e.header.name); !fresh) {
       return base::Errorf("%s is not a readable .docx (zip): entries %q and %q name the same part", path,
                           it->second, e.header.name);
     }
@@ -157,13 +182,28 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
     p.crc32 = e.crc32;
     p.data = std::move(data).value();
     p.raw = e.Raw(archive);
-    if (p.name == kMainPart) {
-      d->docIndex_ = int64_t(d->parts_.size());
-      d->mainEntry_ = e;
-    }
     d->parts_.push_back(std::move(p));
+    kept.push_back(e);
   }
-  if (d->docIndex_ < 0) return base::Errorf("%s has no %s: not a Word document", path, kMainPart);
+  // The main part is the one the package relationship names; a package
+  // that names none it holds is read by the usual name.
+  const std::string target = officeDocumentTarget(d->partData(kPackageRels));
+  for (const std::string& want : {target, std::string(kMainPart)}) {
+    if (want.empty() || d->docIndex_ >= 0) continue;
+    // Names were refused above when they differ in ASCII case alone, so at
+    // most one part matches either way.
+    const std::string key = asciiLower(want);
+    for (size_t i = 0; i < d->parts_.size(); ++i) {
+      if (asciiLower(d->parts_[i].name) != key) continue;
+      d->docIndex_ = int64_t(i);
+      d->mainEntry_ = kept[i];
+      d->mainName_ = d->parts_[i].name;
+      break;
+    }
+  }
+  if (d->docIndex_ < 0) {
+    return base::Errorf("%s has no %s: not a Word document", path, target.empty() ? std::string(kMainPart) : target);
+  }
 
   if (auto err = d->parseDocument()) return err;
   d->afterParse();
@@ -181,13 +221,13 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
 
 base::Error wordDocument::parseDocument() {
   auto tree = xml::Parse(parts_[size_t(docIndex_)].data);
-  if (!tree.ok()) return base::Errorf("parsing %s: %w", kMainPart, tree.error());
+  if (!tree.ok()) return base::Errorf("parsing %s: %w", mainName_, tree.error());
   doc_ = std::move(tree).value();
   pugi::xml_node root = doc_.Root();
-  if (!root) return base::Errorf("%s has no root element", kMainPart);
+  if (!root) return base::Errorf("%s has no root element", mainName_);
   w_ = xml::Prefixed(xml::MainPrefix(root));
   body_ = w_.child(root, "body");
-  if (!body_) return base::Errorf("%s has no w:body", kMainPart);
+  if (!body_) return base::Errorf("%s has no w:body", mainName_);
   return {};
 }
 
@@ -481,7 +521,7 @@ bool Document::HasStructuralRevisions() const {
 
 base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
   // A second tree of the main part would be silently lost by Save.
-  if (name == kMainPart) return &doc_;
+  if (name == mainName_) return &doc_;
   if (auto it = edited_.find(name); it != edited_.end()) return &it->second;
   const std::string* data = partData(name);
   if (!data) return static_cast<xml::Tree*>(nullptr);
@@ -507,6 +547,19 @@ const std::string* wordDocument::partData(std::string_view name) const {
   return nullptr;
 }
 
+std::string wordDocument::mainRelsName() const {
+  const size_t slash = mainName_.rfind('/');
+  if (slash == std::string::npos) return "_rels/" + mainName_ + ".rels";
+  return mainName_.substr(0, slash) + "/_rels/" + mainName_.substr(slash + 1) + ".rels";
+}
+
+std::string wordDocument::targetFromMain(std::string_view name) const {
+  const size_t slash = mainName_.rfind('/');
+  const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(mainName_).substr(0, slash + 1);
+  if (name.starts_with(folder)) return std::string(name.substr(folder.size()));
+  return "/" + std::string(name);
+}
+
 xml::Tree& wordDocument::newPart(const std::string& name, std::string_view root_local) {
   xml::Tree tree = xml::NewPart(w_.name(root_local));
   tree.Root().append_attribute(("xmlns:" + w_.prefix()).c_str()) = std::string(xml::kMainNamespace).c_str();
@@ -525,7 +578,7 @@ xml::Tree& wordDocument::addPart(const std::string& name, xml::Tree tree) {
 base::Error Document::Save(const std::string& path) const {
   const wordDocument& d = wdoc(*this);
   auto main = xml::SerializeText(d.doc_);
-  if (!main.ok()) return base::Errorf("serializing %s: %w", kMainPart, main.error());
+  if (!main.ok()) return base::Errorf("serializing %s: %w", d.mainName_, main.error());
 
   zip::Writer w;
   std::set<std::string_view> written;
@@ -560,7 +613,7 @@ base::Error Document::Save(const std::string& path) const {
 }
 
 xml::Tree* wordDocument::parsedPart(std::string_view name) {
-  if (name == kMainPart) return &doc_;
+  if (name == mainName_) return &doc_;
   auto it = edited_.find(name);
   return it == edited_.end() ? nullptr : &it->second;
 }

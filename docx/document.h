@@ -6,13 +6,15 @@
 //   if (auto err = (*d)->Save("chapter.edited.docx")) return err;
 //
 // Open reads the file whole, takes its SHA-256, decompresses and checks
-// every entry, and parses the main document part, "word/document.xml".
+// every entry, and parses the main document part: the part the package's
+// officeDocument relationship ("_rels/.rels") names, "word/document.xml"
+// when it names none the package holds.
 // Every other part is parsed only when some operation of the Word layer
 // asks for it and is then kept, and rewritten by Save, for the rest of the
 // run. Save writes the whole package to a new file: stored entries in their
 // order with their headers (method, time, comment, extra fields,
 // attributes), untouched parts byte for byte, then the parts created during
-// the run in ascending name order, deflated and without a time.
+// the run in ascending name order, deflated and dated 1980-01-01 00:00.
 #pragma once
 
 #include <memory>
@@ -33,9 +35,10 @@ class Document;
 // without a password" and "%s is a Word 97-2003 file, not a .docx; ..."
 // (a compound file, with or without an encrypted package), "reading %s
 // from %s: %w" (an entry, by its stored name), "%s has no %s: not a Word
-// document", the errors of parsing the main document part ("parsing
+// document" (the part the relationship names, else "word/document.xml"),
+// the errors of parsing the main document part ("parsing
 // word/document.xml: %w", "word/document.xml has no root element",
-// "word/document.xml has no w:body"), and "%s: paragraph %d holds more
+// "word/document.xml has no w:body", under the part's own name), and "%s: paragraph %d holds more
 // than 4 MiB of text, the most one paragraph may hold" (counting the bytes
 // of its character data and one per element, nested paragraphs apart).
 base::Result<std::unique_ptr<Document>> Open(const std::string& path);

@@ -7,7 +7,9 @@
 
 #include "base/file.h"
 #include "base/sha256.h"
+#include "docx/housestyles.h"
 #include "docx/internal/document.h"
+#include "docx/restyle.h"
 #include "docx/testing.h"
 
 namespace docx {
@@ -203,8 +205,10 @@ TEST(Document, CreatedPartsFollowInAscendingNameOrder) {
   for (size_t i = 4; i < out.dir.size(); ++i) {
     const zip::Header& h = out.dir[i].header;
     EXPECT_EQ(h.method, zip::kDeflate) << h.name;
+    // 1980-01-01 00:00, the earliest valid MS-DOS date; a zero date has
+    // month 0 and day 0, which strict readers refuse.
     EXPECT_EQ(h.mod_time, 0) << h.name;
-    EXPECT_EQ(h.mod_date, 0) << h.name;
+    EXPECT_EQ(h.mod_date, 0x21) << h.name;
     EXPECT_TRUE(h.local_extra.empty() && h.central_extra.empty() && h.comment.empty()) << h.name;
   }
 }
@@ -229,6 +233,57 @@ TEST(Document, MainPartFoundUnderAnUncleanName) {
   ASSERT_TRUE(d);
   Saved out = save(*d);
   EXPECT_EQ(out.names()[1], "word/document.xml");
+}
+
+// Word saves the main part under other names too; the package relationship
+// says which part it is, and the parts and relationships a run adds go with
+// that part, not with "word/document.xml".
+TEST(Document, MainPartFoundThroughThePackageRelationship) {
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::string officeDocument =
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\"";
+  auto entries = package("<w:p><w:r><w:t>Named</w:t></w:r></w:p>");
+  entries[2].header.name = "word/document2.xml";
+  entries.erase(entries.begin() + 3);  // no style sheet either: the run makes one
+  entries.push_back(entry("_rels/.rels", rels + "<Relationship Id=\"rId1\" " + officeDocument +
+                                             " Target=\"/word/document2.xml\"/></Relationships>"));
+  entries.push_back(entry("word/_rels/document2.xml.rels",
+                          rels + "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                 "2006/relationships/image\" Target=\"media/image1.png\"/></Relationships>"));
+  auto d = open(pack(entries));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->BodyParagraphs().at(0).Text(), "Named");
+  EXPECT_EQ(wdoc(*d).mainRelsName(), "word/_rels/document2.xml.rels");
+
+  ASSERT_TRUE(EnsureStyles(*d, {{.ID = "Bullets", .Name = "Bullets"}}).ok());
+  auto applied = ApplyStyleChanges(*d, {{0, "Bullets", "bullet"}}, {"Ed", {}});
+  ASSERT_TRUE(applied.ok()) << applied.error().message();
+  Saved out = save(*d);
+  EXPECT_EQ(out.names(), (std::vector<std::string>{"[Content_Types].xml", "word/document2.xml",
+                                                   "word/media/image1.png", "_rels/.rels",
+                                                   "word/_rels/document2.xml.rels", "word/numbering.xml",
+                                                   "word/styles.xml"}))
+      << "nothing lands beside a word/document.xml";
+  const std::string& own = out.of("word/_rels/document2.xml.rels");
+  EXPECT_NE(own.find("Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                     "styles\" Target=\"styles.xml\""),
+            std::string::npos)
+      << own;
+  EXPECT_NE(own.find("relationships/numbering\" Target=\"numbering.xml\""), std::string::npos) << own;
+  EXPECT_NE(out.of("word/styles.xml").find("<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), std::string::npos);
+  EXPECT_NE(out.of("word/document2.xml").find("<w:pStyle w:val=\"Bullets\"/>"), std::string::npos);
+
+  // A relationship to a part the package lacks leaves the usual name.
+  auto stale = package();
+  stale.push_back(entry("_rels/.rels", rels + "<Relationship Id=\"rId1\" " + officeDocument +
+                                           " Target=\"word/gone.xml\"/></Relationships>"));
+  auto e = open(pack(stale));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(wdoc(*e).mainPartName(), "word/document.xml");
+  stale.erase(stale.begin() + 2);
+  auto none = openBytes(pack(stale), "in.docx");
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message(), "in.docx has no word/gone.xml: not a Word document");
 }
 
 TEST(Document, CleanName) {

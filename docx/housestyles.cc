@@ -1,5 +1,6 @@
 #include "docx/housestyles.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -132,9 +133,17 @@ bool formattingMatches(const xml::Prefixed& w, pugi::xml_node existing, pugi::xm
 }
 
 base::Result<std::vector<std::string>> EnsureStyles(Document& d, const std::vector<StyleDefinition>& defs) {
-  auto got = stylesRoot(d);
-  if (!got.ok()) return got.error();
-  pugi::xml_node root = *got;
+  auto tree = stylesDoc(d);
+  if (!tree.ok()) return tree.error();
+  if (!*tree) {
+    // A package may come without a style sheet (Word then uses its
+    // built-in styles); the house styles need one to live in.
+    const bool any = std::any_of(defs.begin(), defs.end(), [](const StyleDefinition& def) { return !def.ID.empty(); });
+    if (!any) return std::vector<std::string>{};
+    tree = createStylesDoc(d);
+    if (!tree.ok()) return tree.error();
+  }
+  pugi::xml_node root = (*tree)->Root();
   if (!root) return base::Errorf("this document has no %s, so styles cannot be installed into it", kStylesPart);
   const xml::Prefixed w(ownMainPrefix(root, false));
 
@@ -181,12 +190,13 @@ base::Result<std::vector<std::string>> ReconcileStyles(Document& d, const std::v
   const xml::Prefixed w(ownMainPrefix(root, false));
   xml::Tree& tree = *wdoc(d).parsedPart(kStylesPart);
 
-  // The definition in force for each paragraph style id: the last one.
+  // The definition each paragraph style id names: the first with that id,
+  // the one Word applies and the numbering writers look up.
   std::map<std::string, pugi::xml_node, std::less<>> inForce;
   for (pugi::xml_node st = root.first_child(); st; st = st.next_sibling()) {
     if (!w.is(st, "style") || !isParagraphType(w, st)) continue;
     std::string id(w.attr(st, "styleId"));
-    if (!id.empty()) inForce[id] = st;
+    if (!id.empty()) inForce.emplace(id, st);
   }
 
   std::set<std::string, std::less<>> noted;

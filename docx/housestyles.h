@@ -53,17 +53,20 @@ struct StyleDefinition {
 // as the last child of the style sheet's root; returns the ids added. A
 // paragraph style with the id already there is left as it is, whatever it
 // looks like (ReconcileStyles rewrites it); an id listed twice is added
-// once. Errors, all before anything is written: "this document has no
-// word/styles.xml, so styles cannot be installed into it" (no style sheet,
-// or one without a root element); "style %q cannot be installed: this
-// document already uses the id for a %s style" (a character, table or
-// numbering style holds it); the style sheet's parse failure.
+// once. A package without a style sheet gets one (w:styles beside the main
+// document part, declared in "[Content_Types].xml" and the main part's
+// relationships), made only when there is a definition to add. Errors, all
+// before anything is written: "this document has no word/styles.xml, so
+// styles cannot be installed into it" (a style sheet without a root
+// element); "style %q cannot be installed: this document already uses the
+// id for a %s style" (a character, table or numbering style holds it); the
+// parse failure of the style sheet, content types or relationships.
 base::Result<std::vector<std::string>> EnsureStyles(Document& d, const std::vector<StyleDefinition>& defs);
 
 // Rewrites the based-on, paragraph and run properties of each paragraph
 // style whose definition differs from the house one; returns the ids
-// rewritten, in list order, each once. The definition rewritten is the one
-// the style reader uses: the last paragraph style with the id. Its name,
+// rewritten, in list order, each once. Of two paragraph styles with one
+// id the first is rewritten: it is the one Word applies. Its name,
 // w:next, w:link, w:qFormat and every other child stay; its own list
 // numbering (w:pPr/w:numPr) is carried into the new properties. Without a
 // style sheet there is nothing to reconcile. Error: the style sheet's parse

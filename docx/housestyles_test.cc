@@ -112,21 +112,54 @@ TEST(EnsureStyles, RefusesAnIdHeldByAnotherKindOfStyle) {
     EXPECT_EQ(added.error().message(), c.want);
     EXPECT_EQ(stylesXML(*d).find("HS-Other"), std::string::npos);  // nothing written
   }
-  auto none = testdoc::OpenBody("<w:p/>");
-  ASSERT_TRUE(none);
-  EXPECT_EQ(EnsureStyles(*none, {kShadedQuote}).error().message(),
+  // A sheet that parses but has no root element cannot take styles.
+  auto rootless = testdoc::OpenBody("<w:p/>", {{"word/styles.xml", "<?xml version=\"1.0\"?><!-- none -->"}});
+  ASSERT_TRUE(rootless);
+  EXPECT_EQ(EnsureStyles(*rootless, {kShadedQuote}).error().message(),
             "this document has no word/styles.xml, so styles cannot be installed into it");
-  EXPECT_TRUE(ReconcileStyles(*none, {kShadedQuote}).value().empty());
+  EXPECT_TRUE(ReconcileStyles(*rootless, {kShadedQuote}).value().empty());
+}
+
+// A package without a style sheet gets one, declared in the package, once
+// there is a style to install; the installed style can then be applied.
+TEST(EnsureStyles, CreatesAndDeclaresTheStyleSheetAPackageLacks) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(EnsureStyles(*d, {}).value().empty());
+  EXPECT_EQ(wdoc(*d).parsedPart("word/styles.xml"), nullptr);  // nothing to install, nothing made
+
+  auto added = EnsureStyles(*d, {kShadedQuote});
+  ASSERT_TRUE(added.ok()) << added.error().message();
+  EXPECT_EQ(*added, std::vector<std::string>{"HS-Quote"});
+  auto applied = ApplyStyleChanges(*d, {{0, "HS-Quote", ""}}, {"Ed", {}});
+  ASSERT_TRUE(applied.ok()) << applied.error().message();
+
+  const std::string styles = testdoc::PartXML(*d, "word/styles.xml").value_or("<missing>");
+  EXPECT_TRUE(styles.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:styles xmlns:w=\"" +
+                                 kNS + "\"><w:style w:type=\"paragraph\" w:styleId=\"HS-Quote\">"))
+      << styles;
+  EXPECT_NE(testdoc::PartXML(*d, "[Content_Types].xml").value_or("")
+                .find("<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"),
+            std::string::npos);
+  const std::string rels = testdoc::PartXML(*d, "word/_rels/document.xml.rels").value_or("");
+  EXPECT_NE(rels.find("Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                      "Target=\"styles.xml\"/>"),
+            std::string::npos)
+      << rels;
+  EXPECT_EQ(testdoc::SchemaOrderFault(styles), "");
 }
 
 TEST(ReconcileStyles, RewritesTheDefinitionInForceInSchemaOrder) {
-  // A list style with keepNext and numbering, defined twice (the reader
-  // uses the last), with children after its properties.
+  // A list style with keepNext and numbering, with children after its
+  // properties, defined twice: the first definition is the one in force
+  // (Word applies it, and the numbering writers look it up), so it gets
+  // the house look and the later one is left alone.
   auto d = withStyles(
-      R"(<w:style w:type="paragraph" w:styleId="HS-List"><w:name w:val="First"/></w:style>)"
       R"(<w:style w:type="paragraph" w:styleId="HS-List"><w:name w:val="HS List"/><w:next w:val="Normal"/>)"
       R"(<w:qFormat/><w:pPr><w:numPr><w:numId w:val="4"/></w:numPr><w:jc w:val="left"/></w:pPr>)"
-      R"(<w:rPr><w:b/></w:rPr><w:tblPr/></w:style>)");
+      R"(<w:rPr><w:b/></w:rPr><w:tblPr/></w:style>)"
+      R"(<w:style w:type="paragraph" w:styleId="HS-List"><w:name w:val="Later"/></w:style>)");
   ASSERT_TRUE(d);
   const StyleDefinition list{.ID = "HS-List", .Name = "HS List", .BasedOn = "HS-Body", .Size = 20, .SpaceAfter = 60,
                              .KeepNext = true};
@@ -134,7 +167,7 @@ TEST(ReconcileStyles, RewritesTheDefinitionInForceInSchemaOrder) {
   ASSERT_TRUE(changed.ok()) << changed.error().message();
   EXPECT_EQ(*changed, std::vector<std::string>{"HS-List"});
   const std::string xml = stylesXML(*d);
-  EXPECT_NE(xml.find(R"(<w:style w:type="paragraph" w:styleId="HS-List"><w:name w:val="First"/></w:style>)"),
+  EXPECT_NE(xml.find(R"(<w:style w:type="paragraph" w:styleId="HS-List"><w:name w:val="Later"/></w:style>)"),
             std::string::npos);
   EXPECT_NE(xml.find(R"(<w:name w:val="HS List"/><w:basedOn w:val="HS-Body"/><w:next w:val="Normal"/><w:qFormat/>)"
                      R"(<w:pPr><w:keepNext/><w:numPr><w:numId w:val="4"/></w:numPr><w:spacing w:after="60"/></w:pPr>)"

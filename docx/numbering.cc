@@ -18,7 +18,6 @@ namespace docx {
 namespace {
 
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
-constexpr const char* kDocumentRelsPart = "word/_rels/document.xml.rels";
 constexpr const char* kNumberingContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
 constexpr const char* kNumberingRelType =
@@ -48,11 +47,87 @@ std::string likeRoot(pugi::xml_node root, std::string_view local) {
   return qname(std::string(xml::SplitName(root.name()).prefix), local);
 }
 
-// Inserts a new definition in front of the first instance, as Word keeps
-// definitions before instances.
-pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) { return xml::Child(root, n, "num"); }
+// Where a new definition goes: in front of the first instance, as the
+// schema keeps definitions before instances, else in front of the
+// n:numIdMacAtCleanup that closes the part (null: at the end).
+pugi::xml_node firstNum(pugi::xml_node root, const std::string& n) {
+  if (pugi::xml_node num = xml::Child(root, n, "num")) return num;
+  return xml::Child(root, n, "numIdMacAtCleanup");
+}
+
+// The first child of `parent` named prefix:local whose attribute prefix:key
+// is `value`.
+pugi::xml_node childWith(pugi::xml_node parent, std::string_view prefix, std::string_view local,
+                         std::string_view key, std::string_view value) {
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    if (xml::Is(c, prefix, local) && xml::AttrUnder(c, prefix, key) == value) return c;
+  }
+  return {};
+}
+
+// The number format of a list level element: its n:numFmt's n:val, decimal
+// when the level names none (the format Word then numbers with).
+std::string levelFormat(pugi::xml_node lvl, std::string_view n) {
+  std::string fmt(xml::AttrUnder(xml::Child(lvl, n, "numFmt"), n, "val"));
+  return fmt.empty() ? "decimal" : fmt;
+}
+
+// The root of part `name`: the run's tree of it, else a parse of the stored
+// bytes kept in `own`; null when missing or unreadable.
+pugi::xml_node readOnlyRoot(Document& d, std::string_view name, std::optional<xml::Tree>& own) {
+  if (const xml::Tree* tree = wdoc(d).parsedPart(name)) return tree->Root();
+  const std::string* data = wdoc(d).partData(name);
+  if (!data) return {};
+  auto parsed = xml::Parse(*data);
+  if (!parsed.ok()) return {};
+  own = std::move(parsed).value();
+  return own->Root();
+}
 
 }  // namespace
+
+void numberFormats::load() {
+  loaded_ = true;
+  numbering_ = readOnlyRoot(d_, kNumberingPartName, ownNumbering_);
+  if (numbering_) prefix_ = xml::MainPrefix(numbering_);
+}
+
+const std::string& numberFormats::of(const listReference& r) {
+  auto key = std::make_pair(r.numID, r.ilvl);
+  if (auto it = known_.find(key); it != known_.end()) return it->second;
+  if (!loaded_) load();
+  std::string fmt = lookUp(r.numID, r.ilvl);
+  return known_.emplace(std::move(key), std::move(fmt)).first->second;
+}
+
+std::string numberFormats::lookUp(std::string numID, const std::string& ilvl) {
+  if (!numbering_) return {};
+  const std::string& n = prefix_;
+  std::set<std::string> seen;
+  while (!numID.empty() && numID != "0" && seen.insert(numID).second) {
+    pugi::xml_node num = childWith(numbering_, n, "num", "numId", numID);
+    if (!num) return {};
+    for (pugi::xml_node o = num.first_child(); o; o = o.next_sibling()) {
+      if (!xml::Is(o, n, "lvlOverride")) continue;
+      std::string_view oilvl = xml::AttrUnder(o, n, "ilvl");
+      if ((oilvl.empty() ? "0" : oilvl) != ilvl) continue;
+      if (pugi::xml_node lvl = xml::Child(o, n, "lvl")) return levelFormat(lvl, n);
+    }
+    std::string_view abstractID = xml::AttrUnder(xml::Child(num, n, "abstractNumId"), n, "val");
+    pugi::xml_node abstract = childWith(numbering_, n, "abstractNum", "abstractNumId", abstractID);
+    if (!abstract) return {};
+    if (pugi::xml_node lvl = childWith(abstract, n, "lvl", "ilvl", ilvl)) return levelFormat(lvl, n);
+    // A definition that takes its levels from a numbering style.
+    std::string_view link = xml::AttrUnder(xml::Child(abstract, n, "numStyleLink"), n, "val");
+    if (link.empty()) return {};
+    if (!styles_) styles_ = readOnlyRoot(d_, kStylesPartName, ownStyles_);
+    if (!styles_) return {};
+    const xml::Prefixed w(xml::MainPrefix(styles_));
+    pugi::xml_node style = styleElement(w, styles_, link);
+    numID = std::string(w.attr(w.child(w.child(w.child(style, "pPr"), "numPr"), "numId"), "val"));
+  }
+  return {};
+}
 
 base::Error ensureNumberingDeclared(Document& d) {
   auto types = wdoc(d).editPart(kContentTypesPart);
@@ -73,7 +148,7 @@ base::Error ensureNumberingDeclared(Document& d) {
       o.append_attribute("ContentType") = kNumberingContentType;
     }
   }
-  auto rels = wdoc(d).editPart(kDocumentRelsPart);
+  auto rels = wdoc(d).editPart(wdoc(d).mainRelsName());
   if (!rels.ok()) return rels.error();
   if (!*rels) return {};
   pugi::xml_node root = (*rels)->Root();
@@ -85,7 +160,7 @@ base::Error ensureNumberingDeclared(Document& d) {
   pugi::xml_node r = root.append_child(likeRoot(root, "Relationship").c_str());
   r.append_attribute("Id") = id.c_str();
   r.append_attribute("Type") = kNumberingRelType;
-  r.append_attribute("Target") = "numbering.xml";
+  r.append_attribute("Target") = wdoc(d).targetFromMain(kNumberingPartName).c_str();
   return {};
 }
 
@@ -251,7 +326,11 @@ base::Result<std::string> allocateNumInstance(Document& d, const std::string& ab
   if (!np.ok()) return np.error();
   const std::string& n = np->prefix;
   const std::string id = std::to_string(maxNumberingID(np->root, n, "num", "numId") + 1);
-  pugi::xml_node num = np->root.append_child(qname(n, "num").c_str());
+  // After every instance, but before the n:numIdMacAtCleanup that the
+  // schema puts last (Word writes one into many documents).
+  const std::string name = qname(n, "num");
+  pugi::xml_node cleanup = xml::Child(np->root, n, "numIdMacAtCleanup");
+  pugi::xml_node num = cleanup ? np->root.insert_child_before(name.c_str(), cleanup) : np->root.append_child(name.c_str());
   num.append_attribute(qname(n, "numId").c_str()) = id.c_str();
   appendVal(num, n, "abstractNumId", abstractID);
   for (const levelOverride& o : overrides) {
@@ -323,8 +402,19 @@ base::Result<std::string> ensureListAbstract(Document& d, const ListKind& kind, 
 }
 
 std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector<StyleChange>& changes) {
+  // A change to a style outside the lists leaves a numbered paragraph in
+  // its list (planListNumbering), so it does not take its part in it.
+  const xml::Prefixed& w = wdoc(d).w();
+  numberFormats formats(d);
   std::set<int64_t> pids;
-  for (const StyleChange& c : changes) pids.insert(c.Pid);
+  for (const StyleChange& c : changes) {
+    if (c.List.empty()) {
+      pugi::xml_node pPr = w.child(d.BodyParagraphs()[size_t(c.Pid)].el, "pPr");
+      if (!w.child(pPr, "numPr")) continue;
+      if (auto own = numPrReference(w, pPr); own && formats.numbered(*own)) continue;
+    }
+    pids.insert(c.Pid);
+  }
   std::map<std::string, bool> covered;
   for (const ParagraphXML& p : d.BodyParagraphs()) {
     if (listingSuppressed(p)) continue;
@@ -345,10 +435,20 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
   std::set<std::string> kindsEnsured;
   const std::map<std::string, bool> covered = abstractsFullyCovered(d, changes);
   const xml::Prefixed& w = wdoc(d).w();
+  numberFormats formats(d);
   for (const StyleChange& c : changes) {
     const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
     if (c.List.empty()) {
-      if (w.child(w.child(p.el, "pPr"), "numPr")) plans[c.Pid] = listPlan{std::nullopt, true};
+      pugi::xml_node pPr = w.child(p.el, "pPr");
+      if (w.child(pPr, "numPr")) {
+        // Bullets go with the list; numbers are the reader's way through
+        // the text, and a restyle that dropped them would change it.
+        auto own = numPrReference(w, pPr);
+        if (!own || !formats.numbered(*own)) plans[c.Pid] = listPlan{std::nullopt, true};
+      } else if (auto old = styleListReference(d, p.Style);
+                 old && formats.numbered(*old) && !styleListReference(d, c.StyleID)) {
+        plans[c.Pid] = listPlan{old, false};
+      }
       continue;
     }
     if (kindsEnsured.insert(c.List).second) {

@@ -142,6 +142,29 @@ TEST(Numbering, NewIdsFollowTheLargestAndNumberedLevelsFollowTheHouseLayout) {
             std::string::npos);
 }
 
+// Word closes many numbering parts with n:numIdMacAtCleanup, which the
+// schema puts after every definition and instance: new ones go before it.
+TEST(Numbering, NewDefinitionsAndInstancesGoBeforeTheClosingCleanupMark) {
+  const std::string cleanup = "<w:numIdMacAtCleanup w:val=\"2\"/></w:numbering>";
+  auto withInstance = testdoc::OpenBody("<w:p/>", {numbering("<w:abstractNum w:abstractNumId=\"1\"/><w:num "
+                                                             "w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+                                                             "<w:numIdMacAtCleanup w:val=\"2\"/>")});
+  ASSERT_TRUE(withInstance);
+  ASSERT_EQ(allocateNumInstance(*withInstance, "1", {}).value(), "2");
+  const std::string one = partXML(*withInstance, kNumberingPartName);
+  EXPECT_TRUE(one.ends_with("<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"2\">"
+                            "<w:abstractNumId w:val=\"1\"/></w:num>" + cleanup))
+      << one;
+
+  auto bare = testdoc::OpenBody("<w:p/>", {numbering("<w:numIdMacAtCleanup w:val=\"2\"/>")});
+  ASSERT_TRUE(bare);
+  ASSERT_EQ(cloneListAbstract(*bare, "number", "", "9").value(), "1");
+  ASSERT_EQ(allocateNumInstance(*bare, "1", {}).value(), "1");
+  const std::string two = partXML(*bare, kNumberingPartName);
+  EXPECT_LT(two.find("<w:abstractNum w:abstractNumId=\"1\">"), two.find("<w:num w:numId=\"1\">"));
+  EXPECT_TRUE(two.ends_with("<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>" + cleanup)) << two;
+}
+
 TEST(Numbering, StyleReferencesFollowBasedOnAndStopAtLoops) {
   auto d = testdoc::OpenBody("<w:p/>", {styles(
       "<w:style w:styleId=\"A\"><w:basedOn w:val=\"B\"/></w:style>"

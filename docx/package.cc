@@ -12,7 +12,6 @@ namespace docx {
 namespace {
 
 constexpr std::string_view kTypesPart = "[Content_Types].xml";
-constexpr std::string_view kRelsPart = "word/_rels/document.xml.rels";
 constexpr std::string_view kRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 // The element name `local` with the prefix `root` is written with, so a
@@ -63,13 +62,14 @@ base::Error declarePart(Document& d, const partDeclaration& decl) {
       o.append_attribute("ContentType") = std::string(decl.contentType).c_str();
     }
   }
-  auto got = wd.editPart(kRelsPart);
+  const std::string relsName = wd.mainRelsName();
+  auto got = wd.editPart(relsName);
   if (!got.ok()) return got.error();
   xml::Tree* rels = *got;
   if (!rels) {
     xml::Tree t = xml::NewPart("Relationships");
     t.Root().append_attribute("xmlns") = std::string(kRelationshipsNamespace).c_str();
-    rels = &wd.addPart(std::string(kRelsPart), std::move(t));
+    rels = &wd.addPart(relsName, std::move(t));
   }
   pugi::xml_node root = rels->Root();
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
@@ -81,7 +81,10 @@ base::Error declarePart(Document& d, const partDeclaration& decl) {
   pugi::xml_node r = root.append_child(likeRoot(root, "Relationship").c_str());
   r.append_attribute("Id") = id.c_str();
   r.append_attribute("Type") = std::string(decl.relType).c_str();
-  r.append_attribute("Target") = std::string(decl.target).c_str();
+  // The target is taken from the main part, wherever the package keeps it.
+  std::string_view name = decl.partName;
+  if (name.starts_with('/')) name.remove_prefix(1);
+  r.append_attribute("Target") = wd.targetFromMain(name).c_str();
   return {};
 }
 

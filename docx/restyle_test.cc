@@ -227,14 +227,78 @@ TEST(ApplyStyleChanges, SharedListAndNumberingStyleAreReused) {
             "><w:pPr/></w:pPrChange></w:pPr><w:r><w:t>C</w:t></w:r></w:p>");
 }
 
-TEST(ApplyStyleChanges, NumberedParagraphToPlainStyleLosesItsOwnNumbering) {
+// A restyle to a style outside the lists takes a bulleted paragraph out of
+// its list but keeps a numbered one numbered: its numbers are part of what
+// the reader reads ("1.2 Background", "Step 3"), and accepting the change
+// would otherwise drop them for good. Numbered and bulleted are told apart
+// by the format of the level the paragraph draws with.
+TEST(ApplyStyleChanges, ARestyleOutsideTheListsKeepsNumbersAndDropsBullets) {
+  const Part numbering{
+      "word/numbering.xml",
+      testdoc::kDecl + "<w:numbering xmlns:w=\"" + kNS +
+          "\"><w:abstractNum w:abstractNumId=\"3\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"upperRoman\"/></w:lvl>"
+          "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+          "<w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"3\"/></w:num>"
+          "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"4\"/></w:num>"
+          "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"4\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+          "<w:numFmt w:val=\"decimal\"/></w:lvl></w:lvlOverride></w:num></w:numbering>"};
+  auto style = [](const std::string& id, const std::string& numId) {
+    return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" +
+           numId + "\"/></w:numPr></w:pPr></w:style>";
+  };
+  const Part styles{"word/styles.xml",
+                    testdoc::StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"/>"
+                                        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"/>" +
+                                        style("NumberedHeading", "2") + style("BulletList", "5") +
+                                        style("ListNumber", "2"))};
+  auto own = [](const std::string& ilvl, const std::string& numId) {
+    return "<w:numPr><w:ilvl w:val=\"" + ilvl + "\"/><w:numId w:val=\"" + numId + "\"/></w:numPr>";
+  };
+  struct Case {
+    std::string name, pPr, to, live;  // live: the paragraph properties after, less the change record
+  } cases[] = {
+      {"own numbers stay", "<w:pStyle w:val=\"Normal\"/>" + own("0", "2"), "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>" + own("0", "2")},
+      {"an override's numbers stay", "<w:pStyle w:val=\"Normal\"/>" + own("0", "6"), "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>" + own("0", "6")},
+      {"own bullets go", "<w:pStyle w:val=\"Normal\"/>" + own("0", "5"), "Heading1", "<w:pStyle w:val=\"Heading1\"/>"},
+      {"a bullet level of a numbered list goes", "<w:pStyle w:val=\"Normal\"/>" + own("1", "2"), "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>"},
+      {"numbering nobody defines goes", "<w:pStyle w:val=\"Normal\"/>" + own("0", "9"), "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>"},
+      {"the old style's numbers move onto the paragraph", "<w:pStyle w:val=\"NumberedHeading\"/>", "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>" + own("0", "2")},
+      {"a new style that numbers needs no copy", "<w:pStyle w:val=\"NumberedHeading\"/>", "ListNumber",
+       "<w:pStyle w:val=\"ListNumber\"/>"},
+      {"the old style's bullets are not copied", "<w:pStyle w:val=\"BulletList\"/>", "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody("<w:p><w:pPr>" + c.pPr + "</w:pPr><w:r><w:t>Background</w:t></w:r></w:p>",
+                               {styles, numbering});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(apply(*d, {{0, c.to, ""}}), std::vector<int64_t>{});
+    EXPECT_EQ(bodyXML(*d), "<w:p><w:pPr>" + c.live + "<w:pPrChange w:id=\"2\" " + kMark + "><w:pPr>" + c.pPr +
+                               "</w:pPr></w:pPrChange></w:pPr><w:r><w:t>Background</w:t></w:r></w:p>");
+  }
+}
+
+// A numbered paragraph restyled outside the lists stays in its list, so
+// that list is not all restyled: the items that move to a list style keep
+// its instance, and the list counts on without a break.
+TEST(ApplyStyleChanges, AListKeptByOneOfItsItemsIsNotRebuilt) {
   auto d = openWith(kListBody, {numberingStartingAt5()});
   ASSERT_TRUE(d);
-  EXPECT_EQ(apply(*d, {{1, "Normal", ""}}), std::vector<int64_t>{});
+  EXPECT_EQ(apply(*d, {{0, "ListBullet", "number"}, {1, "Normal", ""}}), std::vector<int64_t>{});
   const std::string body = bodyXML(*d);
-  EXPECT_NE(body.find("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:pPrChange w:id=\"2\" " + kMark +
-                      "><w:pPr><w:pStyle w:val=\"Normal\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/>"
-                      "</w:numPr></w:pPr></w:pPrChange></w:pPr><w:r><w:t>B</w:t></w:r></w:p>"),
+  EXPECT_EQ(body.find("<w:numId w:val=\"3\"/>"), std::string::npos) << body;
+  EXPECT_TRUE(body.starts_with("<w:p><w:pPr><w:pStyle w:val=\"ListBullet\"/><w:numPr><w:ilvl w:val=\"1\"/>"
+                               "<w:numId w:val=\"2\"/></w:numPr>"))
+      << body;
+  EXPECT_NE(body.find("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
+                      "w:val=\"2\"/></w:numPr><w:pPrChange"),
             std::string::npos)
       << body;
 }

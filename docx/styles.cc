@@ -10,13 +10,14 @@
 #include "docx/document.h"
 #include "docx/internal/document.h"
 #include "docx/internal/vocabulary.h"
+#include "docx/internal/numbering.h"
+#include "docx/internal/package.h"
 #include "docx/internal/styles.h"
 
 namespace docx {
 namespace {
 
 constexpr const char* kStylesPart = "word/styles.xml";
-constexpr const char* kNumberingPart = "word/numbering.xml";
 
 // The text of a run as both paragraph tests read it, into `out`: its
 // direct w:t children, each by its leading character data (comments passed
@@ -46,105 +47,6 @@ void forEachRun(const xml::Prefixed& w, pugi::xml_node p, F f) {
   }
 }
 
-// The numbering part as the run has it: the registered tree when some
-// operation parsed or created it, else a private parse of the stored bytes
-// that is not registered (reading facts alone leaves the part untouched on
-// Save). A part that is missing, does not parse or has no root gives none.
-class Numbering {
- public:
-  explicit Numbering(Document& d) : d_(d) {}
-
-  // The root of the numbering part and its prefix, loaded on first use.
-  pugi::xml_node root() {
-    if (!loaded_) load();
-    return root_;
-  }
-  const std::string& prefix() const { return prefix_; }
-
- private:
-  void load() {
-    loaded_ = true;
-    const xml::Tree* tree = wdoc(d_).parsedPart(kNumberingPart);
-    if (!tree) {
-      const std::string* data = wdoc(d_).partData(kNumberingPart);
-      if (!data) return;
-      auto parsed = xml::Parse(*data);
-      if (!parsed.ok()) return;
-      own_ = std::move(parsed).value();
-      tree = &*own_;
-    }
-    root_ = tree->Root();
-    if (root_) prefix_ = xml::MainPrefix(root_);
-  }
-
-  Document& d_;
-  bool loaded_ = false;
-  std::optional<xml::Tree> own_;
-  pugi::xml_node root_;
-  std::string prefix_ = "w";
-};
-
-// The first child of `parent` named prefix:local whose attribute prefix:key
-// is `value`.
-pugi::xml_node childWith(pugi::xml_node parent, std::string_view prefix, std::string_view local,
-                         std::string_view key, std::string_view value) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (xml::Is(c, prefix, local) && std::string_view(xml::FindAttr(c, prefix, key).value()) == value) return c;
-  }
-  return {};
-}
-
-// The number format of a list level element: its n:numFmt's n:val, decimal
-// when the level names none (the format Word then numbers with).
-std::string levelFormat(pugi::xml_node lvl, std::string_view n) {
-  std::string fmt = xml::FindAttr(xml::Child(lvl, n, "numFmt"), n, "val").value();
-  return fmt.empty() ? "decimal" : fmt;
-}
-
-// The number format that numbering instance `numID` gives list level
-// `ilvl`, or empty when the numbering does not say: a level override of the
-// instance first, then its definition, following a definition that links to
-// a numbering style through that style's own instance (each instance tried
-// once, so a loop of links ends).
-std::string numberFormat(Numbering& numbering, pugi::xml_node styles, const xml::Prefixed& w, std::string numID,
-                         const std::string& ilvl) {
-  pugi::xml_node root = numbering.root();
-  if (!root) return {};
-  const std::string& n = numbering.prefix();
-  std::set<std::string> seen;
-  while (!numID.empty() && numID != "0" && seen.insert(numID).second) {
-    pugi::xml_node num = childWith(root, n, "num", "numId", numID);
-    if (!num) return {};
-    for (pugi::xml_node o = num.first_child(); o; o = o.next_sibling()) {
-      if (!xml::Is(o, n, "lvlOverride")) continue;
-      std::string_view oilvl = xml::FindAttr(o, n, "ilvl").value();
-      if ((oilvl.empty() ? "0" : oilvl) != ilvl) continue;
-      if (pugi::xml_node lvl = xml::Child(o, n, "lvl")) return levelFormat(lvl, n);
-    }
-    std::string_view abstractID = xml::FindAttr(xml::Child(num, n, "abstractNumId"), n, "val").value();
-    pugi::xml_node abstract = childWith(root, n, "abstractNum", "abstractNumId", abstractID);
-    if (!abstract) return {};
-    if (pugi::xml_node lvl = childWith(abstract, n, "lvl", "ilvl", ilvl)) return levelFormat(lvl, n);
-    // A definition that takes its levels from a numbering style.
-    std::string_view link = xml::FindAttr(xml::Child(abstract, n, "numStyleLink"), n, "val").value();
-    if (link.empty() || !styles) return {};
-    pugi::xml_node style = childWith(styles, w.prefix(), "style", "styleId", link);
-    numID = std::string(w.attr(w.child(w.child(w.child(style, "pPr"), "numPr"), "numId"), "val"));
-  }
-  return {};
-}
-
-// Whether Word numbers (rather than bullets) a paragraph through the w:numPr
-// of its own properties.
-bool numberedByOwnNumPr(Numbering& numbering, pugi::xml_node styles, const xml::Prefixed& w, pugi::xml_node numPr) {
-  std::string numID(w.attr(w.child(numPr, "numId"), "val"));
-  if (numID.empty() || numID == "0") return false;  // "0" switches numbering off
-  std::string ilvl(w.attr(w.child(numPr, "ilvl"), "val"));
-  if (ilvl.empty()) ilvl = "0";
-  const std::string fmt = numberFormat(numbering, styles, w, numID, ilvl);
-  return !fmt.empty() && fmt != "bullet" && fmt != "none";
-}
-
 }  // namespace
 
 base::Result<xml::Tree*> stylesDoc(Document& d) {
@@ -155,6 +57,15 @@ base::Result<xml::Tree*> stylesDoc(Document& d) {
   auto tree = xml::Parse(*data);
   if (!tree.ok()) return base::Errorf("parsing %s: %w", kStylesPart, tree.error());
   return &wd.addPart(kStylesPart, std::move(tree).value());
+}
+
+base::Result<xml::Tree*> createStylesDoc(Document& d) {
+  static constexpr partDeclaration kStylesDeclaration{
+      "/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles", "styles.xml"};
+  // Declared first: a declaration that fails leaves no sheet behind.
+  if (base::Error err = declarePart(d, kStylesDeclaration)) return err;
+  return &wdoc(d).newPart(kStylesPart, "styles");
 }
 
 base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
@@ -295,11 +206,7 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d) { return Facts(d, F
 base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) {
   auto defs = StyleDefs(d);
   if (!defs.ok()) return defs.error();
-  // StyleDefs has loaded the style sheet; a numbering style link is
-  // followed through it.
-  pugi::xml_node styles;
-  if (xml::Tree* t = wdoc(d).parsedPart(kStylesPart)) styles = t->Root();
-  Numbering numbering(d);
+  numberFormats formats(d);
   const xml::Prefixed& w = wdoc(d).w();
 
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
@@ -317,11 +224,12 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
     if (!f.Style.empty()) {
       if (auto it = defs->find(f.Style); it != defs->end()) f.StyleName = it->second.Name;
     }
-    pugi::xml_node numPr = xml::ChildW(w, xml::ChildW(w, p.el, "pPr"), "numPr");
+    pugi::xml_node pPr = xml::ChildW(w, p.el, "pPr");
+    pugi::xml_node numPr = xml::ChildW(w, pPr, "numPr");
     // numId 0 is how Word switches a paragraph's numbering off: not a list item.
     if (numPr && xml::AttrW(w, xml::ChildW(w, numPr, "numId"), "val") != "0") {
       f.Bulleted = true;
-      f.Numbered = numberedByOwnNumPr(numbering, styles, w, numPr);
+      if (auto ref = numPrReference(w, pPr)) f.Numbered = formats.numbered(*ref);
     }
     if (!haveWalk || opts.Walk[i]) {
       const MonoDrawing md = monoAndDrawing(d, p.el, mono);

@@ -209,6 +209,10 @@ bool Header::IsDirectory() const {
 Header NewHeader(std::string name) {
   Header h;
   h.name = std::move(name);
+  // A zero date (month 0, day 0) is no valid MS-DOS date, which strict
+  // readers refuse; the earliest one, 1980-01-01 00:00, stands for none.
+  h.mod_time = kEarliestDosTime;
+  h.mod_date = kEarliestDosDate;
   if (std::any_of(h.name.begin(), h.name.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
     h.flags |= kUTF8Flag;
   }

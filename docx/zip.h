@@ -14,7 +14,7 @@
 // comment, local and central extra fields, attributes, flags, versions), so
 // that writing it back with Writer::AddRaw reproduces the entry with its
 // compressed bytes untouched. Entries the program creates get deflate and
-// no time at all (NewHeader).
+// the earliest MS-DOS date, 1980-01-01 00:00 (NewHeader).
 //
 // Only what a .docx can hold is supported: compression methods stored (0)
 // and deflate (8), no encryption, one volume. ZIP64 end records and ZIP64
@@ -34,6 +34,11 @@ namespace docx::zip {
 
 inline constexpr uint16_t kStored = 0;
 inline constexpr uint16_t kDeflate = 8;
+
+// The earliest MS-DOS date and time, 1980-01-01 00:00: day 1, month 1,
+// year 0 counted from 1980.
+inline constexpr uint16_t kEarliestDosDate = (1 << 5) | 1;
+inline constexpr uint16_t kEarliestDosTime = 0;
 
 // Limits applied by ReadDirectory. Every entry of a package is decompressed
 // at open, so the sum of the entries' sizes is what memory has to hold.
@@ -59,7 +64,7 @@ struct Header {
   // since the writer always knows the sizes before the data.
   uint16_t flags = 0;
   uint16_t method = kDeflate;
-  uint16_t mod_time = 0;  // MS-DOS time, as stored; 0 with mod_date 0 means none
+  uint16_t mod_time = 0;  // MS-DOS time and date, as stored
   uint16_t mod_date = 0;
   // Extra fields of the local and the central header as stored, less any
   // ZIP64 record (its sizes would be stale once the entry is rewritten).
@@ -74,9 +79,10 @@ struct Header {
   bool IsDirectory() const;
 };
 
-// The header of an entry the program creates: deflate, no modification
-// time, no extra fields, comment or attributes; the UTF-8 name flag is set
-// when the name is not plain ASCII.
+// The header of an entry the program creates: deflate, the earliest
+// MS-DOS date (kEarliestDosDate, kEarliestDosTime), no extra fields,
+// comment or attributes; the UTF-8 name flag is set when the name is not
+// plain ASCII.
 Header NewHeader(std::string name);
 
 // One entry of the central directory, located in the archive.

@@ -200,8 +200,10 @@ TEST(Zip, HeadersAndDataSurviveAWriteAndRead) {
 
   const Header& created = (*dir)[2].header;
   EXPECT_EQ(created.method, kDeflate);
+  // 1980-01-01 00:00: a created entry carries the earliest valid MS-DOS
+  // date, never the invalid zero date (month 0, day 0).
   EXPECT_EQ(created.mod_time, 0);
-  EXPECT_EQ(created.mod_date, 0);
+  EXPECT_EQ(created.mod_date, (1 << 5) | 1);
   EXPECT_EQ(created.flags, 0);
   EXPECT_TRUE(created.local_extra.empty() && created.central_extra.empty() && created.comment.empty());
   EXPECT_EQ(created.external_attrs, 0u);

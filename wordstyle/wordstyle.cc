@@ -234,6 +234,17 @@ std::optional<std::string> Catalog::firstOf(std::string_view kind) const {
   return Styles[it->second.front()].ID;
 }
 
+std::string Catalog::numberedCounterpart(const std::string& id) const {
+  auto bullets = byKind_.find(std::string_view("bullet"));
+  auto numbers = byKind_.find(std::string_view("numbered"));
+  if (bullets == byKind_.end() || numbers == byKind_.end() || numbers->second.empty()) return id;
+  for (size_t i = 0; i < bullets->second.size(); ++i) {
+    if (Styles[bullets->second[i]].ID != id) continue;
+    return Styles[numbers->second[std::min(i, numbers->second.size() - 1)]].ID;
+  }
+  return id;
+}
+
 std::optional<std::string> Catalog::Alias(std::string_view name) const {
   if (name.empty()) return std::nullopt;
   if (auto it = Aliases.find(std::string(name)); it != Aliases.end()) return it->second;
@@ -270,6 +281,16 @@ std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
     d.To = id;
     d.Confident = true;
     d.Reason = base::Sprintf("%q is the house style %q under another name", as, name(id));
+    // "List Paragraph" and its kin name bullets, but Word numbers many of
+    // them; bullets in their place would lose the numbers.
+    if (p.Numbered) {
+      if (std::string numbered = numberedCounterpart(id); numbered != id) {
+        d.To = numbered;
+        d.Reason = base::Sprintf(
+            "%q is the house style %q under another name, and Word numbers this paragraph, so it takes %q", as,
+            name(id), name(numbered));
+      }
+    }
     return d;
   };
   if (std::optional<std::string> x = Alias(p.Style)) return renamed(shown, *x);
@@ -288,7 +309,7 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (!p.Style.empty()) {
     // A styled paragraph is judged by its style and style name alone, and
     // a book has a few dozen styles over thousands of paragraphs.
-    auto key = std::make_pair(std::string_view(p.Style), std::string_view(p.StyleName));
+    auto key = std::make_tuple(std::string_view(p.Style), std::string_view(p.StyleName), p.Numbered);
     auto it = styled.find(key);
     if (it == styled.end()) it = styled.emplace(key, decideStyled(p)).first;
     std::optional<Decision> d = it->second;

@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -126,7 +127,8 @@ class Catalog {
   // in paragraph order (`paragraphs` in document order). A paragraph that
   // already carries a house style, and a blank one without a drawing, get
   // none; confident decisions that would keep a paragraph's style are left
-  // out. Never fails.
+  // out. A numbered paragraph whose style names a house bullet style takes
+  // the matching numbered list style, so it keeps its numbers. Never fails.
   std::vector<Decision> Plan(const std::vector<Paragraph>& paragraphs) const;
 
  private:
@@ -138,9 +140,14 @@ class Catalog {
   std::string name(std::string_view id) const;
   // The id of the first style of `kind`, or nullopt.
   std::optional<std::string> firstOf(std::string_view kind) const;
-  // Decisions on styled paragraphs by (style id, style name), for one Plan.
+  // Decisions on styled paragraphs by (style id, style name, numbered),
+  // for one Plan.
   using StyledDecisions =
-      std::map<std::pair<std::string_view, std::string_view>, std::optional<Decision>>;
+      std::map<std::tuple<std::string_view, std::string_view, bool>, std::optional<Decision>>;
+  // The numbered list style that stands where bullet style `id` stands
+  // among the bullet styles (the last numbered one past their end); `id`
+  // itself when it is no bullet style or there is no numbered style.
+  std::string numberedCounterpart(const std::string& id) const;
   std::optional<Decision> decideStyled(const Paragraph& p) const;
   std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i,
                                  StyledDecisions& styled) const;

@@ -163,6 +163,28 @@ TEST(StylePlan, Decisions) {
        {para(0, "Text.", "MyBody", "My Body")},
        {{0, "MyBody", "", "\"My Body\" is not a house style and not a name the corpus maps",
          false}}},
+      // A numbered "List Paragraph" keeps its numbers: the bullet style it
+      // names gives way to the numbered one in the same place; the same
+      // style in one plan is judged apart for numbered and bulleted items.
+      {"a numbered item whose style names bullets takes the numbered list style",
+       {with(with(para(0, "One.", "ListParagraph", "List Paragraph"), &Paragraph::Numbered), &Paragraph::Bulleted),
+        with(para(1, "Two.", "ListParagraph", "List Paragraph"), &Paragraph::Bulleted)},
+       {{0, "ListParagraph", "L-Numbers",
+         "\"List Paragraph\" is the house style \"L - Bullets\" under another name, and Word numbers this "
+         "paragraph, so it takes \"L - Numbers\"",
+         true},
+        {1, "ListParagraph", "L-Bullets", "\"List Paragraph\" is the house style \"L - Bullets\" under another name",
+         true}}},
+      {"a second-level bullet style gives the second-level numbered style",
+       {with(para(0, "One.", "L2-Bullet", "L2 - Bullet"), &Paragraph::Numbered)},
+       {{0, "L2-Bullet", "L2-Numbers",
+         "\"L2 - Bullet\" is the house style \"L2 - Bullets\" under another name, and Word numbers this "
+         "paragraph, so it takes \"L2 - Numbers\"",
+         true}}},
+      {"a numbered heading stays a heading",
+       {with(para(0, "Background", "Heading2", "heading 2"), &Paragraph::Numbered)},
+       {{0, "Heading2", "H2-Heading", "\"heading 2\" is the house style \"H2 - Heading\" under another name",
+         true}}},
       {"house style: nothing to say", {para(0, "Text.", "P-Regular", "P - Regular")}, {}},
       {"house style with a drawing", {with(para(0, "", "IMG-Figure"), &Paragraph::HasDrawing)}, {}},
       {"blank without drawing", {para(0, " \t\u00a0"), para(1, "", "Normal")}, {}},

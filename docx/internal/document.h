@@ -97,6 +97,18 @@ class wordDocument final : public Document {
   // element (the relationships part). Returns the registered tree.
   xml::Tree& addPart(const std::string& name, xml::Tree tree);
 
+  // The main document part's name: the target of the package's
+  // officeDocument relationship ("_rels/.rels"), "word/document.xml" when
+  // the package names none that it holds.
+  const std::string& mainPartName() const { return mainName_; }
+  // The relationships part of the main document part, beside it
+  // ("word/_rels/document2.xml.rels" for "word/document2.xml").
+  std::string mainRelsName() const;
+  // A relationship Target from the main document part to part `name` (a
+  // cleaned part name): relative when the part lies in the main part's
+  // folder or below ("numbering.xml"), else absolute ("/docProps/x.xml").
+  std::string targetFromMain(std::string_view name) const;
+
   // The parsed main document part.
   xml::Tree& doc() { return doc_; }
   const xml::Tree& doc() const { return doc_; }
@@ -132,6 +144,7 @@ class wordDocument final : public Document {
   pugi::xml_node body_;
   xml::Prefixed w_;
   int64_t docIndex_ = -1;  // position of the main document part in parts_
+  std::string mainName_ = "word/document.xml";
   zip::Entry mainEntry_;   // where the main part's bytes are in bytes_
   bool mainReleased_ = false;  // its part::data let go once parsed
   mutable std::optional<std::string> mainData_;  // inflated again for partData

@@ -41,6 +41,8 @@ class ParagraphXML;
 
 // The part's name inside the package.
 inline constexpr std::string_view kNumberingPartName = "word/numbering.xml";
+// The style sheet's, for numbering styles.
+inline constexpr std::string_view kStylesPartName = "word/styles.xml";
 
 // A numbering reference of a paragraph or style: instance `numID` (a
 // w:numId) at list level `ilvl` ("0" to "8").
@@ -65,10 +67,51 @@ struct levelOverride {
   bool operator==(const levelOverride&) const = default;
 };
 
+// Number formats read off the numbering part, for telling a numbered
+// paragraph from a bulleted one. Reads the run's tree of the part when some
+// operation parsed or created it, else a private parse of the stored bytes
+// that is not registered (so reading formats alone leaves the part as
+// stored on Save); likewise the style sheet, for a definition that takes
+// its levels from a numbering style. Answers are kept per level asked.
+class numberFormats {
+ public:
+  explicit numberFormats(Document& d) : d_(d) {}
+
+  // The n:numFmt value that reference `r` draws with: a level override of
+  // its instance first, then its definition's level, following a
+  // definition's n:numStyleLink through that style's own instance (each
+  // instance tried once). "decimal" for a level that names no format;
+  // empty when the numbering does not say (no part, instance, definition
+  // or level).
+  const std::string& of(const listReference& r);
+
+  // True when Word numbers paragraphs with reference `r`: a known format
+  // other than "bullet" and "none".
+  bool numbered(const listReference& r) {
+    const std::string& fmt = of(r);
+    return !fmt.empty() && fmt != "bullet" && fmt != "none";
+  }
+
+ private:
+  void load();
+  std::string lookUp(std::string numID, const std::string& ilvl);
+
+  Document& d_;
+  bool loaded_ = false;
+  std::optional<xml::Tree> ownNumbering_, ownStyles_;
+  pugi::xml_node numbering_, styles_;
+  std::string prefix_ = "w";
+  std::map<std::pair<std::string, std::string>, std::string> known_;
+};
+
 // For a batch of style changes whose pids are valid, the numbering plan of
 // each paragraph (a pid without an entry keeps its numbering). For each
 // list kind of the batch it first makes sure of a definition for the
-// change's style (ensureListAbstract, once per kind). A paragraph that
+// change's style (ensureListAbstract, once per kind). A change to a style
+// outside the lists takes a bulleted paragraph out of its list, but never
+// costs a numbered one its numbers (numberFormats tells them apart): its
+// own numbering stays, and numbering it had through its old style is
+// written on the paragraph unless the new style numbers it. A paragraph that
 // numbers with a list shared by paragraphs outside the batch keeps its
 // instance and level, written on itself; a list whose paragraphs are all
 // restyled becomes one new house list of the requested kind, keeping its
@@ -84,8 +127,9 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
 // with a new instance attached to the style.
 base::Result<std::string> ensureListAbstract(Document& d, const ListKind& kind, const std::string& style);
 
-// Appends a new instance of definition `abstractID` with `overrides`;
-// returns its w:numId.
+// Adds a new instance of definition `abstractID` with `overrides` after
+// every other child of the numbering root but a closing
+// n:numIdMacAtCleanup; returns its w:numId.
 base::Result<std::string> allocateNumInstance(Document& d, const std::string& abstractID,
                                               const std::vector<levelOverride>& overrides);
 
@@ -144,7 +188,9 @@ std::string abstractStart(Document& d, const std::string& abstractID);
 std::vector<levelOverride> numOverrides(Document& d, const std::string& numID);
 
 // Per definition in use by some indexed paragraph: true when every
-// paragraph numbered by it is among the changes' pids.
+// paragraph numbered by it is among the changes' pids that leave their
+// numbering to the change (a change to a style outside the lists keeps a
+// numbered paragraph where it is, so it counts as outside).
 std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector<StyleChange>& changes);
 
 // Gives style `style` the numbering reference w:numId `numID` (level 0)

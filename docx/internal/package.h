@@ -26,13 +26,14 @@ struct partDeclaration {
   std::string_view partName;     // "/word/fontTable.xml"
   std::string_view contentType;  // its Override's ContentType
   std::string_view relType;      // its Relationship's Type
-  std::string_view target;       // its Relationship's Target, relative to word/
+  std::string_view target;       // its Relationship's Target beside a main part in word/
 };
 
 // Declares a part: an Override in "[Content_Types].xml" unless one names
-// the part (nothing without that part), and a Relationship in
-// "word/_rels/document.xml.rels" unless one has the type; a missing
-// relationships part is created. Repeating it changes nothing. Errors: the
+// the part (nothing without that part), and a Relationship in the main
+// document part's relationships ("word/_rels/document.xml.rels" beside
+// "word/document.xml") unless one has the type, its Target taken from the
+// main part to `partName`; a missing relationships part is created. Repeating it changes nothing. Errors: the
 // parse failures of those parts ("parsing %s: %w", "%s has no root
 // element").
 base::Error declarePart(Document& d, const partDeclaration& decl);

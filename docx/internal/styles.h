@@ -16,6 +16,12 @@ namespace docx {
 // registered.
 base::Result<xml::Tree*> stylesDoc(Document& d);
 
+// Creates the style sheet of a package that has none: an empty w:styles
+// registered as "word/styles.xml", declared in "[Content_Types].xml" (when
+// the package has one) and in the main document part's relationships.
+// Errors: the parse failures of those two parts.
+base::Result<xml::Tree*> createStylesDoc(Document& d);
+
 // True when the paragraph's text is all monospaced: every w:r anywhere below
 // it (hyperlinks, fields, insertions, nested paragraphs included) whose
 // text (its direct w:t children) is not blank has a w:rPr with either a

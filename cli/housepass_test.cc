@@ -1,0 +1,246 @@
+// The house-style pass on packages as Word writes them: numbered lists and
+// numbered headings, a main part under another name, no style sheet. Each
+// output is read back here and, where they are installed, by pandoc (with
+// the tracked changes accepted and rejected) and LibreOffice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/clitest.h"
+#include "docx/document.h"
+#include "docx/testing.h"
+#include "docx/zip.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using docx::testdoc::kDecl;
+
+const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+
+std::string para(const std::string& text, const std::string& pPr = "") {
+  return "<w:p>" + (pPr.empty() ? "" : "<w:pPr>" + pPr + "</w:pPr>") + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+std::string numPr(const std::string& numId, const std::string& ilvl = "0") {
+  return "<w:numPr><w:ilvl w:val=\"" + ilvl + "\"/><w:numId w:val=\"" + numId + "\"/></w:numPr>";
+}
+
+std::string styled(const std::string& id, const std::string& more = "") {
+  return "<w:pStyle w:val=\"" + id + "\"/>" + more;
+}
+
+// One numbering level of `fmt`.
+std::string level(int i, const std::string& fmt, const std::string& text) {
+  return "<w:lvl w:ilvl=\"" + std::to_string(i) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + fmt +
+         "\"/><w:lvlText w:val=\"" + text + "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"" +
+         std::to_string(720 * (i + 1)) + "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
+}
+
+// A package of `parts` in this order, the main part named `main`.
+std::string package(const std::string& main, const std::vector<docx::testdoc::Part>& parts) {
+  std::vector<docx::testdoc::Part> all = {
+      {"[Content_Types].xml",
+       kDecl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+               "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+               "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/" +
+           main + "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                  "</Types>"},
+      {"_rels/.rels", kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR + "/officeDocument\" Target=\"" + main +
+                          "\"/></Relationships>"}};
+  all.insert(all.end(), parts.begin(), parts.end());
+  docx::zip::Writer w;
+  for (const auto& p : all) EXPECT_FALSE(w.Add(docx::zip::NewHeader(p.name), p.data)) << p.name;
+  auto bytes = w.Finish();
+  EXPECT_TRUE(bytes.ok());
+  return bytes.ok() ? *bytes : "";
+}
+
+// A chapter as Word numbers one: a heading numbered through its style, a
+// numbered list in "List Paragraph" continued by a "Normal" item, a
+// bulleted "List Paragraph" item, and a closing sentence. The numbering
+// part closes with the cleanup mark Word writes.
+std::string numberedChapter() {
+  std::string decimal, bullets;
+  for (int i = 0; i < 9; ++i) decimal += level(i, i == 1 ? "lowerLetter" : "decimal", "%" + std::to_string(i + 1) + ".");
+  for (int i = 0; i < 9; ++i) bullets += level(i, "bullet", "o");
+  const std::string numbering =
+      kDecl + "<w:numbering xmlns:w=\"" + kW + "\"><w:abstractNum w:abstractNumId=\"0\">" + decimal +
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + bullets +
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"2\">" + level(0, "decimal", "%1.") +
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\">"
+      "<w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"2\"/></w:num>"
+      "<w:numIdMacAtCleanup w:val=\"3\"/></w:numbering>";
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:pPr><w:keepNext/>" + numPr("3") + "<w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:ind w:left=\"720\"/></w:pPr></w:style>");
+  const std::string body =
+      para("Background", styled("Heading1")) + para("Open the valve.", styled("ListParagraph", numPr("1"))) +
+      para("Check the gauge.", styled("ListParagraph", numPr("1"))) +
+      para("Note the reading.", styled("ListParagraph", numPr("1", "1"))) +
+      para("Close the valve.", styled("Normal", numPr("1"))) +
+      para("Keep the log nearby.", styled("ListParagraph", numPr("2"))) +
+      para("The procedure ends with the valve closed.", styled("Normal"));
+  return package("word/document.xml",
+                 {{"word/document.xml", docx::testdoc::MainPart(body)},
+                  {"word/_rels/document.xml.rels",
+                   kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
+                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" Type=\"" + kR +
+                       "/numbering\" Target=\"numbering.xml\"/></Relationships>"},
+                  {"word/styles.xml", styles},
+                  {"word/numbering.xml", numbering}});
+}
+
+// The w:numPr of each body paragraph of `path` (empty where it has none).
+std::vector<std::string> numberingOf(const std::string& path) {
+  auto d = docx::Open(path);
+  if (!d.ok()) return {d.error().message()};
+  std::vector<std::string> out;
+  auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+  if (!xml) return {"<no main part>"};
+  for (size_t at = xml->find("<w:p>"); at != std::string::npos; at = xml->find("<w:p>", at + 1)) {
+    const size_t end = xml->find("</w:p>", at);
+    const std::string p = xml->substr(at, end - at);
+    // The live properties only: the change record holds the old ones.
+    const std::string live = p.substr(0, p.find("<w:pPrChange"));
+    const size_t a = live.find("<w:numPr>");
+    out.push_back(a == std::string::npos ? "" : live.substr(a, live.find("</w:numPr>", a) + 10 - a));
+  }
+  return out;
+}
+
+// What LibreOffice reads as plain text from each of `paths` (by file stem),
+// or nothing when it is not installed.
+std::vector<std::string> officeTexts(const std::vector<std::string>& paths, const std::string& dir) {
+  std::vector<std::string> out;
+  if (!docx::testdoc::HaveTool("soffice")) return out;
+  std::string all, printed;
+  for (const std::string& p : paths) all += " '" + p + "'";
+  EXPECT_TRUE(docx::testdoc::OfficeConvert(all, "txt:Text", dir, dir + "/lo", printed)) << printed;
+  for (const std::string& p : paths) {
+    std::ifstream in(dir + "/lo/" + fs::path(p).stem().string() + ".txt", std::ios::binary);
+    EXPECT_TRUE(bool(in)) << "LibreOffice wrote no text for " << p << ": " << printed;
+    out.push_back(clitest::Squeeze(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+  }
+  return out;
+}
+
+using HousePass = clitest::Captured;
+
+// Restyled onto the house styles, every numbered item keeps its number:
+// the "List Paragraph" items take the numbered list style and stay in their
+// list, the "Normal" item keeps its own numbering, the heading keeps the
+// numbering its old style gave it, and only the bullet stays a bullet.
+TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
+  const std::string in = write("numbered.docx", numberedChapter());
+  const std::string styled = path("styled.docx");
+  const std::string applied = path("applied.docx");
+  ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits", write("e.json", "{\"edits\": []}"), "--styles"}), 0)
+      << err.str();
+
+  for (const std::string& out : {styled, applied}) {
+    SCOPED_TRACE(out);
+    auto d = docx::Open(out);
+    ASSERT_TRUE(d.ok()) << d.error().message();
+    std::vector<std::string> styles;
+    for (const auto& p : (*d)->BodyParagraphs()) styles.push_back(p.Style);
+    EXPECT_EQ(styles, (std::vector<std::string>{"H1-Section", "L-Numbers", "L-Numbers", "L-Numbers", "P-Regular",
+                                                "L-Bullets", "P-Regular"}));
+    const std::vector<std::string> numbers = numberingOf(out);
+    ASSERT_EQ(numbers.size(), 7u);
+    EXPECT_EQ(numbers[0], numPr("3"));       // from the heading's old style
+    for (size_t i : {1, 2, 4}) EXPECT_EQ(numbers[i], numPr("1")) << i;  // one list, counting on
+    EXPECT_EQ(numbers[3], numPr("1", "1"));
+    EXPECT_NE(numbers[5], numPr("1")) << "the bullet stays out of the numbered list";
+    EXPECT_EQ(numbers[6], "");
+    // The numbering part keeps its closing mark last.
+    auto num = docx::testdoc::PartXML(**d, "word/numbering.xml");
+    ASSERT_TRUE(num);
+    EXPECT_TRUE(num->ends_with("<w:numIdMacAtCleanup w:val=\"3\"/></w:numbering>")) << *num;
+  }
+
+  if (docx::testdoc::HaveTool("pandoc")) {
+    // Accepted or rejected, the list reads the same: numbered throughout.
+    for (const char* mode : {"accept", "reject"}) {
+      SCOPED_TRACE(mode);
+      const std::string text = clitest::PandocRead(styled, mode);
+      EXPECT_NE(text.find("1. Open the valve. 2. Check the gauge. a. Note the reading. 3. Close the valve."),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("- Keep the log nearby."), std::string::npos) << text;
+    }
+  }
+  const std::vector<std::string> office = officeTexts({styled, applied}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("1. Background"), std::string::npos) << text;
+    EXPECT_NE(text.find("3. Close the valve."), std::string::npos) << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the lists not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
+}
+
+// A main part that Word saved as "word/document2.xml", and no style sheet:
+// the pass finds the main part through the package relationship, gives the
+// package a style sheet and numbering, and declares both beside that main
+// part, where readers look for them.
+TEST_F(HousePass, AMainPartUnderAnotherNameAndNoStyleSheet) {
+  const std::string body = para("Install the package first.") +
+                           para("Open the valve.", numPr("1")) +  // numbered without any numbering part
+                           para("Then read the gauge and note what it says.");
+  const std::string in = write(
+      "renamed.docx",
+      package("word/document2.xml",
+              {{"word/document2.xml", docx::testdoc::MainPart(body)},
+               {"word/_rels/document2.xml.rels", kDecl + kRels + "</Relationships>"}}));
+  const std::string styled = path("renamed-styled.docx");
+  const std::string applied = path("renamed-applied.docx");
+  ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits",
+                 write("e.json", "{\"edits\": [{\"pid\": 0, \"find\": \"first\", \"replace\": \"at once\"}]}"),
+                 "--styles"}),
+            0)
+      << err.str();
+  for (const std::string& out : {styled, applied}) {
+    SCOPED_TRACE(out);
+    auto d = docx::Open(out);
+    ASSERT_TRUE(d.ok()) << d.error().message();
+    EXPECT_EQ((*d)->BodyParagraphs().at(0).Style, "P-Regular");
+    EXPECT_FALSE(docx::testdoc::StoredPart(**d, "word/document.xml"));
+    EXPECT_FALSE(docx::testdoc::StoredPart(**d, "word/_rels/document.xml.rels"));
+    const std::string* rels = docx::testdoc::StoredPart(**d, "word/_rels/document2.xml.rels");
+    ASSERT_TRUE(rels);
+    EXPECT_NE(rels->find("/styles\" Target=\"styles.xml\""), std::string::npos) << *rels;
+    const std::string* styles = docx::testdoc::StoredPart(**d, "word/styles.xml");
+    ASSERT_TRUE(styles);
+    EXPECT_NE(styles->find("w:styleId=\"P-Regular\""), std::string::npos);
+  }
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      EXPECT_NE(clitest::PandocRead(styled, mode).find("Then read the gauge and note what it says."),
+                std::string::npos)
+          << mode;
+    }
+    EXPECT_NE(clitest::PandocRead(applied, "accept").find("Install the package at once."), std::string::npos);
+    EXPECT_NE(clitest::PandocRead(applied, "reject").find("Install the package first."), std::string::npos);
+  }
+  const std::vector<std::string> office = officeTexts({styled, applied}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("Then read the gauge and note what it says."), std::string::npos) << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
+}
+
+}  // namespace
+}  // namespace cli
