@@ -69,6 +69,7 @@ struct Guard {
   uint16_t needs;      // Need bits, all of which a match implies
   WordTest drop = nullptr;     // a marked text this is true of is no token at all
   WordTest notCode = nullptr;  // a marked text this is true of is protected only (a name)
+  WordTest mayMatch = nullptr; // false of a whole text the row cannot match, which spares the search
 };
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -133,6 +134,19 @@ bool englishCompound(std::string_view t) {
   const size_t a = t.find('-'), b = t.rfind('-');
   if (a == std::string_view::npos) return false;
   return isModifierPart(t.substr(0, a)) || isModifierPart(t.substr(b + 1));
+}
+
+// The words a package row reads around the name. Hyphens are common in
+// prose, so these spare most paragraphs the rows' searches.
+bool hasInstallWord(std::string_view t) {
+  return t.find("install") != std::string_view::npos || t.find("import") != std::string_view::npos;
+}
+
+bool hasPackageNoun(std::string_view t) {
+  for (std::string_view noun : {"package", "librar", "module", "crate", "gem", "plugin", "extension"}) {
+    if (t.find(noun) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 // File name suffixes, lower case; "a" and "o" are left out, since
@@ -203,11 +217,11 @@ const std::array<Guard, 22> kGuards = {{
     {base::Regex::Deferred(
          R"(\b(?:install|installs|installed|installing|uninstall|reinstall|import|imports)\s+)"
          R"((?:--?[\w-]+\s+)*([a-z][a-z0-9]*(?:-[a-z0-9]+)+))"),
-     nullptr, 1, false, kWordHyphen, englishCompound},
+     nullptr, 1, false, kWordHyphen, englishCompound, nullptr, hasInstallWord},
     // package named by what it is: "the bayes-tools package"
     {base::Regex::Deferred(R"(\b([a-z][a-z0-9]*(?:-[a-z0-9]+)+)\s+(?:package|packages|library|libraries|)"
                            R"(module|modules|crate|crates|gem|gems|plugin|plugins|extension|extensions)\b)"),
-     nullptr, 1, false, kWordHyphen, englishCompound},
+     nullptr, 1, false, kWordHyphen, englishCompound, nullptr, hasPackageNoun},
 }};
 
 #undef EXTRACT_FILE_SUFFIXES
@@ -446,6 +460,7 @@ void guardSpans(std::string_view text, Scratch& w) {
   };
   for (const Guard& row : kGuards) {
     if ((sc.have & row.needs) != row.needs) continue;
+    if (row.mayMatch && !row.mayMatch(text)) continue;
     if (row.word) {
       for (const base::ByteSpan& wd : sc.words) {
         if (row.word(text.substr(wd.start, wd.size()))) keep(row, wd);
