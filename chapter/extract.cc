@@ -136,6 +136,14 @@ bool englishCompound(std::string_view t) {
   return isModifierPart(t.substr(0, a)) || isModifierPart(t.substr(b + 1));
 }
 
+// "a.k.a", "e.g.x": letters one by one between dots are an abbreviation.
+bool lettersApart(std::string_view t) {
+  for (size_t k = 0; k < t.size(); k += 2) {
+    if (k + 1 < t.size() && t[k + 1] != '.') return false;
+  }
+  return true;
+}
+
 // The words a package row reads around the name. Hyphens are common in
 // prose, so these spare most paragraphs the rows' searches.
 bool hasInstallWord(std::string_view t) {
@@ -212,7 +220,7 @@ const std::array<Guard, 22> kGuards = {{
     {base::Regex::Deferred(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), nullptr, 1, false,
      kWordSlash},
     // dotted chain of three names or more: "branch.main.remote", "1.month.ago"
-    {base::Regex::Deferred(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), nullptr, 0, false, kDotJoin},
+    {base::Regex::Deferred(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), nullptr, 0, false, kDotJoin, lettersApart},
     // package named where it is installed or imported: "pip install bayes-tools"
     {base::Regex::Deferred(
          R"(\b(?:install|installs|installed|installing|uninstall|reinstall|import|imports)\s+)"

@@ -333,6 +333,7 @@ TEST(Extract, AddressesFileAndPackageNames) {
       // English that shares a mark with these shapes.
       {"A well-known library, a built-in module and/or a high-level package.", {}, {}},
       {"Read it, e.g. at 9 a.m., in the U.S. or in Figure 1.c of vol. 2.", {}, {}},
+      {"Ask for Ann, a.k.a the boss.", {}, {}},
       {"Meet me @ noon; the 50/50 split and TCP/IP stay.", {}, {}},
       {"It ended.The next one began.", {}, {}},
   };
@@ -404,6 +405,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
   // parts "well" and "known".
   const base::Regex product = base::Regex::MustCompile(R"(^[A-Z][a-z0-9]+\.[^./]*$)");
   const base::Regex english = base::Regex::MustCompile(R"(^(well|known)-|-(well|known)$)");
+  const base::Regex apart = base::Regex::MustCompile(R"(^\w(?:\.\w)*$)");
   struct Row {
     base::Regex re;
     int group;
@@ -441,7 +443,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
        &product},
       {base::Regex::MustCompile(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), 2, true},
       {base::Regex::MustCompile(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), 1, true},
-      {base::Regex::MustCompile(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), 0, true},
+      {base::Regex::MustCompile(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), 0, true, &apart},
       {base::Regex::MustCompile(R"(\b(?:install|installs|installed|installing|uninstall|reinstall|import|imports)\s+)"
                                 R"((?:--?[\w-]+\s+)*([a-z][a-z0-9]*(?:-[a-z0-9]+)+))"),
        1, true, &english},
