@@ -210,9 +210,10 @@ const std::array<Guard, 22> kGuards = {{
                            R"(\b(?:/[\w~%+#=?&-]+(?:\.[\w~%+#=?&-]+)*)*/?)"),
      nullptr, 0, false, kNameDot, nullptr, productName},
     // file name: "gauss-fit.js", "archive.tar.gz"; a stem of digits alone
-    // is a reference ("Figure 1.c")
+    // is a reference ("Figure 1.c"), and letters one by one an
+    // abbreviation ("a.c. power")
     {base::Regex::Deferred(R"(\b[\w-]*[A-Za-z_][\w-]*(?:\.[\w-]+)*\.)" EXTRACT_FILE_SUFFIXES R"(\b)"), nullptr, 0,
-     false, kNameDot, nullptr, productName},
+     false, kNameDot, lettersApart, productName},
     // dot file or bare suffix: ".gitignore", ".txt"
     {base::Regex::Deferred(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), nullptr, 2, false, kLeadDot},
     // relative path of two slashes or more ("src/main/java", "refs/heads/"),

@@ -334,6 +334,7 @@ TEST(Extract, AddressesFileAndPackageNames) {
       {"A well-known library, a built-in module and/or a high-level package.", {}, {}},
       {"Read it, e.g. at 9 a.m., in the U.S. or in Figure 1.c of vol. 2.", {}, {}},
       {"Ask for Ann, a.k.a the boss.", {}, {}},
+      {"It runs on a.c. or d.c. power.", {}, {}},
       {"Meet me @ noon; the 50/50 split and TCP/IP stay.", {}, {}},
       {"It ended.The next one began.", {}, {}},
   };
@@ -439,7 +440,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\b(?:[A-Za-z0-9][\w-]*\.)+)" + domains +
                                 R"(\b(?:/[\w~%+#=?&-]+(?:\.[\w~%+#=?&-]+)*)*/?)"),
        0, true, nullptr, &product},
-      {base::Regex::MustCompile(R"(\b[\w-]*[A-Za-z_][\w-]*(?:\.[\w-]+)*\.)" + files + R"(\b)"), 0, true, nullptr,
+      {base::Regex::MustCompile(R"(\b[\w-]*[A-Za-z_][\w-]*(?:\.[\w-]+)*\.)" + files + R"(\b)"), 0, true, &apart,
        &product},
       {base::Regex::MustCompile(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), 2, true},
       {base::Regex::MustCompile(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), 1, true},
