@@ -144,6 +144,11 @@ bool lettersApart(std::string_view t) {
   return true;
 }
 
+// "12/25/2024": a path of digits alone is a date or a fraction.
+bool noLetter(std::string_view t) {
+  return std::none_of(t.begin(), t.end(), [](char c) { return isLower(c) || isUpper(c); });
+}
+
 // The words a package row reads around the name. Hyphens are common in
 // prose, so these spare most paragraphs the rows' searches.
 bool hasInstallWord(std::string_view t) {
@@ -217,9 +222,10 @@ const std::array<Guard, 22> kGuards = {{
     // dot file or bare suffix: ".gitignore", ".txt"
     {base::Regex::Deferred(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), nullptr, 2, false, kLeadDot},
     // relative path of two slashes or more ("src/main/java", "refs/heads/"),
-    // or a folder ("docs/"); one slash between words is English ("and/or")
+    // or a folder ("docs/"); one slash between words is English ("and/or"),
+    // and digits alone a date ("12/25/2024")
     {base::Regex::Deferred(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), nullptr, 1, false,
-     kWordSlash},
+     kWordSlash, noLetter},
     // dotted chain of three names or more: "branch.main.remote", "1.month.ago"
     {base::Regex::Deferred(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), nullptr, 0, false, kDotJoin, lettersApart},
     // package named where it is installed or imported: "pip install bayes-tools"

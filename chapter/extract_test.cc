@@ -335,6 +335,7 @@ TEST(Extract, AddressesFileAndPackageNames) {
       {"Read it, e.g. at 9 a.m., in the U.S. or in Figure 1.c of vol. 2.", {}, {}},
       {"Ask for Ann, a.k.a the boss.", {}, {}},
       {"It runs on a.c. or d.c. power.", {}, {}},
+      {"Due 12/25/2024, or 3/4/5 at worst.", {}, {}},
       {"Meet me @ noon; the 50/50 split and TCP/IP stay.", {}, {}},
       {"It ended.The next one began.", {}, {}},
   };
@@ -407,6 +408,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
   const base::Regex product = base::Regex::MustCompile(R"(^[A-Z][a-z0-9]+\.[^./]*$)");
   const base::Regex english = base::Regex::MustCompile(R"(^(well|known)-|-(well|known)$)");
   const base::Regex apart = base::Regex::MustCompile(R"(^\w(?:\.\w)*$)");
+  const base::Regex digits = base::Regex::MustCompile(R"(^[^A-Za-z]*$)");
   struct Row {
     base::Regex re;
     int group;
@@ -443,7 +445,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\b[\w-]*[A-Za-z_][\w-]*(?:\.[\w-]+)*\.)" + files + R"(\b)"), 0, true, &apart,
        &product},
       {base::Regex::MustCompile(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), 2, true},
-      {base::Regex::MustCompile(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), 1, true},
+      {base::Regex::MustCompile(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), 1, true, &digits},
       {base::Regex::MustCompile(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), 0, true, &apart},
       {base::Regex::MustCompile(R"(\b(?:install|installs|installed|installing|uninstall|reinstall|import|imports)\s+)"
                                 R"((?:--?[\w-]+\s+)*([a-z][a-z0-9]*(?:-[a-z0-9]+)+))"),
