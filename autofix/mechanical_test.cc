@@ -157,7 +157,7 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"cmos.mech.apostrophe-direction", "The word ‘90s’ is quoted.", {}},
       // Where nothing proves the defect, the finding stays as a suggestion;
       // syntax is no finding at all.
-      {"tovrel.mech.quote-terminal-punct", "The setting is \"full\".", {"is \"full\".=>is \"full.\""}},
+      {"tovrel.mech.quote-terminal-punct", "The setting is \"full\".", {"\"full\".=>\"full.\""}},
       {"cmos.mech.city-state-comma", "In Paris, OK is a word.", {"Paris, OK is=>Paris, OK, is"}},
       {"cmos.mech.range-preposition", "Upgrade from 2.7-1 to 2.8 first.", {"from 2.7-1=>from 2.7 to 1"}},
       {"cmos.mech.paren-comma", "Write the tuple (x,) here.", {"x,)=>x)"}},
