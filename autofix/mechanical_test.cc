@@ -160,7 +160,7 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"tovrel.mech.quote-terminal-punct", "The setting is \"full\".", {"\"full\".=>\"full.\""}},
       {"cmos.mech.city-state-comma", "In Paris, OK is a word.", {"Paris, OK is=>Paris, OK, is"}},
       {"cmos.mech.range-preposition", "Upgrade from 2.7-1 to 2.8 first.", {"from 2.7-1=>from 2.7 to 1"}},
-      {"cmos.mech.paren-comma", "Write the tuple (x,) here.", {"x,)=>x)"}},
+      {"cmos.mech.paren-comma", "Write the tuple (x,) here.", {",)=>)"}},
       {"cmos.mech.nested-parens", "Run echo $((n+1)) now.", {}},
       {"cmos.mech.question-period", "Type !. Then go.", {"!. =>! "}},
       {"cmos.mech.numeral-plural", "The Class of 1985's reunion.", {"1985's=>1985s"}},
