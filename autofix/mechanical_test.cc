@@ -160,6 +160,16 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       // checks, so the elided "90s" is a suggestion, not a fix.
       {"cmos.mech.apostrophe-direction", "Music of the ‘90s, rock ‘n’ roll.", {"‘90s=>’90s", "‘n’=>’n’"}},
       {"cmos.mech.apostrophe-direction", "The word ‘90s’ is quoted.", {}},
+      // Where nothing proves the defect, the finding stays as a suggestion;
+      // syntax is no finding at all.
+      {"tovrel.mech.quote-terminal-punct", "The setting is \"full\".", {"\"full\".=>\"full.\""}},
+      {"cmos.mech.city-state-comma", "In Paris, OK is a word.", {"Paris, OK is=>Paris, OK, is"}},
+      {"cmos.mech.range-preposition", "Upgrade from 2.7-1 to 2.8 first.", {"from 2.7-1=>from 2.7 to 1"}},
+      {"cmos.mech.paren-comma", "Write the tuple (x,) here.", {",)=>)"}},
+      {"cmos.mech.nested-parens", "Run echo $((n+1)) now.", {}},
+      {"cmos.mech.question-period", "Type !. Then go.", {"!. =>! "}},
+      {"cmos.mech.numeral-plural", "The Class of 1985's reunion.", {"1985's=>1985s"}},
+      {"cmos.caps.eponyms", "It returns a boolean.", {"boolean=>Boolean"}},
   };
   for (const Case& c : cases) {
     pass p = mechanicalPass(c.sentence);

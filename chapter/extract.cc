@@ -46,6 +46,11 @@ enum Need : uint16_t {
   kKeyColon = 1 << 8,      // ":" after a word character, "." or "-" and before a letter
   kBackslashName = 1 << 9, // "\\" before a letter
   kInnerUpper = 1 << 10,   // an ASCII lower-case letter or digit right before an upper-case letter
+  kAtName = 1 << 11,       // "@" before a word character
+  kWordSlash = 1 << 12,    // "/" after a word character, "." or "-"
+  kWordHyphen = 1 << 13,   // "-" between two ASCII lower-case letters or digits
+  kLeadDot = 1 << 14,      // "." not after a word character or ".", before a lower-case letter
+  kNameDot = 1 << 15,      // "." after a word character or "-" and before a word character
 };
 
 // A test of one whole ASCII word (a maximal run of [A-Za-z0-9_]).
@@ -62,6 +67,9 @@ struct Guard {
   int group;           // the group of `re` whose range is marked; 0 = the whole match
   bool protectedOnly;  // kept out of code-shaped marking
   uint16_t needs;      // Need bits, all of which a match implies
+  WordTest drop = nullptr;     // a marked text this is true of is no token at all
+  WordTest notCode = nullptr;  // a marked text this is true of is protected only (a name)
+  WordTest mayMatch = nullptr; // false of a whole text the row cannot match, which spares the search
 };
 
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -90,15 +98,92 @@ bool innerCapital(std::string_view w) {
   return k >= 2 && k < w.size() && isUpper(w[k]);
 }
 
+// "Node.js", "Amazon.com": a capitalised name with one suffix is a
+// product's or a firm's name, protected but not code.
+bool productName(std::string_view t) {
+  const size_t dot = t.find('.');
+  if (dot == std::string_view::npos || dot < 2 || t.find('.', dot + 1) != std::string_view::npos) return false;
+  if (!isUpper(t[0])) return false;
+  for (size_t k = 1; k < dot; ++k) {
+    if (!isLower(t[k]) && !isDigit(t[k])) return false;
+  }
+  return t.find('/') == std::string_view::npos;
+}
+
+// Parts of the hyphenated English modifiers that stand where a package
+// name would ("a well-known library", "the built-in module"): a pair
+// holding one of them is read as English, not as a name.
+constexpr std::array<std::string_view, 64> kModifierParts = {
+    "well",     "high",     "low",       "open",     "closed",  "built",   "cross",    "third",
+    "full",     "general",  "multi",     "non",      "self",    "light",   "long",     "short",
+    "real",     "single",   "double",    "first",    "second",  "last",    "next",     "small",
+    "large",    "new",      "old",       "top",      "client",  "server",  "user",     "command",
+    "known",    "source",   "in",        "platform", "party",   "purpose", "level",    "featured",
+    "safe",     "based",    "driven",    "ready",    "aware",   "free",    "friendly", "specific",
+    "like",     "time",     "side",      "end",      "scale",   "quality", "weight",   "made",
+    "defined",  "written",  "maintained", "tested",  "supported", "native", "oriented", "powered",
+};
+
+bool isModifierPart(std::string_view w) {
+  return std::find(kModifierParts.begin(), kModifierParts.end(), w) != kModifierParts.end();
+}
+
+// True when the first or the last part of a hyphenated pair is one of the
+// modifier parts above.
+bool englishCompound(std::string_view t) {
+  const size_t a = t.find('-'), b = t.rfind('-');
+  if (a == std::string_view::npos) return false;
+  return isModifierPart(t.substr(0, a)) || isModifierPart(t.substr(b + 1));
+}
+
+// "a.k.a", "e.g.x": letters one by one between dots are an abbreviation.
+bool lettersApart(std::string_view t) {
+  for (size_t k = 0; k < t.size(); k += 2) {
+    if (k + 1 < t.size() && t[k + 1] != '.') return false;
+  }
+  return true;
+}
+
+// "12/25/2024": a path of digits alone is a date or a fraction.
+bool noLetter(std::string_view t) {
+  return std::none_of(t.begin(), t.end(), [](char c) { return isLower(c) || isUpper(c); });
+}
+
+// The words a package row reads around the name. Hyphens are common in
+// prose, so these spare most paragraphs the rows' searches.
+bool hasInstallWord(std::string_view t) {
+  return t.find("install") != std::string_view::npos || t.find("import") != std::string_view::npos;
+}
+
+bool hasPackageNoun(std::string_view t) {
+  for (std::string_view noun : {"package", "librar", "module", "crate", "gem", "plugin", "extension"}) {
+    if (t.find(noun) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// File name suffixes, lower case; "a" and "o" are left out, since
+// "item 3.a" is a reference before it is an object file.
+#define EXTRACT_FILE_SUFFIXES                                                                                  \
+  "(?:js|mjs|cjs|ts|tsx|jsx|py|pyc|ipynb|rb|go|rs|java|kt|scala|swift|c|h|cc|cpp|cxx|hpp|hh|cs|php|pl|pm|lua|" \
+  "sh|bash|zsh|ps1|bat|md|rst|txt|tex|bib|json|jsonl|yml|yaml|toml|xml|html|htm|css|scss|sass|csv|tsv|sql|"   \
+  "db|sqlite|ini|cfg|conf|env|lock|log|pdf|png|jpg|jpeg|gif|svg|webp|ico|bmp|tif|tiff|mp3|mp4|wav|zip|gz|"    \
+  "tgz|tar|bz2|xz|jar|war|whl|deb|rpm|dmg|exe|dll|so|dylib|lib|bin|iso|img|docx|xlsx|pptx|odt|epub|mk|"       \
+  "cmake|gradle|proto|wasm|vue|dart|ex|exs|erl|hs|clj|el|vim|nix|tf|pem|crt)"
+
+// Top-level domains a bare address ends in, lower case.
+#define EXTRACT_DOMAINS \
+  "(?:com|org|net|io|dev|edu|gov|info|app|ai|uk|de|fr|nl|eu|ca|au|jp|ch|se|tv|xyz|cloud|tech|site|blog)"
+
 // In order; the order only matters for readability, since every row's
 // ranges are merged. "\w" and "\b" are ASCII. Each pattern compiles on its
 // first search, so a command that extracts nothing, or a chapter that never
 // meets a row's needs, does not pay for it.
-const std::array<Guard, 12> kGuards = {{
+const std::array<Guard, 22> kGuards = {{
     // backticks: inline code
     {base::Regex::Deferred("`[^`]+`"), nullptr, 0, false, kTwoBackticks},
-    // url
-    {base::Regex::Deferred(R"(https?://\S+)"), nullptr, 0, false, kScheme},
+    // url, of any scheme ("git://host/repo.git")
+    {base::Regex::Deferred(R"(\b[A-Za-z][A-Za-z0-9+.-]*://\S+)"), nullptr, 0, false, kScheme},
     // dollar-identifier
     {base::Regex::Deferred(R"(\$[A-Za-z_][\w.]*)"), nullptr, 0, false, kDollarName},
     // dotted-call: the match ends with the opening parenthesis
@@ -120,7 +205,42 @@ const std::array<Guard, 12> kGuards = {{
     // a link without its scheme ("www.example.org"), as the gates' link
     // entity reads one: protected only, since it is an address, not code
     {base::Regex::Deferred(R"(\bwww\.[\w.-]+)"), nullptr, 0, true, kDotJoin},
+    // e-mail address
+    {base::Regex::Deferred(R"(\b[\w.+-]+@\w[\w-]*(?:\.[\w-]+)*\.[A-Za-z]{2,}\b)"), nullptr, 0, false,
+     kAtName | kNameDot},
+    // handle, decorator or package scope: "@types/node", "@Override"
+    {base::Regex::Deferred(R"((^|[^\w.@+-])(@\w[\w-]*(?:/[\w.-]+)*))"), nullptr, 2, false, kAtName},
+    // bare domain, with the path after it: "github.com/user/repo"
+    {base::Regex::Deferred(R"(\b(?:[A-Za-z0-9][\w-]*\.)+)" EXTRACT_DOMAINS
+                           R"(\b(?:/[\w~%+#=?&-]+(?:\.[\w~%+#=?&-]+)*)*/?)"),
+     nullptr, 0, false, kNameDot, nullptr, productName},
+    // file name: "gauss-fit.js", "archive.tar.gz"; a stem of digits alone
+    // is a reference ("Figure 1.c"), and letters one by one an
+    // abbreviation ("a.c. power")
+    {base::Regex::Deferred(R"(\b[\w-]*[A-Za-z_][\w-]*(?:\.[\w-]+)*\.)" EXTRACT_FILE_SUFFIXES R"(\b)"), nullptr, 0,
+     false, kNameDot, lettersApart, productName},
+    // dot file or bare suffix: ".gitignore", ".txt"
+    {base::Regex::Deferred(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), nullptr, 2, false, kLeadDot},
+    // relative path of two slashes or more ("src/main/java", "refs/heads/"),
+    // or a folder ("docs/"); one slash between words is English ("and/or"),
+    // and digits alone a date ("12/25/2024")
+    {base::Regex::Deferred(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), nullptr, 1, false,
+     kWordSlash, noLetter},
+    // dotted chain of three names or more: "branch.main.remote", "1.month.ago"
+    {base::Regex::Deferred(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), nullptr, 0, false, kDotJoin, lettersApart},
+    // package named where it is installed or imported: "pip install bayes-tools"
+    {base::Regex::Deferred(
+         R"(\b(?:install|installs|installed|installing|uninstall|reinstall|import|imports)\s+)"
+         R"((?:--?[\w-]+\s+)*([a-z][a-z0-9]*(?:-[a-z0-9]+)+))"),
+     nullptr, 1, false, kWordHyphen, englishCompound, nullptr, hasInstallWord},
+    // package named by what it is: "the bayes-tools package"
+    {base::Regex::Deferred(R"(\b([a-z][a-z0-9]*(?:-[a-z0-9]+)+)\s+(?:package|packages|library|libraries|)"
+                           R"(module|modules|crate|crates|gem|gems|plugin|plugins|extension|extensions)\b)"),
+     nullptr, 1, false, kWordHyphen, englishCompound, nullptr, hasPackageNoun},
 }};
+
+#undef EXTRACT_FILE_SUFFIXES
+#undef EXTRACT_DOMAINS
 
 // Product names written with an inner capital: protected, but not code.
 constexpr std::array<std::string_view, 11> kBrands = {
@@ -149,7 +269,7 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
   for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = kWordByte;
   for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = kWordByte | kMarkByte;
   t['_'] = kWordByte | kMarkByte;
-  for (unsigned char c : std::string_view("`:$(.-/\\")) t[c] = kMarkByte;
+  for (unsigned char c : std::string_view("`:$(.-/\\@")) t[c] = kMarkByte;
   for (int c = 0x80; c < 0x100; ++c) t[size_t(c)] = kMarkByte;
   return t;
 }();
@@ -172,11 +292,11 @@ __m128i inRange(__m128i v, uint8_t lo, uint8_t hi) {
 
 // A bit for each byte of the 16 at `p` that may be a mark, the first byte
 // lowest. Bytes that are no mark may be set ("[", "]" and "^", which fall
-// among the marks "A" to "`"): the scan passes over them as over any
+// among the marks "@" to "`"): the scan passes over them as over any
 // other byte, and two ranges cost fewer steps than a test per mark.
 unsigned maybeMarks(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i m = _mm_or_si128(inRange(v, 'A', '`'), inRange(v, '-', '/'));
+  __m128i m = _mm_or_si128(inRange(v, '@', '`'), inRange(v, '-', '/'));
   m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
   m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('$')));
   m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('(')));
@@ -248,6 +368,11 @@ void scan(std::string_view text, Scan& s) {
         break;
       case '.':
         if ((isWord(before) || before == '$') && (isWord(at(i + 1)) || at(i + 1) == '$')) s.have |= kDotJoin;
+        if (!isWord(before) && before != '.' && isLower(at(i + 1))) s.have |= kLeadDot;
+        if ((isWord(before) || before == '-') && isWord(at(i + 1))) s.have |= kNameDot;
+        break;
+      case '@':
+        if (isWord(at(i + 1))) s.have |= kAtName;
         break;
       case '_':
         markWord(i);
@@ -258,9 +383,11 @@ void scan(std::string_view text, Scan& s) {
             (isLetter(at(i + 1)) || (at(i + 1) == '-' && isLetter(at(i + 2))))) {
           s.have |= kFlag;
         }
+        if ((isLower(before) || isDigit(before)) && (isLower(at(i + 1)) || isDigit(at(i + 1)))) s.have |= kWordHyphen;
         break;
       case '/':
         if ((i == 0 || isBlank(before)) && isPathChar(at(i + 1)) && isPathChar(at(i + 2))) s.have |= kRootSlash;
+        if (isWord(before) || before == '.' || before == '-') s.have |= kWordSlash;
         break;
       case '\\':
         if (isLetter(at(i + 1))) s.have |= kBackslashName;
@@ -340,12 +467,15 @@ void guardSpans(std::string_view text, Scratch& w) {
   };
   auto keep = [&](const Guard& row, base::ByteSpan r) {
     if (!r.matched() || r.size() == 0) return;
+    const std::string_view t = text.substr(r.start, r.size());
+    if (row.drop && row.drop(t)) return;
     const Span s{runeOf(r.start), runeOf(r.end)};
     w.protect.push_back(s);
-    if (!row.protectedOnly && !isBrand(text.substr(r.start, r.size()))) w.code.push_back(s);
+    if (!row.protectedOnly && !isBrand(t) && !(row.notCode && row.notCode(t))) w.code.push_back(s);
   };
   for (const Guard& row : kGuards) {
     if ((sc.have & row.needs) != row.needs) continue;
+    if (row.mayMatch && !row.mayMatch(text)) continue;
     if (row.word) {
       for (const base::ByteSpan& wd : sc.words) {
         if (row.word(text.substr(wd.start, wd.size()))) keep(row, wd);

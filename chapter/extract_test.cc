@@ -306,6 +306,59 @@ Spans mergedSpans(Spans s) {
   return out;
 }
 
+// Addresses, file and package names are literals: each is code-shaped
+// (so protected) where its shape or its context proves it, and English
+// that merely looks alike is left alone. Tokens are named by their text;
+// every text here is ASCII, so bytes are code points.
+TEST(Extract, AddressesFileAndPackageNames) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> code;      // code-shaped, so protected too
+    std::vector<std::string> nameOnly;  // protected, not code-shaped
+  };
+  const std::vector<Case> cases = {
+      {"Write to ann.lee+books@example.co.uk today.", {"ann.lee+books@example.co.uk"}, {}},
+      {"Clone github.com/user/repo first.", {"github.com/user/repo"}, {}},
+      {"See example.org for more.", {"example.org"}, {}},
+      {"Fetch git://host/repo.git now", {"git://host/repo.git"}, {}},
+      {"Load gauss-fit.js and setup.py, then archive.tar.gz.", {"gauss-fit.js", "setup.py", "archive.tar.gz"}, {}},
+      {"Edit README.md and the .gitignore file.", {"README.md", ".gitignore"}, {}},
+      {"Keep src/main/java and refs/heads/ apart from docs/ here.", {"src/main/java", "refs/heads/", "docs/"}, {}},
+      {"Set branch.main.remote or 1.month.ago there.", {"branch.main.remote", "1.month.ago"}, {}},
+      {"Add @types/node and mark it @Override.", {"@types/node", "@Override"}, {}},
+      {"Run pip install bayes-tools now.", {"bayes-tools"}, {}},
+      {"The scikit-learn library and the left-pad package.", {"scikit-learn", "left-pad"}, {}},
+      // Names of products and firms are protected but not code.
+      {"Node.js runs on Amazon.com servers.", {}, {"Node.js", "Amazon.com"}},
+      // English that shares a mark with these shapes.
+      {"A well-known library, a built-in module and/or a high-level package.", {}, {}},
+      {"Read it, e.g. at 9 a.m., in the U.S. or in Figure 1.c of vol. 2.", {}, {}},
+      {"Ask for Ann, a.k.a the boss.", {}, {}},
+      {"It runs on a.c. or d.c. power.", {}, {}},
+      {"Due 12/25/2024, or 3/4/5 at worst.", {}, {}},
+      {"Meet me @ noon; the 50/50 split and TCP/IP stay.", {}, {}},
+      {"It ended.The next one began.", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Spans code, protect;
+    auto at = [&](const std::string& tok) {
+      const size_t k = c.text.find(tok);
+      EXPECT_NE(k, std::string::npos) << tok;
+      return Span{int64_t(k), int64_t(k + tok.size())};
+    };
+    for (const std::string& t : c.code) code.push_back(at(t));
+    for (const std::string& t : c.nameOnly) protect.push_back(at(t));
+    protect.insert(protect.end(), code.begin(), code.end());
+    std::sort(code.begin(), code.end(), [](const Span& a, const Span& b) { return a.Start < b.Start; });
+    std::sort(protect.begin(), protect.end(), [](const Span& a, const Span& b) { return a.Start < b.Start; });
+    Both b = ExtractBoth(Body("Normal", TextRun(c.text)));
+    const Paragraph& p = b.classified.Paragraphs[0];
+    EXPECT_EQ(p.Protected, protect);
+    EXPECT_EQ(p.CodeShaped, code);
+  }
+}
+
 // The whole-word rows are tested word by word rather than searched; over
 // many texts built only of word characters, blanks and a letter beyond
 // ASCII (so no other row can match), they mark exactly what their patterns
@@ -349,14 +402,31 @@ TEST(Extract, WordRowsMatchTheirPatterns) {
 // key characters, each paragraph's spans are exactly what searching every
 // row's pattern over the whole text gives.
 TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
+  // A row's marked texts that its filter drops, or that are names and
+  // so protected only; the alphabet below can form only the modifier
+  // parts "well" and "known".
+  const base::Regex product = base::Regex::MustCompile(R"(^[A-Z][a-z0-9]+\.[^./]*$)");
+  const base::Regex english = base::Regex::MustCompile(R"(^(well|known)-|-(well|known)$)");
+  const base::Regex apart = base::Regex::MustCompile(R"(^\w(?:\.\w)*$)");
+  const base::Regex digits = base::Regex::MustCompile(R"(^[^A-Za-z]*$)");
   struct Row {
     base::Regex re;
     int group;
     bool code;
+    const base::Regex* drop = nullptr;
+    const base::Regex* name = nullptr;
   };
+  const std::string files =
+      "(?:js|mjs|cjs|ts|tsx|jsx|py|pyc|ipynb|rb|go|rs|java|kt|scala|swift|c|h|cc|cpp|cxx|hpp|hh|cs|php|pl|pm|lua|"
+      "sh|bash|zsh|ps1|bat|md|rst|txt|tex|bib|json|jsonl|yml|yaml|toml|xml|html|htm|css|scss|sass|csv|tsv|sql|"
+      "db|sqlite|ini|cfg|conf|env|lock|log|pdf|png|jpg|jpeg|gif|svg|webp|ico|bmp|tif|tiff|mp3|mp4|wav|zip|gz|"
+      "tgz|tar|bz2|xz|jar|war|whl|deb|rpm|dmg|exe|dll|so|dylib|lib|bin|iso|img|docx|xlsx|pptx|odt|epub|mk|"
+      "cmake|gradle|proto|wasm|vue|dart|ex|exs|erl|hs|clj|el|vim|nix|tf|pem|crt)";
+  const std::string domains =
+      "(?:com|org|net|io|dev|edu|gov|info|app|ai|uk|de|fr|nl|eu|ca|au|jp|ch|se|tv|xyz|cloud|tech|site|blog)";
   const std::vector<Row> rows = {
       {base::Regex::MustCompile("`[^`]+`"), 0, true},
-      {base::Regex::MustCompile(R"(https?://\S+)"), 0, true},
+      {base::Regex::MustCompile(R"(\b[A-Za-z][A-Za-z0-9+.-]*://\S+)"), 0, true},
       {base::Regex::MustCompile(R"(\$[A-Za-z_][\w.]*)"), 0, true},
       {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), 0, true},
       {base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)"), 0, true},
@@ -367,6 +437,22 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), 0, true},
       {base::Regex::MustCompile(R"(\b[A-Z][a-z]+[A-Z]\w*\b)"), 0, false},
       {base::Regex::MustCompile(R"(\bwww\.[\w.-]+)"), 0, false},
+      {base::Regex::MustCompile(R"(\b[\w.+-]+@\w[\w-]*(?:\.[\w-]+)*\.[A-Za-z]{2,}\b)"), 0, true},
+      {base::Regex::MustCompile(R"((^|[^\w.@+-])(@\w[\w-]*(?:/[\w.-]+)*))"), 2, true},
+      {base::Regex::MustCompile(R"(\b(?:[A-Za-z0-9][\w-]*\.)+)" + domains +
+                                R"(\b(?:/[\w~%+#=?&-]+(?:\.[\w~%+#=?&-]+)*)*/?)"),
+       0, true, nullptr, &product},
+      {base::Regex::MustCompile(R"(\b[\w-]*[A-Za-z_][\w-]*(?:\.[\w-]+)*\.)" + files + R"(\b)"), 0, true, &apart,
+       &product},
+      {base::Regex::MustCompile(R"((^|[^\w.])(\.[a-z][\w-]*(?:\.[\w-]+)*))"), 2, true},
+      {base::Regex::MustCompile(R"((\b\w[\w.-]*/(?:[\w.-]+/[\w./-]*)?)(?:$|[^\w./-]))"), 1, true, &digits},
+      {base::Regex::MustCompile(R"(\b\w+(?:\.[a-z_]\w*){2,}\b)"), 0, true, &apart},
+      {base::Regex::MustCompile(R"(\b(?:install|installs|installed|installing|uninstall|reinstall|import|imports)\s+)"
+                                R"((?:--?[\w-]+\s+)*([a-z][a-z0-9]*(?:-[a-z0-9]+)+))"),
+       1, true, &english},
+      {base::Regex::MustCompile(R"(\b([a-z][a-z0-9]*(?:-[a-z0-9]+)+)\s+(?:package|packages|library|libraries|)"
+                                R"(module|modules|crate|crates|gem|gems|plugin|plugins|extension|extensions)\b)"),
+       1, true, &english},
   };
   const std::vector<std::string> brands = {"macOS", "iOS", "iPadOS", "watchOS", "tvOS", "visionOS",
                                            "iPhone", "iPad", "iMac", "iCloud", "eBay"};
@@ -374,7 +460,8 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
   // every offset within it and past its end.
   const std::vector<std::string> alphabet = {
       "a", "b", "B", "Z", "_", "1", " ", "é", "`", ":", "/", "$", "(", ".", "-", "\\", "http", "://", "www",
-      "iPhone", "eBay", "x", "lorem ipsum dolor sit amet ", "consecteturadipiscingelit"};
+      "iPhone", "eBay", "x", "lorem ipsum dolor sit amet ", "consecteturadipiscingelit", "@", "js", ".com",
+      "Node", "install ", " package", "well", "known", "a-b"};
   std::mt19937 rng(11);
   std::vector<std::string> texts;
   std::string body;
@@ -398,8 +485,10 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
         const base::ByteSpan& g = m[size_t(row.group)];
         if (!g.matched() || g.size() == 0) continue;
         const Span s{int64_t(runes.RuneOf(g.start)), int64_t(runes.RuneOf(g.end))};
-        protect.push_back(s);
         const std::string text = t.substr(g.start, g.size());
+        if (row.drop && row.drop->Match(text)) continue;
+        protect.push_back(s);
+        if (row.name && row.name->Match(text)) continue;
         if (row.code && std::find(brands.begin(), brands.end(), text) == brands.end()) code.push_back(s);
       }
     }

@@ -798,7 +798,7 @@ TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
        {}},
       {"mechanical fixes on accepted changes", kRevisions, editList(anEdit(3, "with bold care", "with great care")),
        {"--accept", "--mechanical"},
-       {{"with bold care", "with great care"}, {"First numbered", "First, numbered"}, {"Second numbered", "Second, numbered"}},
+       {{"with bold care", "with great care"}},
        {}},
       {"layered over pending changes", kRevisions, editList(anEdit(2, "marks this", "marks that")),
        {"--layer"},

@@ -11,9 +11,11 @@
 // a Message, Severity, StyleRef and a Fix whose Find is exactly the text
 // under the span. The set's run (set.h) completes them from the rule's Meta,
 // drops what is out of scope or on protected text, turns the fixes of rules
-// that are not autofix into suggestions, sorts and de-duplicates. A Fix that
-// leaves the engine is safe to apply without judgement; a Suggest needs a
-// person.
+// that are not autofix, and those in paragraphs that are not English, into
+// suggestions, sorts and de-duplicates. An autofix rule file makes a Fix only
+// where its "evidence" proves the defect (internal/rulefile.h), a suggestion
+// elsewhere. A Fix that leaves the engine is safe to apply without
+// judgement; a Suggest needs a person.
 //
 // Rules hold only their configuration and never change the chapter. Check
 // is const: a rule that caches something about the last chapter it saw

@@ -71,6 +71,7 @@ base::Error getRewrites(const Node& m, std::vector<rewriteFile>& out) {
     if (base::Error e = base::yaml::GetString(item, "pattern", rw.Pattern)) return e;
     if (base::Error e = base::yaml::GetString(item, "replacement", rw.Replacement)) return e;
     if (base::Error e = base::yaml::GetInt(item, "group", rw.Group)) return e;
+    if (base::Error e = base::yaml::GetStringList(item, "evidence", rw.Evidence)) return e;
     list.push_back(std::move(rw));
   }
   out = std::move(list);
@@ -106,7 +107,7 @@ base::Result<ruleFile> decodeRuleFile(const Node& n) {
   }
   for (auto [key, out] : std::initializer_list<std::pair<const char*, std::vector<std::string>*>>{
            {"exemptTags", &f.ExemptTags}, {"tokens", &f.Tokens}, {"exclude", &f.Exclude},
-           {"exempt", &f.Exempt}, {"vocab", &f.Vocab}}) {
+           {"evidence", &f.Evidence}, {"exempt", &f.Exempt}, {"vocab", &f.Vocab}}) {
     if (base::Error e = GetStringList(n, key, *out)) return e;
   }
   if (base::Error e = GetInt(n, "group", f.Group)) return e;
@@ -162,6 +163,18 @@ base::Error validate(const ruleFile& f) {
   for (const rewriteFile& rw : f.Rewrites) {
     if (rw.Group < 0) return base::Errorf("rule %s: group must be 0 or more (got %d)", f.ID, rw.Group);
   }
+  // Evidence decides between a fix and a suggestion; a rule that is not
+  // autofix, or makes no fix, has no such choice, and its evidence would
+  // read as a promise it cannot keep.
+  bool named = !f.Evidence.empty();
+  for (const rewriteFile& rw : f.Rewrites) named = named || !rw.Evidence.empty();
+  if (named && !f.Autofix) {
+    return base::Errorf("rule %s: evidence needs autofix (without it every fix is a suggestion)", f.ID);
+  }
+  if (named && f.Type != "regex" && f.Type != "rewrite" && f.Type != "substitution" && f.Type != "consistency") {
+    return base::Errorf("rule %s: evidence needs a rule that fixes (regex, rewrite, substitution or consistency), not %q",
+                        f.ID, f.Type);
+  }
   return {};
 }
 
@@ -201,6 +214,41 @@ base::Result<excluder> compileExcludes(const ruleFile& f) {
     }
   }
   return ex;
+}
+
+bool evidence::proven(std::string_view text, size_t at) const {
+  if (patterns_.empty()) return true;
+  if (at > text.size()) return false;
+  std::string_view from = text.substr(at);
+  for (const base::Regex& re : patterns_) {
+    if (re.Match(from)) return true;
+  }
+  return false;
+}
+
+base::Result<evidence> compileEvidence(const ruleFile& f, const std::vector<std::string>& entries) {
+  evidence ev;
+  ev.patterns_.reserve(entries.size());
+  for (const std::string& entry : entries) {
+    // Compiled as written first, so that a bad pattern is reported as its
+    // author wrote it.
+    std::string written = f.IgnoreCase ? "(?i)" + entry : entry;
+    base::Result<base::Regex> re = compile(f.ID, written);
+    if (!re.ok()) return re.error();
+    // Anchored at the match's start: the group keeps a top-level "|" of
+    // the entry inside the anchor, and flags set at its front stay the
+    // entry's own.
+    base::Result<base::Regex> anchored = compile(f.ID, "^(?:" + written + ")");
+    if (!anchored.ok()) return anchored.error();
+    ev.patterns_.push_back(std::move(anchored).value());
+  }
+  return ev;
+}
+
+void requireEvidence(const evidence& ev, std::string_view text, size_t at, Diagnostic& d) {
+  if (!d.Fix || ev.proven(text, at)) return;
+  d.Suggest = std::move(d.Fix);
+  d.Fix.reset();
 }
 
 }  // namespace rules

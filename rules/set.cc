@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "rules/internal/anchors.h"
 #include "rules/internal/run.h"
+#include "rules/internal/shared.h"
 #include "rules/match.h"
 
 namespace rules {
@@ -214,6 +215,14 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
   // paragraph at a time, so no paragraph's code points outlive its turn.
   std::vector<std::vector<Diagnostic>> perRule;
   perRule.reserve(rules_.size());
+  // The mechanical fixes are English ones: in a paragraph of another
+  // language each becomes a suggestion. Asked once per paragraph.
+  std::unordered_map<const chapter::Paragraph*, bool> foreign;
+  auto isForeign = [&foreign](const chapter::Paragraph& p) {
+    auto [it, added] = foreign.try_emplace(&p, false);
+    if (added) it->second = notEnglish(p.Text);
+    return it->second;
+  };
   size_t total = 0;
   for (const std::unique_ptr<Rule>& rule : rules_) {
     if (pid >= 0 && IsDocumentScoped(*rule)) continue;
@@ -240,7 +249,7 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
         d.Fix.reset();
         d.Suggest.reset();
       }
-      if (!m.Autofix && d.Fix) {
+      if (d.Fix && (!m.Autofix || isForeign(*p))) {
         d.Suggest = std::move(d.Fix);
         d.Fix.reset();
       }

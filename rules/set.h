@@ -15,7 +15,9 @@
 //     every overlapped protected piece;
 //   - empty Severity, Message, StyleRef and RuleID come from the Meta;
 //     Context, Anchor and Why are added;
-//   - the Fix of a rule whose Meta is not autofix becomes its Suggest;
+//   - the Fix of a rule whose Meta is not autofix becomes its Suggest, and
+//     so does every Fix in a paragraph that is not English (notEnglish in
+//     internal/shared.h): the mechanical fixes are English ones;
 //   - findings are sorted stably by pid, span start, rule id, span end,
 //     and of overlapping findings of one rule in one paragraph only the
 //     longest survives (the earlier on a tie).

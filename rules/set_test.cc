@@ -211,6 +211,24 @@ TEST(RunTest, CompletesFindingsFromMeta) {
   EXPECT_FALSE(got[0].Suggest);
 }
 
+TEST(RunTest, AutofixFixesInAnotherLanguageBecomeSuggestions) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {para(0, "P", "Die Datei wird mit dem Befehl an gespeichert."),
+                   para(1, "P", "The file is saved with an command."),
+                   para(2, "P", "Die Hard is a film that an actor made.")};
+  Set s = setOf(one(std::make_unique<fakeRule>(
+      metaFor("tovrel.test.english", true),
+      std::vector{withFix(at(0, 30, 32), "an", "a"), withFix(at(1, 22, 24), "an", "a"),
+                  withFix(at(2, 27, 29), "an", "a")})));
+  std::vector<Diagnostic> got = s.Run(ch);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_FALSE(got[0].Fix);
+  ASSERT_TRUE(got[0].Suggest);
+  EXPECT_EQ(got[0].Suggest->Replace, "a");
+  EXPECT_TRUE(got[1].Fix);
+  EXPECT_TRUE(got[2].Fix) << "one foreign-looking word does not make a paragraph foreign";
+}
+
 TEST(RunTest, WhyFallsBackOnDocs) {
   struct row {
     std::string why, docs, want;

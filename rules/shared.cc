@@ -248,4 +248,84 @@ std::unordered_set<std::string> properNouns(const chapter::Chapter& ch) {
   return out;
 }
 
+namespace {
+
+// Words that mark a language by themselves. The foreign list leaves out
+// every word English prose writes too ("in", "die" aside, which English
+// uses rarely), and those technical English has ("en" dash, "et al.",
+// "du", "per", "y" as a variable).
+const std::unordered_set<std::string_view>& englishWords() {
+  static const std::unordered_set<std::string_view> words{
+      "the",  "a",    "an",   "and",   "of",   "to",   "in",    "is",   "it",    "that", "for",
+      "on",   "with", "as",   "are",   "be",   "this", "by",    "or",   "not",   "we",   "you",
+      "from", "at",   "was",  "can",   "which", "will", "if",   "but",  "have",  "has",  "its",
+      "they", "their", "these", "there", "when", "your", "our", "then", "than", "also", "into",
+      "how",  "what", "all",  "one",   "more", "each", "so",    "do",   "does",  "were", "been",
+      "would", "should", "could", "must", "may", "it's", "he",  "she",  "his",   "her",  "them"};
+  return words;
+}
+
+const std::unordered_set<std::string_view>& foreignWords() {
+  static const std::unordered_set<std::string_view> words{
+      // German
+      "der", "die", "das", "und", "ist", "nicht", "ein", "eine", "einen", "einem", "einer", "eines",
+      "mit", "dem", "zu", "von", "sich", "auf", "f\u00fcr", "ich", "sie", "wir", "auch", "wird",
+      "werden", "oder", "aber", "wie", "bei", "nach", "aus", "im", "des", "sind", "kann", "noch",
+      "nur", "dass", "da\u00df", "wenn", "zum", "zur", "durch", "wurde", "es",
+      // French
+      "le", "les", "est", "une", "que", "qui", "dans", "pour", "pas", "sur", "avec", "il", "elle",
+      "sont", "au", "aux", "nous", "vous", "par", "mais", "ou", "cette", "\u00e9t\u00e9",
+      "\u00eatre",
+      // Spanish
+      "el", "los", "las", "una", "del", "por", "para", "se", "su", "como", "m\u00e1s", "pero",
+      "est\u00e1",
+      // Italian
+      "di", "che", "della", "non", "sono", "gli", "nel", "alla",
+      // Dutch
+      "de", "het", "een", "niet", "dat", "zijn", "met", "voor", "wordt", "ook", "naar",
+      // Portuguese
+      "os", "n\u00e3o", "uma", "dos", "das", "com", "\u00e9", "s\u00e3o"};
+  return words;
+}
+
+}  // namespace
+
+bool notEnglish(std::string_view text) {
+  const auto& english = englishWords();
+  const auto& foreign = foreignWords();
+  int en = 0, other = 0;
+  size_t start = 0;
+  bool inWord = false, innerUpper = false;
+  auto count = [&](size_t end) {
+    if (!inWord) return;
+    inWord = false;
+    // Only the first letter may be a capital: "Die" and "die", not "DIE".
+    if (innerUpper) return;
+    const std::string word = base::unicode::ToLower(text.substr(start, end - start));
+    if (english.count(word)) {
+      ++en;
+    } else if (foreign.count(word)) {
+      ++other;
+    }
+  };
+  for (size_t i = 0; i < text.size();) {
+    const base::utf8::Decoded d = decodeAt(text, i);
+    // An apostrophe inside a word keeps "it's" whole.
+    if (base::unicode::IsLetter(d.rune) || (inWord && (d.rune == U'\'' || d.rune == U'\u2019'))) {
+      if (!inWord) {
+        inWord = true;
+        innerUpper = false;
+        start = i;
+      } else if (base::unicode::IsUpper(d.rune)) {
+        innerUpper = true;
+      }
+    } else {
+      count(i);
+    }
+    i += d.size > 0 ? static_cast<size_t>(d.size) : 1;
+  }
+  count(text.size());
+  return other >= 2 && other > en;
+}
+
 }  // namespace rules

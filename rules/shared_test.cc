@@ -101,6 +101,31 @@ TEST(ProperNounsTest, CountsMidSentenceCapitals) {
   EXPECT_FALSE(got.count("erin"));   // two and two
 }
 
+TEST(NotEnglishTest, Table) {
+  struct row {
+    const char* text;
+    bool want;
+  };
+  const row rows[] = {
+      {"Die Datei wird mit dem Befehl gespeichert.", true},
+      {"So geht es nicht weiter, sagte er.", true},
+      {"Le fichier est dans le dossier.", true},
+      {"El archivo est\u00e1 en la carpeta de los datos.", true},
+      {"Het bestand staat in de map van een gebruiker.", true},
+      {"F\u00fcr die Welt.", true},
+      // English prose that names foreign words, or none at all.
+      {"The file is saved in the folder.", false},
+      {"Die Hard is a film.", false},
+      {"See Die Welt der Technik by the same author for the details.", false},
+      {"Charles de Gaulle et al. used an en dash.", false},
+      {"MIT DIE DER", false},  // capitals throughout are names or acronyms
+      {"git commit -m fix", false},
+      {"", false},
+      {"Figure 3: Parser", false},
+  };
+  for (const row& r : rows) EXPECT_EQ(notEnglish(r.text), r.want) << r.text;
+}
+
 TEST(HasInnerUpperTest, Table) {
   EXPECT_TRUE(hasInnerUpper(U"GraphQL"));
   EXPECT_FALSE(hasInnerUpper(U"Graph"));

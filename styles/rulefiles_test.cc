@@ -182,7 +182,7 @@ TEST(RuleFiles, EveryFileSetsTheCommonKeys) {
   const std::set<std::string> known = {
       "id",    "type",   "severity",   "scope",       "autofix", "message",  "styleRef",
       "docs",  "why",    "exemptTags", "exemptCells", "ignorecase", "swap",  "tokens",
-      "pattern", "replacement", "rewrites", "group", "exclude", "either", "first",
+      "pattern", "replacement", "rewrites", "group", "exclude", "evidence", "either", "first",
       "then",  "exempt", "vocab",      "mode"};
   for (const RuleFile& f : AllRuleFiles()) {
     SCOPED_TRACE(f.path);
@@ -269,7 +269,7 @@ TEST(RuleFiles, EachKindHasItsKeys) {
       ADD_FAILURE() << "unknown type " << type;
     }
     // Every list the kinds read is a list of non-empty texts.
-    for (const char* key : {"tokens", "vocab", "exempt", "exclude"}) {
+    for (const char* key : {"tokens", "vocab", "exempt", "exclude", "evidence"}) {
       if (const Node* v = d.Find(key)) {
         std::vector<std::string> items;
         EXPECT_FALSE(base::yaml::AsStringList(*v, items)) << key;
@@ -325,10 +325,15 @@ TEST(RuleFiles, PatternsCompileWithTheGroupsTheyName) {
         EXPECT_GE(g, 0);
         EXPECT_LE(g == 0 ? group : g, re.NumGroups()) << p->value;
         ExpectTemplateGroupsExist(f, re, Str(e, "replacement"));
+        if (const Node* ev = e.Find("evidence")) {
+          for (const Node& x : ev->items) pattern(x);
+        }
       }
     }
-    if (const Node* ex = d.Find("exclude")) {
-      for (const Node& e : ex->items) pattern(e);
+    for (const char* key : {"exclude", "evidence"}) {
+      if (const Node* ex = d.Find(key)) {
+        for (const Node& e : ex->items) pattern(e);
+      }
     }
     if (type == "conditional") {
       for (const char* key : {"first", "then"}) {

@@ -27,10 +27,12 @@ inline base::Result<std::unique_ptr<rules::Rule>> build(const std::string& head,
   return rules::compileRule(*f);
 }
 
-// "pid [start,end) message", and " fix find=>replace" when there is a fix.
+// "pid [start,end) message", and " fix find=>replace" when there is a fix,
+// " suggest find=>replace" when there is a suggestion.
 inline std::string describe(const rules::Diagnostic& d) {
   std::string s = base::Sprintf("%d [%d,%d) %s", d.Pid, d.Span.Start, d.Span.End, d.Message);
   if (d.Fix) s += " fix " + d.Fix->Find + "=>" + d.Fix->Replace;
+  if (d.Suggest) s += " suggest " + d.Suggest->Find + "=>" + d.Suggest->Replace;
   return s;
 }
 

@@ -34,6 +34,7 @@ struct rewriteFile {
   std::string Pattern;      // "pattern"
   std::string Replacement;  // "replacement"
   int64_t Group = 0;        // "group"; 0 means the rule's own "group"
+  std::vector<std::string> Evidence;  // "evidence"; empty means the rule's own
   bool operator==(const rewriteFile&) const = default;
 };
 
@@ -60,6 +61,7 @@ struct ruleFile {
   std::vector<rewriteFile> Rewrites;        // "rewrites"
   int64_t Group = 0;              // "group": 0 is the whole match
   std::vector<std::string> Exclude;         // "exclude"
+  std::vector<std::string> Evidence;        // "evidence" (evidence below)
   std::vector<std::vector<std::string>> Either;  // "either"
   std::string First;              // "first"
   std::string Then;               // "then"
@@ -106,6 +108,10 @@ rules::Meta meta(const ruleFile& f);
 //   "rule %s: unknown severity %q"
 //   "rule %s: unknown scope %q"
 //   "rule %s: group must be 0 or more (got %d)"  (the rule's or a rewrite's)
+//   "rule %s: evidence needs autofix (without it every fix is a suggestion)"
+//     (the rule's or a rewrite's "evidence" on a rule that is not autofix)
+//   "rule %s: evidence needs a rule that fixes (regex, rewrite, substitution
+//     or consistency), not %q"
 base::Error validate(const ruleFile& f);
 
 // The compiled "exclude" patterns of one rule. With two or more, one
@@ -134,6 +140,41 @@ struct excluder {
 // ignorecase, compiled with compile() (match.h), whose error is returned
 // unchanged.
 base::Result<excluder> compileExcludes(const ruleFile& f);
+
+// "evidence": the context that proves the defect a mechanical fix mends.
+// An autofix rule's match (the whole match of a regex or rewrite pattern,
+// the found word of a substitution or consistency rule) keeps its fix only
+// when one of the evidence patterns matches the paragraph text from the
+// match's first byte on, anchored there: "^" and the pattern's start both
+// mean the match's start, and the pattern may read past the match's end
+// (the word after an opener, the noun after a compound). A match without
+// evidence is still reported, with its message, and its fix becomes a
+// suggestion for a person. A rewrite entry's own "evidence" stands in for
+// the rule's; a rule or entry with none keeps every fix. Patterns are
+// regular expressions as written, "(?i)" in front under ignorecase.
+//
+//   evidence:
+//     - '(?:In this chapter|For example) (?:we|you|the|a|an|this)\b'
+class evidence {
+ public:
+  evidence() = default;
+  // True when no pattern is named, or one matches `text` at `at`.
+  bool proven(std::string_view text, size_t at) const;
+  bool empty() const { return patterns_.empty(); }
+
+ private:
+  friend base::Result<evidence> compileEvidence(const ruleFile& f, const std::vector<std::string>& entries);
+  std::vector<base::Regex> patterns_;  // each anchored at its start
+};
+
+// The compiled `entries` (the rule's or one rewrite's "evidence"): each
+// compiled as written with compile() (match.h), whose error is returned
+// unchanged, then kept anchored.
+base::Result<evidence> compileEvidence(const ruleFile& f, const std::vector<std::string>& entries);
+
+// Turns `d`'s fix into its suggestion when `ev` does not prove it at byte
+// `at` of `text` (the match's start).
+void requireEvidence(const evidence& ev, std::string_view text, size_t at, Diagnostic& d);
 
 // validate(), then the kind's constructor by the exact text of "type"
 // ("regex", "rewrite", "existence", "conditional", "consistency",

@@ -128,4 +128,12 @@ const base::Regex& properWordPattern();
 // each per call, so the two can never disagree.
 std::vector<base::ByteSpan> properWords(std::string_view text);
 
+// True when `text` reads as prose in another language than English by its
+// function words: at least two words from a list of common German, French,
+// Spanish, Italian, Dutch and Portuguese ones that English does not share,
+// and more of them than of the English list. A word counts written in
+// lower case or with only its first letter capitalized ("MIT" is not
+// "mit"). Text with neither, short or code-like, is taken as English.
+bool notEnglish(std::string_view text);
+
 }  // namespace rules

@@ -106,8 +106,10 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   std::string message = f.Message;
   bool autofix = f.Autofix;
   bool ignoreCase = f.IgnoreCase;
+  base::Result<evidence> ev = compileEvidence(f, f.Evidence);
+  if (!ev.ok()) return ev.error();
   auto check = [variants = std::move(variants), any = std::move(any), message, autofix,
-                ignoreCase](const chapter::Paragraph& p) {
+                ignoreCase, ev = std::move(ev).value()](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     std::vector<size_t> maybe;
     any.candidates(p.Text, maybe);
@@ -121,6 +123,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
         d.Span = h.span;
         d.Message = base::Sprintf("%s Use %q, not %q.", message, v.preferred, h.text);
         if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, v.preferred)};
+        requireEvidence(ev, p.Text, h.groups[0].start, d);
         out.push_back(std::move(d));
       });
     }

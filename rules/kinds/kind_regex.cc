@@ -19,6 +19,7 @@ struct regexEntry {
   base::Regex re;
   std::string tmpl;  // the replacement template; empty: no fix
   int64_t group = 0;
+  evidence ev;       // what proves a fix; none: every fix stands
 };
 
 // The findings of one entry over one text, appended to `out`.
@@ -37,6 +38,7 @@ void checkEntry(const regexEntry& e, const excluder& ex, const std::string& mess
     // reported group's text.
     if (!e.tmpl.empty()) d.Fix = Fix{std::string(h.text), e.re.Expand(e.tmpl, text, h.groups)};
     if (autofix && d.Fix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
+    requireEvidence(e.ev, text, whole.start, d);
     out.push_back(std::move(d));
   }, /*allGroups=*/e.tmpl.find('$') != std::string::npos);
 }
@@ -53,8 +55,10 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
   if (base::Error err = checkGroupRefs(f.ID, *re, f.Group, f.Replacement)) return err;
   base::Result<excluder> ex = compileExcludes(f);
   if (!ex.ok()) return ex.error();
+  base::Result<evidence> ev = compileEvidence(f, f.Evidence);
+  if (!ev.ok()) return ev.error();
 
-  regexEntry e{std::move(re).value(), f.Replacement, f.Group};
+  regexEntry e{std::move(re).value(), f.Replacement, f.Group, std::move(ev).value()};
   literalHint hint = literalHint::ofPattern(f.Pattern, f.IgnoreCase);
   // The pattern alone, for the choice of paragraphs.
   paragraphRule::selectFunc select = anyPattern({e.re}, {hint}).selector();
@@ -88,9 +92,11 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
     if (!re.ok()) return re.error();
     int64_t group = rw.Group != 0 ? rw.Group : f.Group;
     if (base::Error err = checkGroupRefs(f.ID, *re, group, rw.Replacement)) return err;
+    base::Result<evidence> ev = compileEvidence(f, rw.Evidence.empty() ? f.Evidence : rw.Evidence);
+    if (!ev.ok()) return ev.error();
     all.push_back(*re);
     hints.push_back(literalHint::ofPattern(rw.Pattern, f.IgnoreCase));
-    entries.push_back({std::move(re).value(), rw.Replacement, group});
+    entries.push_back({std::move(re).value(), rw.Replacement, group, std::move(ev).value()});
   }
   base::Result<excluder> ex = compileExcludes(f);
   if (!ex.ok()) return ex.error();

@@ -34,12 +34,15 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
     pairs.push_back({std::move(re).value(), preferred});
   }
 
+  base::Result<evidence> ev = compileEvidence(f, f.Evidence);
+  if (!ev.ok()) return ev.error();
+
   anyPattern any(all, std::move(hints));
   paragraphRule::selectFunc select = any.selector();
   std::string message = f.Message;
   bool autofix = f.Autofix;
-  auto check = [pairs = std::move(pairs), any = std::move(any), message,
-                autofix](const chapter::Paragraph& p) {
+  auto check = [pairs = std::move(pairs), any = std::move(any), message, autofix,
+                ev = std::move(ev).value()](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     std::vector<size_t> maybe;
     any.candidates(p.Text, maybe);
@@ -56,6 +59,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
         if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, sp.preferred)};
         // A mechanical fix leaves the words of a quotation alone.
         if (autofix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
+        requireEvidence(ev, p.Text, h.groups[0].start, d);
         out.push_back(std::move(d));
       });
     }
