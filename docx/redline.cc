@@ -212,6 +212,29 @@ void collectPieces(const xml::NodeReader& read, std::span<const runeRef> chars, 
   }
 }
 
+// Gives every tracked property change in `rpr`, a run's w:rPr just
+// copied, the next id of the document's counter: the copy must not share
+// its revision id with the run it was copied from.
+void freshRevisionIDs(Document& d, pugi::xml_node rpr) {
+  wordDocument& wd = wdoc(d);
+  const xml::NodeReader read;
+  const std::string& prefix = wd.wPrefix();
+  for (pugi::xml_node c = read.firstChild(rpr); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) continue;
+    const xml::Local l = xml::LocalUnder(read.name(c), prefix);
+    if (!(l == "rPrChange" || l == "ins" || l == "del" || l == "moveFrom" || l == "moveTo")) continue;
+    if (pugi::xml_attribute id = xml::FindAttr(c, prefix, "id")) id.set_value(wd.nextRevisionID().c_str());
+  }
+}
+
+// Appends to `r` a copy of `src`'s w:rPr, when it has one, its tracked
+// changes under fresh ids.
+void copyProperties(Document& d, const xml::NodeReader& read, pugi::xml_node src, pugi::xml_node r) {
+  if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wdoc(d).wPrefix()), src, "rPr")) {
+    freshRevisionIDs(d, r.append_copy(rpr));
+  }
+}
+
 // The run `buildRun` describes, made from `nodes` when they are ready, at
 // `at` (made in place, it spares a move).
 pugi::xml_node assembleRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src,
@@ -222,7 +245,7 @@ pugi::xml_node assembleRun(Document& d, const nodeTemplates* nodes, pugi::xml_no
   const bool copies = nodes && nodes->ready();
   pugi::xml_node r = copies ? nodes->run(at) : wd.doc().NewRemoved(k.r.c_str());
   if (!copies) placeAt(at, r);
-  if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wd.wPrefix()), src, "rPr")) r.append_copy(rpr);
+  copyProperties(d, read, src, r);
   const char* tName = (forDeletion ? k.delText : k.t).c_str();
   for (const charPiece& p : pieces) {
     if (p.child) {
@@ -246,7 +269,7 @@ void textRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src, std::s
   if (nodes && nodes->ready()) {
     const xml::NodeReader read;
     pugi::xml_node r = nodes->run(spot{into, {}});
-    if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wdoc(d).wPrefix()), src, "rPr")) r.append_copy(rpr);
+    copyProperties(d, read, src, r);
     nodes->appendText(r, false, text);
     return;
   }
@@ -734,6 +757,431 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   return base::Error();
 }
 
+
+// ---- Protected content and place marks inside a hunk ----
+//
+// A hunk replaces a stretch of the view as a whole. Written that way, a
+// picture, an equation, a link, a field result or code inside the stretch
+// would be struck and typed again (a picture as a stray U+FFFC), and a note
+// reference, bookmark or comment mark between its characters would be left
+// behind the whole replacement. So a hunk that holds any of these is cut
+// into the writes that leave them where they stand: protected content
+// found unchanged in the replacement is not touched, the text between is
+// written piece by piece, and each place mark keeps its place between the
+// same characters of both readings.
+
+constexpr char32_t kObjectRune = 0xFFFC;
+constexpr std::string_view kObjectUTF8 = "\xEF\xBF\xBC";
+
+inline bool whiteRune(char32_t r) {
+  if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
+  return base::unicode::IsSpace(r);
+}
+
+// One write of a paragraph: a splice of `e`; or, for an insertion (its
+// span empty), `e.Replace` put beside protected content at view position
+// Span.Start,
+// behind the content that ends there (`after`) or in front of the content
+// that starts there.
+struct step {
+  LocatedEdit e;
+  bool insertion = false;
+  bool after = false;
+};
+
+// The element that stands whole for the protected character `r`: the
+// outermost hyperlink, simple field or equation block around it, else its
+// run (an equation's own element for an equation).
+pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node para,
+                              const runeRef& r) {
+  pugi::xml_node e = r.run;
+  for (pugi::xml_node a = read.parent(e); !xml::Null(a) && !xml::Same(a, para); a = read.parent(a)) {
+    const char* name = read.name(a);
+    if (xml::NameIs(name, prefix, "hyperlink") || xml::NameIs(name, prefix, "fldSimple") ||
+        xml::AnyLocal(name) == "oMathPara") {
+      e = a;
+    }
+  }
+  return e;
+}
+
+// True when anything but runs, run properties, text and the containers
+// the text walk passes through stands in document order between `a` and
+// `b`, the children that produced two consecutive raw characters: a note
+// or comment reference, a bookmark or comment range mark, a field
+// character, deleted text, a proofing or page-break mark.
+bool markBetween(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node para, pugi::xml_node a,
+                 pugi::xml_node b) {
+  pugi::xml_node n = read.next(a, para, false);
+  while (!xml::Null(n) && !xml::Same(n, b)) {
+    if (!read.isElement(n)) {
+      n = read.next(n, para, false);
+      continue;
+    }
+    const xml::Local l = names.local(read.name(n));
+    if (l == "r" || l == "hyperlink" || l == "ins" || l == "moveTo" || l == "fldSimple" || l == "smartTag" ||
+        l == "sdt" || l == "sdtContent" || l == "customXml" || l == "dir" || l == "bdo") {
+      n = read.next(n, para, true);
+      continue;
+    }
+    if (l == "rPr" || l == "sdtPr" || l == "sdtEndPr" || l == "smartTagPr" || l == "customXmlPr" || l == "t") {
+      n = read.next(n, para, false);
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The raw positions i in (from, to) with a place mark between raw[i-1]
+// and raw[i], ascending, into `out`.
+void marksIn(const ParagraphXML& p, const std::vector<runeRef>& raw, int64_t from, int64_t to,
+             std::vector<int64_t>& out) {
+  out.clear();
+  const xml::NodeReader read;
+  const xml::MainNames names(wdoc(*p.doc).wPrefix());
+  for (int64_t i = from + 1; i < to; ++i) {
+    const pugi::xml_node a = raw[size_t(i - 1)].child, b = raw[size_t(i)].child;
+    if (xml::Same(a, b)) continue;
+    if (markBetween(read, names, p.el, a, b)) out.push_back(i);
+  }
+}
+
+// Whether raw[from, to) holds protected content that is not white space.
+bool holdsProtected(const std::vector<runeRef>& raw, int64_t from, int64_t to) {
+  for (int64_t i = from; i < to; ++i) {
+    if (raw[size_t(i)].isProtected && !whiteRune(raw[size_t(i)].ch)) return true;
+  }
+  return false;
+}
+
+// For each cut k (0 < k < |g|) of old text `g`, the matching position in
+// new text `n`, by a character alignment of the two: text the new side
+// adds at a cut goes in front of it, so a mark that follows a changed
+// character follows its replacement. Past a size where the table would be
+// large, the common head and tail align and a cut in the changed middle
+// goes behind all of the new middle.
+std::vector<int64_t> alignCuts(std::u32string_view g, std::u32string_view n, const std::vector<int64_t>& cuts) {
+  const int64_t a = int64_t(g.size()), b = int64_t(n.size());
+  std::vector<int64_t> pos(size_t(a + 1), 0);
+  if ((a + 1) * (b + 1) > (int64_t(1) << 20)) {
+    int64_t pre = 0;
+    while (pre < a && pre < b && g[size_t(pre)] == n[size_t(pre)]) ++pre;
+    int64_t suf = 0;
+    while (suf < a - pre && suf < b - pre && g[size_t(a - 1 - suf)] == n[size_t(b - 1 - suf)]) ++suf;
+    for (int64_t k = 0; k <= a; ++k) {
+      pos[size_t(k)] = k <= pre ? k : (a - k <= suf ? b - (a - k) : b - suf);
+    }
+  } else {
+    std::vector<int32_t> L(size_t((a + 1) * (b + 1)), 0);
+    auto at = [&](int64_t i, int64_t j) -> int32_t& { return L[size_t(i * (b + 1) + j)]; };
+    for (int64_t i = a - 1; i >= 0; --i) {
+      for (int64_t j = b - 1; j >= 0; --j) {
+        at(i, j) = g[size_t(i)] == n[size_t(j)] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+      }
+    }
+    int64_t i = 0, j = 0;
+    while (i < a) {
+      if (j < b && g[size_t(i)] == n[size_t(j)] && at(i, j) == at(i + 1, j + 1) + 1) {
+        pos[size_t(i)] = j;
+        ++i, ++j;
+      } else if (j < b && at(i, j + 1) >= at(i + 1, j)) {
+        ++j;
+      } else {
+        pos[size_t(i)] = j;
+        ++i;
+      }
+    }
+    pos[size_t(a)] = b;
+  }
+  // A cut between words stays between words: one that lands inside a new
+  // word (a rewrite shares few characters) moves to the nearer end of it,
+  // the earlier on a tie.
+  auto edge = [](std::u32string_view t, int64_t k) {
+    return k == 0 || k == int64_t(t.size()) || whiteRune(t[size_t(k - 1)]) != whiteRune(t[size_t(k)]);
+  };
+  std::vector<int64_t> out;
+  out.reserve(cuts.size());
+  int64_t floor = 0;
+  for (int64_t k : cuts) {
+    int64_t v = pos[size_t(k)];
+    if (edge(g, k) && !edge(n, v)) {
+      int64_t lo = v, hi = v;
+      while (!edge(n, lo)) --lo;
+      while (!edge(n, hi)) ++hi;
+      v = (v - lo <= hi - v && lo >= floor) ? lo : hi;
+    }
+    floor = v;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The writes of one hunk whose raw range holds protected content or place
+// marks, appended to `out`. `view` is the paragraph's view, decoded.
+void planAround(const ParagraphXML& p, const textMap& m, const std::u32string& view, const LocatedEdit& h,
+                const std::vector<int64_t>& marks, std::vector<step>& out) {
+  const int64_t s = h.Span.Start, e = h.Span.End;
+  const std::string_view prefix = wdoc(*p.doc).wPrefix();
+  const xml::NodeReader read;
+  const std::u32string repl = base::utf8::Decode(h.Replace);
+  auto refAt = [&](int64_t v) -> const runeRef& { return m.raw[size_t(m.idx[size_t(v)])]; };
+  auto guarded = [&](int64_t v) { return refAt(v).isProtected && !whiteRune(view[size_t(v)]); };
+  auto keyOf = [&](int64_t v) {
+    const runeRef& r = refAt(v);
+    return view[size_t(v)] == kObjectRune ? r.child : protectedOuter(read, prefix, p.el, r);
+  };
+
+  // Protected content: maximal stretches of one element's characters,
+  // white space at their ends left out; each is looked for, in order, in
+  // the replacement. Text not found there is written as text (a rename
+  // the gates allowed); an object not found stays where it is all the
+  // same, since a write can only lose it.
+  struct atom {
+    int64_t a, b;        // view positions
+    int64_t na, nb;      // where it stands in the replacement
+  };
+  std::vector<atom> atoms;
+  int64_t cursor = 0;
+  for (int64_t i = s; i < e;) {
+    if (!guarded(i)) {
+      ++i;
+      continue;
+    }
+    const pugi::xml_node key = keyOf(i);
+    int64_t last = i, j = i + 1;
+    for (; j < e && refAt(j).isProtected; ++j) {
+      if (whiteRune(view[size_t(j)])) continue;
+      if (!xml::Same(keyOf(j), key)) break;
+      last = j;
+    }
+    const std::u32string_view text(view.data() + i, size_t(last + 1 - i));
+    const size_t found = repl.find(text, size_t(cursor));
+    if (found != std::u32string::npos) {
+      atoms.push_back({i, last + 1, int64_t(found), int64_t(found + text.size())});
+      cursor = int64_t(found + text.size());
+    } else if (text.find(kObjectRune) != std::u32string_view::npos) {
+      atoms.push_back({i, last + 1, cursor, cursor});
+    }
+    i = last + 1;
+  }
+
+  // View positions of the place marks.
+  std::vector<int64_t> markAt;
+  for (int64_t r : marks) {
+    const int64_t v = int64_t(std::lower_bound(m.idx.begin() + s, m.idx.begin() + e, r) - m.idx.begin());
+    if (v > s && v < e && (markAt.empty() || markAt.back() != v)) markAt.push_back(v);
+  }
+
+  auto encode = [](std::u32string_view t) {
+    std::string s8;
+    for (char32_t c : t) {
+      if (c != kObjectRune) appendRune(s8, c);
+    }
+    return s8;
+  };
+  // Old [ox, oy) becomes new [nx, ny); with nothing old, the new text goes
+  // beside the protected content on its left (else on its right).
+  auto piece = [&](int64_t ox, int64_t oy, int64_t nx, int64_t ny, bool atomLeft) {
+    const std::u32string_view nu(repl.data() + nx, size_t(ny - nx));
+    const std::u32string_view ou(view.data() + ox, size_t(oy - ox));
+    if (ou == nu) return;
+    std::string text = encode(nu);
+    if (ox == oy) {
+      if (!text.empty()) out.push_back({{h.ParaIndex, {ox, ox}, std::move(text)}, true, atomLeft});
+      return;
+    }
+    out.push_back({{h.ParaIndex, {ox, oy}, std::move(text)}, false, false});
+  };
+  // A stretch between protected content, cut at its place marks.
+  std::vector<int64_t> cuts;
+  auto gap = [&](int64_t ox, int64_t oy, int64_t nx, int64_t ny, bool atomLeft) {
+    cuts.clear();
+    for (int64_t v : markAt) {
+      if (v > ox && v < oy) cuts.push_back(v - ox);
+    }
+    if (cuts.empty()) {
+      piece(ox, oy, nx, ny, atomLeft);
+      return;
+    }
+    const std::vector<int64_t> at = alignCuts(std::u32string_view(view.data() + ox, size_t(oy - ox)),
+                                              std::u32string_view(repl.data() + nx, size_t(ny - nx)), cuts);
+    int64_t po = ox, pn = nx;
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      piece(po, ox + cuts[k], pn, nx + at[k], atomLeft);
+      po = ox + cuts[k];
+      pn = nx + at[k];
+    }
+    piece(po, oy, pn, ny, atomLeft);
+  };
+  int64_t po = s, pn = 0;
+  bool left = false;
+  for (const atom& t : atoms) {
+    gap(po, t.a, pn, t.na, left);
+    po = t.b;
+    pn = t.nb;
+    left = true;
+  }
+  gap(po, e, pn, int64_t(repl.size()), left);
+}
+
+// The writes of a paragraph's hunks against its map `m`, as they stand
+// before any is written: hunks without protected content or place marks
+// as they are, the others cut by planAround. A text to put beside an
+// object that shares its run with plain text takes in that neighbouring
+// character (a run is not cut by an insertion), unless another write
+// reaches it.
+void planSteps(const ParagraphXML& p, const textMap& m, std::vector<LocatedEdit>& hunks, std::vector<step>& out) {
+  out.clear();
+  std::u32string view;
+  bool decoded = false;
+  std::vector<int64_t> marks;
+  for (LocatedEdit& h : hunks) {
+    if (h.Replace.find(kObjectUTF8) != std::string::npos) {
+      // A write types text, never an object: the character alone would
+      // stand where no object is.
+      std::string clean;
+      for (size_t at = 0, next; at <= h.Replace.size(); at = next + kObjectUTF8.size()) {
+        next = h.Replace.find(kObjectUTF8, at);
+        if (next == std::string::npos) next = h.Replace.size();
+        clean.append(h.Replace, at, next - at);
+      }
+      h.Replace = std::move(clean);
+    }
+    std::optional<Span> r = m.rawRange(h.Span);
+    if (!r || r->End > int64_t(m.raw.size())) {
+      out.push_back({std::move(h), false, false});
+      continue;
+    }
+    marksIn(p, m.raw, r->Start, r->End, marks);
+    if (marks.empty() && !holdsProtected(m.raw, r->Start, r->End)) {
+      out.push_back({std::move(h), false, false});
+      continue;
+    }
+    if (!decoded) {
+      view = base::utf8::Decode(m.text);
+      decoded = true;
+    }
+    planAround(p, m, view, h, marks, out);
+  }
+  if (!decoded) return;
+  // Insertions beside an object whose run goes on with plain text.
+  const xml::Prefixed& w = wdoc(*p.doc).w();
+  const int64_t n = int64_t(view.size());
+  auto touched = [&](int64_t v, bool asStart) {
+    for (const step& s : out) {
+      if (s.insertion) continue;
+      if ((asStart ? s.e.Span.Start : s.e.Span.End) == v) return true;
+    }
+    return false;
+  };
+  for (step& s : out) {
+    if (!s.insertion) continue;
+    const int64_t x = s.e.Span.Start;
+    const int64_t atomAt = s.after ? x - 1 : x, plainAt = s.after ? x : x - 1;
+    if (atomAt < 0 || atomAt >= n || plainAt < 0 || plainAt >= n) continue;
+    const runeRef& atomRef = m.raw[size_t(m.idx[size_t(atomAt)])];
+    const runeRef& plain = m.raw[size_t(m.idx[size_t(plainAt)])];
+    if (!w.is(atomRef.run, "r") || !xml::Same(atomRef.run, plain.run) || plain.isProtected) continue;
+    if (touched(x, s.after)) continue;
+    std::string ch;
+    appendRune(ch, view[size_t(plainAt)]);
+    if (s.after) {
+      s.e = {s.e.ParaIndex, {x, x + 1}, s.e.Replace + ch};
+    } else {
+      s.e = {s.e.ParaIndex, {x - 1, x}, ch + s.e.Replace};
+    }
+    s.insertion = false;
+  }
+}
+
+// The run of the plain character nearest raw[q], looking first on the
+// side away from the protected content (behind it when `after`), for the
+// formatting of text put beside that content; null when there is none.
+pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after) {
+  const xml::Prefixed& w = wdoc(d).w();
+  auto plain = [&](int64_t i) { return !raw[size_t(i)].isProtected && w.is(raw[size_t(i)].run, "r"); };
+  const int64_t n = int64_t(raw.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool forward = (pass == 0) == after;
+    if (forward) {
+      for (int64_t i = q + 1; i < n; ++i) {
+        if (plain(i)) return raw[size_t(i)].run;
+      }
+    } else {
+      for (int64_t i = q - 1; i >= 0; --i) {
+        if (plain(i)) return raw[size_t(i)].run;
+      }
+    }
+  }
+  return pugi::xml_node();
+}
+
+// Writes an insertion step: a w:ins with the text, formatted like the
+// nearest plain text, right behind (or in front of) the element that
+// holds the protected content, outside it. Inside another insertion, that
+// insertion is cut there so the new one stands beside it.
+base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& sc, liveMap& lm, const step& st) {
+  Document& d = *p.doc;
+  const xml::NodeReader read;
+  const std::string& prefix = wdoc(d).wPrefix();
+  if (lm.stale) {
+    buildRawMapInto(p, lm.m);
+    lm.stale = false;
+  }
+  const int64_t x = st.e.Span.Start;
+  const int64_t at = st.after ? x - 1 : x;
+  if (at < 0 || at >= int64_t(lm.m.idx.size())) {
+    return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(st.e.Span));
+  }
+  if (lm.m.idx[size_t(at)] >= int64_t(lm.m.raw.size())) buildRawMapInto(p, lm.m);
+  textMap& m = lm.m;
+  const int64_t q = m.idx[size_t(at)];
+  if (q >= int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(st.e.Span));
+  pugi::xml_node e = protectedOuter(read, prefix, p.el, m.raw[size_t(q)]);
+  const xml::Prefixed& w = wdoc(d).w();
+  auto elementSibling = [&](pugi::xml_node n, bool next) {
+    for (n = next ? read.nextSibling(n) : n.previous_sibling(); !xml::Null(n);
+         n = next ? read.nextSibling(n) : n.previous_sibling()) {
+      if (read.isElement(n)) return n;
+    }
+    return pugi::xml_node();
+  };
+  for (pugi::xml_node c = read.parent(e); w.is(c, "ins") || w.is(c, "moveTo"); c = read.parent(e)) {
+    if (xml::Null(read.parent(c))) {
+      return base::Error::New("an insertion in this paragraph is no longer attached to the document");
+    }
+    const pugi::xml_node beyond = elementSibling(e, st.after);
+    if (xml::Null(beyond)) {
+      e = c;
+      continue;
+    }
+    // The copy takes everything from the cut on; characters in front of
+    // it keep their container.
+    pugi::xml_node copy = copyInsertion(d, c);
+    c.parent().insert_move_after(copy, c);
+    for (pugi::xml_node k = st.after ? beyond : e; !xml::Null(k);) {
+      const pugi::xml_node next = k.next_sibling();
+      copy.append_move(k);
+      k = next;
+    }
+    e = st.after ? c : copy;
+  }
+  if (!sc.prepared) {
+    sc.prepared = true;
+    sc.nodes.prepare(d, o);
+  }
+  pugi::xml_node ins = newRevision(d, &sc.nodes, false, o);
+  textRun(d, &sc.nodes, plainNeighbour(d, m.raw, q, st.after), st.e.Replace, ins);
+  if (st.after) {
+    e.parent().insert_move_after(ins, e);
+  } else {
+    e.parent().insert_move_before(ins, e);
+  }
+  m.raw.resize(size_t(st.after ? q + 1 : q));
+  return base::Error();
+}
+
 }  // namespace
 
 RedlineOptions withDefaults(RedlineOptions o) {
@@ -857,6 +1305,7 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
   std::stable_sort(order.begin(), order.end(),
                    [](const LocatedEdit* a, const LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
   std::vector<LocatedEdit> hunks;
+  std::vector<step> steps;
   liveMap lm;
   scratch sc;
   for (size_t i = 0; i < order.size();) {
@@ -870,10 +1319,16 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
     for (; i < order.size() && order[i]->ParaIndex == pid; ++i) {
       for (LocatedEdit& h : hunksOf(lm.m, *order[i])) hunks.push_back(std::move(h));
     }
-    std::stable_sort(hunks.begin(), hunks.end(),
-                     [](const LocatedEdit& a, const LocatedEdit& b) { return a.Span.Start > b.Span.Start; });
-    for (const LocatedEdit& h : hunks) {
-      if (base::Error err = spliceLive(p, o, sc, lm, h)) return base::Errorf("paragraph %d: %w", pid, err);
+    planSteps(p, lm.m, hunks, steps);
+    // From the end of the paragraph towards its start; at one position a
+    // splice goes before an insertion in front of it.
+    std::stable_sort(steps.begin(), steps.end(), [](const step& a, const step& b) {
+      if (a.e.Span.Start != b.e.Span.Start) return a.e.Span.Start > b.e.Span.Start;
+      return !a.insertion && b.insertion;
+    });
+    for (const step& st : steps) {
+      base::Error err = st.insertion ? insertLive(p, o, sc, lm, st) : spliceLive(p, o, sc, lm, st.e);
+      if (err) return base::Errorf("paragraph %d: %w", pid, err);
     }
   }
   return base::Error();
