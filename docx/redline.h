@@ -113,8 +113,19 @@ base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const Located
 // edit is reduced to word-level hunks (decomposeEdit) and the hunks of a
 // paragraph are written from its end towards its start, the paragraph read
 // once for all of them (overlapping spans, outside the contract, read it
-// again and are placed as a lone splice would place them). An empty list
-// does nothing. Errors: the structural-revisions refusal (nothing
+// again and are placed as a lone splice would place them).
+//
+// A hunk never retypes protected content: a picture, object or equation,
+// a hyperlink's or simple field's text, code. Each such stretch that the
+// replacement carries through unchanged stays as it is, and only the text
+// around it is written; text added right beside it goes outside it, in a
+// w:ins formatted like the nearest plain text. An object stays even when
+// the replacement moves it, and U+FFFC is never typed. Note and comment
+// references, bookmark and comment range marks, field characters and the
+// like between a hunk's characters keep their place between the same
+// characters: the hunk is written in pieces around them.
+//
+// An empty list does nothing. Errors: the structural-revisions refusal (nothing
 // written), "edit names paragraph %d, which this document does not have"
 // (nothing written), "paragraph %d: %w" (a splice failed; what was
 // written before stays, and the caller should not save).

@@ -855,9 +855,13 @@ TEST(RealClients, PandocAndLibreOfficeReadWhatIsKeptBesideEdits) {
     ASSERT_TRUE(RunTool("pandoc --track-changes=reject -t plain " + original, was)) << was;
     const bool faithful = asPandocReads(before) == squeeze(was);
     ASSERT_TRUE(RunTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
-    if (faithful) EXPECT_EQ(squeeze(out), asPandocReads(c.rejected.empty() ? before : c.rejected));
+    if (faithful) {
+      EXPECT_EQ(squeeze(out), asPandocReads(c.rejected.empty() ? before : c.rejected));
+    }
     ASSERT_TRUE(RunTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
-    if (faithful) EXPECT_EQ(squeeze(out), asPandocReads(c.accepted));
+    if (faithful) {
+      EXPECT_EQ(squeeze(out), asPandocReads(c.accepted));
+    }
     saved.push_back(path);
   }
   if (office && !saved.empty()) {
