@@ -917,40 +917,109 @@ std::vector<int64_t> alignCuts(std::u32string_view g, std::u32string_view n, con
   return out;
 }
 
-// The writes of one hunk whose raw range holds protected content or place
-// marks, appended to `out`. `view` is the paragraph's view, decoded.
-void planAround(const ParagraphXML& p, const textMap& m, const std::u32string& view, const LocatedEdit& h,
-                const std::vector<int64_t>& marks, std::vector<step>& out) {
+// The paragraph's view as a planner reads it: the map of the paragraph as
+// it stands before any write, and its code points, decoded on first need.
+struct planView {
+  planView(const ParagraphXML& p, const textMap& m) : p(p), m(m) {}
+
+  const ParagraphXML& p;
+  const textMap& m;
+  std::u32string runes;
+  bool decoded = false;
+  std::vector<int64_t> marks;
+
+  const std::u32string& view() {
+    if (!decoded) {
+      runes = base::utf8::Decode(m.text);
+      decoded = true;
+    }
+    return runes;
+  }
+};
+
+// A write types text, never an object: the character alone would stand
+// where no object is.
+std::string withoutObjects(std::u32string_view t) {
+  std::string out;
+  for (char32_t c : t) {
+    if (c != kObjectRune) appendRune(out, c);
+  }
+  return out;
+}
+
+// The writes of hunk `h`, cut at the place marks between its characters
+// so that each mark stands between the same characters in both readings.
+void planAroundMarks(planView& pv, LocatedEdit h, std::vector<step>& out) {
+  const textMap& m = pv.m;
+  auto whole = [&] {
+    if (h.Replace.find(kObjectUTF8) != std::string::npos) h.Replace = withoutObjects(base::utf8::Decode(h.Replace));
+    out.push_back({std::move(h), false, false});
+  };
+  std::optional<Span> r = m.rawRange(h.Span);
+  if (!r || r->End > int64_t(m.raw.size())) return whole();
+  marksIn(pv.p, m.raw, r->Start, r->End, pv.marks);
   const int64_t s = h.Span.Start, e = h.Span.End;
-  const std::string_view prefix = wdoc(*p.doc).wPrefix();
-  const xml::NodeReader read;
+  std::vector<int64_t> cuts;
+  for (int64_t raw : pv.marks) {
+    const int64_t v = int64_t(std::lower_bound(m.idx.begin() + s, m.idx.begin() + e, raw) - m.idx.begin());
+    if (v > s && v < e && (cuts.empty() || cuts.back() != v - s)) cuts.push_back(v - s);
+  }
+  if (cuts.empty()) return whole();
+  const std::u32string& view = pv.view();
   const std::u32string repl = base::utf8::Decode(h.Replace);
+  const std::u32string_view old(view.data() + s, size_t(e - s));
+  const std::vector<int64_t> at = alignCuts(old, repl, cuts);
+  int64_t po = 0, pn = 0;
+  auto piece = [&](int64_t oy, int64_t ny) {
+    const std::u32string_view ou = old.substr(size_t(po), size_t(oy - po)), nu(repl.data() + pn, size_t(ny - pn));
+    if (ou != nu) out.push_back({{h.ParaIndex, {s + po, s + oy}, withoutObjects(nu)}, false, false});
+    po = oy;
+    pn = ny;
+  };
+  for (size_t k = 0; k < cuts.size(); ++k) piece(cuts[k], at[k]);
+  piece(e - s, int64_t(repl.size()));
+}
+
+// The writes of edit `e`. Protected content in its span that the
+// replacement carries through, in order, is left as it is: the text
+// between is reduced to hunks stretch by stretch, and text the replacement
+// adds right beside the content becomes an insertion beside it. Text not
+// found in the replacement is written as text (a rename the gates
+// allowed); an object not found stays where it is all the same, since a
+// write could only lose it.
+void planEdit(planView& pv, const LocatedEdit& e, std::vector<step>& out) {
+  const textMap& m = pv.m;
+  std::optional<Span> r = m.rawRange(e.Span);
+  if (!r || r->End > int64_t(m.raw.size()) || !holdsProtected(m.raw, r->Start, r->End)) {
+    for (LocatedEdit& h : hunksOf(m, e)) planAroundMarks(pv, std::move(h), out);
+    return;
+  }
+  const std::u32string& view = pv.view();
+  const int64_t s = e.Span.Start, end = e.Span.End;
+  const std::string_view prefix = wdoc(*pv.p.doc).wPrefix();
+  const xml::NodeReader read;
+  const std::u32string repl = base::utf8::Decode(e.Replace);
   auto refAt = [&](int64_t v) -> const runeRef& { return m.raw[size_t(m.idx[size_t(v)])]; };
   auto guarded = [&](int64_t v) { return refAt(v).isProtected && !whiteRune(view[size_t(v)]); };
   auto keyOf = [&](int64_t v) {
-    const runeRef& r = refAt(v);
-    return view[size_t(v)] == kObjectRune ? r.child : protectedOuter(read, prefix, p.el, r);
+    const runeRef& ref = refAt(v);
+    return view[size_t(v)] == kObjectRune ? ref.child : protectedOuter(read, prefix, pv.p.el, ref);
   };
-
-  // Protected content: maximal stretches of one element's characters,
-  // white space at their ends left out; each is looked for, in order, in
-  // the replacement. Text not found there is written as text (a rename
-  // the gates allowed); an object not found stays where it is all the
-  // same, since a write can only lose it.
+  // Maximal stretches of one element's protected characters, white space
+  // at their ends left out, and where each stands in the replacement.
   struct atom {
-    int64_t a, b;        // view positions
-    int64_t na, nb;      // where it stands in the replacement
+    int64_t a, b, na, nb;
   };
   std::vector<atom> atoms;
   int64_t cursor = 0;
-  for (int64_t i = s; i < e;) {
+  for (int64_t i = s; i < end;) {
     if (!guarded(i)) {
       ++i;
       continue;
     }
     const pugi::xml_node key = keyOf(i);
-    int64_t last = i, j = i + 1;
-    for (; j < e && refAt(j).isProtected; ++j) {
+    int64_t last = i;
+    for (int64_t j = i + 1; j < end && refAt(j).isProtected; ++j) {
       if (whiteRune(view[size_t(j)])) continue;
       if (!xml::Same(keyOf(j), key)) break;
       last = j;
@@ -965,54 +1034,19 @@ void planAround(const ParagraphXML& p, const textMap& m, const std::u32string& v
     }
     i = last + 1;
   }
-
-  // View positions of the place marks.
-  std::vector<int64_t> markAt;
-  for (int64_t r : marks) {
-    const int64_t v = int64_t(std::lower_bound(m.idx.begin() + s, m.idx.begin() + e, r) - m.idx.begin());
-    if (v > s && v < e && (markAt.empty() || markAt.back() != v)) markAt.push_back(v);
-  }
-
-  auto encode = [](std::u32string_view t) {
-    std::string s8;
-    for (char32_t c : t) {
-      if (c != kObjectRune) appendRune(s8, c);
-    }
-    return s8;
-  };
-  // Old [ox, oy) becomes new [nx, ny); with nothing old, the new text goes
-  // beside the protected content on its left (else on its right).
-  auto piece = [&](int64_t ox, int64_t oy, int64_t nx, int64_t ny, bool atomLeft) {
-    const std::u32string_view nu(repl.data() + nx, size_t(ny - nx));
-    const std::u32string_view ou(view.data() + ox, size_t(oy - ox));
-    if (ou == nu) return;
-    std::string text = encode(nu);
-    if (ox == oy) {
-      if (!text.empty()) out.push_back({{h.ParaIndex, {ox, ox}, std::move(text)}, true, atomLeft});
-      return;
-    }
-    out.push_back({{h.ParaIndex, {ox, oy}, std::move(text)}, false, false});
-  };
-  // A stretch between protected content, cut at its place marks.
-  std::vector<int64_t> cuts;
+  // The stretches between: old [ox, oy) becomes new [nx, ny).
   auto gap = [&](int64_t ox, int64_t oy, int64_t nx, int64_t ny, bool atomLeft) {
-    cuts.clear();
-    for (int64_t v : markAt) {
-      if (v > ox && v < oy) cuts.push_back(v - ox);
-    }
-    if (cuts.empty()) {
-      piece(ox, oy, nx, ny, atomLeft);
+    const std::u32string_view ou(view.data() + ox, size_t(oy - ox)), nu(repl.data() + nx, size_t(ny - nx));
+    if (ou == nu) return;
+    if (ox == oy) {
+      std::string text = withoutObjects(nu);
+      if (!text.empty()) out.push_back({{e.ParaIndex, {ox, ox}, std::move(text)}, true, atomLeft});
       return;
     }
-    const std::vector<int64_t> at = alignCuts(std::u32string_view(view.data() + ox, size_t(oy - ox)),
-                                              std::u32string_view(repl.data() + nx, size_t(ny - nx)), cuts);
-    int64_t po = ox, pn = nx;
-    for (size_t k = 0; k < cuts.size(); ++k) {
-      piece(po, ox + cuts[k], pn, nx + at[k], atomLeft);
-      po = ox + cuts[k];
-      pn = nx + at[k];
+    const LocatedEdit sub{e.ParaIndex, {ox, oy}, base::utf8::Encode(std::u32string(nu))};
+    for (LocatedEdit& h : decomposeSpanText(base::utf8::Encode(std::u32string(ou)), sub)) {
+      planAroundMarks(pv, std::move(h), out);
     }
-    piece(po, oy, pn, ny, atomLeft);
   };
   int64_t po = s, pn = 0;
   bool left = false;
@@ -1022,60 +1056,27 @@ void planAround(const ParagraphXML& p, const textMap& m, const std::u32string& v
     pn = t.nb;
     left = true;
   }
-  gap(po, e, pn, int64_t(repl.size()), left);
+  gap(po, end, pn, int64_t(repl.size()), left);
 }
 
-// The writes of a paragraph's hunks against its map `m`, as they stand
-// before any is written: hunks without protected content or place marks
-// as they are, the others cut by planAround. A text to put beside an
-// object that shares its run with plain text takes in that neighbouring
-// character (a run is not cut by an insertion), unless another write
-// reaches it.
-void planSteps(const ParagraphXML& p, const textMap& m, std::vector<LocatedEdit>& hunks, std::vector<step>& out) {
-  out.clear();
-  std::u32string view;
-  bool decoded = false;
-  std::vector<int64_t> marks;
-  for (LocatedEdit& h : hunks) {
-    if (h.Replace.find(kObjectUTF8) != std::string::npos) {
-      // A write types text, never an object: the character alone would
-      // stand where no object is.
-      std::string clean;
-      for (size_t at = 0, next; at <= h.Replace.size(); at = next + kObjectUTF8.size()) {
-        next = h.Replace.find(kObjectUTF8, at);
-        if (next == std::string::npos) next = h.Replace.size();
-        clean.append(h.Replace, at, next - at);
-      }
-      h.Replace = std::move(clean);
-    }
-    std::optional<Span> r = m.rawRange(h.Span);
-    if (!r || r->End > int64_t(m.raw.size())) {
-      out.push_back({std::move(h), false, false});
-      continue;
-    }
-    marksIn(p, m.raw, r->Start, r->End, marks);
-    if (marks.empty() && !holdsProtected(m.raw, r->Start, r->End)) {
-      out.push_back({std::move(h), false, false});
-      continue;
-    }
-    if (!decoded) {
-      view = base::utf8::Decode(m.text);
-      decoded = true;
-    }
-    planAround(p, m, view, h, marks, out);
-  }
-  if (!decoded) return;
-  // Insertions beside an object whose run goes on with plain text.
-  const xml::Prefixed& w = wdoc(*p.doc).w();
+// An insertion beside an object whose run goes on with plain text takes
+// in that neighbouring character instead (an insertion cannot stand
+// inside the run), unless another write reaches it.
+void widenInsertions(planView& pv, std::vector<step>& steps) {
+  bool any = false;
+  for (const step& s : steps) any = any || s.insertion;
+  if (!any) return;
+  const textMap& m = pv.m;
+  const std::u32string& view = pv.view();
+  const xml::Prefixed& w = wdoc(*pv.p.doc).w();
   const int64_t n = int64_t(view.size());
   auto touched = [&](int64_t v, bool asStart) {
-    for (const step& s : out) {
-      if (s.insertion) continue;
-      if ((asStart ? s.e.Span.Start : s.e.Span.End) == v) return true;
+    for (const step& s : steps) {
+      if (!s.insertion && (asStart ? s.e.Span.Start : s.e.Span.End) == v) return true;
     }
     return false;
   };
-  for (step& s : out) {
+  for (step& s : steps) {
     if (!s.insertion) continue;
     const int64_t x = s.e.Span.Start;
     const int64_t atomAt = s.after ? x - 1 : x, plainAt = s.after ? x : x - 1;
@@ -1086,11 +1087,8 @@ void planSteps(const ParagraphXML& p, const textMap& m, std::vector<LocatedEdit>
     if (touched(x, s.after)) continue;
     std::string ch;
     appendRune(ch, view[size_t(plainAt)]);
-    if (s.after) {
-      s.e = {s.e.ParaIndex, {x, x + 1}, s.e.Replace + ch};
-    } else {
-      s.e = {s.e.ParaIndex, {x - 1, x}, ch + s.e.Replace};
-    }
+    s.e = s.after ? LocatedEdit{s.e.ParaIndex, {x, x + 1}, s.e.Replace + ch}
+                  : LocatedEdit{s.e.ParaIndex, {x - 1, x}, ch + s.e.Replace};
     s.insertion = false;
   }
 }
@@ -1304,7 +1302,6 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const LocatedEdit* a, const LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
-  std::vector<LocatedEdit> hunks;
   std::vector<step> steps;
   liveMap lm;
   scratch sc;
@@ -1315,11 +1312,10 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
     // placing of every hunk.
     buildRawMapInto(p, lm.m);
     lm.stale = false;
-    hunks.clear();
-    for (; i < order.size() && order[i]->ParaIndex == pid; ++i) {
-      for (LocatedEdit& h : hunksOf(lm.m, *order[i])) hunks.push_back(std::move(h));
-    }
-    planSteps(p, lm.m, hunks, steps);
+    steps.clear();
+    planView pv{p, lm.m};
+    for (; i < order.size() && order[i]->ParaIndex == pid; ++i) planEdit(pv, *order[i], steps);
+    widenInsertions(pv, steps);
     // From the end of the paragraph towards its start; at one position a
     // splice goes before an insertion in front of it.
     std::stable_sort(steps.begin(), steps.end(), [](const step& a, const step& b) {

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 
 #include "base/utf8.h"
 
+#include "docx/accept.h"
 #include "docx/document.h"
 #include "docx/hunks.h"
 #include "docx/internal/document.h"
@@ -528,6 +530,151 @@ TEST(ApplyEdits, AnEquationBesideAnEditStopsNothing) {
   ASSERT_TRUE(err.ok()) << err.message();
   EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, true), "A sum [eq] they say, is large.");
   EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, false), "The sum [eq], they say, is big.");
+}
+
+// Random paragraphs of words, punctuation, pictures, equations, links,
+// code, fields, notes and bookmarks, and random edits over whole words
+// that change only plain words and commas: whatever the shape, rejecting
+// gives back what stood, accepting gives the edited text, and every
+// protected element and mark is there as often as before.
+TEST(ApplyEdits, RandomShapesKeepBothReadings) {
+  std::mt19937 rng(20261216);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "echo", "fox", "golf", "hotel"};
+  const std::string obj = "\xEF\xBF\xBC";
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    struct token {
+      std::string view;
+      bool plain;
+      size_t fixed = 0;  // bytes of `view` in front that no edit changes
+    };
+    std::vector<token> toks;
+    std::string xml = "<w:p>";
+    int note = 1, mark = 100;
+    const int n = 3 + pick(8);
+    for (int k = 0; k < n; ++k) {
+      const bool last = k == n - 1;
+      const int kind = pick(12);
+      const bool bookmark = pick(6) == 0;
+      // Another author's insertion around the token.
+      const bool ann = pick(8) == 0;
+      const std::string w = words[size_t(pick(int(words.size())))] + (pick(4) == 0 ? "," : "");
+      std::string el;
+      bool noteInRun = false;
+      if (kind <= 3) {
+        toks.push_back({w, true});
+        const std::string rpr = pick(4) == 0 ? "<w:rPr><w:i/></w:rPr>" : "";
+        if (pick(5) == 0) {
+          // A note reference inside the word's run, behind the word.
+          el = "<w:r>" + rpr + "<w:t>" + w + "</w:t><w:footnoteReference w:id=\"" + std::to_string(note++) +
+               "\"/></w:r>";
+          noteInRun = true;
+        } else {
+          el = "<w:r>" + rpr + "<w:t xml:space=\"preserve\">" + w + "</w:t></w:r>";
+        }
+      } else if (kind == 4) {
+        // Two words in one run.
+        const std::string first = words[size_t(pick(int(words.size())))] + " ";
+        toks.push_back({first + w, true, first.size()});
+        el = "<w:r><w:t xml:space=\"preserve\">" + first + w + "</w:t></w:r>";
+      } else if (kind == 5) {
+        // A picture and a word in one run.
+        toks.push_back({obj + w, true, obj.size()});
+        el = "<w:r>" + kPicture + "<w:t>" + w + "</w:t></w:r>";
+      } else if (kind == 6) {
+        toks.push_back({obj, false});
+        el = "<w:r>" + kPicture + "</w:r>";
+      } else if (kind == 7) {
+        toks.push_back({obj, false});
+        el = "<m:oMath " + kMath + "><m:r><m:t>x</m:t></m:r></m:oMath>";
+      } else if (kind == 8) {
+        toks.push_back({"the site", false});
+        el = "<w:hyperlink w:anchor=\"a\"><w:r><w:t>the site</w:t></w:r></w:hyperlink>";
+      } else if (kind == 9) {
+        toks.push_back({"f_x()", false});
+        el = "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f_x()</w:t></w:r>";
+      } else {
+        toks.push_back({"2026", false});
+        el = "<w:fldSimple w:instr=\" DATE \"><w:r><w:t>2026</w:t></w:r></w:fldSimple>";
+      }
+      if (ann) el = "<w:ins w:id=\"" + std::to_string(900 + k) + "\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\">" + el + "</w:ins>";
+      if (bookmark) {
+        el = "<w:bookmarkStart w:id=\"" + std::to_string(mark) + "\" w:name=\"b\"/>" + el + "<w:bookmarkEnd w:id=\"" +
+             std::to_string(mark) + "\"/>";
+        ++mark;
+      }
+      xml += el;
+      if (!noteInRun && pick(4) == 0) xml += "<w:r><w:footnoteReference w:id=\"" + std::to_string(note++) + "\"/></w:r>";
+      if (!last) xml += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+    }
+    xml += "</w:p>";
+    auto d = testdoc::OpenBody(xml);
+    ASSERT_TRUE(d);
+    std::string text;
+    std::vector<int64_t> at;  // each token's first code point
+    for (const token& t : toks) {
+      if (!text.empty()) text += " ";
+      at.push_back(int64_t(base::utf8::Count(text)));
+      text += t.view;
+    }
+    ASSERT_EQ(d->BodyParagraphs()[0].Text(), text) << xml;
+
+    // One or two edits over whole tokens, apart from each other.
+    std::vector<LocatedEdit> edits;
+    std::vector<std::pair<size_t, std::string>> byEdit;  // token range start and its new text, last first
+    const size_t cut = size_t(pick(int(toks.size())));
+    const std::pair<size_t, size_t> ranges[] = {{0, cut}, {cut, toks.size()}};
+    for (auto [a, b] : ranges) {
+      if (a >= b || pick(3) == 0) continue;
+      const size_t from = a + size_t(pick(int(b - a))), to = from + 1 + size_t(pick(int(b - from)));
+      std::string repl;
+      for (size_t k = from; k < to; ++k) {
+        std::string v = toks[k].view;
+        if (toks[k].plain) {
+          const std::string head = v.substr(0, toks[k].fixed);
+          std::string tail = v.substr(toks[k].fixed);
+          if (pick(3) == 0) tail = words[size_t(pick(int(words.size())))] + (tail.back() == ',' ? "," : "");
+          if (pick(4) == 0) tail = tail.back() == ',' ? tail.substr(0, tail.size() - 1) : tail + ",";
+          v = head + tail;
+        } else if (pick(4) == 0) {
+          v += pick(2) == 0 ? "," : ";";  // punctuation right behind protected content
+        }
+        if (!repl.empty()) repl += " ";
+        repl += v;
+      }
+      const int64_t s = at[from], e = at[to - 1] + int64_t(base::utf8::Count(toks[to - 1].view));
+      edits.push_back({0, {s, e}, repl});
+    }
+    if (edits.empty()) continue;
+    std::string want = text;
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+      const std::string head(base::utf8::Slice(want, 0, size_t(it->Span.Start)));
+      const std::string tail(base::utf8::Slice(want, size_t(it->Span.End), base::utf8::Count(want)));
+      want = head + it->Replace + tail;
+    }
+    const std::string before = testdoc::Reading(d->BodyParagraphs()[0].el, false);
+    const std::string was = testdoc::Reading(d->BodyParagraphs()[0].el, true);
+    base::Error err = ApplyEdits(*d, edits, kStamp);
+    ASSERT_TRUE(err.ok()) << err.message() << "\n" << xml;
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    EXPECT_EQ(testdoc::Reading(p, false), before) << xml << "\n" << bodyXML(*d);
+    const std::string accepted = testdoc::Reading(p, true);
+    auto count = [](const std::string& s, const std::string& what) {
+      size_t c = 0;
+      for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) ++c;
+      return c;
+    };
+    for (const char* what : {"[fn", "[bm", " bm", "[pic]", "[eq]", "<", ">", "{", "}", "`"}) {
+      EXPECT_EQ(count(accepted, what), count(was, what)) << what << "\n" << was << "\n" << accepted << "\n" << bodyXML(*d);
+    }
+    expectUnique(revisionIDs(p));
+    EXPECT_EQ(bodyXML(*d).find(obj), std::string::npos);
+    AcceptRevisions(*d);
+    std::string asked;
+    for (const LocatedEdit& e : edits) asked += "[" + std::to_string(e.Span.Start) + " " + std::to_string(e.Span.End) + "] -> \"" + e.Replace + "\"\n";
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), want) << asked << xml << "\n" << before << "\n" << accepted;
+  }
 }
 
 TEST(SameFormatting, ComparesPropertySubtreesWhole) {
