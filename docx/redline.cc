@@ -757,18 +757,17 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   return base::Error();
 }
 
-
-// ---- Protected content and place marks inside a hunk ----
+// ---- Protected content and place marks inside an edit ----
 //
-// A hunk replaces a stretch of the view as a whole. Written that way, a
+// A splice replaces a stretch of the view as a whole. Written that way, a
 // picture, an equation, a link, a field result or code inside the stretch
 // would be struck and typed again (a picture as a stray U+FFFC), and a note
 // reference, bookmark or comment mark between its characters would be left
-// behind the whole replacement. So a hunk that holds any of these is cut
+// behind the whole replacement. So an edit that holds any of these is cut
 // into the writes that leave them where they stand: protected content
 // found unchanged in the replacement is not touched, the text between is
-// written piece by piece, and each place mark keeps its place between the
-// same characters of both readings.
+// written stretch by stretch, and each place mark keeps its place between
+// the same characters of both readings.
 
 constexpr char32_t kObjectRune = 0xFFFC;
 constexpr std::string_view kObjectUTF8 = "\xEF\xBF\xBC";
@@ -780,9 +779,8 @@ inline bool whiteRune(char32_t r) {
 
 // One write of a paragraph: a splice of `e`; or, for an insertion (its
 // span empty), `e.Replace` put beside protected content at view position
-// Span.Start,
-// behind the content that ends there (`after`) or in front of the content
-// that starts there.
+// Span.Start, behind the content that ends there (`after`) or in front of
+// the content that starts there.
 struct step {
   LocatedEdit e;
   bool insertion = false;
