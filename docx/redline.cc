@@ -430,11 +430,11 @@ bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const
 }
 
 // Appends to `ins` the runs that carry `repl`: plain text formatted like
-// the first replaced character's run, and words of the old text that
+// the first replaced character's run (or `base`, when given), and words of the old text that
 // stood in a differently formatted run keep that run's formatting.
 void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
-                   int64_t to, const std::string& repl, pugi::xml_node ins) {
-  pugi::xml_node first = raw[from].run;
+                   int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
+  pugi::xml_node first = xml::Null(base) ? raw[from].run : base;
   struct fragment {
     std::string text;
     pugi::xml_node run;
@@ -703,8 +703,25 @@ std::vector<LocatedEdit> hunksOf(const textMap& m, const LocatedEdit& e) {
   return decomposeSpanText(old, e);
 }
 
+constexpr char32_t kObjectRune = 0xFFFC;
+constexpr std::string_view kObjectUTF8 = "\xEF\xBF\xBC";
+
+inline bool whiteRune(char32_t r) {
+  if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
+  return base::unicode::IsSpace(r);
+}
+
+pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node para,
+                              const runeRef& r);
+pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after);
+base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_node n);
+
 // splice on a live map: places `e` by the map's view positions and
-// leaves the map holding the characters in front of it.
+// leaves the map holding the characters in front of it. New text goes
+// with the first stretch of the span that is not inside a hyperlink or
+// simple field; when the span lies wholly inside one (white space at its
+// end), beside it, outside, in the formatting of the plain text next to
+// it: text added next to protected content is never put inside it.
 base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& sc, liveMap& lm,
                        const LocatedEdit& e) {
   Document& d = *p.doc;
@@ -742,13 +759,50 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   std::vector<segment>& segs = sc.segs;
   containerSegments(m.raw, from, to, segs);
   pugi::xml_node ins;
+  size_t host = 0;
+  pugi::xml_node beside;  // the container the new text goes beside, outside
+  bool besideAfter = true;
   if (!e.Replace.empty()) {
+    auto outerOf = [&](int64_t i) { return protectedOuter(read, prefix, p.el, m.raw[size_t(i)]); };
+    pugi::xml_node base;
+    bool open = false;
+    for (size_t i = 0; i < segs.size() && !open; ++i) {
+      open = xml::Same(outerOf(segs[i].from), m.raw[size_t(segs[i].from)].run);
+      host = i;
+    }
+    if (open && host > 0) base = m.raw[size_t(segs[host].from)].run;
+    // A span that starts on protected white space (a link's or code's own
+    // space) writes its text in the plain formatting beside it.
+    if (open && m.raw[size_t(from)].isProtected && whiteRune(m.raw[size_t(from)].ch)) {
+      for (int64_t i = from; i < to && xml::Null(base); ++i) {
+        if (!m.raw[size_t(i)].isProtected) base = m.raw[size_t(i)].run;
+      }
+      if (xml::Null(base)) base = plainNeighbour(d, m.raw, to - 1, true);
+    }
+    if (!open) {
+      host = 0;
+      const int64_t n = int64_t(m.raw.size());
+      const pugi::xml_node last = outerOf(to - 1), first = outerOf(from);
+      if (to >= n || !xml::Same(outerOf(to), last)) {
+        beside = last;
+      } else if (from == 0 || !xml::Same(outerOf(from - 1), first)) {
+        beside = first;
+        besideAfter = false;
+      }
+      if (!xml::Null(beside)) base = plainNeighbour(d, m.raw, besideAfter ? to - 1 : from, besideAfter);
+    }
     ins = newRevision(d, &sc.nodes, false, o);
-    insertionRuns(d, &sc.nodes, m.raw, from, to, e.Replace, ins);
+    insertionRuns(d, &sc.nodes, m.raw, from, to, e.Replace, ins, base);
   }
   for (size_t i = segs.size(); i-- > 0;) {
-    if (base::Error err =
-            spliceSegment(d, o, sc, m.raw, segs[i], from, to, i == 0 ? ins : pugi::xml_node(), lm.stale)) {
+    const pugi::xml_node mine = i == host && xml::Null(beside) ? ins : pugi::xml_node();
+    if (base::Error err = spliceSegment(d, o, sc, m.raw, segs[i], from, to, mine, lm.stale)) {
+      lm.stale = true;
+      return err;
+    }
+  }
+  if (!xml::Null(beside)) {
+    if (base::Error err = placeBeside(d, beside, besideAfter, ins)) {
       lm.stale = true;
       return err;
     }
@@ -768,14 +822,6 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
 // found unchanged in the replacement is not touched, the text between is
 // written stretch by stretch, and each place mark keeps its place between
 // the same characters of both readings.
-
-constexpr char32_t kObjectRune = 0xFFFC;
-constexpr std::string_view kObjectUTF8 = "\xEF\xBF\xBC";
-
-inline bool whiteRune(char32_t r) {
-  if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
-  return base::unicode::IsSpace(r);
-}
 
 // One write of a paragraph: a splice of `e`; or, for an insertion (its
 // span empty), `e.Replace` put beside protected content at view position
@@ -1059,7 +1105,10 @@ void planEdit(planView& pv, const LocatedEdit& e, std::vector<step>& out) {
 
 // An insertion beside an object whose run goes on with plain text takes
 // in that neighbouring character instead (an insertion cannot stand
-// inside the run), unless another write reaches it.
+// inside the run), and so does one beside a link or code that holds a
+// space of its own on that side (the new text would stand beyond the
+// space): the character is deleted and written again with the new text,
+// outside. Not when another write reaches that character.
 void widenInsertions(planView& pv, std::vector<step>& steps) {
   bool any = false;
   for (const step& s : steps) any = any || s.insertion;
@@ -1067,6 +1116,7 @@ void widenInsertions(planView& pv, std::vector<step>& steps) {
   const textMap& m = pv.m;
   const std::u32string& view = pv.view();
   const xml::Prefixed& w = wdoc(*pv.p.doc).w();
+  const xml::NodeReader read;
   const int64_t n = int64_t(view.size());
   auto touched = [&](int64_t v, bool asStart) {
     for (const step& s : steps) {
@@ -1081,8 +1131,11 @@ void widenInsertions(planView& pv, std::vector<step>& steps) {
     if (atomAt < 0 || atomAt >= n || plainAt < 0 || plainAt >= n) continue;
     const runeRef& atomRef = m.raw[size_t(m.idx[size_t(atomAt)])];
     const runeRef& plain = m.raw[size_t(m.idx[size_t(plainAt)])];
-    if (!w.is(atomRef.run, "r") || !xml::Same(atomRef.run, plain.run) || plain.isProtected) continue;
-    if (touched(x, s.after)) continue;
+    const bool objectRun = w.is(atomRef.run, "r") && xml::Same(atomRef.run, plain.run) && !plain.isProtected;
+    const bool ownSpace = plain.isProtected && whiteRune(view[size_t(plainAt)]) &&
+                          xml::Same(protectedOuter(read, w.prefix(), pv.p.el, atomRef),
+                                    protectedOuter(read, w.prefix(), pv.p.el, plain));
+    if (!(objectRun || ownSpace) || touched(x, s.after)) continue;
     std::string ch;
     appendRune(ch, view[size_t(plainAt)]);
     s.e = s.after ? LocatedEdit{s.e.ParaIndex, {x, x + 1}, s.e.Replace + ch}
@@ -1115,8 +1168,7 @@ pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw
 
 // Writes an insertion step: a w:ins with the text, formatted like the
 // nearest plain text, right behind (or in front of) the element that
-// holds the protected content, outside it. Inside another insertion, that
-// insertion is cut there so the new one stands beside it.
+// holds the protected content, outside it.
 base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& sc, liveMap& lm, const step& st) {
   Document& d = *p.doc;
   const xml::NodeReader read;
@@ -1134,12 +1186,31 @@ base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   textMap& m = lm.m;
   const int64_t q = m.idx[size_t(at)];
   if (q >= int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(st.e.Span));
-  pugi::xml_node e = protectedOuter(read, prefix, p.el, m.raw[size_t(q)]);
+  if (!sc.prepared) {
+    sc.prepared = true;
+    sc.nodes.prepare(d, o);
+  }
+  pugi::xml_node ins = newRevision(d, &sc.nodes, false, o);
+  textRun(d, &sc.nodes, plainNeighbour(d, m.raw, q, st.after), st.e.Replace, ins);
+  if (base::Error err = placeBeside(d, protectedOuter(read, prefix, p.el, m.raw[size_t(q)]), st.after, ins)) {
+    lm.stale = true;
+    return err;
+  }
+  m.raw.resize(size_t(st.after ? q + 1 : q));
+  return base::Error();
+}
+
+// Puts `n`, a new w:ins, right behind `e` (in front of it without
+// `after`). Inside another insertion, that insertion is cut there so the
+// new one stands beside it, not in it; characters in front of the cut keep
+// their container.
+base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_node n) {
+  const xml::NodeReader read;
   const xml::Prefixed& w = wdoc(d).w();
-  auto elementSibling = [&](pugi::xml_node n, bool next) {
-    for (n = next ? read.nextSibling(n) : n.previous_sibling(); !xml::Null(n);
-         n = next ? read.nextSibling(n) : n.previous_sibling()) {
-      if (read.isElement(n)) return n;
+  auto elementSibling = [&](pugi::xml_node k) {
+    for (k = after ? read.nextSibling(k) : k.previous_sibling(); !xml::Null(k);
+         k = after ? read.nextSibling(k) : k.previous_sibling()) {
+      if (read.isElement(k)) return k;
     }
     return pugi::xml_node();
   };
@@ -1147,34 +1218,27 @@ base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
     if (xml::Null(read.parent(c))) {
       return base::Error::New("an insertion in this paragraph is no longer attached to the document");
     }
-    const pugi::xml_node beyond = elementSibling(e, st.after);
+    const pugi::xml_node beyond = elementSibling(e);
     if (xml::Null(beyond)) {
       e = c;
       continue;
     }
-    // The copy takes everything from the cut on; characters in front of
-    // it keep their container.
+    // The copy takes everything from the cut on.
     pugi::xml_node copy = copyInsertion(d, c);
     c.parent().insert_move_after(copy, c);
-    for (pugi::xml_node k = st.after ? beyond : e; !xml::Null(k);) {
+    for (pugi::xml_node k = after ? beyond : e; !xml::Null(k);) {
       const pugi::xml_node next = k.next_sibling();
       copy.append_move(k);
       k = next;
     }
-    e = st.after ? c : copy;
+    e = after ? c : copy;
   }
-  if (!sc.prepared) {
-    sc.prepared = true;
-    sc.nodes.prepare(d, o);
-  }
-  pugi::xml_node ins = newRevision(d, &sc.nodes, false, o);
-  textRun(d, &sc.nodes, plainNeighbour(d, m.raw, q, st.after), st.e.Replace, ins);
-  if (st.after) {
-    e.parent().insert_move_after(ins, e);
+  if (xml::Null(read.parent(e))) return attachedErr();
+  if (after) {
+    e.parent().insert_move_after(n, e);
   } else {
-    e.parent().insert_move_before(ins, e);
+    e.parent().insert_move_before(n, e);
   }
-  m.raw.resize(size_t(st.after ? q + 1 : q));
   return base::Error();
 }
 

@@ -332,6 +332,9 @@ struct KeepCase {
   std::vector<QuotedEdit> edits;
   std::string accepted;  // the paragraph's reading with the edits accepted
   std::string rejected;  // with everything rejected; empty: as it read before
+  // Whether links, fields, pictures and equations stand exactly as they
+  // were (a link's own trailing space is deleted when text follows it).
+  bool untouched = true;
 };
 
 // The span of `find` in the text view of paragraph 0.
@@ -429,6 +432,14 @@ std::vector<KeepCase> keepCases() {
        "xml:space=\"preserve\"> for news.</w:t></w:r></w:p>",
        {{"Visit the project site for", "Visit the project site, for"}},
        "Visit the <project site>, for news."},
+      {"punctuation after a hyperlink that ends in a space",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Visit the </w:t></w:r><w:hyperlink w:anchor=\"site\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t xml:space=\"preserve\">project site </w:t></w:r></w:hyperlink><w:r>"
+       "<w:t>for news.</w:t></w:r></w:p>",
+       {{"Visit the project site for", "Visit the project site, for"}},
+       "Visit the <project site>, for news.",
+       "",
+       false},
       {"punctuation after inline code",
        "<w:p><w:r><w:t xml:space=\"preserve\">Call </w:t></w:r>" + kCodeRun +
            "<w:r><w:t xml:space=\"preserve\"> now.</w:t></w:r></w:p>",
@@ -476,7 +487,7 @@ TEST(ApplyEdits, KeepsProtectedContentAndMarksInPlace) {
     const pugi::xml_node after = d->BodyParagraphs()[0].el;
     EXPECT_EQ(testdoc::Reading(after, true), c.accepted) << bodyXML(*d);
     EXPECT_EQ(testdoc::Reading(after, false), c.rejected.empty() ? before : c.rejected) << bodyXML(*d);
-    for (const std::string& k : kept) {
+    for (const std::string& k : c.untouched ? kept : std::vector<std::string>{}) {
       std::vector<std::string> now;
       for (const char* local : {"hyperlink", "fldSimple", "drawing", "object", "oMath"}) {
         for (std::string& x : printed(after, local)) now.push_back(std::move(x));
@@ -561,7 +572,7 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
       const bool ann = pick(8) == 0;
       const std::string w = words[size_t(pick(int(words.size())))] + (pick(4) == 0 ? "," : "");
       std::string el;
-      bool noteInRun = false;
+      bool noteInRun = false, spaceInLink = false;
       if (kind <= 3) {
         toks.push_back({w, true});
         const std::string rpr = pick(4) == 0 ? "<w:rPr><w:i/></w:rPr>" : "";
@@ -590,7 +601,10 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
         el = "<m:oMath " + kMath + "><m:r><m:t>x</m:t></m:r></m:oMath>";
       } else if (kind == 8) {
         toks.push_back({"the site", false});
-        el = "<w:hyperlink w:anchor=\"a\"><w:r><w:t>the site</w:t></w:r></w:hyperlink>";
+        // A link that holds the space behind it, as Word often makes one.
+        spaceInLink = !last && pick(2) == 0;
+        el = "<w:hyperlink w:anchor=\"a\"><w:r><w:t xml:space=\"preserve\">the site" + std::string(spaceInLink ? " " : "") +
+             "</w:t></w:r></w:hyperlink>";
       } else if (kind == 9) {
         toks.push_back({"f_x()", false});
         el = "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f_x()</w:t></w:r>";
@@ -605,8 +619,10 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
         ++mark;
       }
       xml += el;
-      if (!noteInRun && pick(4) == 0) xml += "<w:r><w:footnoteReference w:id=\"" + std::to_string(note++) + "\"/></w:r>";
-      if (!last) xml += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+      if (!noteInRun && !spaceInLink && pick(4) == 0) {
+        xml += "<w:r><w:footnoteReference w:id=\"" + std::to_string(note++) + "\"/></w:r>";
+      }
+      if (!last && !spaceInLink) xml += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
     }
     xml += "</w:p>";
     auto d = testdoc::OpenBody(xml);
