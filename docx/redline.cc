@@ -430,8 +430,9 @@ bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const
 }
 
 // Appends to `ins` the runs that carry `repl`: plain text formatted like
-// the first replaced character's run (or `base`, when given), and words of the old text that
-// stood in a differently formatted run keep that run's formatting.
+// the first replaced character's run (or `base`, when given), and words
+// of the old text that stood in a differently formatted run keep that
+// run's formatting.
 void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
                    int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
   pugi::xml_node first = xml::Null(base) ? raw[from].run : base;
@@ -772,8 +773,10 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
     }
     if (open && host > 0) base = m.raw[size_t(segs[host].from)].run;
     // A span that starts on protected white space (a link's or code's own
-    // space) writes its text in the plain formatting beside it.
-    if (open && m.raw[size_t(from)].isProtected && whiteRune(m.raw[size_t(from)].ch)) {
+    // space; a tab or break is protected as itself) writes its text in the
+    // plain formatting beside it.
+    const char32_t c0 = m.raw[size_t(from)].ch;
+    if (open && m.raw[size_t(from)].isProtected && whiteRune(c0) && c0 != U'\t' && c0 != U'\n') {
       for (int64_t i = from; i < to && xml::Null(base); ++i) {
         if (!m.raw[size_t(i)].isProtected) base = m.raw[size_t(i)].run;
       }
