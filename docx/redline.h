@@ -99,7 +99,10 @@ bool sameFormatting(pugi::xml_node a, pugi::xml_node b);
 // Writes one span of paragraph `p` and its replacement as tracked
 // changes, against the paragraph's current text view: a w:ins with the new
 // text (when there is any) ahead of a w:del with the old, split per
-// container (hyperlink, field, another insertion) the span crosses.
+// container (hyperlink, field, another insertion) the span crosses. The
+// new text goes with the first stretch outside hyperlinks and simple
+// fields; a span wholly inside one that reaches its end (or start) puts
+// the new text right behind (or in front of) it, outside.
 // `o` is used as given (callers apply withDefaults). Errors: "span [%d %d]
 // does not fall inside this paragraph's text", "span [%d %d] covers an
 // equation, which is not edited as a tracked change" (an equation is no
