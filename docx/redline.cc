@@ -212,12 +212,11 @@ void collectPieces(const xml::NodeReader& read, std::span<const runeRef> chars, 
   }
 }
 
-// Gives every tracked property change in `rpr`, a run's w:rPr just
-// copied, the next id of the document's counter: the copy must not share
-// its revision id with the run it was copied from.
-void freshRevisionIDs(Document& d, pugi::xml_node rpr) {
+// Gives every tracked change in `rpr`, a run's w:rPr just copied, the
+// next id of the document's counter: the copy must not share its revision
+// id with the run it was copied from.
+void freshRevisionIDs(Document& d, const xml::NodeReader& read, pugi::xml_node rpr) {
   wordDocument& wd = wdoc(d);
-  const xml::NodeReader read;
   const std::string& prefix = wd.wPrefix();
   for (pugi::xml_node c = read.firstChild(rpr); !xml::Null(c); c = read.nextSibling(c)) {
     if (!read.isElement(c)) continue;
@@ -231,7 +230,7 @@ void freshRevisionIDs(Document& d, pugi::xml_node rpr) {
 // changes under fresh ids.
 void copyProperties(Document& d, const xml::NodeReader& read, pugi::xml_node src, pugi::xml_node r) {
   if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wdoc(d).wPrefix()), src, "rPr")) {
-    freshRevisionIDs(d, r.append_copy(rpr));
+    freshRevisionIDs(d, read, r.append_copy(rpr));
   }
 }
 
