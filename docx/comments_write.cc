@@ -152,12 +152,32 @@ pugi::xml_node markerElement(Document& d, std::string_view name, const std::stri
   return n;
 }
 
+namespace {
+
+// Run children that only mark a place (Word writes a rendered page break
+// into the run at every page break, and proofing marks wherever it likes):
+// they hold no text and never keep a run from being cut.
+bool isEmptyMarker(const xml::Prefixed& w, pugi::xml_node c) {
+  return w.is(c, "lastRenderedPageBreak") || w.is(c, "proofErr") || w.is(c, "bookmarkStart") ||
+         w.is(c, "bookmarkEnd") || w.is(c, "permStart") || w.is(c, "permEnd");
+}
+
+std::string textOf(const std::vector<runeRef>& raw, int64_t a, int64_t b) {
+  std::string out;
+  for (int64_t i = a; i < b; ++i) base::utf8::Append(out, raw[size_t(i)].ch);
+  return out;
+}
+
+}  // namespace
+
 bool runSplittable(const ParagraphXML& p, pugi::xml_node run) {
   const xml::Prefixed& w = wdoc(*p.doc).w();
   if (!w.is(run, "r")) return false;
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    if (!(w.is(c, "rPr") || w.is(c, "t") || w.is(c, "tab") || w.is(c, "br") || w.is(c, "cr"))) return false;
+    if (!(w.is(c, "rPr") || w.is(c, "t") || w.is(c, "tab") || w.is(c, "br") || w.is(c, "cr") || isEmptyMarker(w, c))) {
+      return false;
+    }
   }
   return true;
 }
@@ -168,9 +188,39 @@ bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m) {
   pugi::xml_node run = m.raw[a].run;
   if (run != m.raw[a - 1].run || !runSplittable(p, run) || !run.parent()) return false;
   Document& d = *p.doc;
-  std::vector<runeRef> head(m.raw.begin(), m.raw.begin() + a), tail(m.raw.begin() + a, m.raw.end());
-  pugi::xml_node first = buildRun(d, run, piecesFor(head, run), false);
-  pugi::xml_node second = buildRun(d, run, piecesFor(tail, run), false);
+  const xml::Prefixed& w = wdoc(d).w();
+  // The run's characters stand together in raw, in its child order.
+  int64_t lo = a, hi = a;
+  while (lo > 0 && m.raw[size_t(lo - 1)].run == run) --lo;
+  while (hi < n && m.raw[size_t(hi)].run == run) ++hi;
+  // Each child goes to the half its characters are in; a marker goes with
+  // the characters it stands in front of.
+  std::vector<charPiece> head, tail;
+  bool inTail = false;
+  int64_t j = lo;
+  for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || w.is(c, "rPr")) continue;
+    if (j < hi && m.raw[size_t(j)].child == c) {
+      int64_t g = j;
+      while (g < hi && m.raw[size_t(g)].child == c) ++g;
+      if (w.is(c, "t")) {
+        if (j < a && a < g) {
+          head.push_back({textOf(m.raw, j, a), {}});
+          tail.push_back({textOf(m.raw, a, g), {}});
+        } else {
+          (inTail ? tail : head).push_back({textOf(m.raw, j, g), {}});
+        }
+      } else {
+        (inTail ? tail : head).push_back({"", c});
+      }
+      j = g;
+      if (j >= a) inTail = true;
+      continue;
+    }
+    if (isEmptyMarker(w, c)) (inTail ? tail : head).push_back({"", c});
+  }
+  pugi::xml_node first = buildRun(d, run, head, false);
+  pugi::xml_node second = buildRun(d, run, tail, false);
   pugi::xml_node parent = run.parent();
   parent.insert_move_before(first, run);
   parent.insert_move_before(second, run);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/internal/readings_testing.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
 #include "docx/zip.h"
@@ -129,6 +131,59 @@ TEST(ApplyComments, Refusals) {
 }
 
 
+// Markers that hold no text (Word writes a rendered page break into the
+// run at each page break) never stop a run from being cut: the comment
+// covers its words, not the run or the paragraph.
+TEST(ApplyComments, CutsRunsAroundEmptyMarkers) {
+  struct Case {
+    const char* name;
+    std::string run;
+    std::string want;
+  } cases[] = {
+      {"rendered page break leading the run", "<w:r><w:lastRenderedPageBreak/><w:t>We saw a stale read here.</w:t></w:r>",
+       "|We saw a [c2 stale read c2]{c2} here."},
+      {"rendered page break inside the anchor",
+       "<w:r><w:t xml:space=\"preserve\">We saw a stale </w:t><w:lastRenderedPageBreak/><w:t>read here.</w:t></w:r>",
+       "We saw a [c2 stale |read c2]{c2} here."},
+      {"proofing and bookmark marks in the run",
+       "<w:r><w:proofErr w:type=\"spellStart\"/><w:t xml:space=\"preserve\">We saw a </w:t><w:bookmarkStart "
+       "w:id=\"0\" w:name=\"b\"/><w:t>stale read here.</w:t><w:bookmarkEnd w:id=\"0\"/></w:r>",
+       "We saw a [c2 [bm0 stale read c2]{c2} here. bm0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody("<w:p>" + c.run + "</w:p>");
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(ApplyComments(*d, {{0, {9, 19}, "Which read?"}}, {"Ed", "", kWhen}).ok());
+    EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, true), c.want) << partXML(*d, "word/document.xml");
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), "We saw a stale read here.");
+  }
+}
+
+// Cutting a run whose properties carry a tracked change gives each piece
+// a change id of its own, apart from the comment's.
+TEST(ApplyComments, CutRunsKeepRevisionIDsUnique) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"Ed\" w:date=\"2024-03-05T14:07:09Z\"><w:rPr/>"
+      "</w:rPrChange></w:rPr><w:t>We saw a stale read here.</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyComments(*d, {{0, {9, 19}, "Which read?"}}, {"Ed", "", kWhen}).ok());
+  const std::string body = partXML(*d, "word/document.xml");
+  std::vector<std::string> ids;
+  for (size_t at = body.find("w:id=\""); at != std::string::npos; at = body.find("w:id=\"", at + 1)) {
+    const size_t v = at + 6;
+    const std::string id = body.substr(v, body.find('"', v) - v);
+    // The comment's id stands on its range end and reference too.
+    const size_t tag = body.rfind('<', at);
+    if (body.compare(tag, 18, "<w:commentRangeEnd") != 0 && body.compare(tag, 19, "<w:commentReference") != 0) {
+      ids.push_back(id);
+    }
+  }
+  EXPECT_EQ(ids.size(), 4u) << body;  // three pieces of the run and the comment
+  std::sort(ids.begin(), ids.end());
+  EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << body;
+}
+
 TEST(ApplyComments, RefusesAPackageWithoutContentTypes) {
   zip::Writer w;
   ASSERT_TRUE(
@@ -204,9 +259,12 @@ TEST(ApplyComments, PandocAndLibreOfficeReadTheComments) {
   if (!testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: comments not checked in a real reader";
   auto d = testdoc::OpenBody(
       "<w:p><w:r><w:t xml:space=\"preserve\">See the </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>big</w:t></w:r>"
-      "<w:r><w:t xml:space=\"preserve\"> cat run.</w:t></w:r></w:p><w:p><w:r><w:t>Then stop.</w:t></w:r></w:p>");
+      "<w:r><w:t xml:space=\"preserve\"> cat run.</w:t></w:r></w:p><w:p><w:r><w:t>Then stop.</w:t></w:r></w:p>"
+      "<w:p><w:r><w:lastRenderedPageBreak/><w:t>We saw a stale read here.</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
-  ASSERT_TRUE(ApplyComments(*d, {{0, {4, 15}, "Which one?"}, {1, {0, 4}, "Too abrupt."}}, {"Ed Li", "", kWhen}).ok());
+  ASSERT_TRUE(ApplyComments(*d, {{0, {4, 15}, "Which one?"}, {1, {0, 4}, "Too abrupt."}, {2, {9, 19}, "Which read?"}},
+                            {"Ed Li", "", kWhen})
+                  .ok());
   const std::string dir = testdoc::TempPath("comments_real");
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/commented.docx";
@@ -223,6 +281,10 @@ TEST(ApplyComments, PandocAndLibreOfficeReadTheComments) {
                      R"(Then[]{.comment-end id="3"} stop.)"),
             std::string::npos)
       << out;
+  EXPECT_NE(out.find(R"(We saw a [Which read?]{.comment-start id="4" author="Ed Li" date="2024-03-05T14:07:09Z"})"
+                     R"(stale read[]{.comment-end id="4"} here.)"),
+            std::string::npos)
+      << out;
 
   if (!testdoc::HaveTool("soffice")) {
     std::filesystem::remove_all(dir);
@@ -232,7 +294,8 @@ TEST(ApplyComments, PandocAndLibreOfficeReadTheComments) {
   ASSERT_TRUE(testdoc::OfficeConvert(path, "fodt", dir, dir, out)) << out;
   auto fodt = base::ReadFile(dir + "/commented.fodt");
   ASSERT_TRUE(fodt.ok()) << "LibreOffice wrote nothing: " << out;
-  EXPECT_EQ(annotations(*fodt), (std::vector<std::string>{"Ed Li|Which one?|the big cat", "Ed Li|Too abrupt.|Then"}));
+  EXPECT_EQ(annotations(*fodt), (std::vector<std::string>{"Ed Li|Which one?|the big cat", "Ed Li|Too abrupt.|Then",
+                                                      "Ed Li|Which read?|stale read"}));
   std::filesystem::remove_all(dir);
 }
 

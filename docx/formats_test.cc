@@ -129,6 +129,24 @@ TEST(ApplyFormatChanges, RunThatCannotBeCutIsChangedWhole) {
   EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(2, "<w:b/>") + "</w:rPr><w:t>ab</w:t><w:drawing/></w:r></w:p>");
 }
 
+// A rendered page break in a run does not keep it from being cut: italic
+// lands on the one word. A change recorded on the run before is copied
+// into each piece under an id of its own.
+TEST(ApplyFormatChanges, CutsRunsAroundEmptyMarkersWithFreshIds) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"1\" " + kMark +
+      "><w:rPr/></w:rPrChange></w:rPr><w:lastRenderedPageBreak/><w:t>The second one.</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {4, 10}, .AddItalic = true}}), std::vector<int64_t>{1});
+  // The italic piece's change keeps the earlier original; the copies
+  // around it take fresh ids.
+  EXPECT_EQ(bodyXML(*d),
+            "<w:p><w:r><w:rPr><w:b/>" + change(5, "") + "</w:rPr><w:lastRenderedPageBreak/><w:t xml:space=\"preserve\">"
+            "The </w:t></w:r><w:r><w:rPr><w:b/><w:i/><w:iCs/>" + change(7, "") + "</w:rPr><w:t xml:space=\"preserve\">"
+            "second</w:t></w:r><w:r><w:rPr><w:b/>" + change(4, "") + "</w:rPr><w:t xml:space=\"preserve\"> one.</w:t>"
+            "</w:r></w:p>");
+}
+
 TEST(ApplyFormatChanges, TwoChangesOnOneParagraphTakeFreshIds) {
   auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/><w:i/></w:rPr><w:t>word</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
@@ -197,12 +215,14 @@ TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
   auto d = testdoc::OpenBody(
       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold start </w:t></w:r>"
       "<w:r><w:t>and plain end</w:t></w:r></w:p>"
-      "<w:p><w:r><w:t>Run the tool now</w:t></w:r></w:p>");
+      "<w:p><w:r><w:t>Run the tool now</w:t></w:r></w:p>"
+      "<w:p><w:r><w:lastRenderedPageBreak/><w:t>The second one.</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
   EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 10}, .RemoveBold = true},
                        {.Pid = 0, .Span = {15, 20}, .AddItalic = true},
-                       {.Pid = 1, .Span = {4, 8}, .CodeStyle = "Code"}}),
-            (std::vector<int64_t>{1, 1, 1}));
+                       {.Pid = 1, .Span = {4, 8}, .CodeStyle = "Code"},
+                       {.Pid = 2, .Span = {4, 10}, .AddItalic = true}}),
+            (std::vector<int64_t>{1, 1, 1, 1}));
   const std::string dir = testdoc::TempPath("docx_formats_real");
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/formatted.docx";
@@ -211,6 +231,10 @@ TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
   if (t.pandoc) {
     EXPECT_NE(t.pandoc->find("Bold start and plain end"), std::string::npos) << *t.pandoc;
     EXPECT_NE(t.pandoc->find("Run the tool now"), std::string::npos) << *t.pandoc;
+    // Only the one word is italic.
+    std::string md;
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept -t markdown " + path, md)) << md;
+    EXPECT_NE(md.find("The *second* one."), std::string::npos) << md;
   }
   if (t.office) {
     EXPECT_NE(t.office->find("Run the tool now"), std::string::npos) << *t.office;

@@ -212,6 +212,28 @@ void collectPieces(const xml::NodeReader& read, std::span<const runeRef> chars, 
   }
 }
 
+// Gives every tracked change in `rpr`, a run's w:rPr just copied, the
+// next id of the document's counter: the copy must not share its revision
+// id with the run it was copied from.
+void freshRevisionIDs(Document& d, const xml::NodeReader& read, pugi::xml_node rpr) {
+  wordDocument& wd = wdoc(d);
+  const std::string& prefix = wd.wPrefix();
+  for (pugi::xml_node c = read.firstChild(rpr); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c)) continue;
+    const xml::Local l = xml::LocalUnder(read.name(c), prefix);
+    if (!(l == "rPrChange" || l == "ins" || l == "del" || l == "moveFrom" || l == "moveTo")) continue;
+    if (pugi::xml_attribute id = xml::FindAttr(c, prefix, "id")) id.set_value(wd.nextRevisionID().c_str());
+  }
+}
+
+// Appends to `r` a copy of `src`'s w:rPr, when it has one, its tracked
+// changes under fresh ids.
+void copyProperties(Document& d, const xml::NodeReader& read, pugi::xml_node src, pugi::xml_node r) {
+  if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wdoc(d).wPrefix()), src, "rPr")) {
+    freshRevisionIDs(d, read, r.append_copy(rpr));
+  }
+}
+
 // The run `buildRun` describes, made from `nodes` when they are ready, at
 // `at` (made in place, it spares a move).
 pugi::xml_node assembleRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src,
@@ -222,7 +244,7 @@ pugi::xml_node assembleRun(Document& d, const nodeTemplates* nodes, pugi::xml_no
   const bool copies = nodes && nodes->ready();
   pugi::xml_node r = copies ? nodes->run(at) : wd.doc().NewRemoved(k.r.c_str());
   if (!copies) placeAt(at, r);
-  if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wd.wPrefix()), src, "rPr")) r.append_copy(rpr);
+  copyProperties(d, read, src, r);
   const char* tName = (forDeletion ? k.delText : k.t).c_str();
   for (const charPiece& p : pieces) {
     if (p.child) {
@@ -246,7 +268,7 @@ void textRun(Document& d, const nodeTemplates* nodes, pugi::xml_node src, std::s
   if (nodes && nodes->ready()) {
     const xml::NodeReader read;
     pugi::xml_node r = nodes->run(spot{into, {}});
-    if (pugi::xml_node rpr = xml::ChildNamed(read, xml::MainNames(wdoc(d).wPrefix()), src, "rPr")) r.append_copy(rpr);
+    copyProperties(d, read, src, r);
     nodes->appendText(r, false, text);
     return;
   }
@@ -407,11 +429,12 @@ bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const
 }
 
 // Appends to `ins` the runs that carry `repl`: plain text formatted like
-// the first replaced character's run, and words of the old text that
-// stood in a differently formatted run keep that run's formatting.
+// the first replaced character's run (or `base`, when given), and words
+// of the old text that stood in a differently formatted run keep that
+// run's formatting.
 void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
-                   int64_t to, const std::string& repl, pugi::xml_node ins) {
-  pugi::xml_node first = raw[from].run;
+                   int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
+  pugi::xml_node first = xml::Null(base) ? raw[from].run : base;
   struct fragment {
     std::string text;
     pugi::xml_node run;
@@ -680,8 +703,25 @@ std::vector<LocatedEdit> hunksOf(const textMap& m, const LocatedEdit& e) {
   return decomposeSpanText(old, e);
 }
 
+constexpr char32_t kObjectRune = 0xFFFC;
+constexpr std::string_view kObjectUTF8 = "\xEF\xBF\xBC";
+
+inline bool whiteRune(char32_t r) {
+  if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
+  return base::unicode::IsSpace(r);
+}
+
+pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node para,
+                              const runeRef& r);
+pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after);
+base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_node n);
+
 // splice on a live map: places `e` by the map's view positions and
-// leaves the map holding the characters in front of it.
+// leaves the map holding the characters in front of it. New text goes
+// with the first stretch of the span that is not inside a hyperlink or
+// simple field; when the span lies wholly inside one (white space at its
+// end), beside it, outside, in the formatting of the plain text next to
+// it: text added next to protected content is never put inside it.
 base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& sc, liveMap& lm,
                        const LocatedEdit& e) {
   Document& d = *p.doc;
@@ -719,18 +759,488 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   std::vector<segment>& segs = sc.segs;
   containerSegments(m.raw, from, to, segs);
   pugi::xml_node ins;
+  size_t host = 0;
+  pugi::xml_node beside;  // the container the new text goes beside, outside
+  bool besideAfter = true;
   if (!e.Replace.empty()) {
+    auto outerOf = [&](int64_t i) { return protectedOuter(read, prefix, p.el, m.raw[size_t(i)]); };
+    pugi::xml_node base;
+    bool open = false;
+    for (size_t i = 0; i < segs.size() && !open; ++i) {
+      open = xml::Same(outerOf(segs[i].from), m.raw[size_t(segs[i].from)].run);
+      host = i;
+    }
+    if (open && host > 0) base = m.raw[size_t(segs[host].from)].run;
+    // A span that starts on protected white space (a link's or code's own
+    // space; a tab or break is protected as itself) writes its text in the
+    // plain formatting beside it.
+    const char32_t c0 = m.raw[size_t(from)].ch;
+    if (open && m.raw[size_t(from)].isProtected && whiteRune(c0) && c0 != U'\t' && c0 != U'\n') {
+      for (int64_t i = from; i < to && xml::Null(base); ++i) {
+        if (!m.raw[size_t(i)].isProtected) base = m.raw[size_t(i)].run;
+      }
+      if (xml::Null(base)) base = plainNeighbour(d, m.raw, to - 1, true);
+    }
+    if (!open) {
+      host = 0;
+      const int64_t n = int64_t(m.raw.size());
+      const pugi::xml_node last = outerOf(to - 1), first = outerOf(from);
+      if (to >= n || !xml::Same(outerOf(to), last)) {
+        beside = last;
+      } else if (from == 0 || !xml::Same(outerOf(from - 1), first)) {
+        beside = first;
+        besideAfter = false;
+      }
+      if (!xml::Null(beside)) base = plainNeighbour(d, m.raw, besideAfter ? to - 1 : from, besideAfter);
+    }
     ins = newRevision(d, &sc.nodes, false, o);
-    insertionRuns(d, &sc.nodes, m.raw, from, to, e.Replace, ins);
+    insertionRuns(d, &sc.nodes, m.raw, from, to, e.Replace, ins, base);
   }
   for (size_t i = segs.size(); i-- > 0;) {
-    if (base::Error err =
-            spliceSegment(d, o, sc, m.raw, segs[i], from, to, i == 0 ? ins : pugi::xml_node(), lm.stale)) {
+    const pugi::xml_node mine = i == host && xml::Null(beside) ? ins : pugi::xml_node();
+    if (base::Error err = spliceSegment(d, o, sc, m.raw, segs[i], from, to, mine, lm.stale)) {
+      lm.stale = true;
+      return err;
+    }
+  }
+  if (!xml::Null(beside)) {
+    if (base::Error err = placeBeside(d, beside, besideAfter, ins)) {
       lm.stale = true;
       return err;
     }
   }
   m.raw.resize(size_t(from));
+  return base::Error();
+}
+
+// ---- Protected content and place marks inside an edit ----
+//
+// A splice replaces a stretch of the view as a whole. Written that way, a
+// picture, an equation, a link, a field result or code inside the stretch
+// would be struck and typed again (a picture as a stray U+FFFC), and a note
+// reference, bookmark or comment mark between its characters would be left
+// behind the whole replacement. So an edit that holds any of these is cut
+// into the writes that leave them where they stand: protected content
+// found unchanged in the replacement is not touched, the text between is
+// written stretch by stretch, and each place mark keeps its place between
+// the same characters of both readings.
+
+// One write of a paragraph: a splice of `e`; or, for an insertion (its
+// span empty), `e.Replace` put beside protected content at view position
+// Span.Start, behind the content that ends there (`after`) or in front of
+// the content that starts there.
+struct step {
+  LocatedEdit e;
+  bool insertion = false;
+  bool after = false;
+};
+
+// The element that stands whole for the protected character `r`: the
+// outermost hyperlink, simple field or equation block around it, else its
+// run (an equation's own element for an equation).
+pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node para,
+                              const runeRef& r) {
+  pugi::xml_node e = r.run;
+  for (pugi::xml_node a = read.parent(e); !xml::Null(a) && !xml::Same(a, para); a = read.parent(a)) {
+    const char* name = read.name(a);
+    if (xml::NameIs(name, prefix, "hyperlink") || xml::NameIs(name, prefix, "fldSimple") ||
+        xml::AnyLocal(name) == "oMathPara") {
+      e = a;
+    }
+  }
+  return e;
+}
+
+// True when anything but runs, run properties, text and the containers
+// the text walk passes through stands in document order between `a` and
+// `b`, the children that produced two consecutive raw characters: a note
+// or comment reference, a bookmark or comment range mark, a field
+// character, deleted text, a proofing or page-break mark.
+bool markBetween(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node para, pugi::xml_node a,
+                 pugi::xml_node b) {
+  pugi::xml_node n = read.next(a, para, false);
+  while (!xml::Null(n) && !xml::Same(n, b)) {
+    if (!read.isElement(n)) {
+      n = read.next(n, para, false);
+      continue;
+    }
+    const xml::Local l = names.local(read.name(n));
+    if (l == "r" || l == "hyperlink" || l == "ins" || l == "moveTo" || l == "fldSimple" || l == "smartTag" ||
+        l == "sdt" || l == "sdtContent" || l == "customXml" || l == "dir" || l == "bdo") {
+      n = read.next(n, para, true);
+      continue;
+    }
+    if (l == "rPr" || l == "sdtPr" || l == "sdtEndPr" || l == "smartTagPr" || l == "customXmlPr" || l == "t") {
+      n = read.next(n, para, false);
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The raw positions i in (from, to) with a place mark between raw[i-1]
+// and raw[i], ascending, into `out`.
+void marksIn(const ParagraphXML& p, const std::vector<runeRef>& raw, int64_t from, int64_t to,
+             std::vector<int64_t>& out) {
+  out.clear();
+  const xml::NodeReader read;
+  const xml::MainNames names(wdoc(*p.doc).wPrefix());
+  for (int64_t i = from + 1; i < to; ++i) {
+    const pugi::xml_node a = raw[size_t(i - 1)].child, b = raw[size_t(i)].child;
+    if (xml::Same(a, b)) continue;
+    if (markBetween(read, names, p.el, a, b)) out.push_back(i);
+  }
+}
+
+// Whether raw[from, to) holds protected content that is not white space.
+bool holdsProtected(const std::vector<runeRef>& raw, int64_t from, int64_t to) {
+  for (int64_t i = from; i < to; ++i) {
+    if (raw[size_t(i)].isProtected && !whiteRune(raw[size_t(i)].ch)) return true;
+  }
+  return false;
+}
+
+// For each cut k (0 < k < |g|) of old text `g`, the matching position in
+// new text `n`, by a character alignment of the two: text the new side
+// adds at a cut goes in front of it, so a mark that follows a changed
+// character follows its replacement. Past a size where the table would be
+// large, the common head and tail align and a cut in the changed middle
+// goes behind all of the new middle.
+std::vector<int64_t> alignCuts(std::u32string_view g, std::u32string_view n, const std::vector<int64_t>& cuts) {
+  const int64_t a = int64_t(g.size()), b = int64_t(n.size());
+  std::vector<int64_t> pos(size_t(a + 1), 0);
+  if ((a + 1) * (b + 1) > (int64_t(1) << 20)) {
+    int64_t pre = 0;
+    while (pre < a && pre < b && g[size_t(pre)] == n[size_t(pre)]) ++pre;
+    int64_t suf = 0;
+    while (suf < a - pre && suf < b - pre && g[size_t(a - 1 - suf)] == n[size_t(b - 1 - suf)]) ++suf;
+    for (int64_t k = 0; k <= a; ++k) {
+      pos[size_t(k)] = k <= pre ? k : (a - k <= suf ? b - (a - k) : b - suf);
+    }
+  } else {
+    std::vector<int32_t> L(size_t((a + 1) * (b + 1)), 0);
+    auto at = [&](int64_t i, int64_t j) -> int32_t& { return L[size_t(i * (b + 1) + j)]; };
+    for (int64_t i = a - 1; i >= 0; --i) {
+      for (int64_t j = b - 1; j >= 0; --j) {
+        at(i, j) = g[size_t(i)] == n[size_t(j)] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+      }
+    }
+    int64_t i = 0, j = 0;
+    while (i < a) {
+      if (j < b && g[size_t(i)] == n[size_t(j)] && at(i, j) == at(i + 1, j + 1) + 1) {
+        pos[size_t(i)] = j;
+        ++i, ++j;
+      } else if (j < b && at(i, j + 1) >= at(i + 1, j)) {
+        ++j;
+      } else {
+        pos[size_t(i)] = j;
+        ++i;
+      }
+    }
+    pos[size_t(a)] = b;
+  }
+  // A cut between words stays between words: one that lands inside a new
+  // word (a rewrite shares few characters) moves to the nearer end of it,
+  // the earlier on a tie.
+  auto edge = [](std::u32string_view t, int64_t k) {
+    return k == 0 || k == int64_t(t.size()) || whiteRune(t[size_t(k - 1)]) != whiteRune(t[size_t(k)]);
+  };
+  std::vector<int64_t> out;
+  out.reserve(cuts.size());
+  int64_t floor = 0;
+  for (int64_t k : cuts) {
+    int64_t v = pos[size_t(k)];
+    if (edge(g, k) && !edge(n, v)) {
+      int64_t lo = v, hi = v;
+      while (!edge(n, lo)) --lo;
+      while (!edge(n, hi)) ++hi;
+      v = (v - lo <= hi - v && lo >= floor) ? lo : hi;
+    }
+    floor = v;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The paragraph's view as a planner reads it: the map of the paragraph as
+// it stands before any write, and its code points, decoded on first need.
+struct planView {
+  planView(const ParagraphXML& p, const textMap& m) : p(p), m(m) {}
+
+  const ParagraphXML& p;
+  const textMap& m;
+  std::u32string runes;
+  bool decoded = false;
+  std::vector<int64_t> marks;
+
+  const std::u32string& view() {
+    if (!decoded) {
+      runes = base::utf8::Decode(m.text);
+      decoded = true;
+    }
+    return runes;
+  }
+};
+
+// A write types text, never an object: the character alone would stand
+// where no object is.
+std::string withoutObjects(std::u32string_view t) {
+  std::string out;
+  for (char32_t c : t) {
+    if (c != kObjectRune) appendRune(out, c);
+  }
+  return out;
+}
+
+// The writes of hunk `h`, cut at the place marks between its characters
+// so that each mark stands between the same characters in both readings.
+void planAroundMarks(planView& pv, LocatedEdit h, std::vector<step>& out) {
+  const textMap& m = pv.m;
+  auto whole = [&] {
+    if (h.Replace.find(kObjectUTF8) != std::string::npos) h.Replace = withoutObjects(base::utf8::Decode(h.Replace));
+    out.push_back({std::move(h), false, false});
+  };
+  std::optional<Span> r = m.rawRange(h.Span);
+  if (!r || r->End > int64_t(m.raw.size())) return whole();
+  marksIn(pv.p, m.raw, r->Start, r->End, pv.marks);
+  const int64_t s = h.Span.Start, e = h.Span.End;
+  std::vector<int64_t> cuts;
+  for (int64_t raw : pv.marks) {
+    const int64_t v = int64_t(std::lower_bound(m.idx.begin() + s, m.idx.begin() + e, raw) - m.idx.begin());
+    if (v > s && v < e && (cuts.empty() || cuts.back() != v - s)) cuts.push_back(v - s);
+  }
+  if (cuts.empty()) return whole();
+  const std::u32string& view = pv.view();
+  const std::u32string repl = base::utf8::Decode(h.Replace);
+  const std::u32string_view old(view.data() + s, size_t(e - s));
+  const std::vector<int64_t> at = alignCuts(old, repl, cuts);
+  int64_t po = 0, pn = 0;
+  auto piece = [&](int64_t oy, int64_t ny) {
+    const std::u32string_view ou = old.substr(size_t(po), size_t(oy - po)), nu(repl.data() + pn, size_t(ny - pn));
+    if (ou != nu) out.push_back({{h.ParaIndex, {s + po, s + oy}, withoutObjects(nu)}, false, false});
+    po = oy;
+    pn = ny;
+  };
+  for (size_t k = 0; k < cuts.size(); ++k) piece(cuts[k], at[k]);
+  piece(e - s, int64_t(repl.size()));
+}
+
+// The writes of edit `e`. Protected content in its span that the
+// replacement carries through, in order, is left as it is: the text
+// between is reduced to hunks stretch by stretch, and text the replacement
+// adds right beside the content becomes an insertion beside it. Text not
+// found in the replacement is written as text (a rename the gates
+// allowed); an object not found stays where it is all the same, since a
+// write could only lose it.
+void planEdit(planView& pv, const LocatedEdit& e, std::vector<step>& out) {
+  const textMap& m = pv.m;
+  std::optional<Span> r = m.rawRange(e.Span);
+  if (!r || r->End > int64_t(m.raw.size()) || !holdsProtected(m.raw, r->Start, r->End)) {
+    for (LocatedEdit& h : hunksOf(m, e)) planAroundMarks(pv, std::move(h), out);
+    return;
+  }
+  const std::u32string& view = pv.view();
+  const int64_t s = e.Span.Start, end = e.Span.End;
+  const std::string_view prefix = wdoc(*pv.p.doc).wPrefix();
+  const xml::NodeReader read;
+  const std::u32string repl = base::utf8::Decode(e.Replace);
+  auto refAt = [&](int64_t v) -> const runeRef& { return m.raw[size_t(m.idx[size_t(v)])]; };
+  auto guarded = [&](int64_t v) { return refAt(v).isProtected && !whiteRune(view[size_t(v)]); };
+  auto keyOf = [&](int64_t v) {
+    const runeRef& ref = refAt(v);
+    return view[size_t(v)] == kObjectRune ? ref.child : protectedOuter(read, prefix, pv.p.el, ref);
+  };
+  // Maximal stretches of one element's protected characters, white space
+  // at their ends left out, and where each stands in the replacement.
+  struct atom {
+    int64_t a, b, na, nb;
+  };
+  std::vector<atom> atoms;
+  int64_t cursor = 0;
+  for (int64_t i = s; i < end;) {
+    if (!guarded(i)) {
+      ++i;
+      continue;
+    }
+    const pugi::xml_node key = keyOf(i);
+    int64_t last = i;
+    for (int64_t j = i + 1; j < end && refAt(j).isProtected; ++j) {
+      if (whiteRune(view[size_t(j)])) continue;
+      if (!xml::Same(keyOf(j), key)) break;
+      last = j;
+    }
+    const std::u32string_view text(view.data() + i, size_t(last + 1 - i));
+    const size_t found = repl.find(text, size_t(cursor));
+    if (found != std::u32string::npos) {
+      atoms.push_back({i, last + 1, int64_t(found), int64_t(found + text.size())});
+      cursor = int64_t(found + text.size());
+    } else if (text.find(kObjectRune) != std::u32string_view::npos) {
+      atoms.push_back({i, last + 1, cursor, cursor});
+    }
+    i = last + 1;
+  }
+  // The stretches between: old [ox, oy) becomes new [nx, ny).
+  auto gap = [&](int64_t ox, int64_t oy, int64_t nx, int64_t ny, bool atomLeft) {
+    const std::u32string_view ou(view.data() + ox, size_t(oy - ox)), nu(repl.data() + nx, size_t(ny - nx));
+    if (ou == nu) return;
+    if (ox == oy) {
+      std::string text = withoutObjects(nu);
+      if (!text.empty()) out.push_back({{e.ParaIndex, {ox, ox}, std::move(text)}, true, atomLeft});
+      return;
+    }
+    const LocatedEdit sub{e.ParaIndex, {ox, oy}, base::utf8::Encode(std::u32string(nu))};
+    for (LocatedEdit& h : decomposeSpanText(base::utf8::Encode(std::u32string(ou)), sub)) {
+      planAroundMarks(pv, std::move(h), out);
+    }
+  };
+  int64_t po = s, pn = 0;
+  bool left = false;
+  for (const atom& t : atoms) {
+    gap(po, t.a, pn, t.na, left);
+    po = t.b;
+    pn = t.nb;
+    left = true;
+  }
+  gap(po, end, pn, int64_t(repl.size()), left);
+}
+
+// An insertion beside an object whose run goes on with plain text takes
+// in that neighbouring character instead (an insertion cannot stand
+// inside the run), and so does one beside a link or code that holds a
+// space of its own on that side (the new text would stand beyond the
+// space): the character is deleted and written again with the new text,
+// outside. Not when another write reaches that character.
+void widenInsertions(planView& pv, std::vector<step>& steps) {
+  bool any = false;
+  for (const step& s : steps) any = any || s.insertion;
+  if (!any) return;
+  const textMap& m = pv.m;
+  const std::u32string& view = pv.view();
+  const xml::Prefixed& w = wdoc(*pv.p.doc).w();
+  const xml::NodeReader read;
+  const int64_t n = int64_t(view.size());
+  auto touched = [&](int64_t v, bool asStart) {
+    for (const step& s : steps) {
+      if (!s.insertion && (asStart ? s.e.Span.Start : s.e.Span.End) == v) return true;
+    }
+    return false;
+  };
+  for (step& s : steps) {
+    if (!s.insertion) continue;
+    const int64_t x = s.e.Span.Start;
+    const int64_t atomAt = s.after ? x - 1 : x, plainAt = s.after ? x : x - 1;
+    if (atomAt < 0 || atomAt >= n || plainAt < 0 || plainAt >= n) continue;
+    const runeRef& atomRef = m.raw[size_t(m.idx[size_t(atomAt)])];
+    const runeRef& plain = m.raw[size_t(m.idx[size_t(plainAt)])];
+    const bool objectRun = w.is(atomRef.run, "r") && xml::Same(atomRef.run, plain.run) && !plain.isProtected;
+    const bool ownSpace = plain.isProtected && whiteRune(view[size_t(plainAt)]) &&
+                          xml::Same(protectedOuter(read, w.prefix(), pv.p.el, atomRef),
+                                    protectedOuter(read, w.prefix(), pv.p.el, plain));
+    if (!(objectRun || ownSpace) || touched(x, s.after)) continue;
+    std::string ch;
+    appendRune(ch, view[size_t(plainAt)]);
+    s.e = s.after ? LocatedEdit{s.e.ParaIndex, {x, x + 1}, s.e.Replace + ch}
+                  : LocatedEdit{s.e.ParaIndex, {x - 1, x}, ch + s.e.Replace};
+    s.insertion = false;
+  }
+}
+
+// The run of the plain character nearest raw[q], looking first on the
+// side away from the protected content (behind it when `after`), for the
+// formatting of text put beside that content; null when there is none.
+pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after) {
+  const xml::Prefixed& w = wdoc(d).w();
+  auto plain = [&](int64_t i) { return !raw[size_t(i)].isProtected && w.is(raw[size_t(i)].run, "r"); };
+  const int64_t n = int64_t(raw.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool forward = (pass == 0) == after;
+    if (forward) {
+      for (int64_t i = q + 1; i < n; ++i) {
+        if (plain(i)) return raw[size_t(i)].run;
+      }
+    } else {
+      for (int64_t i = q - 1; i >= 0; --i) {
+        if (plain(i)) return raw[size_t(i)].run;
+      }
+    }
+  }
+  return pugi::xml_node();
+}
+
+// Writes an insertion step: a w:ins with the text, formatted like the
+// nearest plain text, right behind (or in front of) the element that
+// holds the protected content, outside it.
+base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& sc, liveMap& lm, const step& st) {
+  Document& d = *p.doc;
+  const xml::NodeReader read;
+  const std::string& prefix = wdoc(d).wPrefix();
+  if (lm.stale) {
+    buildRawMapInto(p, lm.m);
+    lm.stale = false;
+  }
+  const int64_t x = st.e.Span.Start;
+  const int64_t at = st.after ? x - 1 : x;
+  if (at < 0 || at >= int64_t(lm.m.idx.size())) {
+    return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(st.e.Span));
+  }
+  if (lm.m.idx[size_t(at)] >= int64_t(lm.m.raw.size())) buildRawMapInto(p, lm.m);
+  textMap& m = lm.m;
+  const int64_t q = m.idx[size_t(at)];
+  if (q >= int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(st.e.Span));
+  if (!sc.prepared) {
+    sc.prepared = true;
+    sc.nodes.prepare(d, o);
+  }
+  pugi::xml_node ins = newRevision(d, &sc.nodes, false, o);
+  textRun(d, &sc.nodes, plainNeighbour(d, m.raw, q, st.after), st.e.Replace, ins);
+  if (base::Error err = placeBeside(d, protectedOuter(read, prefix, p.el, m.raw[size_t(q)]), st.after, ins)) {
+    lm.stale = true;
+    return err;
+  }
+  m.raw.resize(size_t(st.after ? q + 1 : q));
+  return base::Error();
+}
+
+// Puts `n`, a new w:ins, right behind `e` (in front of it without
+// `after`). Inside another insertion, that insertion is cut there so the
+// new one stands beside it, not in it; characters in front of the cut keep
+// their container.
+base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_node n) {
+  const xml::NodeReader read;
+  const xml::Prefixed& w = wdoc(d).w();
+  auto elementSibling = [&](pugi::xml_node k) {
+    for (k = after ? read.nextSibling(k) : k.previous_sibling(); !xml::Null(k);
+         k = after ? read.nextSibling(k) : k.previous_sibling()) {
+      if (read.isElement(k)) return k;
+    }
+    return pugi::xml_node();
+  };
+  for (pugi::xml_node c = read.parent(e); w.is(c, "ins") || w.is(c, "moveTo"); c = read.parent(e)) {
+    if (xml::Null(read.parent(c))) {
+      return base::Error::New("an insertion in this paragraph is no longer attached to the document");
+    }
+    const pugi::xml_node beyond = elementSibling(e);
+    if (xml::Null(beyond)) {
+      e = c;
+      continue;
+    }
+    // The copy takes everything from the cut on.
+    pugi::xml_node copy = copyInsertion(d, c);
+    c.parent().insert_move_after(copy, c);
+    for (pugi::xml_node k = after ? beyond : e; !xml::Null(k);) {
+      const pugi::xml_node next = k.next_sibling();
+      copy.append_move(k);
+      k = next;
+    }
+    e = after ? c : copy;
+  }
+  if (xml::Null(read.parent(e))) return attachedErr();
+  if (after) {
+    e.parent().insert_move_after(n, e);
+  } else {
+    e.parent().insert_move_before(n, e);
+  }
   return base::Error();
 }
 
@@ -856,7 +1366,7 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const LocatedEdit* a, const LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
-  std::vector<LocatedEdit> hunks;
+  std::vector<step> steps;
   liveMap lm;
   scratch sc;
   for (size_t i = 0; i < order.size();) {
@@ -866,14 +1376,19 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
     // placing of every hunk.
     buildRawMapInto(p, lm.m);
     lm.stale = false;
-    hunks.clear();
-    for (; i < order.size() && order[i]->ParaIndex == pid; ++i) {
-      for (LocatedEdit& h : hunksOf(lm.m, *order[i])) hunks.push_back(std::move(h));
-    }
-    std::stable_sort(hunks.begin(), hunks.end(),
-                     [](const LocatedEdit& a, const LocatedEdit& b) { return a.Span.Start > b.Span.Start; });
-    for (const LocatedEdit& h : hunks) {
-      if (base::Error err = spliceLive(p, o, sc, lm, h)) return base::Errorf("paragraph %d: %w", pid, err);
+    steps.clear();
+    planView pv{p, lm.m};
+    for (; i < order.size() && order[i]->ParaIndex == pid; ++i) planEdit(pv, *order[i], steps);
+    widenInsertions(pv, steps);
+    // From the end of the paragraph towards its start; at one position a
+    // splice goes before an insertion in front of it.
+    std::stable_sort(steps.begin(), steps.end(), [](const step& a, const step& b) {
+      if (a.e.Span.Start != b.e.Span.Start) return a.e.Span.Start > b.e.Span.Start;
+      return !a.insertion && b.insertion;
+    });
+    for (const step& st : steps) {
+      base::Error err = st.insertion ? insertLive(p, o, sc, lm, st) : spliceLive(p, o, sc, lm, st.e);
+      if (err) return base::Errorf("paragraph %d: %w", pid, err);
     }
   }
   return base::Error();

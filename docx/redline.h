@@ -99,7 +99,10 @@ bool sameFormatting(pugi::xml_node a, pugi::xml_node b);
 // Writes one span of paragraph `p` and its replacement as tracked
 // changes, against the paragraph's current text view: a w:ins with the new
 // text (when there is any) ahead of a w:del with the old, split per
-// container (hyperlink, field, another insertion) the span crosses.
+// container (hyperlink, field, another insertion) the span crosses. The
+// new text goes with the first stretch outside hyperlinks and simple
+// fields; a span wholly inside one that reaches its end (or start) puts
+// the new text right behind (or in front of) it, outside.
 // `o` is used as given (callers apply withDefaults). Errors: "span [%d %d]
 // does not fall inside this paragraph's text", "span [%d %d] covers an
 // equation, which is not edited as a tracked change" (an equation is no
@@ -113,8 +116,19 @@ base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const Located
 // edit is reduced to word-level hunks (decomposeEdit) and the hunks of a
 // paragraph are written from its end towards its start, the paragraph read
 // once for all of them (overlapping spans, outside the contract, read it
-// again and are placed as a lone splice would place them). An empty list
-// does nothing. Errors: the structural-revisions refusal (nothing
+// again and are placed as a lone splice would place them).
+//
+// A hunk never retypes protected content: a picture, object or equation,
+// a hyperlink's or simple field's text, code. Each such stretch that the
+// replacement carries through unchanged stays as it is, and only the text
+// around it is written; text added right beside it goes outside it, in a
+// w:ins formatted like the nearest plain text. An object stays even when
+// the replacement moves it, and U+FFFC is never typed. Note and comment
+// references, bookmark and comment range marks, field characters and the
+// like between a hunk's characters keep their place between the same
+// characters: the hunk is written in pieces around them.
+//
+// An empty list does nothing. Errors: the structural-revisions refusal (nothing
 // written), "edit names paragraph %d, which this document does not have"
 // (nothing written), "paragraph %d: %w" (a splice failed; what was
 // written before stays, and the caller should not save).

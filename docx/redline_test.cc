@@ -9,13 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <sstream>
 
 #include "base/utf8.h"
 
+#include "docx/accept.h"
 #include "docx/document.h"
 #include "docx/hunks.h"
 #include "docx/internal/document.h"
+#include "docx/internal/readings_testing.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
 
@@ -110,11 +114,12 @@ std::vector<EditCase> editCases() {
        "<w:r><w:t xml:space=\"preserve\"> holds.</w:t></w:r></w:p>",
        {{0, {2, 7}, "point"}},
        R"(<w:p><w:r><w:t xml:space="preserve">A </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:t xml:space="preserve"> holds.</w:t></w:r></w:p>)"},
-      {"footnote reference leading the last replaced run is kept",
+      // The reference stands between the two words in both readings.
+      {"footnote reference leading the last replaced run keeps its place",
        "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/><w:t>claim "
        "here</w:t></w:r></w:p>",
        {{0, {0, 7}, "One point"}},
-       R"(<w:p><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">One point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">A </w:delText></w:r><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> here</w:t></w:r></w:p>)"},
+       R"(<w:p><w:ins w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">One </w:t></w:r></w:ins><w:del w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">A </w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> here</w:t></w:r></w:p>)"},
       {"field character in the edited run is kept",
        "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
        "xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3"
@@ -303,6 +308,389 @@ TEST(ApplyEdits, Refusals) {
   ASSERT_TRUE(s->HasStructuralRevisions());
   EXPECT_EQ(ApplyEdits(*s, {{1, {0, 3}, "2"}}, kStamp).message(), std::string(kStructuralRevisionsMessage));
   EXPECT_TRUE(ApplyEdits(*s, {}, kStamp).ok());
+}
+
+// ---- Protected content and place marks beside an edit ----
+
+const std::string kWP = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+const std::string kMath = "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"";
+const std::string kPicture = "<w:drawing><wp:inline " + kWP +
+                             "><wp:extent cx=\"9525\" cy=\"9525\"/><wp:docPr id=\"1\" name=\"Icon\"/></wp:inline>"
+                             "</w:drawing>";
+const std::string kCodeRun =
+    "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>inline_code()</w:t></w:r>";
+
+// An edit quoted as its paragraph's text (a unique match), with its
+// replacement.
+struct QuotedEdit {
+  std::string find, replace;
+};
+
+struct KeepCase {
+  const char* name;
+  std::string body;
+  std::vector<QuotedEdit> edits;
+  std::string accepted;  // the paragraph's reading with the edits accepted
+  std::string rejected;  // with everything rejected; empty: as it read before
+  // Whether links, fields, pictures and equations stand exactly as they
+  // were (a link's own trailing space is deleted when text follows it).
+  bool untouched = true;
+};
+
+// The span of `find` in the text view of paragraph 0.
+Span spanOf(Document& d, const std::string& find) {
+  const std::string text = d.BodyParagraphs()[0].Text();
+  const size_t at = text.find(find);
+  EXPECT_NE(at, std::string::npos) << find << " in " << text;
+  if (at == std::string::npos) return {0, 0};
+  const int64_t s = int64_t(base::utf8::Count(text.substr(0, at)));
+  return {s, s + int64_t(base::utf8::Count(find))};
+}
+
+// Every element named `local` (any prefix) below `n`, printed.
+std::vector<std::string> printed(pugi::xml_node n, std::string_view local) {
+  std::vector<std::string> out;
+  for (pugi::xml_node c = n.first_child(); c; c = xml::Next(c, n)) {
+    if (c.type() != pugi::node_element || testdoc::readings_detail::localOf(c) != local) continue;
+    std::ostringstream s;
+    c.print(s, "", pugi::format_raw);
+    out.push_back(s.str());
+  }
+  return out;
+}
+
+// The ids of the tracked changes below `n`, in document order.
+std::vector<std::string> revisionIDs(pugi::xml_node n) {
+  std::vector<std::string> ids;
+  for (pugi::xml_node c = n.first_child(); c; c = xml::Next(c, n)) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view l = testdoc::readings_detail::localOf(c);
+    if (l == "ins" || l == "del" || l == "moveFrom" || l == "moveTo" || l == "rPrChange" || l == "pPrChange") {
+      ids.push_back(c.attribute("w:id").value());
+    }
+  }
+  return ids;
+}
+
+void expectUnique(std::vector<std::string> ids) {
+  std::sort(ids.begin(), ids.end());
+  auto twice = std::adjacent_find(ids.begin(), ids.end());
+  EXPECT_TRUE(twice == ids.end()) << "revision id " << *twice << " is used twice";
+}
+
+std::vector<KeepCase> keepCases() {
+  const std::string annIns = "<w:ins w:id=\"1\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\">";
+  return {
+      {"a picture in its own run",
+       "<w:p><w:r><w:t xml:space=\"preserve\">The icon </w:t></w:r><w:r>" + kPicture +
+           "</w:r><w:r><w:t>, shown here.</w:t></w:r></w:p>",
+       {{"The icon \xEF\xBF\xBC, shown", "The icon \xEF\xBF\xBC shown"}},
+       "The icon [pic] shown here."},
+      {"a picture sharing its run with the edited text",
+       "<w:p><w:r><w:t xml:space=\"preserve\">The icon </w:t>" + kPicture + "<w:t>, shown here.</w:t></w:r></w:p>",
+       {{"The icon \xEF\xBF\xBC, shown", "The icon \xEF\xBF\xBC shown"}},
+       "The icon [pic] shown here."},
+      {"an object",
+       "<w:p><w:r><w:t xml:space=\"preserve\">The chart </w:t></w:r><w:r><w:object w:dxaOrig=\"10\" "
+       "w:dyaOrig=\"10\"/></w:r><w:r><w:t>, shown here.</w:t></w:r></w:p>",
+       {{"The chart \xEF\xBF\xBC, shown", "The chart \xEF\xBF\xBC shown"}},
+       "The chart [obj] shown here."},
+      {"an equation",
+       "<w:p><w:r><w:t xml:space=\"preserve\">where </w:t></w:r><m:oMath " + kMath +
+           "><m:r><m:t>x</m:t></m:r></m:oMath><w:r><w:t>, we see it.</w:t></w:r></w:p>",
+       {{"where \xEF\xBF\xBC, we", "where \xEF\xBF\xBC we"}},
+       "where [eq] we see it."},
+      {"text added behind an equation that ends the paragraph",
+       "<w:p><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t xml:space=\"preserve\">so it is </w:t></w:r><m:oMath " +
+           kMath + "><m:r><m:t>x</m:t></m:r></m:oMath></w:p>",
+       {{"is \xEF\xBF\xBC", "is \xEF\xBF\xBC."}},
+       "so it is [eq]."},
+      {"a footnote reference in a run of its own",
+       "<w:p><w:r><w:t>It has a footnote.</w:t></w:r><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+       "<w:footnoteReference w:id=\"1\"/></w:r><w:r><w:t xml:space=\"preserve\"> And it continues.</w:t></w:r></w:p>",
+       {{"has a footnote. And it continues", "has a footnote, and it continues"}},
+       "It has a footnote,[fn1] and it continues."},
+      {"a footnote reference inside the edited run",
+       "<w:p><w:r><w:t>It has a footnote.</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> And it "
+       "continues.</w:t></w:r></w:p>",
+       {{"has a footnote. And it continues", "has a footnote, and it continues"}},
+       "It has a footnote,[fn1] and it continues."},
+      {"a bookmark around a word of a rewritten stretch",
+       "<w:p><w:r><w:t xml:space=\"preserve\">We go to </w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:r>"
+       "<w:t>it</w:t></w:r><w:bookmarkEnd w:id=\"1\"/><w:r><w:t xml:space=\"preserve\"> now.</w:t></w:r></w:p>",
+       {{"to it now", "into it soon"}},
+       "We go into [bm1 it bm1] soon."},
+      {"comment marks around a word of a rewritten stretch",
+       "<w:p><w:r><w:t xml:space=\"preserve\">We go to </w:t></w:r><w:commentRangeStart w:id=\"9\"/><w:r><w:t>it"
+       "</w:t></w:r><w:commentRangeEnd w:id=\"9\"/><w:r><w:commentReference w:id=\"9\"/></w:r><w:r><w:t "
+       "xml:space=\"preserve\"> now.</w:t></w:r></w:p>",
+       {{"to it now", "into it soon"}},
+       "We go into [c9 it c9]{c9} soon."},
+      {"punctuation after a hyperlink",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Visit the </w:t></w:r><w:hyperlink w:anchor=\"site\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>project site</w:t></w:r></w:hyperlink><w:r><w:t "
+       "xml:space=\"preserve\"> for news.</w:t></w:r></w:p>",
+       {{"Visit the project site for", "Visit the project site, for"}},
+       "Visit the <project site>, for news."},
+      {"punctuation after a hyperlink that ends in a space",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Visit the </w:t></w:r><w:hyperlink w:anchor=\"site\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t xml:space=\"preserve\">project site </w:t></w:r></w:hyperlink><w:r>"
+       "<w:t>for news.</w:t></w:r></w:p>",
+       {{"Visit the project site for", "Visit the project site, for"}},
+       "Visit the <project site>, for news.",
+       "",
+       false},
+      {"punctuation after inline code",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Call </w:t></w:r>" + kCodeRun +
+           "<w:r><w:t xml:space=\"preserve\"> now.</w:t></w:r></w:p>",
+       {{"Call inline_code() now", "Call inline_code(), now"}},
+       "Call `inline_code()`, now."},
+      {"punctuation after a simple field",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Printed </w:t></w:r><w:fldSimple w:instr=\" DATE \\@ yyyy \"><w:r>"
+       "<w:t>2026</w:t></w:r></w:fldSimple><w:r><w:t xml:space=\"preserve\"> by us.</w:t></w:r></w:p>",
+       {{"2026 by", "2026; by"}},
+       "Printed {2026}; by us."},
+      {"a full stop after a field that ends the paragraph",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Printed in </w:t></w:r><w:fldSimple w:instr=\" DATE \\@ yyyy \"><w:r>"
+       "<w:t>2026</w:t></w:r></w:fldSimple></w:p>",
+       {{"in 2026", "in 2026."}},
+       "Printed in {2026}."},
+      {"punctuation after code inside another author's insertion",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Run </w:t></w:r>" + annIns +
+           "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f()</w:t></w:r><w:r>"
+           "<w:t xml:space=\"preserve\"> and more</w:t></w:r></w:ins></w:p>",
+       {{"f() and", "f(), and"}},
+       "Run `f()`, and more",
+       "Run "},
+  };
+}
+
+// Rejecting everything gives back the paragraph as it read; accepting
+// gives the edited text with each picture, object, equation, link, field,
+// code run and mark exactly once, in its place, and the protected elements
+// exactly as they were.
+TEST(ApplyEdits, KeepsProtectedContentAndMarksInPlace) {
+  for (const KeepCase& c : keepCases()) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d);
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    const std::string before = testdoc::Reading(p, false);
+    std::vector<std::string> kept;
+    for (const char* local : {"hyperlink", "fldSimple", "drawing", "object", "oMath"}) {
+      for (std::string& x : printed(p, local)) kept.push_back(std::move(x));
+    }
+    std::vector<LocatedEdit> edits;
+    for (const QuotedEdit& q : c.edits) edits.push_back({0, spanOf(*d, q.find), q.replace});
+    base::Error err = ApplyEdits(*d, edits, kStamp);
+    ASSERT_TRUE(err.ok()) << err.message();
+    const pugi::xml_node after = d->BodyParagraphs()[0].el;
+    EXPECT_EQ(testdoc::Reading(after, true), c.accepted) << bodyXML(*d);
+    EXPECT_EQ(testdoc::Reading(after, false), c.rejected.empty() ? before : c.rejected) << bodyXML(*d);
+    for (const std::string& k : c.untouched ? kept : std::vector<std::string>{}) {
+      std::vector<std::string> now;
+      for (const char* local : {"hyperlink", "fldSimple", "drawing", "object", "oMath"}) {
+        for (std::string& x : printed(after, local)) now.push_back(std::move(x));
+      }
+      EXPECT_EQ(std::count(now.begin(), now.end(), k), 1) << k << "\n" << bodyXML(*d);
+    }
+    const std::string xml = bodyXML(*d);
+    EXPECT_EQ(xml.find("\xEF\xBF\xBC"), std::string::npos) << "an object typed as a character: " << xml;
+    expectUnique(revisionIDs(after));
+  }
+}
+
+// Text put beside protected content takes the formatting of the plain text
+// next to it, not the content's own.
+TEST(ApplyEdits, TextBesideProtectedContentTakesThePlainFormatting) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t xml:space=\"preserve\">Call </w:t></w:r>" +
+                             kCodeRun + "</w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyEdits(*d, {{0, spanOf(*d, "Call inline_code()"), "Call inline_code()."}}, kStamp).ok());
+  const std::string xml = bodyXML(*d);
+  EXPECT_NE(xml.find(kCodeRun), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(<w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:sz w:val="20"/></w:rPr><w:t xml:space="preserve">.</w:t></w:r></w:ins>)"),
+            std::string::npos)
+      << xml;
+}
+
+// A run whose properties carry a tracked change is cut by an edit into
+// copies that each get an id of their own.
+TEST(ApplyEdits, CopiesOfATrackedPropertyChangeGetFreshIDs) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id=\"7\" w:author=\"Ed\" w:date=\"2024-03-05T14:07:09Z\"><w:rPr/>"
+      "</w:rPrChange></w:rPr><w:t>The cat sat on the mat.</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyEdits(*d, {{0, {4, 7}, "dog"}, {0, {19, 22}, "rug"}}, kStamp).ok());
+  const std::vector<std::string> ids = revisionIDs(d->BodyParagraphs()[0].el);
+  EXPECT_GE(ids.size(), 10u) << bodyXML(*d);
+  expectUnique(ids);
+  EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, true), "The dog sat on the rug.");
+}
+
+// A batch whose edit stands next to an equation writes it and the edits
+// around it.
+TEST(ApplyEdits, AnEquationBesideAnEditStopsNothing) {
+  auto d = testdoc::OpenBody("<w:p><w:r><w:t xml:space=\"preserve\">The sum </w:t></w:r><m:oMath " + kMath +
+                             "><m:r><m:t>x+y</m:t></m:r></m:oMath><w:r><w:t>, they say, is big.</w:t></w:r></w:p>");
+  ASSERT_TRUE(d);
+  const std::vector<LocatedEdit> edits = {{0, spanOf(*d, "sum \xEF\xBF\xBC, they"), "sum \xEF\xBF\xBC they"},
+                                          {0, spanOf(*d, "is big"), "is large"},
+                                          {0, spanOf(*d, "The"), "A"}};
+  base::Error err = ApplyEdits(*d, edits, kStamp);
+  ASSERT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, true), "A sum [eq] they say, is large.");
+  EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, false), "The sum [eq], they say, is big.");
+}
+
+// Random paragraphs of words, punctuation, pictures, equations, links,
+// code, fields, notes and bookmarks, and random edits over whole words
+// that change only plain words and commas: whatever the shape, rejecting
+// gives back what stood, accepting gives the edited text, and every
+// protected element and mark is there as often as before.
+TEST(ApplyEdits, RandomShapesKeepBothReadings) {
+  std::mt19937 rng(20261216);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "echo", "fox", "golf", "hotel"};
+  const std::string obj = "\xEF\xBF\xBC";
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    struct token {
+      std::string view;
+      bool plain;
+      size_t fixed = 0;  // bytes of `view` in front that no edit changes
+    };
+    std::vector<token> toks;
+    std::string xml = "<w:p>";
+    int note = 1, mark = 100;
+    const int n = 3 + pick(8);
+    for (int k = 0; k < n; ++k) {
+      const bool last = k == n - 1;
+      const int kind = pick(12);
+      const bool bookmark = pick(6) == 0;
+      // Another author's insertion around the token.
+      const bool ann = pick(8) == 0;
+      const std::string w = words[size_t(pick(int(words.size())))] + (pick(4) == 0 ? "," : "");
+      std::string el;
+      bool noteInRun = false, spaceInLink = false;
+      if (kind <= 3) {
+        toks.push_back({w, true});
+        const std::string rpr = pick(4) == 0 ? "<w:rPr><w:i/></w:rPr>" : "";
+        if (pick(5) == 0) {
+          // A note reference inside the word's run, behind the word.
+          el = "<w:r>" + rpr + "<w:t>" + w + "</w:t><w:footnoteReference w:id=\"" + std::to_string(note++) +
+               "\"/></w:r>";
+          noteInRun = true;
+        } else {
+          el = "<w:r>" + rpr + "<w:t xml:space=\"preserve\">" + w + "</w:t></w:r>";
+        }
+      } else if (kind == 4) {
+        // Two words in one run.
+        const std::string first = words[size_t(pick(int(words.size())))] + " ";
+        toks.push_back({first + w, true, first.size()});
+        el = "<w:r><w:t xml:space=\"preserve\">" + first + w + "</w:t></w:r>";
+      } else if (kind == 5) {
+        // A picture and a word in one run.
+        toks.push_back({obj + w, true, obj.size()});
+        el = "<w:r>" + kPicture + "<w:t>" + w + "</w:t></w:r>";
+      } else if (kind == 6) {
+        toks.push_back({obj, false});
+        el = "<w:r>" + kPicture + "</w:r>";
+      } else if (kind == 7) {
+        toks.push_back({obj, false});
+        el = "<m:oMath " + kMath + "><m:r><m:t>x</m:t></m:r></m:oMath>";
+      } else if (kind == 8) {
+        toks.push_back({"the site", false});
+        // A link that holds the space behind it, as Word often makes one.
+        spaceInLink = !last && pick(2) == 0;
+        el = "<w:hyperlink w:anchor=\"a\"><w:r><w:t xml:space=\"preserve\">the site" + std::string(spaceInLink ? " " : "") +
+             "</w:t></w:r></w:hyperlink>";
+      } else if (kind == 9) {
+        toks.push_back({"f_x()", false});
+        el = "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f_x()</w:t></w:r>";
+      } else {
+        toks.push_back({"2026", false});
+        el = "<w:fldSimple w:instr=\" DATE \"><w:r><w:t>2026</w:t></w:r></w:fldSimple>";
+      }
+      if (ann) el = "<w:ins w:id=\"" + std::to_string(900 + k) + "\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\">" + el + "</w:ins>";
+      if (bookmark) {
+        el = "<w:bookmarkStart w:id=\"" + std::to_string(mark) + "\" w:name=\"b\"/>" + el + "<w:bookmarkEnd w:id=\"" +
+             std::to_string(mark) + "\"/>";
+        ++mark;
+      }
+      xml += el;
+      if (!noteInRun && !spaceInLink && pick(4) == 0) {
+        xml += "<w:r><w:footnoteReference w:id=\"" + std::to_string(note++) + "\"/></w:r>";
+      }
+      if (!last && !spaceInLink) xml += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+    }
+    xml += "</w:p>";
+    auto d = testdoc::OpenBody(xml);
+    ASSERT_TRUE(d);
+    std::string text;
+    std::vector<int64_t> at;  // each token's first code point
+    for (const token& t : toks) {
+      if (!text.empty()) text += " ";
+      at.push_back(int64_t(base::utf8::Count(text)));
+      text += t.view;
+    }
+    ASSERT_EQ(d->BodyParagraphs()[0].Text(), text) << xml;
+
+    // One or two edits over whole tokens, apart from each other.
+    std::vector<LocatedEdit> edits;
+    std::vector<std::pair<size_t, std::string>> byEdit;  // token range start and its new text, last first
+    const size_t cut = size_t(pick(int(toks.size())));
+    const std::pair<size_t, size_t> ranges[] = {{0, cut}, {cut, toks.size()}};
+    for (auto [a, b] : ranges) {
+      if (a >= b || pick(3) == 0) continue;
+      const size_t from = a + size_t(pick(int(b - a))), to = from + 1 + size_t(pick(int(b - from)));
+      std::string repl;
+      for (size_t k = from; k < to; ++k) {
+        std::string v = toks[k].view;
+        if (toks[k].plain) {
+          const std::string head = v.substr(0, toks[k].fixed);
+          std::string tail = v.substr(toks[k].fixed);
+          if (pick(3) == 0) tail = words[size_t(pick(int(words.size())))] + (tail.back() == ',' ? "," : "");
+          if (pick(4) == 0) tail = tail.back() == ',' ? tail.substr(0, tail.size() - 1) : tail + ",";
+          v = head + tail;
+        } else if (pick(4) == 0) {
+          v += pick(2) == 0 ? "," : ";";  // punctuation right behind protected content
+        }
+        if (!repl.empty()) repl += " ";
+        repl += v;
+      }
+      const int64_t s = at[from], e = at[to - 1] + int64_t(base::utf8::Count(toks[to - 1].view));
+      edits.push_back({0, {s, e}, repl});
+    }
+    if (edits.empty()) continue;
+    std::string want = text;
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+      const std::string head(base::utf8::Slice(want, 0, size_t(it->Span.Start)));
+      const std::string tail(base::utf8::Slice(want, size_t(it->Span.End), base::utf8::Count(want)));
+      want = head + it->Replace + tail;
+    }
+    const std::string before = testdoc::Reading(d->BodyParagraphs()[0].el, false);
+    const std::string was = testdoc::Reading(d->BodyParagraphs()[0].el, true);
+    base::Error err = ApplyEdits(*d, edits, kStamp);
+    ASSERT_TRUE(err.ok()) << err.message() << "\n" << xml;
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    EXPECT_EQ(testdoc::Reading(p, false), before) << xml << "\n" << bodyXML(*d);
+    const std::string accepted = testdoc::Reading(p, true);
+    auto count = [](const std::string& s, const std::string& what) {
+      size_t c = 0;
+      for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) ++c;
+      return c;
+    };
+    for (const char* what : {"[fn", "[bm", " bm", "[pic]", "[eq]", "<", ">", "{", "}", "`"}) {
+      EXPECT_EQ(count(accepted, what), count(was, what)) << what << "\n" << was << "\n" << accepted << "\n" << bodyXML(*d);
+    }
+    expectUnique(revisionIDs(p));
+    EXPECT_EQ(bodyXML(*d).find(obj), std::string::npos);
+    AcceptRevisions(*d);
+    std::string asked;
+    for (const LocatedEdit& e : edits) asked += "[" + std::to_string(e.Span.Start) + " " + std::to_string(e.Span.End) + "] -> \"" + e.Replace + "\"\n";
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), want) << asked << xml << "\n" << before << "\n" << accepted;
+  }
 }
 
 TEST(SameFormatting, ComparesPropertySubtreesWhole) {
@@ -518,7 +906,7 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
     // `text` around the mark. pandoc drops the rest of a run that holds the
     // reference, in the unedited document too; there the line is the start
     // of `text` up to the mark.
-    const bool textAfterNote = c.body.find("<w:footnoteReference w:id=\"1\"/><w:t") != std::string::npos;
+    const bool textAfterNote = bodyXML(*d).find("<w:footnoteReference w:id=\"1\"/><w:t") != std::string::npos;
     auto expectRead = [&](const std::string& out, const std::string& text) {
       std::string q = squeeze(out);
       if (!note) {
@@ -555,6 +943,96 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
     for (const std::string& p : saved) {
       std::string txt = p.substr(0, p.size() - 5) + ".txt";
       EXPECT_TRUE(std::filesystem::exists(txt)) << p << ": " << out;
+    }
+  }
+  std::filesystem::remove_all(dir);
+  if (!office) GTEST_SKIP() << "soffice is not installed: LibreOffice conversion not checked";
+}
+
+// What pandoc's plain text shows of a reading: pictures, objects and the
+// results of simple fields not at all, an equation by its text (the cases'
+// equations are "x"), a note as its number with the note at the end.
+std::string asPandocReads(const std::string& reading) {
+  std::string t = std::regex_replace(reading, std::regex(R"(\[(bm|c)[0-9]+ | (bm|c)[0-9]+\]|\{c[0-9]+\})"), "");
+  t = std::regex_replace(t, std::regex(R"(\[pic\]|\[obj\]|\{[^}]*\}|[<>`])"), "");
+  t = std::regex_replace(t, std::regex(R"(\[eq\])"), "x");
+  const bool note = t.find("[fn") != std::string::npos;
+  t = std::regex_replace(t, std::regex(R"(\[fn([0-9]+)\])"), "[$1]");
+  if (note) t += " [1] " + std::string(kNoteText);
+  return squeeze(t);
+}
+
+// The written shapes read in pandoc, changes accepted and rejected, and
+// open in LibreOffice. Where pandoc reads even the unedited paragraph short
+// of its text (it drops a run that holds a picture or a note reference and
+// text), it is only asked to read the result.
+// The comments part a body with comment 9's marks needs for real readers
+// to load it.
+std::vector<testdoc::Part> commentParts() {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  return {
+      {"[Content_Types].xml",
+       testdoc::kDecl +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "<Override PartName=\"/word/comments.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.comments+xml\"/></Types>"},
+      {"word/_rels/document.xml.rels",
+       testdoc::kDecl +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+           "comments\" Target=\"comments.xml\"/></Relationships>"},
+      {"word/comments.xml", testdoc::kDecl + "<w:comments " + w +
+                                "><w:comment w:id=\"9\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\" "
+                                "w:initials=\"A\"><w:p><w:r><w:t>Which?</w:t></w:r></w:p></w:comment></w:comments>"},
+  };
+}
+
+TEST(RealClients, PandocAndLibreOfficeReadWhatIsKeptBesideEdits) {
+  if (!HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: kept content not checked in a real reader";
+  const bool office = HaveTool("soffice");
+  const std::string dir = testdoc::TempPath("keep_real");
+  std::filesystem::create_directories(dir);
+  int i = 0;
+  std::vector<std::string> saved;
+  for (const KeepCase& c : keepCases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<testdoc::Part> parts = c.body.find("footnoteReference") != std::string::npos ? footnoteParts()
+                                             : c.body.find("commentReference") != std::string::npos
+                                                 ? commentParts()
+                                                 : std::vector<testdoc::Part>{};
+    auto d = testdoc::OpenBody(c.body, parts);
+    ASSERT_TRUE(d);
+    const std::string original = dir + "/original" + std::to_string(i) + ".docx";
+    ASSERT_TRUE(d->Save(original).ok());
+    const std::string before = testdoc::Reading(d->BodyParagraphs()[0].el, false);
+    std::vector<LocatedEdit> edits;
+    for (const QuotedEdit& q : c.edits) edits.push_back({0, spanOf(*d, q.find), q.replace});
+    ASSERT_TRUE(ApplyEdits(*d, edits, kStamp).ok());
+    const std::string path = dir + "/keep" + std::to_string(i++) + ".docx";
+    ASSERT_TRUE(d->Save(path).ok());
+    std::string out, was;
+    ASSERT_TRUE(RunTool("pandoc --track-changes=reject -t plain " + original, was)) << was;
+    const bool faithful = asPandocReads(before) == squeeze(was);
+    ASSERT_TRUE(RunTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
+    if (faithful) {
+      EXPECT_EQ(squeeze(out), asPandocReads(c.rejected.empty() ? before : c.rejected));
+    }
+    ASSERT_TRUE(RunTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
+    if (faithful) {
+      EXPECT_EQ(squeeze(out), asPandocReads(c.accepted));
+    }
+    saved.push_back(path);
+  }
+  if (office && !saved.empty()) {
+    std::string out, files;
+    for (const std::string& p : saved) files += " " + p;
+    ASSERT_TRUE(testdoc::OfficeConvert(files, "txt", dir, dir, out)) << out;
+    for (const std::string& p : saved) {
+      EXPECT_TRUE(std::filesystem::exists(p.substr(0, p.size() - 5) + ".txt")) << p << ": " << out;
     }
   }
   std::filesystem::remove_all(dir);

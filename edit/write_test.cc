@@ -5,6 +5,7 @@
 #include <set>
 
 #include "chapter/extract.h"
+#include "docx/accept.h"
 #include "docx/comments.h"
 #include "docx/testing.h"
 #include "edit/edit.h"
@@ -355,6 +356,58 @@ TEST(WriteEverything, EmptyBatchChangesNothing) {
   EXPECT_EQ(res.Applied + res.CommentsApplied + res.FormatsApplied + res.SplitsApplied, 0);
   EXPECT_TRUE(res.Rejected.empty() && res.CommentsRejected.empty() && res.SplitsRejected.empty());
   EXPECT_FALSE(doc->HasRevisions());
+}
+
+// Edits beside an equation, a note reference and a hyperlink pass the
+// gates, since they carry the protected content through; the writer then
+// writes every one of them with the batch's other edits, and accepting
+// them keeps each equation, note and link once, in its place.
+TEST(WriteEverything, EditsBesideProtectedContentAreWrittenWithTheBatch) {
+  const std::string math = "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:r>"
+                           "<m:t>x</m:t></m:r></m:oMath>";
+  auto doc = docx::testdoc::OpenBody(
+      para(run("The sum ") + math + run(", they say, is big.")) +
+      para(run("It has a footnote.") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + run(" And it continues.")) +
+      para(run("Visit the ") + "<w:hyperlink w:anchor=\"a\">" + run("project site") + "</w:hyperlink>" +
+           run(" for news.")));
+  ASSERT_TRUE(doc);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  auto edit = [](int64_t pid, std::string find, std::string replace) {
+    chapter::Edit e;
+    e.Pid = pid, e.Find = std::move(find), e.Replace = std::move(replace);
+    return e;
+  };
+  const std::vector<chapter::Edit> edits = {
+      edit(0, "sum \xEF\xBF\xBC, they", "sum \xEF\xBF\xBC they"), edit(0, "is big", "is large"),
+      edit(1, "has a footnote. And it continues", "has a footnote, and it continues"),
+      edit(2, "the project site for", "the project site, for")};
+  WriteResult res;
+  base::Error err = WriteEverything(*doc, *ch, edits, {}, WriteOptions{.Author = "Copyedit"}, res);
+  ASSERT_TRUE(err.ok()) << err.message();
+  EXPECT_EQ(res.Applied, 4);
+  EXPECT_TRUE(res.Rejected.empty()) << res.Rejected[0].Reason << ": " << res.Rejected[0].Detail;
+
+  docx::AcceptRevisions(*doc);
+  const auto& paras = doc->BodyParagraphs();
+  EXPECT_EQ(paras[0].Text(), "The sum \xEF\xBF\xBC they say, is large.");
+  EXPECT_EQ(paras[1].Text(), "It has a footnote, and it continues.");
+  EXPECT_EQ(paras[2].Text(), "Visit the project site, for news.");
+  const std::string body = docx::testdoc::PartXML(*doc, "word/document.xml").value_or("");
+  auto count = [&](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = body.find(s); at != std::string::npos; at = body.find(s, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<m:oMath "), 1u) << body;
+  EXPECT_EQ(count("<w:footnoteReference "), 1u) << body;
+  // The note follows the new comma; the link holds its own words alone.
+  EXPECT_LT(body.find("footnote,"), body.find("<w:footnoteReference "));
+  EXPECT_LT(body.find("<w:footnoteReference "), body.find(" and it"));
+  EXPECT_NE(body.find("<w:hyperlink w:anchor=\"a\"><w:r><w:t xml:space=\"preserve\">project site</w:t></w:r>"
+                      "</w:hyperlink>"),
+            std::string::npos)
+      << body;
 }
 
 TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {

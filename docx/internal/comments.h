@@ -42,11 +42,14 @@ void writeComment(pugi::xml_node root, std::string_view prefix, const std::strin
 pugi::xml_node markerElement(Document& d, std::string_view name, const std::string& id);
 
 // Cuts the run holding raw[a] in two between raw[a-1] and raw[a] when both
-// come from one run and that run is runSplittable; true when it did. `m` is
+// come from one run and that run is runSplittable; true when it did. Place
+// markers in the run go with the characters they stand in front of. `m` is
 // the paragraph's current map (stale afterwards when true).
 bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m);
 
-// True when every child element of `run` is w:rPr, w:t, w:tab, w:br or w:cr.
+// True when every child element of `run` is w:rPr, w:t, w:tab, w:br, w:cr
+// or a marker that holds no text (w:lastRenderedPageBreak, w:proofErr,
+// bookmark and permission marks).
 bool runSplittable(const ParagraphXML& p, pugi::xml_node run);
 
 // Where one comment id is anchored in the body.
