@@ -20,12 +20,10 @@ namespace {
 
 constexpr std::string_view kCommentsPart = "word/comments.xml";
 constexpr std::string_view kContentTypes = "[Content_Types].xml";
-constexpr std::string_view kDocumentRels = "word/_rels/document.xml.rels";
 constexpr std::string_view kCommentsContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
 constexpr std::string_view kCommentsRelType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
-constexpr std::string_view kRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 }  // namespace
 
@@ -75,25 +73,11 @@ base::Error ensureContentTypeOverride(Document& d) {
 }
 
 base::Error ensureCommentsRelationship(Document& d) {
-  auto got = wdoc(d).editPart(kDocumentRels);
-  if (!got.ok()) return got.error();
-  xml::Tree* tree = *got;
-  if (!tree) {
-    xml::Tree t = xml::NewPart("Relationships");
-    t.Root().append_attribute("xmlns") = std::string(kRelationshipsNamespace).c_str();
-    tree = &wdoc(d).addPart(std::string(kDocumentRels), std::move(t));
-  }
-  pugi::xml_node root = tree->Root();
-  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element || xml::LocalName(c) != "Relationship") continue;
-    if (xml::AnyAttr(c, "Type") == kCommentsRelType) return base::Error();
-  }
-  const std::string id = freeRelationshipID(root);
-  pugi::xml_node r = root.append_child("Relationship");
-  r.append_attribute("Id") = id.c_str();
-  r.append_attribute("Type") = std::string(kCommentsRelType).c_str();
-  r.append_attribute("Target") = "comments.xml";
-  return base::Error();
+  // The relationship goes beside the main part, wherever the package keeps
+  // it; the content type was settled before, with its own refusal.
+  static constexpr partDeclaration kComments{"/word/comments.xml", kCommentsContentType, kCommentsRelType,
+                                             "comments.xml"};
+  return declarePart(d, kComments);
 }
 
 base::Result<commentsPart> commentsRoot(Document& d) {

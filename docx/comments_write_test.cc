@@ -76,6 +76,40 @@ TEST(ApplyComments, AnchorsAcrossRunsAndCreatesThePart) {
   EXPECT_EQ((*list)[0].Anchor, "the big cat");
 }
 
+// A main part saved as "word/document2.xml": the comments are declared
+// beside it, where readers look, and not beside a stray
+// "word/document.xml".
+TEST(ApplyComments, DeclaresThePartBesideAMainPartUnderAnotherName) {
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  auto d = testdoc::Open(
+      testdoc::MainPart("<w:p><w:r><w:t>Stray</w:t></w:r></w:p>"),
+      {{"_rels/.rels", testdoc::kDecl + rels +
+                           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/officeDocument\" Target=\"word/document2.xml\"/></Relationships>"},
+       {"word/document2.xml", testdoc::MainPart("<w:p><w:r><w:t>Hello there</w:t></w:r></w:p>")},
+       {"word/_rels/document2.xml.rels",
+        testdoc::kDecl + rels + "<Relationship Id=\"rId4\" Type=\"t\" Target=\"a\"/></Relationships>"}});
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(ApplyComments(*d, {{0, {0, 5}, "Greeting."}}, {"", "", kWhen}).ok());
+  EXPECT_EQ(partXML(*d, "word/_rels/document2.xml.rels"),
+            testdoc::kDecl + rels +
+                R"(<Relationship Id="rId4" Type="t" Target="a"/><Relationship Id="rId5" )"
+                R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" )"
+                R"(Target="comments.xml"/></Relationships>)");
+  EXPECT_EQ(partXML(*d, "word/_rels/document.xml.rels"), "<none>");
+  EXPECT_NE(partXML(*d, "[Content_Types].xml").find(R"(<Override PartName="/word/comments.xml")"), std::string::npos);
+  // Saved and opened again, the comment is found through the main part.
+  const std::string path = testdoc::TempPath("document2-comments.docx");
+  ASSERT_TRUE(d->Save(path).ok());
+  auto back = Open(path);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_FALSE(testdoc::StoredPart(**back, "word/_rels/document.xml.rels"));
+  auto list = Comments(**back);
+  ASSERT_TRUE(list.ok()) << list.error().message();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].Anchor, "Hello");
+}
+
 TEST(ApplyComments, ReusesAnExistingPartAndRaisesIds) {
   const std::string ns = std::string(xml::kMainNamespace);
   auto d = testdoc::OpenBody(
