@@ -35,7 +35,13 @@ bool marksCode(const xml::Prefixed& w, pugi::xml_node st, std::string_view id) {
 base::Result<std::string> EnsureCodeCharacterStyle(Document& d) {
   base::Result<xml::Tree*> tree = stylesDoc(d);
   if (!tree.ok()) return tree.error();
-  pugi::xml_node root = *tree ? (*tree)->Root() : pugi::xml_node();
+  if (!*tree) {
+    // A package may come without a style sheet (Word then uses its
+    // built-in styles); the code style needs one to live in.
+    tree = createStylesDoc(d);
+    if (!tree.ok()) return tree.error();
+  }
+  pugi::xml_node root = (*tree)->Root();
   if (!root) return base::Errorf("this document has no %s, so a character style cannot be installed", kStylesPart);
 
   const xml::Prefixed& w = wdoc(d).w();

@@ -1,7 +1,7 @@
 // The character style that marks inline code.
 //
 //   auto id = docx::EnsureCodeCharacterStyle(*doc);
-//   if (!id.ok()) return id.error();  // no style sheet, or one that does not parse
+//   if (!id.ok()) return id.error();  // a style sheet that does not parse
 //   ...FormatChange{.CodeStyle = *id, ...}...
 //
 // A run-format change that makes text code gives its runs a w:rStyle; this
@@ -34,10 +34,14 @@ class Document;
 // The style sheet is registered with the Document (see stylesDoc), so Save
 // writes it back.
 //
+// A package without a style sheet gets one (createStylesDoc: the part, its
+// content type and its relationship beside the main part) holding the new
+// style.
+//
 // Errors, with nothing changed: "this document has no word/styles.xml, so a
-// character style cannot be installed" when the package has no style sheet
-// or its style sheet has no root element; the style sheet's parse failure
-// ("parsing word/styles.xml: %w") as stylesDoc reports it.
+// character style cannot be installed" when its style sheet has no root
+// element; the style sheet's parse failure ("parsing word/styles.xml: %w")
+// as stylesDoc reports it; the declaration's parse failures.
 base::Result<std::string> EnsureCodeCharacterStyle(Document& d);
 
 }  // namespace docx

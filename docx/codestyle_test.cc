@@ -106,19 +106,32 @@ TEST(EnsureCodeCharacterStyle, MainDocumentPrefix) {
                 R"(</x:rPr></x:style></x:styles>)");
 }
 
+// A package without a style sheet gets one, declared beside its main part,
+// and the code style in it.
+TEST(EnsureCodeCharacterStyle, CreatesAMissingStyleSheet) {
+  auto d = testdoc::OpenBody("<w:p/>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(EnsureCodeCharacterStyle(*d).value(), "CodeChar");
+  EXPECT_EQ(stylesXML(*d), testdoc::kDecl.substr(0, testdoc::kDecl.size() - 1) + "<w:styles xmlns:w=\"" + std::string(xml::kMainNamespace) + "\">" + kAdded + "</w:styles>");
+
+  const std::string path = testdoc::TempPath("code-nosheet.docx");
+  ASSERT_TRUE(d->Save(path).ok());
+  auto again = Open(path);
+  ASSERT_TRUE(again.ok()) << again.error().message();
+  const std::string* types = testdoc::StoredPart(**again, "[Content_Types].xml");
+  const std::string* rels = testdoc::StoredPart(**again, "word/_rels/document.xml.rels");
+  ASSERT_TRUE(types && rels);
+  EXPECT_NE(types->find("PartName=\"/word/styles.xml\""), std::string::npos) << *types;
+  EXPECT_NE(rels->find("relationships/styles\" Target=\"styles.xml\""), std::string::npos) << *rels;
+  EXPECT_EQ(EnsureCodeCharacterStyle(**again).value(), "CodeChar");
+}
+
 TEST(EnsureCodeCharacterStyle, NoUsableStyleSheet) {
   const std::string kNoSheet = "this document has no word/styles.xml, so a character style cannot be installed";
-  auto none = testdoc::OpenBody("<w:p/>");
-  ASSERT_TRUE(none);
-  auto id = EnsureCodeCharacterStyle(*none);
-  ASSERT_FALSE(id.ok());
-  EXPECT_EQ(id.error().message(), kNoSheet);
-  EXPECT_EQ(wdoc(*none).parsedPart("word/styles.xml"), nullptr);  // nothing created
-
   const std::string rootlessXML = "<?xml version=\"1.0\"?><!-- none -->";
   auto rootless = testdoc::OpenBody("<w:p/>", {{"word/styles.xml", rootlessXML}});
   ASSERT_TRUE(rootless);
-  id = EnsureCodeCharacterStyle(*rootless);
+  auto id = EnsureCodeCharacterStyle(*rootless);
   ASSERT_FALSE(id.ok());
   EXPECT_EQ(id.error().message(), kNoSheet);
   EXPECT_EQ(stylesXML(*rootless), rootlessXML);

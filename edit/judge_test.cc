@@ -149,10 +149,11 @@ TEST(JudgeEverything, ForecastsWhatTheWriterDoes) {
   ASSERT_TRUE(JudgeEverything(doc.get(), *ch, {}, {}, options(all[1]), r).ok());
   EXPECT_EQ(formatReasons(r), (std::vector<std::string>{"already_formatted", "not_run_formatting"}));
   EXPECT_EQ(r.FormatsApplied, 3);
+  // Without a style sheet the code style gets one: the same forecast.
   doc = open(false);
   ASSERT_TRUE(JudgeEverything(doc.get(), *ch, {}, {}, options(all[1]), r).ok());
-  EXPECT_EQ(formatReasons(r), (std::vector<std::string>{"no_styles_part", "no_styles_part", "already_formatted",
-                                                        "not_run_formatting"}));
+  EXPECT_EQ(formatReasons(r), (std::vector<std::string>{"already_formatted", "not_run_formatting"}));
+  EXPECT_EQ(r.FormatsApplied, 3);
   const Batch& splits = all[2];
   ASSERT_TRUE(JudgeEverything(doc.get(), *ch, splits.edits, {}, options(splits), r).ok());
   EXPECT_EQ(splitReasons(r), (std::vector<std::string>{"split_collision", "split_collision",

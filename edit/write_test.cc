@@ -449,8 +449,8 @@ TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {
     std::filesystem::remove(path);
   }
   {
-    // Without a style sheet the request is refused with the Word layer's
-    // sentence, and the rest of the batch still writes.
+    // Without a style sheet the package gets one, holding the code style,
+    // and the rest of the batch still writes.
     auto doc = docx::testdoc::OpenBody(body);
     ASSERT_TRUE(doc);
     auto ch = chapter::ExtractRaw(doc.get());
@@ -462,9 +462,19 @@ TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {
     WriteResult res;
     ASSERT_TRUE(WriteEverything(*doc, *ch, {e}, {}, opt, res).ok());
     EXPECT_EQ(res.Applied, 1);
-    ASSERT_EQ(reasons(res.FormatsRejected), (std::vector<std::string>{"no_styles_part"}));
-    EXPECT_EQ(res.FormatsRejected[0].Detail,
-              "this document has no word/styles.xml, so a character style cannot be installed");
+    EXPECT_TRUE(res.FormatsRejected.empty());
+    EXPECT_EQ(res.FormatsApplied, 1);
+    const std::string path = docx::testdoc::TempPath("code-nosheet-batch.docx");
+    ASSERT_TRUE(doc->Save(path).ok());
+    auto back = docx::Open(path);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    const std::string* styles = docx::testdoc::StoredPart(**back, "word/styles.xml");
+    ASSERT_TRUE(styles);
+    EXPECT_NE(styles->find("w:styleId=\"CodeChar\""), std::string::npos) << *styles;
+    const std::string* main = docx::testdoc::StoredPart(**back, "word/document.xml");
+    ASSERT_TRUE(main);
+    EXPECT_NE(main->find("<w:rStyle w:val=\"CodeChar\"/><w:rPrChange"), std::string::npos) << *main;
+    std::filesystem::remove(path);
   }
 }
 
