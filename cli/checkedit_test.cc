@@ -43,7 +43,10 @@ std::string batchDoc() {
                               para(run("You need: eggs, milk, and flour.")) +
                               para(run("A Heading Worth Keeping Whole"), "Heading1") +
                               para(run("An ") + run("already slanted", "<w:i/>") + run(" phrase.")) +
-                              para(run("make test"), "SourceCode") + para(run("Pets: cats, dogs."))),
+                              para(run("make test"), "SourceCode") + para(run("Pets: cats, dogs.")) +
+                              // A content control holds the whole series: a split would
+                              // have to cut it.
+                              para("<w:sdt><w:sdtContent>" + run("Birds: owls, hens.") + "</w:sdtContent></w:sdt>")),
       {{"word/styles.xml", docx::testdoc::StylesPart(styles)}});
 }
 
@@ -192,6 +195,11 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
        "styles[99] names \"No Such Style\", which is not a house style", 1},
       {"a style override with a bad pid", editList("", "\"styles\": [{\"pid\": 99, \"style\": \"P - Regular\"}]"),
        false, 0, 2, "styles[] names paragraph 99, which this chapter does not have", 1},
+      {"a split the markup cannot take is refused alone",
+       editList(anEdit(0, "begins", "opens"),
+                "\"splits\": [{\"pid\": 8, \"items\": [\"owls\", \"hens\"]}, "
+                "{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"]}]"),
+       false, 0, 0, "", 1},
       {"a restyled paragraph meets the batch as restyled",
        editList(anEdit(2, "Nothing else here needs a change.", ""),
                 "\"styles\": [{\"pid\": 2, \"style\": \"H2 - Heading\"}, {\"pid\": 3, \"style\": \"L - Bullets\"}], "

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/jsonparse.h"
 #include "cli/clitest.h"
 #include "docx/document.h"
 #include "docx/testing.h"
@@ -237,6 +238,70 @@ TEST_F(HousePass, AMainPartUnderAnotherNameAndNoStyleSheet) {
   const std::vector<std::string> office = officeTexts({styled, applied}, dir().string());
   for (const std::string& text : office) {
     EXPECT_NE(text.find("Then read the gauge and note what it says."), std::string::npos) << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
+}
+
+// The same renamed main part without a style sheet, written by apply with
+// a comment, inline code and a list split, with and without the house
+// styles: every part a writer adds is declared beside "word/document2.xml".
+TEST_F(HousePass, AMainPartUnderAnotherNameTakesCommentsCodeAndASplit) {
+  const std::string body = para("Install the package first.") + para("Bring: a wrench, a torch, and gloves.") +
+                           para("Then run make and read the gauge.");
+  const std::string in = write(
+      "renamed2.docx",
+      package("word/document2.xml",
+              {{"word/document2.xml", docx::testdoc::MainPart(body)},
+               {"word/_rels/document2.xml.rels", kDecl + kRels + "</Relationships>"}}));
+  const std::string edits = write(
+      "e2.json",
+      "{\"edits\": [{\"pid\": 0, \"find\": \"first\", \"replace\": \"at once\"}], "
+      "\"comments\": [{\"pid\": 2, \"find\": \"the gauge\", \"text\": \"Which gauge?\"}], "
+      "\"formats\": [{\"pid\": 2, \"find\": \"make\", \"add\": \"code\"}], "
+      "\"splits\": [{\"pid\": 1, \"items\": [\"a wrench\", \"a torch\", \"gloves.\"]}]}");
+  const std::string plain = path("renamed2-plain.docx");
+  const std::string house = path("renamed2-house.docx");
+  for (const std::string& out : {plain, house}) {
+    SCOPED_TRACE(out);
+    Args args = {"apply", "-i", in, "-o", out, "--edits", edits, "--json"};
+    if (out == house) args.push_back("--styles");
+    ASSERT_EQ(run(args), 0) << err.str() << out;
+    auto report = base::json::Parse(this->out.str());
+    ASSERT_TRUE(report.ok()) << this->out.str();
+    EXPECT_EQ((*report)["commentsApplied"], 1) << this->out.str();
+    EXPECT_EQ((*report)["splitsApplied"], 1) << this->out.str();
+    EXPECT_EQ((*report)["formatsApplied"], 1) << this->out.str();
+    auto d = docx::Open(out);
+    ASSERT_TRUE(d.ok()) << d.error().message();
+    EXPECT_FALSE(docx::testdoc::StoredPart(**d, "word/document.xml"));
+    EXPECT_FALSE(docx::testdoc::StoredPart(**d, "word/_rels/document.xml.rels"));
+    const std::string* rels = docx::testdoc::StoredPart(**d, "word/_rels/document2.xml.rels");
+    ASSERT_TRUE(rels);
+    for (const char* decl : {"/comments\" Target=\"comments.xml\"", "/styles\" Target=\"styles.xml\"",
+                             "/numbering\" Target=\"numbering.xml\""}) {
+      EXPECT_NE(rels->find(decl), std::string::npos) << decl << " in " << *rels;
+    }
+    const std::string* styles = docx::testdoc::StoredPart(**d, "word/styles.xml");
+    ASSERT_TRUE(styles);
+    EXPECT_NE(styles->find("w:styleId=\"CodeChar\""), std::string::npos) << *styles;
+    ASSERT_TRUE(docx::testdoc::StoredPart(**d, "word/comments.xml"));
+  }
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const std::string& out : {plain, house}) {
+      const std::string accepted = clitest::PandocRead(out, "accept");
+      EXPECT_NE(accepted.find("Install the package at once."), std::string::npos) << accepted;
+      EXPECT_NE(accepted.find("a torch"), std::string::npos) << accepted;
+      EXPECT_EQ(accepted.find("a wrench, a torch"), std::string::npos) << accepted;
+      const std::string rejected = clitest::PandocRead(out, "reject");
+      EXPECT_NE(rejected.find("Bring: a wrench, a torch, and gloves."), std::string::npos) << rejected;
+      EXPECT_NE(rejected.find("Install the package first."), std::string::npos) << rejected;
+    }
+  }
+  const std::vector<std::string> office = officeTexts({plain, house}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("Then run make and read the gauge."), std::string::npos) << text;
+    EXPECT_NE(text.find("a torch"), std::string::npos) << text;
   }
   if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
   if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";

@@ -69,9 +69,34 @@ void markParagraphDeleted(Document& d, pugi::xml_node p, const RedlineOptions& o
   }
 }
 
-base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSplit& s) {
+namespace {
+
+// Where the items of a split stand once its paragraph is ready to be cut.
+struct itemPlaces {
+  bool leadIn = true;
+  std::vector<pugi::xml_node> snapshot;  // the paragraph's child elements
+  std::vector<size_t> positions;         // per item paragraph, where in snapshot it starts
+};
+
+// A copy of `p`'s children, out of the tree, for putBack.
+pugi::xml_node keepChildren(xml::Tree& tree, pugi::xml_node p) {
+  pugi::xml_node keep = tree.NewRemoved(p.name());
+  for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) keep.append_copy(c);
+  return keep;
+}
+
+// Puts the children kept by keepChildren back in place of `p`'s present
+// ones, which leave the tree.
+void putBack(xml::Tree& tree, pugi::xml_node p, pugi::xml_node keep) {
+  while (pugi::xml_node c = p.first_child()) tree.Remove(c);
+  while (pugi::xml_node c = keep.first_child()) p.append_move(c);
+}
+
+// Steps 1 to 5 of a split: the separators deleted, runs cut at the item
+// starts, and where each item begins. Changes nothing outside the
+// paragraph; the errors are those of its content.
+base::Error placeItems(Document& d, const RedlineOptions& o, const LocatedSplit& s, itemPlaces& out) {
   const xml::Prefixed& w = wdoc(d).w();
-  xml::Tree& tree = wdoc(d).doc();
   const ParagraphXML& P = d.BodyParagraphs()[size_t(s.ParaIndex)];
 
   // 1. Separators, from the end so earlier spans keep their positions.
@@ -133,6 +158,21 @@ base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSp
       return base::Errorf("item start %d does not fall on an element boundary", e);
     positions.push_back(size_t(it - snapshot.begin()));
   }
+  out.leadIn = leadIn;
+  out.snapshot = std::move(snapshot);
+  out.positions = std::move(positions);
+  return {};
+}
+
+// Steps 6 to 8: the item paragraphs made from the places, their marks and
+// their styles and numbering.
+base::Error buildItems(Document& d, const RedlineOptions& o, const LocatedSplit& s, const itemPlaces& placed) {
+  const xml::Prefixed& w = wdoc(d).w();
+  xml::Tree& tree = wdoc(d).doc();
+  const ParagraphXML& P = d.BodyParagraphs()[size_t(s.ParaIndex)];
+  const bool leadIn = placed.leadIn;
+  const std::vector<pugi::xml_node>& snapshot = placed.snapshot;
+  const std::vector<size_t>& positions = placed.positions;
 
   // 6. The item paragraphs, each inserted right after P, last first.
   pugi::xml_node pPr = w.child(P.el, "pPr");
@@ -201,17 +241,58 @@ base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSp
   return {};
 }
 
-base::Error ApplySplits(Document& d, const std::vector<LocatedSplit>& splits, RedlineOptions o) {
+}  // namespace
+
+base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSplit& s, bool* contentRefused) {
+  xml::Tree& tree = wdoc(d).doc();
+  const pugi::xml_node el = d.BodyParagraphs()[size_t(s.ParaIndex)].el;
+  // What the paragraph held, for a split its content cannot take.
+  const pugi::xml_node keep = keepChildren(tree, el);
+  itemPlaces placed;
+  if (base::Error err = placeItems(d, o, s, placed)) {
+    putBack(tree, el, keep);
+    if (contentRefused) *contentRefused = true;
+    return err;
+  }
+  return buildItems(d, o, s, placed);
+}
+
+base::Error CheckSplit(Document& d, const LocatedSplit& s, RedlineOptions o) {
+  if (s.ParaIndex < 0 || s.ParaIndex >= int64_t(d.BodyParagraphs().size()))
+    return base::Errorf("split names paragraph %d, which this document does not have", s.ParaIndex);
   o = withDefaults(std::move(o));
-  std::vector<LocatedSplit> order = splits;
+  xml::Tree& tree = wdoc(d).doc();
+  const pugi::xml_node el = d.BodyParagraphs()[size_t(s.ParaIndex)].el;
+  const pugi::xml_node keep = keepChildren(tree, el);
+  itemPlaces placed;
+  base::Error err = placeItems(d, o, s, placed);
+  putBack(tree, el, keep);
+  return err;
+}
+
+base::Error ApplySplits(Document& d, const std::vector<LocatedSplit>& splits, RedlineOptions o,
+                        std::vector<SplitRefusal>* refused) {
+  o = withDefaults(std::move(o));
+  std::vector<size_t> order(splits.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
-                   [](const LocatedSplit& a, const LocatedSplit& b) { return a.ParaIndex > b.ParaIndex; });
-  for (const LocatedSplit& s : order) {
+                   [&](size_t a, size_t b) { return splits[a].ParaIndex > splits[b].ParaIndex; });
+  std::vector<SplitRefusal> left;
+  for (size_t i : order) {
+    const LocatedSplit& s = splits[i];
     if (s.ParaIndex < 0 || s.ParaIndex >= int64_t(d.BodyParagraphs().size()))
       return base::Errorf("split names paragraph %d, which this document does not have", s.ParaIndex);
-    if (auto err = splitParagraph(d, o, s)) return base::Errorf("splitting paragraph %d: %w", s.ParaIndex, err);
+    bool content = false;
+    if (auto err = splitParagraph(d, o, s, &content)) {
+      if (!content || !refused) return base::Errorf("splitting paragraph %d: %w", s.ParaIndex, err);
+      left.push_back({i, std::move(err)});
+    }
   }
   wdoc(d).indexParagraphs();
+  if (refused) {
+    std::sort(left.begin(), left.end(), [](const SplitRefusal& a, const SplitRefusal& b) { return a.Index < b.Index; });
+    *refused = std::move(left);
+  }
   return {};
 }
 

@@ -52,6 +52,13 @@ struct LocatedSplit {
   bool operator==(const LocatedSplit&) const = default;
 };
 
+// A split ApplySplits left unwritten because its paragraph's content
+// cannot take it: its index in the list handed over, and why.
+struct SplitRefusal {
+  size_t Index = 0;
+  base::Error Why;
+};
+
 // Splits each paragraph of `splits` (at most one split per pid), highest
 // pid first, so each split finds its paragraph under its own pid; then
 // rebuilds the paragraph index: every paragraph after a split paragraph
@@ -62,11 +69,26 @@ struct LocatedSplit {
 // and breaks) is cut there, so touching items written in one run split.
 // An item paragraph gets a copy of the paragraph's properties; a section
 // break stays only on the last paragraph of the result (the one that keeps
-// the original paragraph mark). Errors (the first one ends the call, what
-// was written stays and the index is not rebuilt): "split names paragraph
-// %d, which this document does not have", "splitting paragraph %d: %w"
-// wrapping the errors of splitParagraph.
-base::Error ApplySplits(Document& d, const std::vector<LocatedSplit>& splits, RedlineOptions o);
+// the original paragraph mark).
+//
+// A split whose paragraph's content cannot take it (a separator over an
+// equation, an item start that would cut an element that moves whole: see
+// splitParagraph) leaves that paragraph exactly as it was. With `refused`
+// given, such a split is listed there (in the order of `splits`) and the
+// others are written; without it, it ends the call like any error.
+// Errors (the first one ends the call, what was written stays and the
+// index is not rebuilt): "split names paragraph %d, which this document
+// does not have", "splitting paragraph %d: %w" wrapping the errors of
+// splitParagraph.
+base::Error ApplySplits(Document& d, const std::vector<LocatedSplit>& splits, RedlineOptions o,
+                        std::vector<SplitRefusal>* refused = nullptr);
+
+// The refusal ApplySplits would list for `s` on the document as it stands
+// (the error of splitParagraph's content steps, unwrapped), or no error;
+// "split names paragraph %d, which this document does not have" for a pid
+// outside the index. The paragraph is left as it was; revision ids the try
+// took stay taken. For a forecast that must match the writer.
+base::Error CheckSplit(Document& d, const LocatedSplit& s, RedlineOptions o);
 
 // Deletes paragraph `pid` as a tracked change: its text (when its view is
 // not empty) as a w:del and its mark as deleted. The index is not rebuilt:
@@ -87,8 +109,11 @@ base::Error DeleteParagraph(Document& d, int64_t pid, RedlineOptions o);
 // whole container moves with the item, or a run holding more than text,
 // tabs and breaks), "split names %d item styles for %d items". Item starts in
 // messages are those shifted past the deleted separators, except for the
-// separator check.
-base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSplit& s);
+// separator check. The errors of the paragraph's content (splice's and the
+// item-start ones) leave the paragraph as it was and set `*contentRefused`
+// (when given); the others come after the item paragraphs were made.
+base::Error splitParagraph(Document& d, const RedlineOptions& o, const LocatedSplit& s,
+                           bool* contentRefused = nullptr);
 
 // Marks paragraph `p`'s mark as a tracked insertion (deletion): a revision
 // element w:ins (w:del) first in w:pPr/w:rPr, both made when missing

@@ -290,6 +290,59 @@ TEST(ApplySplits, Refusals) {
   }
 }
 
+// A split its paragraph's markup cannot take leaves that paragraph exactly
+// as it was; given a list for them, the other splits are still written, and
+// CheckSplit forecasts the same refusals without writing anything.
+TEST(ApplySplits, ASplitTheMarkupCannotTakeLeavesItsParagraphAlone) {
+  const std::string equation =
+      "<w:p><w:r><w:t xml:space=\"preserve\">Sums: a</w:t></w:r><m:oMath "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:r><m:t>x</m:t></m:r></m:oMath>"
+      "<w:r><w:t xml:space=\"preserve\"> b</w:t></w:r></w:p>";
+  const std::string control =
+      "<w:p><w:sdt><w:sdtContent><w:r><w:t>Pets: cats, dogs</w:t></w:r></w:sdtContent></w:sdt></w:p>";
+  const std::vector<LocatedSplit> splits = {
+      {.ParaIndex = 2, .ItemStarts = {6, 12}, .Separators = {{5, 6}, {10, 12}}, .StyleID = "", .List = "",
+       .ItemStyles = {}},
+      kToolsSplit,
+      {.ParaIndex = 1, .ItemStarts = {6, 9}, .Separators = {{5, 6}, {7, 9}}, .StyleID = "", .List = "",
+       .ItemStyles = {}},
+  };
+  const std::vector<std::string> want = {
+      "item start 5 maps to an element outside the paragraph",  // shifted past the deleted space
+      "span [7 9] covers an equation, which is not edited as a tracked change",
+  };
+  auto d = testdoc::OpenBody(kTools + equation + control);
+  ASSERT_TRUE(d);
+  const std::string before = bodyXML(*d);
+  std::vector<std::string> checked;
+  for (const LocatedSplit& s : splits) {
+    if (base::Error err = CheckSplit(*d, s, kStamp)) checked.push_back(err.message());
+  }
+  EXPECT_EQ(checked, want);
+  EXPECT_EQ(bodyXML(*d), before) << "a forecast writes nothing";
+
+  std::vector<SplitRefusal> refused;
+  base::Error err = ApplySplits(*d, splits, kStamp, &refused);
+  ASSERT_FALSE(err) << err.message();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].Index, 0u);
+  EXPECT_EQ(refused[1].Index, 2u);
+  EXPECT_EQ((std::vector<std::string>{refused[0].Why.message(), refused[1].Why.message()}), want);
+  EXPECT_EQ(texts(*d), (std::vector<std::string>{"Tools:", "hammer", "saw", "Sums: a\xEF\xBF\xBC b", "Pets: cats, dogs"}));
+  const std::string after = bodyXML(*d);
+  EXPECT_NE(after.find(equation + control), std::string::npos) << after;
+
+  // Without a list the first such split ends the call, its paragraph as it was.
+  auto e = testdoc::OpenBody(equation);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(ApplySplits(*e, {{.ParaIndex = 0, .ItemStarts = {6, 9}, .Separators = {{5, 6}, {7, 9}}, .StyleID = "",
+                              .List = "", .ItemStyles = {}}},
+                        kStamp)
+                .message(),
+            "splitting paragraph 0: " + want[1]);
+  EXPECT_EQ(bodyXML(*e), equation);
+}
+
 TEST(ApplySplits, MiscountedItemStylesFailAfterTheParagraphsAreMade) {
   auto d = testdoc::OpenBody(kTools);
   ASSERT_TRUE(d);

@@ -133,7 +133,13 @@ struct WriteResult {
 // Beyond the plain rules: a format request whose moved span would be empty
 // (it quotes exactly the text a deletion removes) is refused
 // "edited_underneath"; empty separators of a placed split (two items that
-// touch) are not handed to the Word layer, which refuses empty spans.
+// touch) are not handed to the Word layer, which refuses empty spans; a
+// placed split whose paragraph's markup the Word layer cannot cut (a
+// separator over an equation, an item start inside a link, field or content
+// control that holds text before it) is refused "protected_span" with the
+// Word layer's reason in the detail, its paragraph left as it was, after
+// the other split refusals. JudgeEverything with a document tries the same
+// steps on it and puts each paragraph back, so it forecasts those refusals.
 base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
                             const std::vector<chapter::Edit>& edits,
                             const std::vector<chapter::Comment>& comments, const WriteOptions& opt,

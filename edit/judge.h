@@ -31,7 +31,9 @@ namespace edit {
 // before the batch, to learn whether a run changes ("not_run_formatting",
 // "already_formatted"), and the code character style is installed as the
 // writer would ("no_styles_part"); a split's paragraph is asked whether it
-// holds tracked changes ("split_on_revised_paragraph"). So `scratch` ends
+// holds tracked changes ("split_on_revised_paragraph"), and each split is
+// tried on its paragraph, which is then put back ("protected_span" for one
+// its markup cannot take, docx::CheckSplit). So `scratch` ends
 // changed and must never be saved. Without a document those refusals are
 // not forecast: such a request counts as written.
 //

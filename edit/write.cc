@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "base/format.h"
 #include "docx/codestyle.h"
 #include "docx/comments.h"
 #include "docx/formats.h"
@@ -227,10 +228,24 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       std::erase_if(s.Separators, [](const docx::Span& sp) { return sp.Start >= sp.End; });
       ready.push_back(std::move(s));
     }
+    // A split its paragraph's markup cannot take is refused on its own; the
+    // forecast tries the same steps the writer takes, so the two agree.
+    std::vector<docx::SplitRefusal> unwritable;
     if (write && !ready.empty()) {
-      if (base::Error err = docx::ApplySplits(*doc, ready, stamp)) return err;
+      if (base::Error err = docx::ApplySplits(*doc, ready, stamp, &unwritable)) return err;
+    } else if (doc != nullptr) {
+      for (size_t i = 0; i < ready.size(); ++i) {
+        if (base::Error err = docx::CheckSplit(*doc, ready[i], stamp)) unwritable.push_back({i, std::move(err)});
+      }
     }
-    result.SplitsApplied = static_cast<int64_t>(ready.size());
+    for (const docx::SplitRefusal& r : unwritable) {
+      result.SplitsRejected.push_back(SplitRejection{
+          splitByPid(kept, ready[r.Index].ParaIndex), "protected_span",
+          base::Sprintf("the paragraph's markup cannot be cut there without breaking an element that must stay whole "
+                        "(an equation, a link, a field or a content control): %s",
+                        r.Why.message())});
+    }
+    result.SplitsApplied = static_cast<int64_t>(ready.size() - unwritable.size());
   }
   return base::Error();
 }

@@ -9,6 +9,7 @@
 #include "docx/comments.h"
 #include "docx/testing.h"
 #include "edit/edit.h"
+#include "edit/judge.h"
 #include "edit/internal/shared.h"
 #include "edit/internal/testing.h"
 
@@ -408,6 +409,57 @@ TEST(WriteEverything, EditsBesideProtectedContentAreWrittenWithTheBatch) {
                       "</w:hyperlink>"),
             std::string::npos)
       << body;
+}
+
+// A split whose paragraph's markup it cannot cut (here a content control
+// holding the whole series) is refused on its own, its paragraph left as it
+// was; the batch's other splits are written, the forecast agrees, and the
+// saved document reads.
+TEST(WriteEverything, ASplitTheMarkupCannotTakeIsRefusedAlone) {
+  const std::string body = para(run("You need: eggs, milk, and flour.")) +
+                           para("<w:sdt><w:sdtContent>" + run("Birds: owls, hens.") + "</w:sdtContent></w:sdt>");
+  auto open = [&] { return docx::testdoc::OpenBody(body, {{"word/styles.xml", docx::testdoc::StylesPart(kStyles)}}); };
+  auto doc = open(), scratch = open();
+  ASSERT_TRUE(doc && scratch);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  WriteOptions opt = batch().opt;
+  opt.Formats.clear();
+  opt.Splits = {chapter::Split{.Pid = 1, .Items = {"owls", "hens"}, .Style = "", .Note = ""},
+                chapter::Split{.Pid = 0, .Items = {"eggs", "milk", "flour"}, .Style = "", .Note = ""}};
+  WriteResult res, forecast;
+  base::Error err = WriteEverything(*doc, *ch, {}, {}, opt, res);
+  ASSERT_TRUE(err.ok()) << err.message();
+  ASSERT_TRUE(JudgeEverything(scratch.get(), *ch, {}, {}, opt, forecast).ok());
+  EXPECT_EQ(res.SplitsApplied, 1);
+  ASSERT_EQ(reasons(res.SplitsRejected), (std::vector<std::string>{"protected_span"}));
+  EXPECT_EQ(res.SplitsRejected[0].Split.Pid, 1);
+  EXPECT_EQ(res.SplitsRejected[0].Detail,
+            "the paragraph's markup cannot be cut there without breaking an element that must stay whole (an "
+            "equation, a link, a field or a content control): item start 6 maps to an element outside the "
+            "paragraph");
+  EXPECT_EQ(forecast.SplitsRejected, res.SplitsRejected);
+  EXPECT_EQ(forecast.SplitsApplied, res.SplitsApplied);
+  EXPECT_EQ(scratch->BodyParagraphs().size(), 2u) << "the forecast splits nothing";
+  EXPECT_NE(docx::testdoc::PartXML(*doc, "word/document.xml")
+                .value_or("")
+                .find("<w:p><w:sdt><w:sdtContent><w:r><w:t xml:space=\"preserve\">Birds: owls, hens.</w:t></w:r>"
+                      "</w:sdtContent></w:sdt></w:p>"),
+            std::string::npos);
+
+  const std::string dir = docx::testdoc::TempPath("split-refused");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/out.docx";
+  ASSERT_TRUE(doc->Save(path).ok());
+  const docx::testdoc::ClientTexts read = docx::testdoc::ReadWithClients(path, dir);
+  for (const std::optional<std::string>& text : {read.pandoc, read.office}) {
+    if (!text) continue;
+    EXPECT_NE(text->find("Birds: owls, hens."), std::string::npos) << *text;
+    EXPECT_NE(text->find("flour"), std::string::npos) << *text;
+  }
+  std::filesystem::remove_all(dir);
+  if (!read.pandoc) GTEST_SKIP() << "pandoc is not installed: the refused split not read by pandoc";
+  if (!read.office) GTEST_SKIP() << "soffice is not installed: the refused split not read by LibreOffice";
 }
 
 TEST(WriteEverything, AddCodeUsesTheCodeCharacterStyle) {
