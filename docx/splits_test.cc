@@ -376,6 +376,19 @@ TEST(DeleteParagraph, DeletesTextAndMarkOnce) {
   EXPECT_EQ(DeleteParagraph(*d, -1, kStamp).message(), "delete: no paragraph -1 in this document");
 }
 
+// An equation has no tracked deletion here: the paragraph holding one is
+// refused before anything is written, its text and mark as they were.
+TEST(DeleteParagraph, AParagraphWithAnEquationIsRefusedUntouched) {
+  const std::string body =
+      "<w:p><w:r><w:t xml:space=\"preserve\">Sum </w:t></w:r><m:oMath "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:r><m:t>x</m:t></m:r></m:oMath></w:p>";
+  auto d = testdoc::OpenBody(body);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(DeleteParagraph(*d, 0, kStamp).message(),
+            "deleting paragraph 0: span [0 5] covers an equation, which is not edited as a tracked change");
+  EXPECT_EQ(bodyXML(*d), body);
+}
+
 TEST(DeleteParagraph, PrefixOtherThanW) {
   auto d = testdoc::OpenBody("<x:p><x:r><x:t>Gone</x:t></x:r></x:p>", {}, "x");
   ASSERT_TRUE(d);
