@@ -1,0 +1,343 @@
+// Real documents through apply and back. Every committed real document
+// (the sample chapter, the Word-layer fixtures and the real-book corpus)
+// goes through `apply --mechanical` with an empty edit list, and again with
+// `--styles`, so the mechanical plan, the spacing repair and the house-style
+// pass write what they would on a real manuscript. Each output must then:
+//   - open again, with no revision or comment id used twice (an id the
+//     input itself repeated aside);
+//   - read in pandoc, with every change rejected, as the author's document:
+//     the same words, and each link (with its target), picture, note,
+//     equation and piece of inline or block code in the same place with the
+//     same text, its spaces kept as they are, so neither a tracked change
+//     nor the untracked spacing repair may touch a literal;
+//   - read in pandoc with every change accepted, holding the input's links,
+//     pictures, notes, equations and code spans in the same order, and in
+//     the program's own accepted reading the input's pictures, objects,
+//     equations, note references, hyperlinks and fields;
+//   - convert in LibreOffice.
+// Outside literals the texts compare with white space collapsed and none
+// before . , ; : ! ?, which is what the spacing repair closes up. pandoc
+// undoes inserted and deleted text but not paragraph or run property
+// changes or inserted paragraph marks, so restyled lists, code and
+// headings and the split chapter opening are compared by their text (a
+// no-break space taken as a space), not their shape; the mechanical run,
+// which restyles nothing, compares code and no-break spaces exactly. A document that already holds tracked changes is written
+// with --layer (rejecting everything then gives back the author's original)
+// and, with --styles, with --accept (giving back the accepted input).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "base/jsonparse.h"
+#include "cli/clitest.h"
+#include "docx/accept.h"
+#include "docx/document.h"
+#include "docx/testing.h"
+#include "docx/zip.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The committed real documents, relative to this folder (tests run in it).
+std::vector<std::string> realDocuments() {
+  std::vector<std::string> out = {clitest::kSample};
+  for (const char* folder : {"../docx/testdata", "../autofix/testdata/realbooks"}) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+      if (e.path().extension() == ".docx") found.push_back(e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+// One reading of a document by pandoc: its text with the elements marked
+// in place, the elements alone in order, and how many of each kind.
+// `prose` is the same reading with code taken as ordinary text, which is
+// how it compares once the house styles have restyled it: pandoc knows code
+// by style names, and does not undo a style change.
+struct Reading {
+  std::string text, prose;
+  std::vector<std::string> elements, proseElements;
+  std::map<std::string, int> counts, proseCounts;
+};
+
+// A literal's text with its white space made visible, so that squeezing
+// the reading leaves it as it is.
+std::string literal(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ') {
+      out += "\u2423";
+    } else if (c == '\n') {
+      out += "\u21b5";
+    } else if (c == '\t') {
+      out += "\u2192";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void walk(const base::json::Json& j, Reading& r);
+
+void walkElement(const base::json::Json& j, Reading& r) {
+  const std::string t = j["t"].get<std::string>();
+  const base::json::Json none;
+  const base::json::Json& c = j.contains("c") ? j["c"] : none;
+  auto add = [&](const std::string& s) {
+    r.text += s;
+    r.prose += s;
+  };
+  auto mark = [&](const std::string& m) {
+    add(" \u27e8" + m + "\u27e9 ");
+    r.elements.push_back(m);
+    r.proseElements.push_back(m);
+    ++r.counts[t];
+    ++r.proseCounts[t];
+  };
+  if (t == "Str") {
+    add(c.get<std::string>());
+  } else if (t == "Space" || t == "SoftBreak" || t == "LineBreak") {
+    add(" ");
+  } else if (t == "Code" || t == "CodeBlock") {
+    const std::string m = t + " " + literal(c[1].get<std::string>());
+    r.text += " \u27e8" + m + "\u27e9 ";
+    r.elements.push_back(m);
+    ++r.counts[t];
+    r.prose += " " + c[1].get<std::string>() + " ";
+  } else if (t == "Math" || t == "RawInline" || t == "RawBlock") {
+    mark(t + " " + literal(c[1].get<std::string>()));
+  } else if (t == "Link") {
+    mark("Link " + c[2][0].get<std::string>());
+    walk(c[1], r);
+    add(" \u27e8/Link\u27e9 ");
+  } else if (t == "Image") {
+    mark("Image " + c[2][0].get<std::string>());
+    walk(c[1], r);
+  } else if (t == "Note") {
+    mark("Note");
+    walk(c, r);
+    add(" \u27e8/Note\u27e9 ");
+  } else {
+    // Blocks and the other inlines: their contents, set apart.
+    add(" ");
+    walk(c, r);
+    add(" ");
+  }
+}
+
+void walk(const base::json::Json& j, Reading& r) {
+  if (j.is_object()) {
+    if (j.contains("t") && j["t"].is_string()) {
+      walkElement(j, r);
+      return;
+    }
+    for (const auto& [k, v] : j.items()) walk(v, r);
+  } else if (j.is_array()) {
+    for (const auto& v : j) walk(v, r);
+  }
+}
+
+// pandoc's reading of `path` with its tracked changes taken as `mode`
+// ("accept" or "reject"). A failure to read is a test failure. The title
+// comes first: pandoc lifts a title-styled paragraph into the metadata,
+// which a restyled one no longer is.
+Reading pandocReading(const std::string& path, const std::string& mode) {
+  Reading r;
+  std::string bytes;
+  const bool ok =
+      docx::testdoc::RunTool("pandoc --track-changes=" + mode + " -t json '" + path + "' 2>/dev/null", bytes);
+  EXPECT_TRUE(ok) << "pandoc --track-changes=" << mode << " could not read " << path;
+  if (!ok) return r;
+  auto tree = base::json::Parse(bytes);
+  EXPECT_TRUE(tree.ok()) << path;
+  if (!tree.ok()) return r;
+  const base::json::Json& meta = (*tree)["meta"];
+  if (meta.contains("title")) walk(meta["title"], r);
+  for (const auto& [k, v] : meta.items()) {
+    if (k != "title") walk(v, r);
+  }
+  walk((*tree)["blocks"], r);
+  r.text = clitest::Squeeze(r.text);
+  // pandoc keeps a rejected inserted paragraph mark as a break, which a
+  // no-break space before it then no longer joins.
+  r.prose = clitest::Squeeze(std::regex_replace(r.prose, std::regex("\u00a0"), " "));
+  return r;
+}
+
+// The revision and comment ids of every XML part of the package at `path`
+// used more than once (they share one counter).
+std::vector<std::string> repeatedIds(const std::string& path) {
+  auto bytes = base::ReadFile(path);
+  EXPECT_TRUE(bytes.ok()) << path;
+  if (!bytes.ok()) return {"<unreadable>"};
+  auto dir = docx::zip::ReadDirectory(*bytes);
+  EXPECT_TRUE(dir.ok()) << path;
+  if (!dir.ok()) return {"<unreadable>"};
+  static const std::regex record(
+      R"re(<w:(ins|del|moveFrom|moveTo|rPrChange|pPrChange|sectPrChange|tblPrChange|tblPrExChange|trPrChange|tcPrChange|tblGridChange|numberingChange|cellIns|cellDel|cellMerge|comment)\b[^>]*\bw:id="([^"]*)")re");
+  std::map<std::string, int> seen;
+  for (const docx::zip::Entry& e : *dir) {
+    if (!e.header.name.starts_with("word/") || !e.header.name.ends_with(".xml")) continue;
+    auto xml = docx::zip::Extract(*bytes, e);
+    EXPECT_TRUE(xml.ok()) << path << " " << e.header.name;
+    if (!xml.ok()) continue;
+    for (std::sregex_iterator it(xml->begin(), xml->end(), record), end; it != end; ++it) ++seen[(*it)[2]];
+  }
+  std::vector<std::string> out;
+  for (const auto& [id, n] : seen) {
+    if (n > 1) out.push_back(id);
+  }
+  return out;
+}
+
+// How many of each kept element the main document part of `path` holds
+// once the program accepts its tracked changes.
+std::map<std::string, int> acceptedElements(const std::string& path) {
+  std::map<std::string, int> out;
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path << ": " << (d.ok() ? "" : d.error().message());
+  if (!d.ok()) return out;
+  docx::AcceptRevisions(**d);
+  const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+  if (!xml) return out;
+  for (const char* name : {"w:drawing", "w:pict", "w:object", "m:oMath", "w:footnoteReference",
+                           "w:endnoteReference", "w:hyperlink", "w:fldSimple"}) {
+    const std::regex open(std::string("<") + name + "[ />]");
+    out[name] = std::distance(std::sregex_iterator(xml->begin(), xml->end(), open), std::sregex_iterator());
+  }
+  const std::regex field("<w:fldChar\\b[^>]*w:fldCharType=\"begin\"");
+  out["w:fldChar begin"] = std::distance(std::sregex_iterator(xml->begin(), xml->end(), field), std::sregex_iterator());
+  return out;
+}
+
+bool holdsRevisions(const std::string& path) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  return d.ok() && (*d)->HasRevisions();
+}
+
+std::string caseName(const std::string& path) {
+  std::string n = fs::path(path).stem().string();
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+}
+
+// One way of running apply over a document.
+struct Mode {
+  std::string name;
+  Args flags;
+  // What rejecting every change should give back: the input with its own
+  // changes rejected ("reject") or accepted ("accept").
+  std::string original;
+  // Whether pandoc's reading of code still compares: not once the house
+  // styles have restyled it.
+  bool literals = true;
+};
+
+std::vector<Mode> modesFor(const std::string& doc) {
+  const bool pending = holdsRevisions(doc);
+  Mode mechanical{"mechanical", {"--mechanical"}, "reject"};
+  Mode styles{"styles", {"--mechanical", "--styles"}, "reject", false};
+  if (pending) {
+    mechanical.flags.push_back("--layer");
+    styles.flags.push_back("--accept");
+    styles.original = "accept";
+  }
+  return {mechanical, styles};
+}
+
+class RoundTrip : public clitest::Captured {
+ protected:
+  // Runs apply over `doc` in `mode` with an empty edit list; the output's
+  // path, empty when the run failed.
+  std::string applyTo(const std::string& doc, const Mode& mode) {
+    const std::string in = copy(doc, caseName(doc) + ".docx");
+    const std::string o = path(caseName(doc) + "-" + mode.name + ".docx");
+    const std::string edits = write("edits.json", "{\"edits\": []}");
+    Args args = {"apply", "-i", in, "-o", o, "--edits", edits, "--json"};
+    args.insert(args.end(), mode.flags.begin(), mode.flags.end());
+    const int code = run(args);
+    // A refused mechanical fix exits 1 and writes the rest.
+    EXPECT_TRUE(code == 0 || code == 1) << mode.name << " exit " << code << ": " << err.str();
+    return fs::exists(o) ? o : "";
+  }
+};
+
+class RoundTripDocument : public RoundTrip, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the round trip is not read";
+  const std::string& doc = GetParam();
+  const std::vector<std::string> inputRepeats = repeatedIds(doc);
+  const Reading inAccepted = pandocReading(doc, "accept");
+  const Reading inRejected = pandocReading(doc, "reject");
+  const std::map<std::string, int> inElements = acceptedElements(doc);
+  for (const Mode& mode : modesFor(doc)) {
+    SCOPED_TRACE(mode.name);
+    const std::string o = applyTo(doc, mode);
+    ASSERT_FALSE(o.empty()) << "no output written";
+    for (const std::string& id : repeatedIds(o)) {
+      EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
+    }
+    const Reading& original = mode.original == "accept" ? inAccepted : inRejected;
+    const Reading rejected = pandocReading(o, "reject");
+    const Reading accepted = pandocReading(o, "accept");
+    if (mode.literals) {
+      EXPECT_EQ(rejected.text, original.text);
+      EXPECT_EQ(rejected.counts, original.counts);
+      EXPECT_EQ(accepted.counts, inAccepted.counts);
+      // Code is a literal: accepted too, each span reads as it was.
+      EXPECT_EQ(accepted.elements, inAccepted.elements);
+    } else {
+      EXPECT_EQ(rejected.prose, original.prose);
+      EXPECT_EQ(rejected.proseCounts, original.proseCounts);
+      EXPECT_EQ(accepted.proseCounts, inAccepted.proseCounts);
+      EXPECT_EQ(accepted.proseElements, inAccepted.proseElements);
+    }
+    EXPECT_EQ(acceptedElements(o), inElements);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, RoundTripDocument, ::testing::ValuesIn(realDocuments()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return caseName(info.param); });
+
+// LibreOffice opens every output of the round trip, in one start.
+TEST_F(RoundTrip, LibreOfficeConvertsEveryOutput) {
+  if (!docx::testdoc::HaveTool("soffice")) {
+    GTEST_SKIP() << "soffice is not installed: LibreOffice conversion of the round trip not checked";
+  }
+  std::vector<std::string> outputs;
+  for (const std::string& doc : realDocuments()) {
+    for (const Mode& mode : modesFor(doc)) {
+      SCOPED_TRACE(doc + " " + mode.name);
+      const std::string o = applyTo(doc, mode);
+      if (!o.empty()) outputs.push_back(o);
+    }
+  }
+  std::string files, log;
+  for (const std::string& o : outputs) files += " '" + o + "'";
+  ASSERT_TRUE(docx::testdoc::OfficeConvert(files, "txt", dir().string(), dir().string() + "/lo", log)) << log;
+  for (const std::string& o : outputs) {
+    const fs::path txt = dir() / "lo" / (fs::path(o).stem().string() + ".txt");
+    EXPECT_TRUE(fs::exists(txt) && fs::file_size(txt) > 0) << o << ": " << log;
+  }
+}
+
+}  // namespace
+}  // namespace cli
