@@ -1,8 +1,10 @@
 // Real documents through apply and back. Every committed real document
 // (the sample chapter, the Word-layer fixtures and the real-book corpus)
-// goes through `apply --mechanical` with an empty edit list, and again with
-// `--styles`, so the mechanical plan, the spacing repair and the house-style
-// pass write what they would on a real manuscript. Each output must then:
+// goes through apply three times: `--mechanical` with an empty edit list,
+// the same with `--styles`, so the mechanical plan, the spacing repair and
+// the house-style pass write what they would on a real manuscript, and a
+// small edit list alone whose edits, comments and formats sit right against
+// links, code and other protected text. Each output must then:
 //   - open again, with no revision or comment id used twice (an id the
 //     input itself repeated aside);
 //   - read in pandoc, with every change rejected, as the author's document:
@@ -11,31 +13,42 @@
 //     same text, its spaces kept as they are, so neither a tracked change
 //     nor the untracked spacing repair may touch a literal;
 //   - read in pandoc with every change accepted, holding the input's links,
-//     pictures, notes, equations and code spans in the same order, and in
-//     the program's own accepted reading the input's pictures, objects,
+//     pictures, notes, equations and code in the same order, and in the
+//     program's own accepted reading the input's pictures, objects,
 //     equations, note references, hyperlinks and fields;
+//   - for the small edit list, read accepted as the input with each
+//     quotation replaced, exactly, white space included, and every
+//     protected span the same text, moved only by the edits before it;
 //   - convert in LibreOffice.
-// Outside literals the texts compare with white space collapsed and none
-// before . , ; : ! ?, which is what the spacing repair closes up. pandoc
-// undoes inserted and deleted text but not paragraph or run property
+// Outside literals the pandoc texts compare with white space collapsed and
+// none before . , ; : ! ?, which is what the spacing repair closes up.
+// pandoc undoes inserted and deleted text but not paragraph or run property
 // changes or inserted paragraph marks, so restyled lists, code and
 // headings and the split chapter opening are compared by their text (a
-// no-break space taken as a space), not their shape; the mechanical run,
-// which restyles nothing, compares code and no-break spaces exactly. A document that already holds tracked changes is written
-// with --layer (rejecting everything then gives back the author's original)
-// and, with --styles, with --accept (giving back the accepted input).
+// no-break space taken as a space), not their shape; the other runs, which
+// restyle nothing, compare code and no-break spaces exactly. A document
+// that already holds tracked changes is written over them with --layer
+// (rejecting everything then gives back the author's original) and,
+// with --styles and for the edit list, with --accept (giving back the
+// accepted input).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file.h"
+#include "base/json.h"
 #include "base/jsonparse.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "chapter/extract.h"
 #include "cli/clitest.h"
 #include "docx/accept.h"
 #include "docx/document.h"
@@ -238,6 +251,149 @@ std::string caseName(const std::string& path) {
   return n;
 }
 
+// The chapter apply works on for `path`: the accepted one when `accept`.
+std::optional<chapter::Chapter> chapterOf(const std::string& path, bool accept) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return std::nullopt;
+  if (accept) docx::AcceptRevisions(**d);
+  auto ch = chapter::Extract(d->get());
+  EXPECT_TRUE(ch.ok()) << path << ": " << (ch.ok() ? "" : ch.error().message());
+  if (!ch.ok()) return std::nullopt;
+  return std::move(ch).value();
+}
+
+bool lowerWord(const std::u32string& r, int64_t from, int64_t to) {
+  if (to - from < 3) return false;
+  for (int64_t i = from; i < to; ++i) {
+    if (r[i] < U'a' || r[i] > U'z') return false;
+  }
+  return true;
+}
+
+size_t occurrences(const std::string& text, const std::string& s) {
+  size_t n = 0;
+  for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) ++n;
+  return n;
+}
+
+int64_t runeCount(const std::string& s) { return static_cast<int64_t>(chapter::Paragraph{.Text = s}.Runes().size()); }
+
+// A small edit list that works right beside the protected text (links,
+// code, notes, literals) of a few paragraphs: an insertion that touches the
+// start of a protected span in two paragraphs (with a comment on the edit),
+// one that touches its end in two others, and in two more a comment on the
+// protected text itself and italics on the word after it. The edits quote
+// the protected text with the plain word beside it and carry it through
+// unchanged, as the gates require.
+chapter::EditList besideLiterals(const chapter::Chapter& ch) {
+  chapter::EditList list;
+  int starts = 0, ends = 0, marked = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (starts == 2 && ends == 2 && marked == 2) break;
+    if (!p.Editable || p.Tag != "P" || p.InTable() || p.Protected.empty()) continue;
+    const std::u32string r = p.Runes();
+    const int64_t n = static_cast<int64_t>(r.size());
+    auto unique = [&](const std::string& q) { return occurrences(p.Text, q) == 1; };
+    for (const chapter::Span& s : p.Protected) {
+      const std::string literal = p.Slice(s);
+      if (literal.empty() || !unique(literal) || literal.find_first_of("\n\t") != std::string::npos ||
+          literal.front() == ' ' || literal.back() == ' ') {
+        continue;
+      }
+      // "word " just before the span and " word" just after it.
+      int64_t b = s.Start - 1;
+      while (b > 0 && r[b - 1] >= U'a' && r[b - 1] <= U'z') --b;
+      const bool before = s.Start >= 4 && r[s.Start - 1] == U' ' && (b == 0 || r[b - 1] == U' ') &&
+                          lowerWord(r, b, s.Start - 1) && !p.IsProtected({b, s.Start});
+      int64_t e = s.End + 1;
+      while (e < n && r[e] >= U'a' && r[e] <= U'z') ++e;
+      const bool after = s.End + 1 < n && r[s.End] == U' ' &&
+                         (e == n || r[e] == U' ' || r[e] == U'.' || r[e] == U',') && lowerWord(r, s.End + 1, e) &&
+                         !p.IsProtected({s.End, e});
+      const std::string word = before ? p.Slice({b, s.Start - 1}) : "";
+      const std::string next = after ? p.Slice({s.End + 1, e}) : "";
+      if (starts < 2 && before && unique(word + " " + literal)) {
+        list.Edits.push_back({.Pid = p.Pid,
+                              .Find = word + " " + literal,
+                              .Replace = word + " now " + literal,
+                              .Comment = "Beside it."});
+        ++starts;
+        break;
+      }
+      // A token protected by its shape (an address, a path) takes in the
+      // punctuation set right after it, so only the start of one is touched.
+      const bool shaped = literal.find_first_of("/@") != std::string::npos;
+      if (ends < 2 && after && !shaped && unique(literal + " " + next)) {
+        list.Edits.push_back({.Pid = p.Pid, .Find = literal + " " + next, .Replace = literal + ", " + next});
+        ++ends;
+        break;
+      }
+      if (marked < 2 && after && unique(next)) {
+        list.Comments.push_back({.Pid = p.Pid, .Find = literal, .Text = "Is this right?"});
+        list.Formats.push_back({.Pid = p.Pid, .Find = next, .Add = "italic"});
+        ++marked;
+        break;
+      }
+    }
+  }
+  return list;
+}
+
+// `ch` with the edits of `list` that apply did not refuse (`refused` holds
+// their pid and quotation), each at its one place (one edit a paragraph).
+// Protected spans after an edit move with the text; the one it quotes
+// stands where the replacement carries it.
+chapter::Chapter edited(chapter::Chapter ch, const chapter::EditList& list,
+                        const std::vector<std::pair<int64_t, std::string>>& refused) {
+  for (chapter::Paragraph& p : ch.Paragraphs) {
+    for (const chapter::Edit& e : list.Edits) {
+      if (e.Pid != p.Pid) continue;
+      if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
+      const size_t at = p.Text.find(e.Find);
+      const int64_t start = runeCount(p.Text.substr(0, at));
+      const int64_t end = start + runeCount(e.Find);
+      const int64_t delta = runeCount(e.Replace) - runeCount(e.Find);
+      std::vector<chapter::Span> moved;
+      for (chapter::Span s : p.Protected) {
+        if (s.Start >= end) {
+          s.Start += delta;
+          s.End += delta;
+        } else if (s.Start >= start) {
+          const int64_t len = s.Len();
+          s.Start = start + runeCount(e.Replace.substr(0, e.Replace.find(p.Slice(s))));
+          s.End = s.Start + len;
+        }
+        moved.push_back(s);
+      }
+      p.Text.replace(at, e.Find.size(), e.Replace);
+      p.Protected = moved;
+    }
+  }
+  return ch;
+}
+
+// The text of each body paragraph of `path` as its runs hold it, white
+// space exactly as written (the text view collapses it), accepted first
+// when `accept`.
+std::vector<std::string> runTexts(const std::string& path, bool accept) {
+  std::vector<std::string> out;
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return out;
+  if (accept) docx::AcceptRevisions(**d);
+  for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
+    std::string text;
+    for (const pugi::xpath_node& x : p.el.select_nodes(".//*[local-name()='t' or local-name()='tab']")) {
+      const pugi::xml_node n = x.node();
+      const std::string_view name = n.name();
+      text += name.ends_with(":tab") || name == "tab" ? std::string("\t") : std::string(n.text().get());
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
 // One way of running apply over a document.
 struct Mode {
   std::string name;
@@ -248,33 +404,46 @@ struct Mode {
   // Whether pandoc's reading of code still compares: not once the house
   // styles have restyled it.
   bool literals = true;
+  chapter::EditList edits;
 };
 
 std::vector<Mode> modesFor(const std::string& doc) {
   const bool pending = holdsRevisions(doc);
   Mode mechanical{"mechanical", {"--mechanical"}, "reject"};
   Mode styles{"styles", {"--mechanical", "--styles"}, "reject", false};
+  // The small edit list alone: no other pass changes the text.
+  Mode beside{"edits", {}, "reject"};
   if (pending) {
     mechanical.flags.push_back("--layer");
     styles.flags.push_back("--accept");
     styles.original = "accept";
+    beside.flags.push_back("--accept");
+    beside.original = "accept";
   }
-  return {mechanical, styles};
+  if (auto ch = chapterOf(doc, pending)) beside.edits = besideLiterals(*ch);
+  return {mechanical, styles, beside};
 }
 
 class RoundTrip : public clitest::Captured {
  protected:
-  // Runs apply over `doc` in `mode` with an empty edit list; the output's
-  // path, empty when the run failed.
-  std::string applyTo(const std::string& doc, const Mode& mode) {
+  // Runs apply over `doc` in `mode`; the output's path, empty when the run
+  // failed. `report` gets the JSON report.
+  std::string applyTo(const std::string& doc, const Mode& mode, base::json::Json* report = nullptr) {
     const std::string in = copy(doc, caseName(doc) + ".docx");
     const std::string o = path(caseName(doc) + "-" + mode.name + ".docx");
-    const std::string edits = write("edits.json", "{\"edits\": []}");
+    auto list = base::json::Encode(chapter::ToJSON(mode.edits));
+    EXPECT_TRUE(list.ok());
+    const std::string edits = write("edits.json", list.ok() ? *list : "");
     Args args = {"apply", "-i", in, "-o", o, "--edits", edits, "--json"};
     args.insert(args.end(), mode.flags.begin(), mode.flags.end());
     const int code = run(args);
-    // A refused mechanical fix exits 1 and writes the rest.
+    // A refused edit exits 1 and writes the rest.
     EXPECT_TRUE(code == 0 || code == 1) << mode.name << " exit " << code << ": " << err.str();
+    if (report) {
+      auto rep = base::json::Parse(out.str());
+      EXPECT_TRUE(rep.ok()) << out.str();
+      if (rep.ok()) *report = *rep;
+    }
     return fs::exists(o) ? o : "";
   }
 };
@@ -290,7 +459,8 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
   const std::map<std::string, int> inElements = acceptedElements(doc);
   for (const Mode& mode : modesFor(doc)) {
     SCOPED_TRACE(mode.name);
-    const std::string o = applyTo(doc, mode);
+    base::json::Json report;
+    const std::string o = applyTo(doc, mode, &report);
     ASSERT_FALSE(o.empty()) << "no output written";
     for (const std::string& id : repeatedIds(o)) {
       EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
@@ -311,6 +481,43 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
       EXPECT_EQ(accepted.proseElements, inAccepted.proseElements);
     }
     EXPECT_EQ(acceptedElements(o), inElements);
+    if (mode.name != "edits") continue;
+    // The program's own accepted reading: the edited words changed, each
+    // protected span the same text, moved only by the edits before it.
+    std::vector<std::pair<int64_t, std::string>> refused;
+    for (const auto& r : report["rejected"]) {
+      refused.emplace_back(r["edit"]["pid"].get<int64_t>(), r["edit"]["find"].get<std::string>());
+    }
+    // The list is made to pass: every edit, comment and format is written.
+    EXPECT_TRUE(refused.empty()) << report.dump();
+    EXPECT_FALSE(report.contains("commentsRejected")) << report.dump();
+    EXPECT_FALSE(report.contains("formatsRejected")) << report.dump();
+    const auto carried = std::count_if(mode.edits.Edits.begin(), mode.edits.Edits.end(),
+                                       [](const chapter::Edit& e) { return !e.Comment.empty(); });
+    EXPECT_EQ(report.value("commentsApplied", 0), carried + static_cast<int64_t>(mode.edits.Comments.size()));
+    EXPECT_EQ(report.value("formatsApplied", 0), static_cast<int64_t>(mode.edits.Formats.size()));
+    const auto want = chapterOf(doc, mode.original == "accept");
+    const auto got = chapterOf(o, true);
+    ASSERT_TRUE(want && got);
+    const chapter::Chapter expected = edited(*want, mode.edits, refused);
+    ASSERT_EQ(got->Paragraphs.size(), expected.Paragraphs.size());
+    for (size_t i = 0; i < expected.Paragraphs.size(); ++i) {
+      EXPECT_EQ(got->Paragraphs[i].Text, expected.Paragraphs[i].Text) << "paragraph " << i;
+      EXPECT_EQ(got->Paragraphs[i].Protected, expected.Paragraphs[i].Protected) << "paragraph " << i;
+    }
+    // And in the runs themselves, white space included: each edit's
+    // replacement stands exactly where its quotation stood.
+    std::vector<std::string> runsWanted = runTexts(doc, mode.original == "accept");
+    const std::vector<std::string> runsGot = runTexts(o, true);
+    for (const chapter::Edit& e : mode.edits.Edits) {
+      if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
+      ASSERT_LT(static_cast<size_t>(e.Pid), runsWanted.size());
+      std::string& text = runsWanted[e.Pid];
+      ASSERT_EQ(occurrences(text, e.Find), 1u) << "paragraph " << e.Pid << " " << e.Find;
+      text.replace(text.find(e.Find), e.Find.size(), e.Replace);
+    }
+    ASSERT_EQ(runsGot.size(), runsWanted.size());
+    for (size_t i = 0; i < runsWanted.size(); ++i) EXPECT_EQ(runsGot[i], runsWanted[i]) << "paragraph " << i;
   }
 }
 
