@@ -374,8 +374,9 @@ chapter::Chapter edited(chapter::Chapter ch, const chapter::EditList& list,
 }
 
 // The text of each body paragraph of `path` as its runs hold it, white
-// space exactly as written (the text view collapses it), accepted first
-// when `accept`.
+// space exactly as written (the text view collapses it): its tracked
+// changes accepted when `accept`, else rejected (inserted text left out,
+// deleted text read).
 std::vector<std::string> runTexts(const std::string& path, bool accept) {
   std::vector<std::string> out;
   auto d = docx::Open(path);
@@ -384,7 +385,10 @@ std::vector<std::string> runTexts(const std::string& path, bool accept) {
   if (accept) docx::AcceptRevisions(**d);
   for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
     std::string text;
-    for (const pugi::xpath_node& x : p.el.select_nodes(".//*[local-name()='t' or local-name()='tab']")) {
+    const char* runs = accept ? ".//*[local-name()='t' or local-name()='tab']"
+                              : ".//*[((local-name()='t' or local-name()='tab') and not(ancestor::*[local-name()='ins'])) "
+                                "or local-name()='delText']";
+    for (const pugi::xpath_node& x : p.el.select_nodes(runs)) {
       const pugi::xml_node n = x.node();
       const std::string_view name = n.name();
       text += name.ends_with(":tab") || name == "tab" ? std::string("\t") : std::string(n.text().get());
@@ -518,11 +522,34 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     }
     ASSERT_EQ(runsGot.size(), runsWanted.size());
     for (size_t i = 0; i < runsWanted.size(); ++i) EXPECT_EQ(runsGot[i], runsWanted[i]) << "paragraph " << i;
+    // Rejected, the runs read as they came.
+    const std::vector<std::string> runsBefore = runTexts(doc, mode.original == "accept");
+    const std::vector<std::string> runsRejected = runTexts(o, false);
+    ASSERT_EQ(runsRejected.size(), runsBefore.size());
+    for (size_t i = 0; i < runsBefore.size(); ++i) EXPECT_EQ(runsRejected[i], runsBefore[i]) << "paragraph " << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, RoundTripDocument, ::testing::ValuesIn(realDocuments()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return caseName(info.param); });
+
+// A quotation that starts or ends with a space covers that space: the
+// change replaces it together with the words, so the replacement's own
+// spaces are the only ones left ("with " to "with care " reads "with care
+// apt", not "with care  apt"; " wait" to ", then wait" reads "and, then
+// wait", not "and , then wait").
+TEST_F(RoundTrip, AQuotationsEdgeSpacesAreReplacedWithIt) {
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                     "<w:p><w:r><w:t>Install the package with apt and wait.</w:t></w:r></w:p>")));
+  const std::string o = path("out.docx");
+  const std::string edits = write("edits.json",
+                                  "{\"edits\": [{\"pid\": 0, \"find\": \"with \", \"replace\": \"with care \"}, "
+                                  "{\"pid\": 0, \"find\": \" wait\", \"replace\": \", then wait\"}]}");
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << err.str();
+  EXPECT_EQ(runTexts(o, true), std::vector<std::string>{"Install the package with care apt and, then wait."});
+  EXPECT_EQ(runTexts(o, false), std::vector<std::string>{"Install the package with apt and wait."});
+}
 
 // LibreOffice opens every output of the round trip, in one start.
 TEST_F(RoundTrip, LibreOfficeConvertsEveryOutput) {
