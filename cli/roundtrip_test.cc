@@ -455,11 +455,13 @@ class RoundTrip : public clitest::Captured {
 class RoundTripDocument : public RoundTrip, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
-  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the round trip is not read";
+  // Without pandoc (or with real clients off) the program's own readings
+  // are still checked.
+  const bool pandoc = docx::testdoc::HaveTool("pandoc");
   const std::string& doc = GetParam();
   const std::vector<std::string> inputRepeats = repeatedIds(doc);
-  const Reading inAccepted = pandocReading(doc, "accept");
-  const Reading inRejected = pandocReading(doc, "reject");
+  const Reading inAccepted = pandoc ? pandocReading(doc, "accept") : Reading{};
+  const Reading inRejected = pandoc ? pandocReading(doc, "reject") : Reading{};
   const std::map<std::string, int> inElements = acceptedElements(doc);
   for (const Mode& mode : modesFor(doc)) {
     SCOPED_TRACE(mode.name);
@@ -470,15 +472,15 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
       EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
     }
     const Reading& original = mode.original == "accept" ? inAccepted : inRejected;
-    const Reading rejected = pandocReading(o, "reject");
-    const Reading accepted = pandocReading(o, "accept");
-    if (mode.literals) {
+    const Reading rejected = pandoc ? pandocReading(o, "reject") : Reading{};
+    const Reading accepted = pandoc ? pandocReading(o, "accept") : Reading{};
+    if (pandoc && mode.literals) {
       EXPECT_EQ(rejected.text, original.text);
       EXPECT_EQ(rejected.counts, original.counts);
       EXPECT_EQ(accepted.counts, inAccepted.counts);
       // Code is a literal: accepted too, each span reads as it was.
       EXPECT_EQ(accepted.elements, inAccepted.elements);
-    } else {
+    } else if (pandoc) {
       EXPECT_EQ(rejected.prose, original.prose);
       EXPECT_EQ(rejected.proseCounts, original.proseCounts);
       EXPECT_EQ(accepted.proseCounts, inAccepted.proseCounts);
