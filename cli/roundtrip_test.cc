@@ -15,7 +15,8 @@
 //   - read in pandoc with every change accepted, holding the input's links,
 //     pictures, notes, equations and code in the same order, and in the
 //     program's own accepted reading the input's pictures, objects,
-//     equations, note references, hyperlinks and fields;
+//     equations, note references, hyperlinks and fields, and every
+//     protected text (code, links, fields, literals) as it was;
 //   - for the small edit list, read accepted as the input with each
 //     quotation replaced, exactly, white space included, and every
 //     protected span the same text, moved only by the edits before it;
@@ -263,6 +264,15 @@ std::optional<chapter::Chapter> chapterOf(const std::string& path, bool accept) 
   return std::move(ch).value();
 }
 
+// The text of every protected span of `ch`, in document order.
+std::vector<std::string> literals(const chapter::Chapter& ch) {
+  std::vector<std::string> out;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    for (const chapter::Span& s : p.Protected) out.push_back(p.Slice(s));
+  }
+  return out;
+}
+
 bool lowerWord(const std::u32string& r, int64_t from, int64_t to) {
   if (to - from < 3) return false;
   for (int64_t i = from; i < to; ++i) {
@@ -463,6 +473,8 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
   const Reading inAccepted = pandoc ? pandocReading(doc, "accept") : Reading{};
   const Reading inRejected = pandoc ? pandocReading(doc, "reject") : Reading{};
   const std::map<std::string, int> inElements = acceptedElements(doc);
+  std::optional<std::vector<std::string>> inLiterals;
+  if (auto ch = chapterOf(doc, true)) inLiterals = literals(*ch);
   for (const Mode& mode : modesFor(doc)) {
     SCOPED_TRACE(mode.name);
     base::json::Json report;
@@ -487,6 +499,13 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
       EXPECT_EQ(accepted.proseElements, inAccepted.proseElements);
     }
     EXPECT_EQ(acceptedElements(o), inElements);
+    // No fix, repair or restyle changes a literal: accepted, the protected
+    // texts are the input's, in order.
+    if (inLiterals && mode.name != "edits") {
+      const auto got = chapterOf(o, true);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(literals(*got), *inLiterals);
+    }
     if (mode.name != "edits") continue;
     // The program's own accepted reading: the edited words changed, each
     // protected span the same text, moved only by the edits before it.
