@@ -1,0 +1,598 @@
+// Real documents through apply and back. Every committed real document
+// (the sample chapter, the Word-layer fixtures and the real-book corpus)
+// goes through apply three times: `--mechanical` with an empty edit list,
+// the same with `--styles`, so the mechanical plan, the spacing repair and
+// the house-style pass write what they would on a real manuscript, and a
+// small edit list alone whose edits, comments and formats sit right against
+// links, code and other protected text. Each output must then:
+//   - open again, with no revision or comment id used twice (an id the
+//     input itself repeated aside);
+//   - read in pandoc, with every change rejected, as the author's document:
+//     the same words, and each link (with its target), picture, note,
+//     equation and piece of inline or block code in the same place with the
+//     same text, its spaces kept as they are, so neither a tracked change
+//     nor the untracked spacing repair may touch a literal;
+//   - read in pandoc with every change accepted, holding the input's links,
+//     pictures, notes, equations and code in the same order, and in the
+//     program's own accepted reading the input's pictures, objects,
+//     equations, note references, hyperlinks and fields, and every
+//     protected text (code, links, fields, literals) as it was;
+//   - for the small edit list, read accepted as the input with each
+//     quotation replaced, exactly, white space included, and every
+//     protected span the same text, moved only by the edits before it;
+//   - convert in LibreOffice.
+// Outside literals the pandoc texts compare with white space collapsed and
+// none before . , ; : ! ?, which is what the spacing repair closes up.
+// pandoc undoes inserted and deleted text but not paragraph or run property
+// changes or inserted paragraph marks, so restyled lists, code and
+// headings and the split chapter opening are compared by their text (a
+// no-break space taken as a space), not their shape; the other runs, which
+// restyle nothing, compare code and no-break spaces exactly. A document
+// that already holds tracked changes is written over them with --layer
+// (rejecting everything then gives back the author's original) and,
+// with --styles and for the edit list, with --accept (giving back the
+// accepted input).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/file.h"
+#include "base/json.h"
+#include "base/jsonparse.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "chapter/extract.h"
+#include "cli/clitest.h"
+#include "docx/accept.h"
+#include "docx/document.h"
+#include "docx/testing.h"
+#include "docx/zip.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The committed real documents, relative to this folder (tests run in it).
+std::vector<std::string> realDocuments() {
+  std::vector<std::string> out = {clitest::kSample};
+  for (const char* folder : {"../docx/testdata", "../autofix/testdata/realbooks"}) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+      if (e.path().extension() == ".docx") found.push_back(e.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+// One reading of a document by pandoc: its text with the elements marked
+// in place, the elements alone in order, and how many of each kind.
+// `prose` is the same reading with code taken as ordinary text, which is
+// how it compares once the house styles have restyled it: pandoc knows code
+// by style names, and does not undo a style change.
+struct Reading {
+  std::string text, prose;
+  std::vector<std::string> elements, proseElements;
+  std::map<std::string, int> counts, proseCounts;
+};
+
+// A literal's text with its white space made visible, so that squeezing
+// the reading leaves it as it is.
+std::string literal(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == ' ') {
+      out += "\u2423";
+    } else if (c == '\n') {
+      out += "\u21b5";
+    } else if (c == '\t') {
+      out += "\u2192";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void walk(const base::json::Json& j, Reading& r);
+
+void walkElement(const base::json::Json& j, Reading& r) {
+  const std::string t = j["t"].get<std::string>();
+  const base::json::Json none;
+  const base::json::Json& c = j.contains("c") ? j["c"] : none;
+  auto add = [&](const std::string& s) {
+    r.text += s;
+    r.prose += s;
+  };
+  auto mark = [&](const std::string& m) {
+    add(" \u27e8" + m + "\u27e9 ");
+    r.elements.push_back(m);
+    r.proseElements.push_back(m);
+    ++r.counts[t];
+    ++r.proseCounts[t];
+  };
+  if (t == "Str") {
+    add(c.get<std::string>());
+  } else if (t == "Space" || t == "SoftBreak" || t == "LineBreak") {
+    add(" ");
+  } else if (t == "Code" || t == "CodeBlock") {
+    const std::string m = t + " " + literal(c[1].get<std::string>());
+    r.text += " \u27e8" + m + "\u27e9 ";
+    r.elements.push_back(m);
+    ++r.counts[t];
+    r.prose += " " + c[1].get<std::string>() + " ";
+  } else if (t == "Math" || t == "RawInline" || t == "RawBlock") {
+    mark(t + " " + literal(c[1].get<std::string>()));
+  } else if (t == "Link") {
+    mark("Link " + c[2][0].get<std::string>());
+    walk(c[1], r);
+    add(" \u27e8/Link\u27e9 ");
+  } else if (t == "Image") {
+    mark("Image " + c[2][0].get<std::string>());
+    walk(c[1], r);
+  } else if (t == "Note") {
+    mark("Note");
+    walk(c, r);
+    add(" \u27e8/Note\u27e9 ");
+  } else {
+    // Blocks and the other inlines: their contents, set apart.
+    add(" ");
+    walk(c, r);
+    add(" ");
+  }
+}
+
+void walk(const base::json::Json& j, Reading& r) {
+  if (j.is_object()) {
+    if (j.contains("t") && j["t"].is_string()) {
+      walkElement(j, r);
+      return;
+    }
+    for (const auto& [k, v] : j.items()) walk(v, r);
+  } else if (j.is_array()) {
+    for (const auto& v : j) walk(v, r);
+  }
+}
+
+// pandoc's reading of `path` with its tracked changes taken as `mode`
+// ("accept" or "reject"). A failure to read is a test failure. The title
+// comes first: pandoc lifts a title-styled paragraph into the metadata,
+// which a restyled one no longer is.
+Reading pandocReading(const std::string& path, const std::string& mode) {
+  Reading r;
+  std::string bytes;
+  const bool ok =
+      docx::testdoc::RunTool("pandoc --track-changes=" + mode + " -t json '" + path + "' 2>/dev/null", bytes);
+  EXPECT_TRUE(ok) << "pandoc --track-changes=" << mode << " could not read " << path;
+  if (!ok) return r;
+  auto tree = base::json::Parse(bytes);
+  EXPECT_TRUE(tree.ok()) << path;
+  if (!tree.ok()) return r;
+  const base::json::Json& meta = (*tree)["meta"];
+  if (meta.contains("title")) walk(meta["title"], r);
+  for (const auto& [k, v] : meta.items()) {
+    if (k != "title") walk(v, r);
+  }
+  walk((*tree)["blocks"], r);
+  r.text = clitest::Squeeze(r.text);
+  // pandoc keeps a rejected inserted paragraph mark as a break, which a
+  // no-break space before it then no longer joins.
+  r.prose = clitest::Squeeze(std::regex_replace(r.prose, std::regex("\u00a0"), " "));
+  return r;
+}
+
+// The revision and comment ids of every XML part of the package at `path`
+// used more than once (they share one counter).
+std::vector<std::string> repeatedIds(const std::string& path) {
+  auto bytes = base::ReadFile(path);
+  EXPECT_TRUE(bytes.ok()) << path;
+  if (!bytes.ok()) return {"<unreadable>"};
+  auto dir = docx::zip::ReadDirectory(*bytes);
+  EXPECT_TRUE(dir.ok()) << path;
+  if (!dir.ok()) return {"<unreadable>"};
+  static const std::regex record(
+      R"re(<w:(ins|del|moveFrom|moveTo|rPrChange|pPrChange|sectPrChange|tblPrChange|tblPrExChange|trPrChange|tcPrChange|tblGridChange|numberingChange|cellIns|cellDel|cellMerge|comment)\b[^>]*\bw:id="([^"]*)")re");
+  std::map<std::string, int> seen;
+  for (const docx::zip::Entry& e : *dir) {
+    if (!e.header.name.starts_with("word/") || !e.header.name.ends_with(".xml")) continue;
+    auto xml = docx::zip::Extract(*bytes, e);
+    EXPECT_TRUE(xml.ok()) << path << " " << e.header.name;
+    if (!xml.ok()) continue;
+    for (std::sregex_iterator it(xml->begin(), xml->end(), record), end; it != end; ++it) ++seen[(*it)[2]];
+  }
+  std::vector<std::string> out;
+  for (const auto& [id, n] : seen) {
+    if (n > 1) out.push_back(id);
+  }
+  return out;
+}
+
+// How many of each kept element the main document part of `path` holds
+// once the program accepts its tracked changes.
+std::map<std::string, int> acceptedElements(const std::string& path) {
+  std::map<std::string, int> out;
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path << ": " << (d.ok() ? "" : d.error().message());
+  if (!d.ok()) return out;
+  docx::AcceptRevisions(**d);
+  const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+  if (!xml) return out;
+  for (const char* name : {"w:drawing", "w:pict", "w:object", "m:oMath", "w:footnoteReference",
+                           "w:endnoteReference", "w:hyperlink", "w:fldSimple"}) {
+    const std::regex open(std::string("<") + name + "[ />]");
+    out[name] = std::distance(std::sregex_iterator(xml->begin(), xml->end(), open), std::sregex_iterator());
+  }
+  const std::regex field("<w:fldChar\\b[^>]*w:fldCharType=\"begin\"");
+  out["w:fldChar begin"] = std::distance(std::sregex_iterator(xml->begin(), xml->end(), field), std::sregex_iterator());
+  return out;
+}
+
+bool holdsRevisions(const std::string& path) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  return d.ok() && (*d)->HasRevisions();
+}
+
+std::string caseName(const std::string& path) {
+  std::string n = fs::path(path).stem().string();
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+}
+
+// The chapter apply works on for `path`: the accepted one when `accept`.
+std::optional<chapter::Chapter> chapterOf(const std::string& path, bool accept) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return std::nullopt;
+  if (accept) docx::AcceptRevisions(**d);
+  auto ch = chapter::Extract(d->get());
+  EXPECT_TRUE(ch.ok()) << path << ": " << (ch.ok() ? "" : ch.error().message());
+  if (!ch.ok()) return std::nullopt;
+  return std::move(ch).value();
+}
+
+// The text of every protected span of `ch`, in document order.
+std::vector<std::string> literals(const chapter::Chapter& ch) {
+  std::vector<std::string> out;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    for (const chapter::Span& s : p.Protected) out.push_back(p.Slice(s));
+  }
+  return out;
+}
+
+bool lowerWord(const std::u32string& r, int64_t from, int64_t to) {
+  if (to - from < 3) return false;
+  for (int64_t i = from; i < to; ++i) {
+    if (r[i] < U'a' || r[i] > U'z') return false;
+  }
+  return true;
+}
+
+size_t occurrences(const std::string& text, const std::string& s) {
+  size_t n = 0;
+  for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) ++n;
+  return n;
+}
+
+int64_t runeCount(const std::string& s) { return static_cast<int64_t>(chapter::Paragraph{.Text = s}.Runes().size()); }
+
+// A small edit list that works right beside the protected text (links,
+// code, notes, literals) of a few paragraphs: an insertion that touches the
+// start of a protected span in two paragraphs (with a comment on the edit),
+// one that touches its end in two others, and in two more a comment on the
+// protected text itself and italics on the word after it. The edits quote
+// the protected text with the plain word beside it and carry it through
+// unchanged, as the gates require.
+chapter::EditList besideLiterals(const chapter::Chapter& ch) {
+  chapter::EditList list;
+  int starts = 0, ends = 0, marked = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (starts == 2 && ends == 2 && marked == 2) break;
+    if (!p.Editable || p.Tag != "P" || p.InTable() || p.Protected.empty()) continue;
+    const std::u32string r = p.Runes();
+    const int64_t n = static_cast<int64_t>(r.size());
+    auto unique = [&](const std::string& q) { return occurrences(p.Text, q) == 1; };
+    for (const chapter::Span& s : p.Protected) {
+      const std::string literal = p.Slice(s);
+      if (literal.empty() || !unique(literal) || literal.find_first_of("\n\t") != std::string::npos ||
+          literal.front() == ' ' || literal.back() == ' ') {
+        continue;
+      }
+      // "word " just before the span and " word" just after it.
+      int64_t b = s.Start - 1;
+      while (b > 0 && r[b - 1] >= U'a' && r[b - 1] <= U'z') --b;
+      const bool before = s.Start >= 4 && r[s.Start - 1] == U' ' && (b == 0 || r[b - 1] == U' ') &&
+                          lowerWord(r, b, s.Start - 1) && !p.IsProtected({b, s.Start});
+      int64_t e = s.End + 1;
+      while (e < n && r[e] >= U'a' && r[e] <= U'z') ++e;
+      const bool after = s.End + 1 < n && r[s.End] == U' ' &&
+                         (e == n || r[e] == U' ' || r[e] == U'.' || r[e] == U',') && lowerWord(r, s.End + 1, e) &&
+                         !p.IsProtected({s.End, e});
+      const std::string word = before ? p.Slice({b, s.Start - 1}) : "";
+      const std::string next = after ? p.Slice({s.End + 1, e}) : "";
+      if (starts < 2 && before && unique(word + " " + literal)) {
+        list.Edits.push_back({.Pid = p.Pid,
+                              .Find = word + " " + literal,
+                              .Replace = word + " now " + literal,
+                              .Comment = "Beside it."});
+        ++starts;
+        break;
+      }
+      // A token protected by its shape (an address, a path) takes in the
+      // punctuation set right after it, so only the start of one is touched.
+      const bool shaped = literal.find_first_of("/@") != std::string::npos;
+      if (ends < 2 && after && !shaped && unique(literal + " " + next)) {
+        list.Edits.push_back({.Pid = p.Pid, .Find = literal + " " + next, .Replace = literal + ", " + next});
+        ++ends;
+        break;
+      }
+      if (marked < 2 && after && unique(next)) {
+        list.Comments.push_back({.Pid = p.Pid, .Find = literal, .Text = "Is this right?"});
+        list.Formats.push_back({.Pid = p.Pid, .Find = next, .Add = "italic"});
+        ++marked;
+        break;
+      }
+    }
+  }
+  return list;
+}
+
+// `ch` with the edits of `list` that apply did not refuse (`refused` holds
+// their pid and quotation), each at its one place (one edit a paragraph).
+// Protected spans after an edit move with the text; the one it quotes
+// stands where the replacement carries it.
+chapter::Chapter edited(chapter::Chapter ch, const chapter::EditList& list,
+                        const std::vector<std::pair<int64_t, std::string>>& refused) {
+  for (chapter::Paragraph& p : ch.Paragraphs) {
+    for (const chapter::Edit& e : list.Edits) {
+      if (e.Pid != p.Pid) continue;
+      if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
+      const size_t at = p.Text.find(e.Find);
+      const int64_t start = runeCount(p.Text.substr(0, at));
+      const int64_t end = start + runeCount(e.Find);
+      const int64_t delta = runeCount(e.Replace) - runeCount(e.Find);
+      std::vector<chapter::Span> moved;
+      for (chapter::Span s : p.Protected) {
+        if (s.Start >= end) {
+          s.Start += delta;
+          s.End += delta;
+        } else if (s.Start >= start) {
+          const int64_t len = s.Len();
+          s.Start = start + runeCount(e.Replace.substr(0, e.Replace.find(p.Slice(s))));
+          s.End = s.Start + len;
+        }
+        moved.push_back(s);
+      }
+      p.Text.replace(at, e.Find.size(), e.Replace);
+      p.Protected = moved;
+    }
+  }
+  return ch;
+}
+
+// The text of each body paragraph of `path` as its runs hold it, white
+// space exactly as written (the text view collapses it): its tracked
+// changes accepted when `accept`, else rejected (inserted text left out,
+// deleted text read).
+std::vector<std::string> runTexts(const std::string& path, bool accept) {
+  std::vector<std::string> out;
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return out;
+  if (accept) docx::AcceptRevisions(**d);
+  for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
+    std::string text;
+    const char* runs = accept ? ".//*[local-name()='t' or local-name()='tab']"
+                              : ".//*[((local-name()='t' or local-name()='tab') and not(ancestor::*[local-name()='ins'])) "
+                                "or local-name()='delText']";
+    for (const pugi::xpath_node& x : p.el.select_nodes(runs)) {
+      const pugi::xml_node n = x.node();
+      const std::string_view name = n.name();
+      text += name.ends_with(":tab") || name == "tab" ? std::string("\t") : std::string(n.text().get());
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+// One way of running apply over a document.
+struct Mode {
+  std::string name;
+  Args flags;
+  // What rejecting every change should give back: the input with its own
+  // changes rejected ("reject") or accepted ("accept").
+  std::string original;
+  // Whether pandoc's reading of code still compares: not once the house
+  // styles have restyled it.
+  bool literals = true;
+  chapter::EditList edits;
+};
+
+std::vector<Mode> modesFor(const std::string& doc) {
+  const bool pending = holdsRevisions(doc);
+  Mode mechanical{"mechanical", {"--mechanical"}, "reject"};
+  Mode styles{"styles", {"--mechanical", "--styles"}, "reject", false};
+  // The small edit list alone: no other pass changes the text.
+  Mode beside{"edits", {}, "reject"};
+  if (pending) {
+    mechanical.flags.push_back("--layer");
+    styles.flags.push_back("--accept");
+    styles.original = "accept";
+    beside.flags.push_back("--accept");
+    beside.original = "accept";
+  }
+  if (auto ch = chapterOf(doc, pending)) beside.edits = besideLiterals(*ch);
+  return {mechanical, styles, beside};
+}
+
+class RoundTrip : public clitest::Captured {
+ protected:
+  // Runs apply over `doc` in `mode`; the output's path, empty when the run
+  // failed. `report` gets the JSON report.
+  std::string applyTo(const std::string& doc, const Mode& mode, base::json::Json* report = nullptr) {
+    const std::string in = copy(doc, caseName(doc) + ".docx");
+    const std::string o = path(caseName(doc) + "-" + mode.name + ".docx");
+    auto list = base::json::Encode(chapter::ToJSON(mode.edits));
+    EXPECT_TRUE(list.ok());
+    const std::string edits = write("edits.json", list.ok() ? *list : "");
+    Args args = {"apply", "-i", in, "-o", o, "--edits", edits, "--json"};
+    args.insert(args.end(), mode.flags.begin(), mode.flags.end());
+    const int code = run(args);
+    // A refused edit exits 1 and writes the rest.
+    EXPECT_TRUE(code == 0 || code == 1) << mode.name << " exit " << code << ": " << err.str();
+    if (report) {
+      auto rep = base::json::Parse(out.str());
+      EXPECT_TRUE(rep.ok()) << out.str();
+      if (rep.ok()) *report = *rep;
+    }
+    return fs::exists(o) ? o : "";
+  }
+};
+
+class RoundTripDocument : public RoundTrip, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
+  // Without pandoc (or with real clients off) the program's own readings
+  // are still checked.
+  const bool pandoc = docx::testdoc::HaveTool("pandoc");
+  const std::string& doc = GetParam();
+  const std::vector<std::string> inputRepeats = repeatedIds(doc);
+  const Reading inAccepted = pandoc ? pandocReading(doc, "accept") : Reading{};
+  const Reading inRejected = pandoc ? pandocReading(doc, "reject") : Reading{};
+  const std::map<std::string, int> inElements = acceptedElements(doc);
+  std::optional<std::vector<std::string>> inLiterals;
+  if (auto ch = chapterOf(doc, true)) inLiterals = literals(*ch);
+  for (const Mode& mode : modesFor(doc)) {
+    SCOPED_TRACE(mode.name);
+    base::json::Json report;
+    const std::string o = applyTo(doc, mode, &report);
+    ASSERT_FALSE(o.empty()) << "no output written";
+    for (const std::string& id : repeatedIds(o)) {
+      EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
+    }
+    const Reading& original = mode.original == "accept" ? inAccepted : inRejected;
+    const Reading rejected = pandoc ? pandocReading(o, "reject") : Reading{};
+    const Reading accepted = pandoc ? pandocReading(o, "accept") : Reading{};
+    if (pandoc && mode.literals) {
+      EXPECT_EQ(rejected.text, original.text);
+      EXPECT_EQ(rejected.counts, original.counts);
+      EXPECT_EQ(accepted.counts, inAccepted.counts);
+      // Code is a literal: accepted too, each span reads as it was.
+      EXPECT_EQ(accepted.elements, inAccepted.elements);
+    } else if (pandoc) {
+      EXPECT_EQ(rejected.prose, original.prose);
+      EXPECT_EQ(rejected.proseCounts, original.proseCounts);
+      EXPECT_EQ(accepted.proseCounts, inAccepted.proseCounts);
+      EXPECT_EQ(accepted.proseElements, inAccepted.proseElements);
+    }
+    EXPECT_EQ(acceptedElements(o), inElements);
+    // No fix, repair or restyle changes a literal: accepted, the protected
+    // texts are the input's, in order.
+    if (inLiterals && mode.name != "edits") {
+      const auto got = chapterOf(o, true);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(literals(*got), *inLiterals);
+    }
+    if (mode.name != "edits") continue;
+    // The program's own accepted reading: the edited words changed, each
+    // protected span the same text, moved only by the edits before it.
+    std::vector<std::pair<int64_t, std::string>> refused;
+    for (const auto& r : report["rejected"]) {
+      refused.emplace_back(r["edit"]["pid"].get<int64_t>(), r["edit"]["find"].get<std::string>());
+    }
+    // The list is made to pass: every edit, comment and format is written.
+    EXPECT_TRUE(refused.empty()) << report.dump();
+    EXPECT_FALSE(report.contains("commentsRejected")) << report.dump();
+    EXPECT_FALSE(report.contains("formatsRejected")) << report.dump();
+    const auto carried = std::count_if(mode.edits.Edits.begin(), mode.edits.Edits.end(),
+                                       [](const chapter::Edit& e) { return !e.Comment.empty(); });
+    EXPECT_EQ(report.value("commentsApplied", 0), carried + static_cast<int64_t>(mode.edits.Comments.size()));
+    EXPECT_EQ(report.value("formatsApplied", 0), static_cast<int64_t>(mode.edits.Formats.size()));
+    const auto want = chapterOf(doc, mode.original == "accept");
+    const auto got = chapterOf(o, true);
+    ASSERT_TRUE(want && got);
+    const chapter::Chapter expected = edited(*want, mode.edits, refused);
+    ASSERT_EQ(got->Paragraphs.size(), expected.Paragraphs.size());
+    for (size_t i = 0; i < expected.Paragraphs.size(); ++i) {
+      EXPECT_EQ(got->Paragraphs[i].Text, expected.Paragraphs[i].Text) << "paragraph " << i;
+      EXPECT_EQ(got->Paragraphs[i].Protected, expected.Paragraphs[i].Protected) << "paragraph " << i;
+    }
+    // And in the runs themselves, white space included: each edit's
+    // replacement stands exactly where its quotation stood.
+    std::vector<std::string> runsWanted = runTexts(doc, mode.original == "accept");
+    const std::vector<std::string> runsGot = runTexts(o, true);
+    for (const chapter::Edit& e : mode.edits.Edits) {
+      if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
+      ASSERT_LT(static_cast<size_t>(e.Pid), runsWanted.size());
+      std::string& text = runsWanted[e.Pid];
+      ASSERT_EQ(occurrences(text, e.Find), 1u) << "paragraph " << e.Pid << " " << e.Find;
+      text.replace(text.find(e.Find), e.Find.size(), e.Replace);
+    }
+    ASSERT_EQ(runsGot.size(), runsWanted.size());
+    for (size_t i = 0; i < runsWanted.size(); ++i) EXPECT_EQ(runsGot[i], runsWanted[i]) << "paragraph " << i;
+    // Rejected, the runs read as they came.
+    const std::vector<std::string> runsBefore = runTexts(doc, mode.original == "accept");
+    const std::vector<std::string> runsRejected = runTexts(o, false);
+    ASSERT_EQ(runsRejected.size(), runsBefore.size());
+    for (size_t i = 0; i < runsBefore.size(); ++i) EXPECT_EQ(runsRejected[i], runsBefore[i]) << "paragraph " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, RoundTripDocument, ::testing::ValuesIn(realDocuments()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return caseName(info.param); });
+
+// A quotation that starts or ends with a space covers that space: the
+// change replaces it together with the words, so the replacement's own
+// spaces are the only ones left ("with " to "with care " reads "with care
+// apt", not "with care  apt"; " wait" to ", then wait" reads "and, then
+// wait", not "and , then wait").
+TEST_F(RoundTrip, AQuotationsEdgeSpacesAreReplacedWithIt) {
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                     "<w:p><w:r><w:t>Install the package with apt and wait.</w:t></w:r></w:p>")));
+  const std::string o = path("out.docx");
+  const std::string edits = write("edits.json",
+                                  "{\"edits\": [{\"pid\": 0, \"find\": \"with \", \"replace\": \"with care \"}, "
+                                  "{\"pid\": 0, \"find\": \" wait\", \"replace\": \", then wait\"}]}");
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << err.str();
+  EXPECT_EQ(runTexts(o, true), std::vector<std::string>{"Install the package with care apt and, then wait."});
+  EXPECT_EQ(runTexts(o, false), std::vector<std::string>{"Install the package with apt and wait."});
+}
+
+// LibreOffice opens every output of the round trip, in one start.
+TEST_F(RoundTrip, LibreOfficeConvertsEveryOutput) {
+  if (!docx::testdoc::HaveTool("soffice")) {
+    GTEST_SKIP() << "soffice is not installed: LibreOffice conversion of the round trip not checked";
+  }
+  std::vector<std::string> outputs;
+  for (const std::string& doc : realDocuments()) {
+    for (const Mode& mode : modesFor(doc)) {
+      SCOPED_TRACE(doc + " " + mode.name);
+      const std::string o = applyTo(doc, mode);
+      if (!o.empty()) outputs.push_back(o);
+    }
+  }
+  std::string files, log;
+  for (const std::string& o : outputs) files += " '" + o + "'";
+  ASSERT_TRUE(docx::testdoc::OfficeConvert(files, "txt", dir().string(), dir().string() + "/lo", log)) << log;
+  for (const std::string& o : outputs) {
+    const fs::path txt = dir() / "lo" / (fs::path(o).stem().string() + ".txt");
+    EXPECT_TRUE(fs::exists(txt) && fs::file_size(txt) > 0) << o << ": " << log;
+  }
+}
+
+}  // namespace
+}  // namespace cli
