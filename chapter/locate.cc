@@ -14,6 +14,22 @@ namespace {
 
 bool asciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
+// Whether the code point at byte `i` of `s` is white space.
+bool spaceAt(std::string_view s, size_t i) {
+  if (i >= s.size()) return false;
+  const unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return asciiSpace(b);
+  const base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
+  return d.valid && base::unicode::IsSpace(d.rune);
+}
+
+// The byte offset of the last code point of `s` (0 when empty).
+size_t lastRuneAt(std::string_view s) {
+  size_t i = s.empty() ? 0 : s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && s.size() - i < 4) --i;
+  return i;
+}
+
 }  // namespace
 
 std::string NormalizeQuery(std::string_view text) {
@@ -86,8 +102,18 @@ base::Result<Span> Chapter::Locate(const Edit& edit) const {
   } else if (edit.Occurrence > count) {
     return base::Errorf("%w: occurrence %d of %d matches", ErrOccurrenceOutOfRange, edit.Occurrence, count);
   }
-  const int64_t start = static_cast<int64_t>(base::utf8::Count(text.substr(0, chosen)));
-  const int64_t end = start + static_cast<int64_t>(base::utf8::Count(query));
+  int64_t start = static_cast<int64_t>(base::utf8::Count(text.substr(0, chosen)));
+  int64_t end = start + static_cast<int64_t>(base::utf8::Count(query));
+  // A quotation that opens or closes on white space quotes the space beside
+  // its words too: where the text has one there, the span takes it in, so a
+  // replacement written over the span leaves no doubled or stray space
+  // ("with " -> "with care ", " wait" -> ", then wait"). The text's white
+  // space is single U+0020 spaces.
+  if (query.data() != edit.Find.data()) {
+    const size_t after = chosen + query.size();
+    if (chosen > 0 && text[chosen - 1] == ' ' && spaceAt(edit.Find, 0)) --start;
+    if (after < text.size() && text[after] == ' ' && spaceAt(edit.Find, lastRuneAt(edit.Find))) ++end;
+  }
   return Span{start, end};
 }
 

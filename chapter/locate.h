@@ -17,7 +17,9 @@
 //      Occurrence n >= 1 takes the n-th ("occurrence is out of range:
 //      occurrence 4 of 3 matches", ErrOccurrenceOutOfRange, beyond the
 //      count); a negative Occurrence takes the first, with no ambiguity test.
-// The span returned is never empty. A quotation that is not valid UTF-8 is
+// A quotation that opens (closes) on white space takes in the space before
+// (after) its match where the text has one, so the span covers what it
+// quotes. The span returned is never empty. A quotation that is not valid UTF-8 is
 // matched with each ill-formed byte read as U+FFFD, the way every text of a
 // chapter is read.
 #pragma once

@@ -70,7 +70,15 @@ TEST(Locate, FindsTheChosenMatch) {
       {"occurrence 1 of one", {.Pid = 0, .Find = "hat", .Occurrence = 1}, {13, 16}},
       {"non-overlapping aa in aaa", {.Pid = 1, .Find = "aa"}, {0, 2}},
       {"code points not bytes", {.Pid = 2, .Find = "va"}, {3, 5}},
-      {"white space normalised", {.Pid = 0, .Find = "  cat,\n  the\t"}, {4, 12}},
+      // Edge white space quotes the text's space beside the match, where
+      // there is one, so a replacement over the span keeps single spaces.
+      {"white space normalised, edge spaces taken in", {.Pid = 0, .Find = "  cat,\n  the\t"}, {3, 13}},
+      {"a trailing space", {.Pid = 0, .Find = "cat, "}, {4, 9}},
+      {"a leading no-break space", {.Pid = 0, .Find = "\u00a0bat"}, {21, 25}},
+      {"no space before the paragraph's start", {.Pid = 0, .Find = " the cat"}, {0, 7}},
+      {"no space after the paragraph's end", {.Pid = 0, .Find = "bat "}, {22, 25}},
+      {"no space where the match runs on", {.Pid = 3, .Find = "tw "}, {4, 6}},
+      {"code points before a taken-in space", {.Pid = 4, .Find = " \U0001F600"}, {4, 6}},
       {"astral code point", {.Pid = 4, .Find = "\U0001F600 ok"}, {5, 9}},
   };
   for (const Case& c : cases) {
