@@ -389,16 +389,16 @@ class typeNounRule : public Rule {
         while (labelBytes > 0 && std::string_view(",;:.").find(second[labelBytes - 1]) != std::string_view::npos) {
           --labelBytes;
         }
-        // The fix quotes the identifier too: a quotation that opens on white
-        // space is located without it, which would leave a double space.
-        // The writer reduces the edit to its changed words, so the tracked
-        // change strikes only " function" and the identifier's runs stay.
-        const size_t from = tok[k + 1].start, to = tok[k + 2].start + labelBytes;
+        // The span and the fix are the white space and the second label
+        // alone (" function" -> ""): the identifier is never quoted, so no
+        // edit can touch it, and the quotation's opening space is located
+        // with it.
+        const size_t from = tok[k + 1].start + tok[k + 1].size(), to = tok[k + 2].start + labelBytes;
         if (!rc) rc.emplace(text);
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = {rc->at(from), rc->at(to)};
-        d.Fix = rules::Fix{std::string(text.substr(from, to - from)), std::string(mid)};
+        d.Fix = rules::Fix{std::string(text.substr(from, to - from)), ""};
         out.push_back(std::move(d));
       }
     }
@@ -414,9 +414,8 @@ class typeNounRule : public Rule {
     m.Docs =
         "An identifier takes at most one type noun: \"the np.repeat() function\", not \"the function "
         "np.repeat() function\". The corpus repairs about 3,100 of these across sixteen type nouns.\n\n"
-        "Only the trailing duplicate is deleted, which leaves the sentence's article in place; the fix "
-        "quotes the identifier with it, so that the edit does not open on white space. The three "
-        "words must stand in one clause: a series such as \"option 1, option 2\" is not a double label. A "
+        "Only the trailing duplicate and the space before it are deleted, which leaves the sentence's "
+        "article and the identifier in place. The three words must stand in one clause: a series such as \"option 1, option 2\" is not a double label. A "
         "missing label is not reported.";
     return m;
   }

@@ -73,9 +73,9 @@ TEST(TypeNounTest, Table) {
     std::vector<std::string> want;  // "find=>replace"
   };
   const row rows[] = {
-      {"Call the function np.repeat() function to copy it.", {"np.repeat() function=>np.repeat()"}},
-      {"Use the method getName method, then stop.", {"getName method=>getName"}},
-      {"Edit the file config.yaml file.", {"config.yaml file=>config.yaml"}},
+      {"Call the function np.repeat() function to copy it.", {" function=>"}},
+      {"Use the method getName method, then stop.", {" method=>"}},
+      {"Edit the file config.yaml file.", {" file=>"}},
       {"Call the function repeat function today.", {}},
       // A series, a bare number and a sentence end are no double label.
       {"Choose option 1, option 2, or option 3.", {}},
@@ -84,8 +84,8 @@ TEST(TypeNounTest, Table) {
       {"Open the file. main.py file opens.", {}},
       // Labels compare case-folded, marks around them trimmed, letters
       // beyond ASCII folded as well (the Kelvin sign is a "k").
-      {"Call the FUNCTION np.repeat() Function: done.", {"np.repeat() Function=>np.repeat()"}},
-      {"Set the \u212Aeyword max_len keyword here.", {"max_len keyword=>max_len"}},
+      {"Call the FUNCTION np.repeat() Function: done.", {" Function=>"}},
+      {"Set the \u212Aeyword max_len keyword here.", {" keyword=>"}},
       {"Set the caf\u00e9 max_len caf\u00e9 here.", {}},
   };
   for (const row& r : rows) {
