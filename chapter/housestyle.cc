@@ -4,6 +4,7 @@
 #include <deque>
 #include <set>
 
+#include "base/format.h"
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -68,6 +69,21 @@ base::Result<InstalledStyles> installChapterStyles(docx::Document& d, const word
   std::sort(out.Rewritten.begin(), out.Rewritten.end());
   if (base::Error err = docx::EnsureFontHints(d, HouseFontHints())) return err;
   return out;
+}
+
+std::string splitRefusedNote(int64_t pid, const std::string& line, const base::Error& why) {
+  return base::Sprintf(
+      "the chapter opening at paragraph %d (%q) was left as it arrived, not split into a chapter number and a "
+      "title, because its markup cannot be cut there without breaking an element that must stay whole (%s); "
+      "split it by hand and style the parts %s and %s",
+      pid, line, why.message(), kChapterNumberStyle, kChapterTitleStyle);
+}
+
+std::string copyKeptNote(int64_t pid, const std::string& copy, const base::Error& why) {
+  return base::Sprintf(
+      "paragraph %d (%q), a copy of the chapter title before the chapter opening, was kept because its markup "
+      "cannot be deleted as a tracked change (%s); delete it by hand",
+      pid, copy, why.message());
 }
 
 }  // namespace
@@ -186,10 +202,6 @@ base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordst
       copies.push_back(pid);
   }
 
-  auto styles = installChapterStyles(d, cat);
-  if (!styles.ok()) return styles.error();
-  out.Styles = *styles;
-
   // The pattern gives byte offsets; the split takes code points.
   const int64_t numStart = runesBefore(text, groups[1].start);
   const int64_t numEnd = runesBefore(text, groups[1].end);
@@ -199,12 +211,35 @@ base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordst
   s.ItemStarts = {numStart, titleStart};
   s.Separators = {{0, numStart}, {numEnd, titleStart}};
   s.ItemStyles = {std::string(kChapterNumberStyle), std::string(kChapterTitleStyle)};
-  if (base::Error err = docx::ApplySplits(d, {s}, o)) return err;
+
+  // A line whose markup cannot be cut (the line inside a content control
+  // or a link, which moves whole) keeps the whole opening as it arrived,
+  // copies of the title included: the rest of the run must not be lost for
+  // it. Tried before the styles go in, so a refusal installs nothing.
+  const auto leftWhole = [&](const base::Error& why) {
+    out.Notes.push_back(splitRefusedNote(line, trimmed(text), why));
+    return out;
+  };
+  if (base::Error why = docx::CheckSplit(d, s, o)) return leftWhole(why);
+
+  auto styles = installChapterStyles(d, cat);
+  if (!styles.ok()) return styles.error();
+  out.Styles = *styles;
+
+  std::vector<docx::SplitRefusal> refused;
+  if (base::Error err = docx::ApplySplits(d, {s}, o, &refused)) return err;
+  if (!refused.empty()) return leftWhole(refused.front().Why);
 
   ChapterFurniture report{number, title, {}};
   for (int64_t pid : copies) {
-    report.Removed.push_back(trimmed(d.BodyParagraphs()[size_t(pid)].Text()));
-    if (base::Error err = docx::DeleteParagraph(d, pid, o)) return err;
+    const std::string copy = trimmed(d.BodyParagraphs()[size_t(pid)].Text());
+    // The Word layer refuses such a deletion before writing anything, so
+    // the copy stays exactly as it was.
+    if (base::Error why = docx::DeleteParagraph(d, pid, o)) {
+      out.Notes.push_back(copyKeptNote(pid, copy, why));
+      continue;
+    }
+    report.Removed.push_back(copy);
   }
   out.Report = std::move(report);
   out.Strips = docx::StripFurnitureFormatting(d, {line, line + 1}, o);

@@ -71,6 +71,10 @@ struct ChapterSplit {
   std::optional<ChapterFurniture> Report;         // none: nothing to split
   std::vector<docx::FurnitureStrip> Strips;       // of the two new paragraphs
   InstalledStyles Styles;                         // what installing the two chapter styles did
+  // Work left undone because a paragraph's markup could not take it, one
+  // whole sentence each (no note prefix, no line end), for the command to
+  // print.
+  std::vector<std::string> Notes;
 };
 
 // The two house styles of a chapter opening.
@@ -103,7 +107,11 @@ class ArrivedStyles {
 // when the line is styled as either chapter style already, or it or an
 // earlier paragraph holds tracked changes. Installs only the two chapter
 // styles (and their ancestors), reconciling just those two, and strips the
-// direct formatting of the two new paragraphs. Errors are the Word layer's.
+// direct formatting of the two new paragraphs. A chapter line whose markup
+// the split cannot cut leaves the whole opening as it was (no report, no
+// styles installed); a copy whose markup cannot be deleted stays and is
+// left out of Removed; either comes back as a note. Other errors are the
+// Word layer's.
 base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordstyle::Catalog& cat,
                                                  docx::RedlineOptions o, const ArrivedStyles* arrived = nullptr);
 

@@ -132,6 +132,65 @@ TEST(SplitChapterFurniture, AlreadySplitIsJudgedByTheArrivedStyle) {
   }
 }
 
+// Markup the Word layer cannot cut or delete costs only that one piece of
+// the opening, with a note naming the paragraph: a chapter line inside a
+// content control keeps the whole opening as it arrived (its title copy
+// too, and no chapter style is installed); a title copy holding an
+// equation stays while the line is still split.
+TEST(SplitChapterFurniture, MarkupThatCannotBeCutSkipsOnlyThatPiece) {
+  const std::string math =
+      "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:r><m:t>x</m:t></m:r>"
+      "</m:oMath>";
+  const std::string run = "<w:r><w:t xml:space=\"preserve\">";
+  const std::string controlled = "<w:p><w:sdt><w:sdtContent>" + run + "Chapter 3: Cleaning Messy Data</w:t></w:r>" +
+                                 "</w:sdtContent></w:sdt></w:p>";
+  struct Case {
+    std::string name;
+    std::string body;
+    std::optional<ChapterFurniture> want;
+    std::vector<std::string> after;
+    std::string note;
+    std::vector<std::string> untouched;  // paragraphs whose markup must read as it arrived
+  } cases[] = {
+      {"a chapter line in a content control",
+       para("Cleaning Messy Data") + controlled + para("Text."),
+       std::nullopt,
+       {"Cleaning Messy Data", "Chapter 3: Cleaning Messy Data", "Text."},
+       "the chapter opening at paragraph 1 (\"Chapter 3: Cleaning Messy Data\") was left as it arrived, not split "
+       "into a chapter number and a title, because its markup cannot be cut there without breaking an element that "
+       "must stay whole (item start 1 maps to an element outside the paragraph); split it by hand and style the "
+       "parts HS-ChapterNumber and HS-ChapterTitle",
+       {para("Cleaning Messy Data"), controlled}},
+      {"an equation in the title copy",
+       "<w:p>" + run + "Sums of </w:t></w:r>" + math + "</w:p><w:p>" + run + "Chapter 3: Sums of </w:t></w:r>" +
+           math + "</w:p>" + para("Text."),
+       ChapterFurniture{"3", "Sums of \uFFFC", {}},
+       {"Sums of \uFFFC", "3", "Sums of \uFFFC", "Text."},
+       "paragraph 0 (\"Sums of \uFFFC\"), a copy of the chapter title before the chapter opening, was kept because "
+       "its markup cannot be deleted as a tracked change (deleting paragraph 0: span [0 9] covers an equation, which "
+       "is not edited as a tracked change); delete it by hand",
+       {"<w:p>" + run + "Sums of </w:t></w:r>" + math + "</w:p>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = open(c.body);
+    ASSERT_TRUE(d);
+    auto got = SplitChapterFurniture(*d, catalog(), kStamp);
+    ASSERT_TRUE(got.ok()) << got.error().message();
+    EXPECT_EQ(got->Report, c.want);
+    EXPECT_EQ(texts(*d), c.after);
+    ASSERT_EQ(got->Notes.size(), 1u);
+    EXPECT_EQ(got->Notes[0], c.note);
+    const std::string body = docx::testdoc::PartXML(*d, "word/document.xml").value_or("");
+    for (const std::string& p : c.untouched) EXPECT_NE(body.find(p), std::string::npos) << p << "\nin " << body;
+    if (!c.want) {
+      EXPECT_TRUE(got->Styles.Added.empty());
+      EXPECT_TRUE(got->Strips.empty());
+      EXPECT_EQ(body.find("HS-Chapter"), std::string::npos) << body;
+    }
+  }
+}
+
 TEST(InstallHouseStyles, ReconcilesTheDocumentsHouseStylesToo) {
   auto d = open(para("x"));
   ASSERT_TRUE(d);

@@ -400,6 +400,7 @@ int runApply(const IO& io, const Args& args) {
     if (!catalog.ok()) return report(io, catalog.error());
     auto split = chapter::SplitChapterFurniture(doc, **catalog, {*author, runStart}, &*arrived);
     if (!split.ok()) return fail(io, "splitting the chapter furniture: %v", split.error());
+    for (const std::string& n : split->Notes) note(io, "%s", n);
     rep.ChapterFurniture = std::move(split->Report);
     rep.FurnitureFormatting.insert(rep.FurnitureFormatting.end(), split->Strips.begin(), split->Strips.end());
     // The split reconciles its two styles; a rewrite there is reported too.

@@ -307,5 +307,86 @@ TEST_F(HousePass, AMainPartUnderAnotherNameTakesCommentsCodeAndASplit) {
   if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
 }
 
+// A chapter opening whose markup the Word layer cannot cut or delete: the
+// chapter line inside a content control, and a copy of the title holding an
+// equation. The opening holds only that one piece back, with a note naming
+// the paragraph; the rest of the run is written and saved, and both clients
+// read it, accepted and rejected.
+TEST_F(HousePass, AnOpeningThatCannotBeCutCostsOnlyThatPiece) {
+  const std::string math =
+      "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:r><m:t>x</m:t></m:r>"
+      "</m:oMath>";
+  const std::string opens = "<w:r><w:t xml:space=\"preserve\">";
+  const std::string body = para("The data arrived late.") + para("Nobody had checked it.");
+  struct Case {
+    std::string name;
+    std::string opening;
+    std::string note;          // what the run notes, after the prefix
+    std::string split;         // what the chapter line reads as, accepted
+  } cases[] = {
+      {"control",
+       para("Cleaning Messy Data") + "<w:p><w:sdt><w:sdtContent>" + opens +
+           "Chapter 3: Cleaning Messy Data</w:t></w:r></w:sdtContent></w:sdt></w:p>",
+       "the chapter opening at paragraph 1 (\"Chapter 3: Cleaning Messy Data\") was left as it arrived, not split "
+       "into a chapter number and a title, because its markup cannot be cut there without breaking an element that "
+       "must stay whole (item start 1 maps to an element outside the paragraph); split it by hand and style the "
+       "parts HS-ChapterNumber and HS-ChapterTitle",
+       "Cleaning Messy Data Chapter 3: Cleaning Messy Data The data"},
+      {"equation",
+       "<w:p>" + opens + "Sums of </w:t></w:r>" + math + "</w:p><w:p>" + opens + "Chapter 3: Sums of </w:t></w:r>" + math +
+           "</w:p>",
+       "paragraph 0 (\"Sums of \xEF\xBF\xBC\"), a copy of the chapter title before the chapter opening, was kept "
+       "because its markup cannot be deleted as a tracked change (deleting paragraph 0: span [0 9] covers an "
+       "equation, which is not edited as a tracked change); delete it by hand",
+       "3 Sums of"},
+  };
+  const std::string edits =
+      write("e.json", "{\"edits\": [{\"pid\": 2, \"find\": \"late\", \"replace\": \"on time\"}]}");
+  std::vector<std::string> outputs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write(c.name + ".docx", package("word/document.xml",
+                                                           {{"word/document.xml", docx::testdoc::MainPart(c.opening + body)},
+                                                            {"word/_rels/document.xml.rels",
+                                                             kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
+                                                                 "/styles\" Target=\"styles.xml\"/></Relationships>"},
+                                                            {"word/styles.xml", docx::testdoc::StylesPart("")}}));
+    const std::string styled = path(c.name + "-styled.docx");
+    const std::string applied = path(c.name + "-applied.docx");
+    ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
+    EXPECT_NE(err.str().find("tovrel-prose: note: " + c.note + "\n"), std::string::npos) << err.str();
+    ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+    EXPECT_NE(err.str().find("tovrel-prose: note: " + c.note + "\n"), std::string::npos) << err.str();
+    auto report = base::json::Parse(out.str());
+    ASSERT_TRUE(report.ok()) << out.str();
+    EXPECT_EQ((*report)["applied"], 1) << out.str();
+    EXPECT_EQ(report->contains("chapterFurniture"), c.name == "equation") << out.str();
+    for (const std::string& o : {styled, applied}) {
+      auto d = docx::Open(o);
+      ASSERT_TRUE(d.ok()) << d.error().message();
+      // The body beyond the opening is restyled all the same.
+      EXPECT_EQ((*d)->BodyParagraphs().back().Style, "P-Regular") << o;
+      outputs.push_back(o);
+    }
+  }
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      SCOPED_TRACE(outputs[i]);
+      const Case& c = cases[i / 2];
+      const bool applied = i % 2 == 1;
+      const std::string accepted = clitest::PandocRead(outputs[i], "accept");
+      const std::string rejected = clitest::PandocRead(outputs[i], "reject");
+      EXPECT_NE(accepted.find(c.split), std::string::npos) << accepted;
+      EXPECT_NE(accepted.find(applied ? "arrived on time." : "arrived late."), std::string::npos) << accepted;
+      EXPECT_NE(rejected.find("The data arrived late. Nobody had checked it."), std::string::npos) << rejected;
+      EXPECT_NE(rejected.find("Chapter 3:"), std::string::npos) << rejected;
+    }
+  }
+  const std::vector<std::string> office = officeTexts(outputs, dir().string());
+  for (const std::string& text : office) EXPECT_NE(text.find("Nobody had checked it."), std::string::npos) << text;
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
+}
+
 }  // namespace
 }  // namespace cli

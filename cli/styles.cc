@@ -263,6 +263,7 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
 
   auto split = chapter::SplitChapterFurniture(doc, cat, stamp, &arrived);
   if (!split.ok()) return stylesFail(io, kApplyPrefix, "%v", split.error());
+  for (const std::string& n : split->Notes) note(io, "%s", n);
   r.ChapterFurniture = std::move(split->Report);
   r.FurnitureFormatting.insert(r.FurnitureFormatting.end(), split->Strips.begin(), split->Strips.end());
   // The split installs its two styles even without --install-styles; what
