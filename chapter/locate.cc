@@ -14,14 +14,20 @@ namespace {
 
 bool asciiSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
-// Whether the code point at byte `i` of `s` is white space.
-bool spaceAt(std::string_view s, size_t i) {
-  if (i >= s.size()) return false;
+// The code point at byte `i` of `s` (i < s.size()): whether it is white
+// space, and its length in bytes.
+struct runeInfo {
+  bool space;
+  size_t size;
+};
+runeInfo readRune(std::string_view s, size_t i) {
   const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return asciiSpace(b);
+  if (b < 0x80) return {asciiSpace(b), 1};
   const base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
-  return d.valid && base::unicode::IsSpace(d.rune);
+  return {d.valid && base::unicode::IsSpace(d.rune), static_cast<size_t>(d.size)};
 }
+
+bool spaceAt(std::string_view s, size_t i) { return i < s.size() && readRune(s, i).space; }
 
 // The byte offset of the last code point of `s` (0 when empty).
 size_t lastRuneAt(std::string_view s) {
@@ -37,16 +43,7 @@ std::string NormalizeQuery(std::string_view text) {
   out.reserve(text.size());
   bool pending_space = false;
   for (size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    bool space;
-    size_t size = 1;
-    if (b < 0x80) {
-      space = asciiSpace(b);
-    } else {
-      const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
-      space = d.valid && base::unicode::IsSpace(d.rune);
-      size = static_cast<size_t>(d.size);
-    }
+    const auto [space, size] = readRune(text, i);
     if (space) {
       pending_space = !out.empty();
     } else {
