@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "chapter/testing.h"
+#include "rules/internal/codedtest.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/rulefile.h"
 #include "rules/load.h"
@@ -96,6 +97,26 @@ TEST(BuiltinTest, AutofixRulesChangeWhatTheyShould) {
     if (!row.autofix) continue;
     EXPECT_GT(seen[row.id].first, 0) << row.id << " has no case it changes";
     EXPECT_GT(seen[row.id].second, 0) << row.id << " has no case it leaves alone";
+  }
+}
+
+// Each finding as the lint cases write it (codedtest::shown), joined by
+// " | ".
+std::string shownAll(const chapter::Chapter& ch, const std::vector<Diagnostic>& ds) {
+  std::string out;
+  for (const std::string& s : codedtest::shown(ch, ds)) out += (out.empty() ? "" : " | ") + s;
+  return out;
+}
+
+TEST(BuiltinTest, LintCasesReportWhatTheyShould) {
+  for (const LintCase& c : kLintCases) {
+    std::unique_ptr<Rule> r = builtinRule(c.id);
+    ASSERT_NE(r, nullptr) << c.id;
+    std::vector<std::unique_ptr<Rule>> one;
+    one.push_back(std::move(r));
+    Set s(std::move(one), DefaultProfile());
+    chapter::Chapter ch = chapter::testchapter::Prose({c.text});
+    EXPECT_EQ(shownAll(ch, s.Run(ch)), c.want) << c.id << " on: " << c.text;
   }
 }
 

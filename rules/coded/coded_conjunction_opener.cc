@@ -29,6 +29,38 @@ std::string capitalizeFirst(std::string_view text) {
 
 bool opensQuote(char32_t r) { return r == U'"' || r == U'\'' || r == U'\u201C' || r == U'\u2018'; }
 
+bool asciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// True when the word at bytes [ws, we) of the paragraph's text is a
+// literal that keeps its case at a sentence start: set as code (protected
+// or code-shaped), written with a capital inside it ("getName",
+// "iPhone"), continued by code characters ("config.yaml", "x86",
+// "make_all", "main()") or followed by an option ("ls -l"), as a command
+// is.
+bool literalWord(const chapter::Paragraph& p, std::string_view text, size_t ws, size_t we,
+                 const chapter::Span& runes) {
+  if (p.IsProtected(runes)) return true;
+  for (const chapter::Span& c : p.CodeShaped) {
+    if (c.Overlaps(runes)) return true;
+  }
+  for (size_t k = ws + 1; k < we; ++k) {
+    if (text[k] >= 'A' && text[k] <= 'Z') return true;
+  }
+  if (we >= text.size()) return false;
+  const char c = text[we];
+  if (c == '_' || c == '(' || c == '[' || c == '<' || c == '/' || c == '@' || c == '#' || c == '$' ||
+      c == '=' || c == '`' || (c >= '0' && c <= '9')) {
+    return true;
+  }
+  if ((c == '.' || c == ':') && we + 1 < text.size() && asciiLetterOrDigit(text[we + 1])) return true;
+  // An option after the word: " -l", " --force".
+  std::string_view rest = text.substr(we);
+  if (rest.starts_with(" --")) rest.remove_prefix(3);
+  else if (rest.starts_with(" -")) rest.remove_prefix(2);
+  else return false;
+  return !rest.empty() && ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'));
+}
+
 class conjunctionOpenerRule : public documentRule {
  public:
   conjunctionOpenerRule()
@@ -42,7 +74,8 @@ class conjunctionOpenerRule : public documentRule {
             .styleRef = "Copyedited corpus, small deletions",
             .docs = "Editors open the sentence at its own subject. The finding carries the matching repair as a "
                     "suggestion, with the next word recapitalized: a leading \"And\" goes, a leading \"But\" "
-                    "becomes \"However,\". Quoted sentences and list items are left alone.",
+                    "becomes \"However,\". A next word that is code, an identifier or a command keeps its "
+                    "case. Quoted sentences and list items are left alone.",
             .why = "Editors open the sentence at its own subject: a leading \"And\" goes, a leading \"But\" "
                    "becomes \"However,\".",
         }) {}
@@ -76,14 +109,20 @@ class conjunctionOpenerRule : public documentRule {
         if (whole.start != 0) continue;
         const std::string nextWord(text.substr(b + next.start, next.size()));
         if (base::unicode::ToLower(nextWord).starts_with("so")) continue;
-        const chapter::Span span{rc.at(b), rc.at(b + whole.end)};
-        if (p.IsProtected(span)) continue;
+        // In ascending order of bytes, for the forward walk.
+        const int64_t s0 = rc.at(b), s1 = rc.at(b + next.start), s2 = rc.at(b + whole.end);
+        const chapter::Span span{s0, s2};
+        // The conjunction itself must be prose; the word after it may be
+        // code, which the repair then keeps exactly as written.
+        if (p.IsProtected(chapter::Span{s0, s1})) continue;
+        const chapter::Span word{s1, s2};
+        const bool literal = literalWord(p, text, b + next.start, b + next.end, word);
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = span;
         const bool isAnd = text.substr(b + conj.start, conj.size()) == "And";
         d.Fix = Fix{std::string(text.substr(b, whole.size())),
-                    isAnd ? capitalizeFirst(nextWord) : "However, " + nextWord};
+                    isAnd ? (literal ? nextWord : capitalizeFirst(nextWord)) : "However, " + nextWord};
         out.push_back(std::move(d));
       }
     }

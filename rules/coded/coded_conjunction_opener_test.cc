@@ -30,8 +30,30 @@ TEST(ConjunctionOpenerTest, AndGoesButBecomesHowever) {
       {"He said \u201CAnd then it broke.\u201D", {}},
       {"Andrew runs it.", {}},
       {"And 3 more.", {}},
+      // A code word after the conjunction keeps its case.
+      {"It fails. And getName returns null.", {"0 [10,21) suggest And getName=>getName"}},
+      {"And make_all builds it.", {"0 [0,8) suggest And make=>make"}},
+      {"And config.yaml holds it.", {"0 [0,10) suggest And config=>config"}},
+      {"And x86 machines run it.", {"0 [0,5) suggest And x=>x"}},
+      {"And ls -l lists them.", {"0 [0,6) suggest And ls=>ls"}},
+      {"And iPhone users see it.", {"0 [0,10) suggest And iPhone=>iPhone"}},
+      {"And make sure it runs.", {"0 [0,8) suggest And make=>Make"}},
+      {"And well - it works.", {"0 [0,8) suggest And well=>Well"}},
   };
   for (const row& r : rows) EXPECT_EQ(findings(kID, {tagged("P", r.text)}), r.want) << r.text;
+}
+
+TEST(ConjunctionOpenerTest, CodeAfterTheConjunctionKeepsItsCase) {
+  // Inline code after the conjunction: the finding stays, and its
+  // suggestion keeps the code as written.
+  P npm = tagged("P", "And npm installs it. But npm fails.");
+  npm.prot = {{4, 7}, {25, 28}};
+  EXPECT_EQ(findings(kID, {npm}), (std::vector<std::string>{"0 [0,7) suggest And npm=>npm",
+                                                           "0 [21,28) suggest But npm=>However, npm"}));
+  // The conjunction in code is no conjunction.
+  P code = tagged("P", "And npm installs it.");
+  code.prot = {{0, 7}};
+  EXPECT_EQ(findings(kID, {code}), std::vector<std::string>{});
 }
 
 TEST(ConjunctionOpenerTest, ExemptParagraphs) {

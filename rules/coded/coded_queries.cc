@@ -18,6 +18,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/capitals.h"
 #include "rules/internal/registry.h"
 #include "rules/match.h"
 #include "rules/rule.h"
@@ -269,6 +270,15 @@ class placeholderRule : public Rule {
           const char b = p.Text[before];
           if (b != ' ' && b != '\t' && b != '\n') continue;
         }
+        // "TK" after a surname is a person's initials ("Smith TK, Jones
+        // AB. 2019."), and a word of a quoted section name is the name's.
+        if (p.Text[m.start] >= 'A' && p.Text[m.start] <= 'Z') {
+          size_t wordEnd = m.start;
+          while (wordEnd < m.end && p.Text[wordEnd] >= 'A' && p.Text[wordEnd] <= 'Z') ++wordEnd;
+          if (readsAsInitials(p.Text, m.start, wordEnd) || insideQuotedSectionName(p.Text, m.start, wordEnd)) {
+            continue;
+          }
+        }
         chapter::Span s{rc.at(m.start), rc.at(m.end)};
         if (p.IsProtected(s)) continue;
         Diagnostic d;
@@ -290,7 +300,8 @@ class placeholderRule : public Rule {
     m.Docs =
         "Author placeholders \u2014 TODO, TBD, TK, FIXME, XXX, lorem ipsum, and a \"???\" standing on its "
         "own \u2014 mark text the author still owes. Only the author can supply what they stand for, so "
-        "the finding is an error without a fix.";
+        "the finding is an error without a fix. Initials after a surname in a reference (\"Smith TK\") "
+        "and the words of a quoted section name are not placeholders.";
     return m;
   }
 };

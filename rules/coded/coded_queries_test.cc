@@ -155,6 +155,11 @@ TEST(PlaceholderTest, Table) {
       {"\u201CWhat???\u201D she said.", {}},
       {"Really?!???", {}},
       {"XXXL shirts", {}},
+      // Initials after a surname in a reference, and a quoted section name.
+      {"Smith TK, Jones AB. Neural nets. 2019;4:1-9.", {}},
+      {"Knuth, TK. Sorting and searching.", {}},
+      {"Read the \"TODO\" section of the file.", {}},
+      {"Ask TK. Then see the TODO list.", {"TK.", "TODO"}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged({{"P", r.text}});

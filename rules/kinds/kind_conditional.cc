@@ -1,7 +1,9 @@
 // Conditional: a token must be defined before it is used (the built-in
 // files: an acronym expanded before its first bare use), or, in
 // redefinition mode, must not be defined twice. It reads the chapter from
-// its first paragraph to its last, so it is document-scoped.
+// its first paragraph to its last, so it is document-scoped. A use inside
+// an angle-bracket placeholder, a person's initials after a surname and a
+// word of a quoted section name count for nothing.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "rules/internal/capitals.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/run.h"
 
@@ -90,6 +93,15 @@ std::vector<Diagnostic> conditionalRule::Check(const chapter::Chapter& ch) const
       std::string_view token = tm.token;
       if (token.empty() || exempt_.find(token) != exempt_.end()) continue;
       if (insidePlaceholder(p.Text, tm.span)) continue;
+      // Capitals in use that are no acronym: a person's initials in a
+      // reference, a word of a quoted section name.
+      if (!tm.definition) {
+        const size_t at = static_cast<size_t>(token.data() - p.Text.data());
+        if (readsAsInitials(p.Text, at, at + token.size()) ||
+            insideQuotedSectionName(p.Text, at, at + token.size())) {
+          continue;
+        }
+      }
       if (tm.definition) {
         if (reportRedefinition_ && defined.find(token) != defined.end()) {
           Diagnostic d;

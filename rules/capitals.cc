@@ -1,0 +1,118 @@
+#include "rules/internal/capitals.h"
+
+#include <array>
+#include <string>
+
+#include "base/regex.h"
+#include "base/unicode.h"
+
+namespace rules {
+
+namespace {
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return isUpper(c) || isLower(c); }
+
+const base::Regex& referenceYearPattern() {
+  static const base::Regex re = base::Regex::MustCompile(R"(\b(?:1[5-9]|20)\d\d\b|\bet al\b)");
+  return re;
+}
+
+// The bytes a quoted name of capitals may hold.
+bool nameByte(std::string_view text, size_t k) {
+  const char c = text[k];
+  return isUpper(c) || isDigit(c) || c == ' ' || c == '-' || c == '_' || c == '\'';
+}
+
+// The words that name a part of a document.
+constexpr std::array<std::string_view, 8> kSectionWords = {
+    "section", "sections", "subsection", "subsections", "heading", "headings", "chapter", "chapters",
+};
+
+bool sectionWord(std::string_view w) {
+  const std::string lower = base::unicode::ToLower(w);
+  for (std::string_view s : kSectionWords) {
+    if (lower == s) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool readsAsInitials(std::string_view text, size_t start, size_t end) {
+  if (end > text.size() || start >= end || end - start < 2 || end - start > 3) return false;
+  for (size_t k = start; k < end; ++k) {
+    if (!isUpper(text[k])) return false;
+  }
+  // The initials stand alone as a word.
+  if (end < text.size() && (isLetter(text[end]) || isDigit(text[end]))) return false;
+  // One blank before them, and a comma before that, maybe.
+  if (start < 2 || text[start - 1] != ' ') return false;
+  size_t k = start - 1;
+  const bool comma = text[k - 1] == ',';
+  if (comma) --k;
+  // The surname: letters (and "'", "’" or "-" inside), a capital first and
+  // a lower-case letter somewhere.
+  const size_t nameEnd = k;
+  bool lower = false;
+  while (k > 0) {
+    const char c = text[k - 1];
+    if (isLetter(c) || c == '-' || c == '\'') {
+      lower = lower || isLower(c);
+      --k;
+      continue;
+    }
+    break;
+  }
+  if (k == nameEnd || !isUpper(text[k]) || !lower) return false;
+  if (k > 0 && static_cast<unsigned char>(text[k - 1]) >= 0x80) return false;  // a word beyond ASCII
+  // What may follow initials in a list of authors.
+  std::string_view after = text.substr(end);
+  const bool closes = after.empty() || after[0] == ',' || after[0] == '.' || after[0] == ';' ||
+                      after[0] == ':' || after[0] == ')' || after.starts_with(" and ") ||
+                      after.starts_with(" & ") || after.starts_with(" et al");
+  if (!closes) return false;
+  return comma || referenceYearPattern().Match(text);
+}
+
+bool insideQuotedSectionName(std::string_view text, size_t start, size_t end) {
+  if (end > text.size() || start >= end) return false;
+  // Back to the opening mark over the name's own characters; a name is
+  // short, so a long stretch of capitals (a licence in capitals) is none.
+  constexpr size_t kLongest = 60;
+  size_t open = start;
+  while (open > 0 && start - open <= kLongest && nameByte(text, open - 1)) --open;
+  size_t before;  // the byte offset where the opening mark starts
+  if (open >= 1 && text[open - 1] == '"') {
+    before = open - 1;
+  } else if (open >= 3 && text.substr(open - 3, 3) == "\u201C") {
+    before = open - 3;
+  } else {
+    return false;
+  }
+  size_t close = end;
+  while (close < text.size() && close - open <= kLongest && nameByte(text, close)) ++close;
+  size_t after;  // the byte offset just past the closing mark
+  if (close < text.size() && text[close] == '"') {
+    after = close + 1;
+  } else if (text.substr(close).starts_with("\u201D")) {
+    after = close + 3;
+  } else {
+    return false;
+  }
+  // The word right after the closing mark, or right before the opening one.
+  size_t a = after;
+  while (a < text.size() && text[a] == ' ') ++a;
+  size_t b = a;
+  while (b < text.size() && isLetter(text[b])) ++b;
+  if (a > after && sectionWord(text.substr(a, b - a))) return true;
+  size_t z = before;
+  while (z > 0 && text[z - 1] == ' ') --z;
+  size_t y = z;
+  while (y > 0 && isLetter(text[y - 1])) --y;
+  return z < before && sectionWord(text.substr(y, z - y));
+}
+
+}  // namespace rules

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rules/internal/capitals.h"
+
+namespace rules {
+namespace {
+
+// The capitals of `text` marked by "[" and "]", tested; the marks are
+// taken out first.
+struct capitalsCase {
+  std::string text;
+  bool initials, sectionName;
+};
+
+TEST(CapitalsTest, InitialsAndQuotedSectionNames) {
+  const capitalsCase cases[] = {
+      {"Smith [JD], Jones AB. Deep nets. 2019;521:436.", true, false},
+      {"Smith JD, Jones [AB]. Deep nets. 2019.", true, false},
+      {"Knuth, [DE]. The Art of Computer Programming.", true, false},
+      {"(O'Brien [TK] et al)", true, false},
+      {"Smith-Jones [JD] and Lee K. Title. 1999.", true, false},
+      {"Ask [TK]. Then go.", false, false},          // no comma, no year: a sentence
+      {"The [FTP] server, 2019.", false, false},     // no surname before it
+      {"Install [SDK] now in 2020.", false, false},  // a word follows
+      {"Amazon [RDS] stores it (2019).", false, false},
+      {"Smith [JDKX], 2019.", false, false},  // four capitals
+      {"Read the \"DETACHED [HEAD]\" section.", false, true},
+      {"Read the \u201C[TODO]\u201D heading.", false, true},
+      {"In section \"[SEE] ALSO\", see more.", false, true},
+      {"The \"[API]\" returns data.", false, false},         // no section word
+      {"The \"Detached [HEAD]\" section.", false, false},    // not all capitals
+      {"The [FILES] section.", false, false},                // not quoted
+  };
+  for (const capitalsCase& c : cases) {
+    std::string text = c.text;
+    const size_t open = text.find('[');
+    text.erase(open, 1);
+    const size_t close = text.find(']');
+    text.erase(close, 1);
+    EXPECT_EQ(readsAsInitials(text, open, close), c.initials) << c.text;
+    EXPECT_EQ(insideQuotedSectionName(text, open, close), c.sectionName) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace rules

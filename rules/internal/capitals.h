@@ -1,0 +1,27 @@
+// Words in capitals that are neither acronyms nor author placeholders, for
+// the rules that read capitals as one or the other (the acronym first-use
+// rule, tovrel.doc.placeholder).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace rules {
+
+// True when the bytes [start, end) of `text`, two or three ASCII capitals,
+// are a person's initials after a surname in a reference: "Smith JD",
+// "Knuth, DE". The surname is a capitalized word with a lower-case letter,
+// one blank (or a comma and a blank) before the initials; after them comes
+// the end of the text, one of , . ; : ) or " and", " &", " et al"; and the
+// text reads as a reference: the comma stands between surname and
+// initials, or the text holds a year (1500 to 2099) or "et al".
+bool readsAsInitials(std::string_view text, size_t start, size_t end);
+
+// True when the bytes [start, end) of `text` lie inside a double quotation
+// ("“…”" or '"…"') of capitals alone (with digits, blanks, "-", "_" and
+// "'") that names a section: the word "section", "subsection", "heading"
+// or "chapter" (or its plural) comes right after the closing mark or right
+// before the opening one, as in the "DETACHED HEAD" section.
+bool insideQuotedSectionName(std::string_view text, size_t start, size_t end);
+
+}  // namespace rules
