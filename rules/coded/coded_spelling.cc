@@ -2,7 +2,9 @@
 // chapter itself accounts for. The chapter accounts for the words it sets
 // in code (code paragraphs, uneditable ones, protected text) and the words
 // of its acronym expansions. Each questioned word is reported once, at its
-// first place, with the count and paragraphs of the rest; advice, no fix.
+// first place, with the count and paragraphs of the rest; advice, no fix,
+// and a suggestion where the word is an inflection the list spells another
+// way ("occuring", "occurring").
 #include "rules/coded/coded_spelling.h"
 
 #include <memory>
@@ -85,7 +87,9 @@ class spellingRule : public Rule, public DocumentScoped {
         "the built-in word list nor the chapter itself accounts for it. The list covers regular "
         "inflections, possessives and hyphenated words whose parts it knows; the chapter accounts for "
         "the words it sets in code and the words of its acronym expansions, so the names of tools and "
-        "components are not questioned.\n\n"
+        "components are not questioned. An inflection that the list spells another way, with the "
+        "consonant doubled or single or a silent e kept or dropped (occuring for occurring, writeing "
+        "for writing), is questioned with the listed spelling as its suggestion.\n\n"
         "Capitalized words, words with an inner capital, words of three letters or fewer and tokens "
         "holding a dot, slash, backslash or underscore are never questioned. Each word is reported "
         "once, at its first place, with the number of times and the paragraphs it appears in. Findings "
@@ -131,6 +135,9 @@ class spellingRule : public Rule, public DocumentScoped {
         d.Pid = p.Pid;
         d.Span = span;
         d.Message = "No published Tovrel book has used \"" + std::string(tok) + "\". Check the spelling.";
+        if (std::string respelled = words.Respelling(tok); !respelled.empty()) {
+          d.Suggest = Fix{std::string(tok), std::move(respelled)};
+        }
         out.push_back(std::move(d));
       });
     }
