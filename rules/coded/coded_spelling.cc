@@ -4,7 +4,8 @@
 // of its acronym expansions. Each questioned word is reported once, at its
 // first place, with the count and paragraphs of the rest; advice, no fix,
 // and a suggestion where the word is an inflection the list spells another
-// way ("occuring", "occurring").
+// way ("occuring", "occurring"). Paragraphs in another language are not
+// checked.
 #include "rules/coded/coded_spelling.h"
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "base/utf8.h"
 #include "rules/internal/learned.h"
 #include "rules/internal/registry.h"
+#include "rules/internal/shared.h"
 #include "rules/rule.h"
 
 namespace rules {
@@ -91,9 +93,11 @@ class spellingRule : public Rule, public DocumentScoped {
         "consonant doubled or single or a silent e kept or dropped (occuring for occurring, writeing "
         "for writing), is questioned with the listed spelling as its suggestion.\n\n"
         "Capitalized words, words with an inner capital, words of three letters or fewer and tokens "
-        "holding a dot, slash, backslash or underscore are never questioned. Each word is reported "
-        "once, at its first place, with the number of times and the paragraphs it appears in. Findings "
-        "are advice and carry no fix: the list says that a word is unpublished, not that it is wrong.";
+        "holding a dot, slash, backslash or underscore are never questioned, nor is any word of a "
+        "paragraph in another language. Each "
+        "word is reported once, at its first place, with the number of times and the paragraphs it "
+        "appears in. Findings are advice and carry no fix: the list says that a word is unpublished, "
+        "not that it is wrong.";
     return m;
   }
 
@@ -114,11 +118,16 @@ class spellingRule : public Rule, public DocumentScoped {
       std::string_view text = p.Text;
       std::optional<paraRunes> pr;
       std::optional<protectedCursor> prot;
+      // Asked at the first questioned word only: most paragraphs have none.
+      std::optional<bool> foreign;
       forEachToken(text, [&](size_t b0, size_t b1) {
         std::string_view tok = text.substr(b0, b1 - b0);
         auto [q, fresh] = questioned.try_emplace(tok, false);
         if (fresh) q->second = !vocab.count(vocabularyForm(tok)) && words.Suspect(tok);
         if (!q->second) return;
+        // The list is English: another language's words are not misspelt.
+        if (!foreign) foreign = notEnglish(text);
+        if (*foreign) return;
         if (!pr) {
           pr.emplace(text);
           prot.emplace(p);

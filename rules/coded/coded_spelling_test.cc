@@ -75,6 +75,9 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
        {tagged("P", "The occuring word; writeing here.")},
        {"0 [4,12) suggest occuring=>occurring " + once("occuring"),
         "0 [19,27) suggest writeing=>writing " + once("writeing")}},
+      {"a paragraph in German",
+       {tagged("P", "Wir haben die Ergebnisse der Untersuchung zusammengefasst und die Grenzen diskutiert.")},
+       {}},
   };
   for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
 }
