@@ -4,8 +4,8 @@
 // of its acronym expansions. Each questioned word is reported once, at its
 // first place, with the count and paragraphs of the rest; advice, no fix,
 // and a suggestion where the word is an inflection the list spells another
-// way ("occuring", "occurring"). Paragraphs in another language are not
-// checked.
+// way ("occuring", "occurring"). Paragraphs in another language and words
+// glued to digits (identifiers such as "x86-64") are not checked.
 #include "rules/coded/coded_spelling.h"
 
 #include <memory>
@@ -51,6 +51,31 @@ void forEachToken(std::string_view text, Fn fn) {
   }
 }
 
+// forEachToken over the words that are checked: a stretch of letters,
+// digits, apostrophes and hyphens holding a digit ("libfoo4j-samples",
+// "x86-64") is an identifier, and none of its pieces is a word.
+template <typename Fn>
+void forEachCheckedToken(std::string_view text, Fn fn) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    bool digit = false;
+    while (j < text.size()) {
+      base::utf8::Decoded d = base::utf8::DecodeAt(text, j);
+      if (!d.valid || !(tokenRune(d.rune) || base::unicode::IsDigit(d.rune))) break;
+      digit = digit || base::unicode::IsDigit(d.rune);
+      j += d.size > 0 ? size_t(d.size) : 1;
+    }
+    if (j == i) {
+      base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+      i += d.size > 0 ? size_t(d.size) : 1;
+      continue;
+    }
+    if (!digit) forEachToken(text.substr(i, j - i), [&](size_t a, size_t b) { fn(i + a, i + b); });
+    i = j;
+  }
+}
+
 // The token trimmed of apostrophes and hyphens at both ends, lower-cased:
 // the form the chapter's vocabulary holds.
 std::string vocabularyForm(std::string_view tok) {
@@ -92,9 +117,9 @@ class spellingRule : public Rule, public DocumentScoped {
         "components are not questioned. An inflection that the list spells another way, with the "
         "consonant doubled or single or a silent e kept or dropped (occuring for occurring, writeing "
         "for writing), is questioned with the listed spelling as its suggestion.\n\n"
-        "Capitalized words, words with an inner capital, words of three letters or fewer and tokens "
-        "holding a dot, slash, backslash or underscore are never questioned, nor is any word of a "
-        "paragraph in another language. Each "
+        "Capitalized words, words with an inner capital, words of three letters or fewer, tokens "
+        "holding a dot, slash, backslash or underscore, and words joined to digits (identifiers such "
+        "as x86-64) are never questioned, nor is any word of a paragraph in another language. Each "
         "word is reported once, at its first place, with the number of times and the paragraphs it "
         "appears in. Findings are advice and carry no fix: the list says that a word is unpublished, "
         "not that it is wrong.";
@@ -120,7 +145,7 @@ class spellingRule : public Rule, public DocumentScoped {
       std::optional<protectedCursor> prot;
       // Asked at the first questioned word only: most paragraphs have none.
       std::optional<bool> foreign;
-      forEachToken(text, [&](size_t b0, size_t b1) {
+      forEachCheckedToken(text, [&](size_t b0, size_t b1) {
         std::string_view tok = text.substr(b0, b1 - b0);
         auto [q, fresh] = questioned.try_emplace(tok, false);
         if (fresh) q->second = !vocab.count(vocabularyForm(tok)) && words.Suspect(tok);

@@ -15,7 +15,7 @@ constexpr std::string_view kID = "tovrel.mech.spelling";
 const spelling::WordList& smallList() {
   static const spelling::WordList l = spelling::WordList::FromText(
       "the\nword\nwords\nhere\nkubelet\nruns\nmanager\nlifecycle\ndon't\nthat\nwrite\nparagraph\nwith\n"
-      "occur\noccurring\nwriting\n");
+      "occur\noccurring\nwriting\nbuilds\nfor\nand\nalike\nlibrary\n");
   return l;
 }
 
@@ -78,6 +78,12 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
       {"a paragraph in German",
        {tagged("P", "Wir haben die Ergebnisse der Untersuchung zusammengefasst und die Grenzen diskutiert.")},
        {}},
+      {"words joined to digits",
+       {tagged("P", "The library libfoo4j-samples builds for x86-64 and arm64v8-wrod alike.")},
+       {}},
+      {"a misspelling beside an identifier",
+       {tagged("P", "The library libfoo4j-samples and wrod.")},
+       {"0 [33,37) " + once("wrod")}},
   };
   for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
 }
