@@ -53,25 +53,41 @@ void forEachToken(std::string_view text, Fn fn) {
 
 // forEachToken over the words that are checked: a stretch of letters,
 // digits, apostrophes and hyphens holding a digit ("libfoo4j-samples",
-// "x86-64") is an identifier, and none of its pieces is a word.
+// "x86-64") is an identifier, and none of its pieces is a word. Elsewhere a
+// stretch holds one token, from its first letter to its end, as
+// forEachToken finds it. One pass, ASCII without decoding.
 template <typename Fn>
 void forEachCheckedToken(std::string_view text, Fn fn) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t j = i;
+    size_t j = i, word = std::string_view::npos;
     bool digit = false;
     while (j < text.size()) {
-      base::utf8::Decoded d = base::utf8::DecodeAt(text, j);
-      if (!d.valid || !(tokenRune(d.rune) || base::unicode::IsDigit(d.rune))) break;
-      digit = digit || base::unicode::IsDigit(d.rune);
-      j += d.size > 0 ? size_t(d.size) : 1;
+      const unsigned char c = static_cast<unsigned char>(text[j]);
+      bool letter, number;
+      size_t size = 1;
+      if (c < 0x80) {
+        letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        number = c >= '0' && c <= '9';
+        if (!letter && !number && c != '\'' && c != '-') break;
+      } else {
+        const base::utf8::Decoded d = base::utf8::DecodeAt(text, j);
+        if (!d.valid) break;
+        letter = base::unicode::IsLetter(d.rune);
+        number = base::unicode::IsDigit(d.rune);
+        if (!letter && !number && d.rune != U'\u2019') break;
+        size = d.size > 0 ? size_t(d.size) : 1;
+      }
+      if (letter && word == std::string_view::npos) word = j;
+      digit = digit || number;
+      j += size;
     }
     if (j == i) {
-      base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+      const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
       i += d.size > 0 ? size_t(d.size) : 1;
       continue;
     }
-    if (!digit) forEachToken(text.substr(i, j - i), [&](size_t a, size_t b) { fn(i + a, i + b); });
+    if (!digit && word != std::string_view::npos) fn(word, j);
     i = j;
   }
 }
