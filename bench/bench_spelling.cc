@@ -3,7 +3,8 @@
 // Goals: the built-in word list costs a run nothing to set up (its table is
 // laid out at build time; BM_WordListLoad is what building it at run time
 // from the embedded file would cost, and BM_Lookup shows the two tables
-// answer equally fast); the spelling rule alone at 5 MB/s of
+// answer equally fast, and BM_Suspect that a word, derived or misspelt,
+// costs at most a few microseconds); the spelling rule alone at 5 MB/s of
 // paragraph text or better with the list loaded (BM_SpellingRule); and the
 // whole rule set, these rules included, over the 20,000-paragraph book of
 // bench/book.h still linear (BM_LintBook at 10,000 and 20,000 paragraphs:
@@ -109,6 +110,22 @@ void BM_Lookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::size(kProbe));
 }
 BENCHMARK(BM_Lookup)->Arg(0)->Arg(1);
+
+// Suspect over listed words, regular inflections, inflections the list
+// spells another way (each checked against its listed spellings) and
+// unknown words: the per-word cost of the inflection step.
+void BM_Suspect(benchmark::State& state) {
+  const spelling::WordList& l = spelling::WordList::Builtin();
+  static const char* const kProbe[] = {"paragraph", "stopped",  "kubelets",   "occuring",  "writeing",
+                                       "definitly", "recieve",  "well-known", "re-occuring", "throughputs"};
+  size_t suspect = 0;
+  for (auto _ : state) {
+    for (const char* w : kProbe) suspect += l.Suspect(w);
+  }
+  benchmark::DoNotOptimize(suspect);
+  state.SetItemsProcessed(state.iterations() * std::size(kProbe));
+}
+BENCHMARK(BM_Suspect);
 
 std::unique_ptr<rules::Set> setFor(const rules::Profile& p) {
   auto s = rules::Load(p);

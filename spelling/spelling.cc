@@ -163,44 +163,116 @@ bool WordList::Known(std::string_view word) const {
   return inflectionKnown(w);
 }
 
-bool WordList::inflectionKnown(const std::u32string& w) const {
+namespace {
+
+bool isVowel(char32_t r) { return r == U'a' || r == U'e' || r == U'i' || r == U'o' || r == U'u'; }
+
+// A consonant that English doubles before a vowel ending ("stop",
+// "stopped"); w, x and y never double.
+bool doubling(char32_t r) { return r >= U'b' && r <= U'z' && !isVowel(r) && r != U'w' && r != U'x' && r != U'y'; }
+
+// The stem ends in a single vowel and a doubling consonant ("occur",
+// "quit"): the spelling whose last consonant may double.
+bool endsShort(std::u32string_view b) {
+  const size_t k = b.size();
+  if (k < 2 || !doubling(b[k - 1]) || !isVowel(b[k - 2])) return false;
+  if (k < 3 || !isVowel(b[k - 3])) return true;
+  return b[k - 3] == U'u' && k >= 4 && b[k - 4] == U'q';
+}
+
+}  // namespace
+
+std::u32string WordList::standardSpelling(std::u32string_view w, std::u32string_view ending) const {
+  const std::u32string_view b = w.substr(0, w.size() - ending.size());
+  const size_t k = b.size();
+  if (k < 2) return {};
+  const bool vowelEnding = isVowel(ending.front());
+  std::u32string other;
+  auto holds = [&](std::u32string s) {
+    if (s == w || !listed(s)) return false;
+    other = std::move(s);
+    return true;
+  };
+  const std::u32string end(ending);
+  if (vowelEnding) {
+    // The consonant before the ending, doubled or single.
+    if (k >= 3 && b[k - 1] == b[k - 2] && doubling(b[k - 1]) && isVowel(b[k - 3]) &&
+        holds(std::u32string(b.substr(0, k - 1)) + end)) {
+      return other;
+    }
+    if (endsShort(b) && holds(std::u32string(b) + b[k - 1] + end)) return other;
+    // A silent e dropped before a vowel ("writing"), or kept where the
+    // list keeps it ("noticeable", "ageing").
+    if (k >= 3 && b[k - 1] == U'e' && holds(std::u32string(b.substr(0, k - 1)) + end)) return other;
+    if (b[k - 1] != U'e' && (ending == U"ing" || ending == U"able") && holds(std::u32string(b) + U"e" + end)) {
+      return other;
+    }
+    return {};
+  }
+  // A silent e kept before a consonant ending ("definitely"), or dropped
+  // where the list drops it ("argument").
+  if (b[k - 1] == U'e') {
+    if (k >= 3 && holds(std::u32string(b.substr(0, k - 1)) + end)) return other;
+  } else if (holds(std::u32string(b) + U"e" + end)) {
+    return other;
+  }
+  return {};
+}
+
+WordList::derivation WordList::derive(const std::u32string& w) const {
+  derivation out;
   const size_t n = w.size();
-  if (n <= 3) return false;
+  if (n <= 3) return out;
   std::u32string_view v(w);
   auto first = [&](size_t k) { return std::u32string(v.substr(0, k)); };
   auto stem = [&](size_t k) { return k >= 2 ? first(k) : std::u32string(); };
-  std::vector<std::u32string> c;
+  // One ending's verdict: some candidate is listed, and the list does not
+  // spell the same stem and ending another way (`ending` empty: endings
+  // with no other spelling to check).
+  auto derives = [&](std::initializer_list<std::u32string> candidates, std::u32string_view ending) {
+    bool any = false;
+    for (const std::u32string& c : candidates) {
+      if (c.size() > 1 && listed(c)) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) return false;
+    if (!ending.empty()) {
+      std::u32string standard = standardSpelling(v, ending);
+      if (!standard.empty()) {
+        if (out.standard.empty()) out.standard = std::move(standard);
+        return false;
+      }
+    }
+    out.known = true;
+    return true;
+  };
   if (endsWith(v, U"ies")) {
-    c.push_back(stem(n - 3) + U"y");
-    c.push_back(first(n - 2));
+    if (derives({stem(n - 3) + U"y", first(n - 2)}, U"")) return out;
   } else if (endsWith(v, U"es")) {
-    c.push_back(first(n - 2));
-    c.push_back(first(n - 1));
+    if (derives({first(n - 2), first(n - 1)}, U"")) return out;
   } else if (endsWith(v, U"s")) {
-    c.push_back(first(n - 1));
+    if (derives({first(n - 1)}, U"")) return out;
   }
   if (endsWith(v, U"ied")) {
-    c.push_back(stem(n - 3) + U"y");
+    if (derives({stem(n - 3) + U"y"}, U"")) return out;
   } else if (endsWith(v, U"ed")) {
-    c.push_back(first(n - 1));
-    c.push_back(first(n - 2));
-    if (n >= 5 && w[n - 3] == w[n - 4]) c.push_back(first(n - 3));
+    std::u32string undoubled = n >= 5 && w[n - 3] == w[n - 4] ? first(n - 3) : std::u32string();
+    if (derives({first(n - 1), first(n - 2), undoubled}, U"ed")) return out;
   } else if (endsWith(v, U"ing")) {
-    c.push_back(stem(n - 3));
-    c.push_back(stem(n - 3) + U"e");
-    if (n >= 6 && w[n - 4] == w[n - 5]) c.push_back(first(n - 4));
+    std::u32string undoubled = n >= 6 && w[n - 4] == w[n - 5] ? first(n - 4) : std::u32string();
+    if (derives({stem(n - 3), stem(n - 3) + U"e", undoubled}, U"ing")) return out;
   }
   for (std::u32string_view end : {U"ly", U"er", U"est", U"ness", U"ment", U"able", U"ish"}) {
     if (!endsWith(v, end)) continue;
-    size_t m = n - end.size();
-    c.push_back(stem(m));
-    c.push_back(stem(m) + U"e");
+    const size_t m = n - end.size();
+    if (derives({stem(m), stem(m) + U"e"}, end)) return out;
   }
-  for (const std::u32string& cand : c) {
-    if (cand.size() > 1 && listed(cand)) return true;
-  }
-  return false;
+  return out;
 }
+
+bool WordList::inflectionKnown(const std::u32string& w) const { return derive(w).known; }
 
 bool WordList::Suspect(std::string_view word) const {
   std::u32string runes = base::utf8::Decode(word);
@@ -214,6 +286,43 @@ bool WordList::Suspect(std::string_view word) const {
     if (!base::unicode::IsLetter(r) && !inApostropheSet(r)) return false;
   }
   return !Known(base::utf8::Encode(w));
+}
+
+std::string WordList::Respelling(std::string_view word) const {
+  if (!Suspect(word)) return {};
+  const std::u32string runes = base::utf8::Decode(word);
+  const std::u32string_view all(runes);
+  const std::u32string_view core = trim(all, inPunctuationSet);
+  // Suspect leaves words of lower-case letters, apostrophes and hyphens; a
+  // word with an apostrophe is left to the person.
+  for (char32_t r : core) {
+    if (isApostrophe(r) || base::unicode::ToLower(r) != r) return {};
+  }
+  std::u32string spelled;
+  size_t at = 0;
+  while (true) {
+    const size_t hyphen = core.find(U'-', at);
+    const std::u32string part(core.substr(at, hyphen == std::u32string_view::npos ? hyphen : hyphen - at));
+    if (part.size() <= 2 || listed(part)) {
+      spelled += part;
+    } else {
+      derivation d = derive(part);
+      if (d.known) {
+        spelled += part;
+      } else if (!d.standard.empty()) {
+        spelled += d.standard;
+      } else {
+        return {};
+      }
+    }
+    if (hyphen == std::u32string_view::npos) break;
+    spelled += U'-';
+    at = hyphen + 1;
+  }
+  const std::string out = base::utf8::Encode(spelled);
+  if (spelled == core || !Known(out)) return {};
+  const size_t lead = static_cast<size_t>(core.data() - all.data());
+  return base::utf8::Encode(all.substr(0, lead)) + out + base::utf8::Encode(all.substr(lead + core.size()));
 }
 
 bool Known(std::string_view word) { return WordList::Builtin().Known(word); }

@@ -1,5 +1,5 @@
-// The spelling lookups: the built-in English word list and the two
-// questions the spelling rule asks of it.
+// The spelling lookups: the built-in English word list and the questions
+// the spelling rule asks of it.
 //
 //   if (spelling::Suspect("recieve")) ...            // the built-in list
 //   spelling::WordList small = spelling::WordList::FromText("kubelet\n");
@@ -8,16 +8,21 @@
 // The built-in list (data/words.txt.gz, made by data/make-words.py) is a
 // general dictionary joined with every word that at least three of the
 // technical books in data/books.txt use, so that the names of tools, calls
-// and formats such books write pass unquestioned. It is unpacked and indexed at build time: the program holds the words and a
-// hash table of their positions as read-only data, so a lookup costs a
-// run nothing to set up. Nothing is read from disk.
+// and formats such books write pass unquestioned. It is unpacked and
+// indexed at build time: the program holds the words and a hash table of
+// their positions as read-only data, so a lookup costs a run nothing to set
+// up. Nothing is read from disk.
 //
 // A word is known when the list holds it, or a form the list explains:
 // a possessive ("kubelet's", "kubelets'"), the word with its apostrophes
 // taken out, each part of a hyphenated word, or a regular inflection
-// (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish). The list
-// holds straight apostrophes only, so a curly one (U+2019, as Word writes
-// "don’t") is made straight before any lookup.
+// (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish). An
+// inflection the list spells another way, with the consonant doubled or
+// single or a silent "e" kept or dropped, is a misspelling of that form:
+// "occuring" is questioned, since the list holds "occurring", and Respelling
+// gives the listed form. The list holds straight apostrophes only, so a
+// curly one (U+2019, as Word writes "don’t") is made straight before any
+// lookup.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +74,9 @@ class WordList {
   // when empty or a single code point, when it holds a decimal digit, when
   // listed, as a possessive of a listed word, with its apostrophes removed,
   // when each hyphen- or en-dash-separated part longer than two code points
-  // is known, or as a regular inflection of a listed word.
+  // is known, or as a regular inflection of a listed word that the list
+  // does not spell another way ("occuring" is not known when the list holds
+  // "occurring"; "stopped" and "labeled" are, over "stop" and "label").
   bool Known(std::string_view word) const;
 
   // Whether the spelling rule should question `word`: trimmed of quotes,
@@ -78,7 +85,26 @@ class WordList {
   // hyphens with no capital after the first, and is not Known.
   bool Suspect(std::string_view word) const;
 
+  // For a word that Suspect questions because it, or a part of it between
+  // hyphens, is an inflection the list spells another way: the word so
+  // spelled, with the characters Suspect trims kept at its ends
+  // ("occuring," gives "occurring,", "re-occuring" gives "re-occurring").
+  // Empty for any other word.
+  std::string Respelling(std::string_view word) const;
+
  private:
+  // What the inflection step makes of a word: whether a listed word
+  // explains it, and otherwise the listed spelling of the same stem and
+  // ending, if any.
+  struct derivation {
+    bool known = false;
+    std::u32string standard;
+  };
+  derivation derive(const std::u32string& w) const;
+  // The listed spelling of w's stem with `ending` (w ends with it) that
+  // differs from w by a doubled or single consonant before the ending or a
+  // silent "e" kept or dropped; empty when the list holds none.
+  std::u32string standardSpelling(std::u32string_view w, std::u32string_view ending) const;
   bool inflectionKnown(const std::u32string& w) const;
   bool listed(std::u32string_view w) const;
 

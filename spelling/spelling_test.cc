@@ -80,13 +80,72 @@ TEST(WordListTest, Suspect) {
   for (const row& r : rows) EXPECT_EQ(l.Suspect(r.word), r.suspect) << r.word;
 }
 
+// An inflection is known over its stem unless the list spells the same stem
+// and ending another way: then it is the misspelling of that form.
+TEST(WordListTest, InflectionsTheListSpellsAnotherWay) {
+  const WordList l = WordList::FromText(
+      "occur\noccurring\nrefer\nreferring\nrun\nrunning\nrune\nwrite\nwriting\nstop\nlabel\nbenefit\n"
+      "travel\ntraveled\nnotice\nnoticeable\nargue\nargument\ndefinite\ndefinitely\nbig\nbigger\n"
+      "open\nopening\nhope\nhoping\nhopping\nsample\n");
+  struct row {
+    const char* word;
+    bool known;
+    const char* respelled;  // Respelling's answer
+  };
+  const row rows[] = {
+      // Consonant doubled or single against the listed form.
+      {"occuring", false, "occurring"},
+      {"refering", false, "referring"},
+      {"runing", false, "running"},  // not saved by "rune"
+      {"biger", false, "bigger"},
+      {"openning", false, "opening"},
+      {"travelled", false, "traveled"},  // the list holds the other variant
+      // A silent e kept or dropped against the listed form.
+      {"writeing", false, "writing"},
+      {"hopeing", false, "hoping"},
+      {"noticable", false, "noticeable"},
+      {"arguement", false, "argument"},
+      {"definitly", false, "definitely"},
+      // Correct inflections of listed stems.
+      {"stopped", true, ""},
+      {"stopping", true, ""},
+      {"labeled", true, ""},
+      {"labelled", true, ""},
+      {"benefited", true, ""},
+      {"benefitted", true, ""},
+      {"traveled", true, ""},
+      {"runs", true, ""},
+      {"writes", true, ""},
+      {"hoped", true, ""},
+      {"samples", true, ""},
+      // Where Suspect trims, and hyphenated words by their parts.
+      {"occuring,", false, "occurring,"},
+      {"(occuring)", false, "(occurring)"},
+      {"re-occuring", false, "re-occurring"},
+      {"occuring-stop", false, "occurring-stop"},
+      // No listed form to offer, or not questioned at all.
+      {"kubelot", false, ""},
+      {"occuring's", false, ""},
+      {"Occuring", false, ""},  // capitalized: Suspect never asks
+      {"occurring", true, ""},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(l.Known(r.word), r.known) << r.word;
+    EXPECT_EQ(l.Respelling(r.word), r.respelled) << r.word;
+  }
+}
+
 // The built-in list: contractions as Word writes them, and plain words.
 TEST(WordListTest, BuiltinKnowsOrdinaryEnglish) {
   for (const char* w : {"don\u2019t", "isn\u2019t", "it\u2019s", "kindness", "copyeditor's", "receive",
-                        "paragraphs", "well-known", "\u00E9lan"}) {
+                        "paragraphs", "well-known", "\u00E9lan", "stopped", "labeled", "labelled", "benefited",
+                        "travelled", "traveled", "occurring", "referring", "running", "writing"}) {
     EXPECT_FALSE(Suspect(w)) << w;
   }
-  for (const char* w : {"recieve", "wrod-cuont", "paragrahp"}) EXPECT_TRUE(Suspect(w)) << w;
+  for (const char* w : {"recieve", "wrod-cuont", "paragrahp", "occuring", "refering", "runing", "writeing",
+                        "arguement", "noticable", "commited", "debuging"}) {
+    EXPECT_TRUE(Suspect(w)) << w;
+  }
 }
 
 // The built-in list holds what published technical books write, so the

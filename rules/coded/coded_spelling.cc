@@ -2,7 +2,10 @@
 // chapter itself accounts for. The chapter accounts for the words it sets
 // in code (code paragraphs, uneditable ones, protected text) and the words
 // of its acronym expansions. Each questioned word is reported once, at its
-// first place, with the count and paragraphs of the rest; advice, no fix.
+// first place, with the count and paragraphs of the rest; advice, no fix,
+// and a suggestion where the word is an inflection the list spells another
+// way ("occuring", "occurring"). Paragraphs in another language and words
+// glued to digits (identifiers such as "x86-64") are not checked.
 #include "rules/coded/coded_spelling.h"
 
 #include <memory>
@@ -16,6 +19,7 @@
 #include "base/utf8.h"
 #include "rules/internal/learned.h"
 #include "rules/internal/registry.h"
+#include "rules/internal/shared.h"
 #include "rules/rule.h"
 
 namespace rules {
@@ -43,6 +47,47 @@ void forEachToken(std::string_view text, Fn fn) {
       j += e.size > 0 ? size_t(e.size) : 1;
     }
     fn(i, j);
+    i = j;
+  }
+}
+
+// forEachToken over the words that are checked: a stretch of letters,
+// digits, apostrophes and hyphens holding a digit ("libfoo4j-samples",
+// "x86-64") is an identifier, and none of its pieces is a word. Elsewhere a
+// stretch holds one token, from its first letter to its end, as
+// forEachToken finds it. One pass, ASCII without decoding.
+template <typename Fn>
+void forEachCheckedToken(std::string_view text, Fn fn) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i, word = std::string_view::npos;
+    bool digit = false;
+    while (j < text.size()) {
+      const unsigned char c = static_cast<unsigned char>(text[j]);
+      bool letter, number;
+      size_t size = 1;
+      if (c < 0x80) {
+        letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        number = c >= '0' && c <= '9';
+        if (!letter && !number && c != '\'' && c != '-') break;
+      } else {
+        const base::utf8::Decoded d = base::utf8::DecodeAt(text, j);
+        if (!d.valid) break;
+        letter = base::unicode::IsLetter(d.rune);
+        number = base::unicode::IsDigit(d.rune);
+        if (!letter && !number && d.rune != U'\u2019') break;
+        size = d.size > 0 ? size_t(d.size) : 1;
+      }
+      if (letter && word == std::string_view::npos) word = j;
+      digit = digit || number;
+      j += size;
+    }
+    if (j == i) {
+      const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+      i += d.size > 0 ? size_t(d.size) : 1;
+      continue;
+    }
+    if (!digit && word != std::string_view::npos) fn(word, j);
     i = j;
   }
 }
@@ -85,11 +130,15 @@ class spellingRule : public Rule, public DocumentScoped {
         "the built-in word list nor the chapter itself accounts for it. The list covers regular "
         "inflections, possessives and hyphenated words whose parts it knows; the chapter accounts for "
         "the words it sets in code and the words of its acronym expansions, so the names of tools and "
-        "components are not questioned.\n\n"
-        "Capitalized words, words with an inner capital, words of three letters or fewer and tokens "
-        "holding a dot, slash, backslash or underscore are never questioned. Each word is reported "
-        "once, at its first place, with the number of times and the paragraphs it appears in. Findings "
-        "are advice and carry no fix: the list says that a word is unpublished, not that it is wrong.";
+        "components are not questioned. An inflection that the list spells another way, with the "
+        "consonant doubled or single or a silent e kept or dropped (occuring for occurring, writeing "
+        "for writing), is questioned with the listed spelling as its suggestion.\n\n"
+        "Capitalized words, words with an inner capital, words of three letters or fewer, tokens "
+        "holding a dot, slash, backslash or underscore, and words joined to digits (identifiers such "
+        "as x86-64) are never questioned, nor is any word of a paragraph in another language. Each "
+        "word is reported once, at its first place, with the number of times and the paragraphs it "
+        "appears in. Findings are advice and carry no fix: the list says that a word is unpublished, "
+        "not that it is wrong.";
     return m;
   }
 
@@ -110,11 +159,16 @@ class spellingRule : public Rule, public DocumentScoped {
       std::string_view text = p.Text;
       std::optional<paraRunes> pr;
       std::optional<protectedCursor> prot;
-      forEachToken(text, [&](size_t b0, size_t b1) {
+      // Asked at the first questioned word only: most paragraphs have none.
+      std::optional<bool> foreign;
+      forEachCheckedToken(text, [&](size_t b0, size_t b1) {
         std::string_view tok = text.substr(b0, b1 - b0);
         auto [q, fresh] = questioned.try_emplace(tok, false);
         if (fresh) q->second = !vocab.count(vocabularyForm(tok)) && words.Suspect(tok);
         if (!q->second) return;
+        // The list is English: another language's words are not misspelt.
+        if (!foreign) foreign = notEnglish(text);
+        if (*foreign) return;
         if (!pr) {
           pr.emplace(text);
           prot.emplace(p);
@@ -131,6 +185,9 @@ class spellingRule : public Rule, public DocumentScoped {
         d.Pid = p.Pid;
         d.Span = span;
         d.Message = "No published Tovrel book has used \"" + std::string(tok) + "\". Check the spelling.";
+        if (std::string respelled = words.Respelling(tok); !respelled.empty()) {
+          d.Suggest = Fix{std::string(tok), std::move(respelled)};
+        }
         out.push_back(std::move(d));
       });
     }

@@ -14,7 +14,8 @@ constexpr std::string_view kID = "tovrel.mech.spelling";
 
 const spelling::WordList& smallList() {
   static const spelling::WordList l = spelling::WordList::FromText(
-      "the\nword\nwords\nhere\nkubelet\nruns\nmanager\nlifecycle\ndon't\nthat\nwrite\nparagraph\nwith\n");
+      "the\nword\nwords\nhere\nkubelet\nruns\nmanager\nlifecycle\ndon't\nthat\nwrite\nparagraph\nwith\n"
+      "occur\noccurring\nwriting\nbuilds\nfor\nand\nalike\nlibrary\n");
   return l;
 }
 
@@ -24,11 +25,12 @@ std::vector<Diagnostic> check(const std::vector<P>& ps) {
   return Set(std::move(rs), DefaultProfile()).Run(codedtest::chapterOf(ps));
 }
 
-// Each finding as "pid [start,end) message".
+// Each finding as "pid [start,end) [suggest find=>replace] message".
+// Findings never carry a fix.
 std::vector<std::string> described(const std::vector<P>& ps) {
   std::vector<std::string> out;
   for (const Diagnostic& d : check(ps)) {
-    EXPECT_FALSE(d.Fix || d.Suggest);
+    EXPECT_FALSE(d.Fix);
     out.push_back(codedtest::describe(d) + " " + d.Message);
   }
   return out;
@@ -69,6 +71,19 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
        {}},
       {"first met in a heading", {tagged("H2", "Frobnicate and wrod"), tagged("P", "The wrod here.")}, {}},
       {"inflections of listed words", {tagged("P", "The kubelets runs; kubelet's words.")}, {}},
+      {"an inflection the list spells another way",
+       {tagged("P", "The occuring word; writeing here.")},
+       {"0 [4,12) suggest occuring=>occurring " + once("occuring"),
+        "0 [19,27) suggest writeing=>writing " + once("writeing")}},
+      {"a paragraph in German",
+       {tagged("P", "Wir haben die Ergebnisse der Untersuchung zusammengefasst und die Grenzen diskutiert.")},
+       {}},
+      {"words joined to digits",
+       {tagged("P", "The library libfoo4j-samples builds for x86-64 and arm64v8-wrod alike.")},
+       {}},
+      {"a misspelling beside an identifier",
+       {tagged("P", "The library libfoo4j-samples and wrod.")},
+       {"0 [33,37) " + once("wrod")}},
   };
   for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
 }
