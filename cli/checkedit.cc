@@ -296,6 +296,7 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   edit::WriteOptions opt;
   opt.Formats = list->Formats;
   opt.Budget = *f.budget;
+  opt.JudgedFrom = mech.fixesFrom;  // marks the planned fixes, so a refusal can tell them from the list's edits
   if (!list->Splits.empty()) {
     if (cat == nullptr) {
       for (const chapter::Split& s : list->Splits) rep.splitsRejected.push_back({s, "no_catalog", catErr});

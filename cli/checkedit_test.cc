@@ -585,5 +585,90 @@ TEST_F(CheckEditCommand, ChapterJSONNamesTheDocument) {
   EXPECT_EQ((*fromDoc)["formatsRejected"][0]["reason"], "not_run_formatting");
 }
 
+// Two paragraphs that run a series inline, the second closing on ", etc.",
+// which the mechanical plan fixes.
+std::string seriesDoc() {
+  return docx::testdoc::Package(
+      docx::testdoc::MainPart(para(run("You need: eggs, milk, and flour.")) +
+                              para(run("A cache can hold: session data, rendered pages, query results, etc."))));
+}
+
+// A split refused for a collision names the change it collides with. A
+// mechanical fix the plan adds, which the user never wrote, is named by
+// its rule and quotation with the two ways on, alike in check-edit and in
+// apply --mechanical; switching its rule off lets the split through.
+TEST_F(CheckEditCommand, SplitCollisionNamesTheChange) {
+  const std::string in = write("in.docx", seriesDoc());
+  // The fix the plan makes in paragraph 1, as review lists it.
+  const std::string mech = path("mech.json");
+  ASSERT_LE(run({"review", "-i", in, "--mech", mech}), 1) << err.str();
+  auto plan = base::json::Parse(read(mech));
+  ASSERT_TRUE(plan.ok());
+  Json fix;
+  for (const Json& e : (*plan)["edits"]) {
+    if (e["pid"] == 1 && !fix.is_object()) fix = e;  // the first one touches first
+  }
+  ASSERT_TRUE(fix.is_object()) << read(mech);
+  const std::string rule = fix["rule"];
+
+  const std::string why = "a split reshapes the paragraph, so it must have it to itself";
+  const std::string split0 = "{\"pid\": 0, \"items\": [\"eggs\", \"milk\", \"flour\"]}";
+  struct Case {
+    std::string name, rest, detail;
+  };
+  const Case cases[] = {
+      {"an edit", "\"edits\": [" + anEdit(0, "milk", "cream") + "], \"splits\": [" + split0 + "]",
+       "the edit of \"milk\" in this batch touches the same paragraph; " + why +
+           ". Make one of the two in a later run, on the output once its tracked changes are accepted"},
+      {"a comment", "\"edits\": [], \"comments\": [{\"pid\": 0, \"find\": \"flour\", \"text\": \"Which?\"}], "
+                    "\"splits\": [" + split0 + "]",
+       "the comment anchored on \"flour\" in this batch touches the same paragraph; " + why +
+           ". Anchor the comment elsewhere, or make one of the two in a later run"},
+      {"a format", "\"edits\": [], \"formats\": [{\"pid\": 0, \"find\": \"eggs\", \"add\": \"italic\"}], "
+                   "\"splits\": [" + split0 + "]",
+       "the format request on \"eggs\" in this batch touches the same paragraph; " + why +
+           ". Make one of the two in a later run"},
+      {"an earlier split", "\"edits\": [], \"splits\": [" + split0 + ", " + split0 + "]",
+       "an earlier split in this batch already reshapes this paragraph; a paragraph is split once per batch, so put "
+       "all of its items in one split"},
+      {"a planned fix",
+       "\"edits\": [], \"splits\": [{\"pid\": 1, \"items\": [\"session data\", \"rendered pages\", "
+       "\"query results, etc.\"]}]",
+       base::Sprintf("the mechanical fix %s planned for this paragraph (%q \u2192 %q) touches it too; %s. Leave the "
+                     "fix out of this run with --off %s, or split the paragraph in a later run, on the output once "
+                     "its tracked changes are accepted",
+                     rule, fix["find"].get<std::string>(), fix["replace"].get<std::string>(), why, rule)},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string edits = write("e" + std::to_string(i++) + ".json", "{" + c.rest + "}");
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--json"}), 1) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    ASSERT_EQ((*rep)["splitsRejected"].size(), 1u) << out.str();
+    EXPECT_EQ((*rep)["splitsRejected"][0]["reason"], "split_collision");
+    EXPECT_EQ((*rep)["splitsRejected"][0]["detail"], c.detail);
+    // Apply, with the plan as check-edit forecast it, refuses it alike.
+    EXPECT_LE(run({"apply", "-i", in, "-o", path("o.docx"), "--edits", edits, "--mechanical", "--json"}), 1)
+        << err.str();
+    auto applied = base::json::Parse(out.str());
+    ASSERT_TRUE(applied.ok()) << out.str() << err.str();
+    ASSERT_EQ((*applied)["splitsRejected"].size(), 1u) << out.str();
+    EXPECT_EQ((*applied)["splitsRejected"][0]["detail"], c.detail);
+    fs::remove(path("o.docx"));
+    if (c.name == "a planned fix") {
+      EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--off", rule}), 0) << out.str();
+      EXPECT_EQ(run({"apply", "-i", in, "-o", path("o.docx"), "--edits", edits, "--mechanical", "--off", rule,
+                     "--json"}),
+                0)
+          << err.str();
+      applied = base::json::Parse(out.str());
+      ASSERT_TRUE(applied.ok());
+      EXPECT_EQ((*applied)["splitsApplied"], 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cli
