@@ -585,6 +585,94 @@ TEST_F(CheckEditCommand, ChapterJSONNamesTheDocument) {
   EXPECT_EQ((*fromDoc)["formatsRejected"][0]["reason"], "not_run_formatting");
 }
 
+// From chapter JSON the document's runs and tracked changes cannot be
+// read: each format request and split that gets as far as those checks is
+// said to be unchecked, in both reports, with the codes apply may still
+// give it, and is not counted as refused. From the .docx the same requests
+// are judged in full.
+TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
+  const std::string doc = write("in.docx", batchDoc());
+  auto d = docx::Open(doc);
+  ASSERT_TRUE(d.ok());
+  auto ch = chapter::Extract(d->get());
+  ASSERT_TRUE(ch.ok());
+  const std::string chJSON = write("ch.json", *ch->Save());
+  const std::string edits = write(
+      "e.json", editList("",
+                         "\"formats\": [{\"pid\": 5, \"find\": \"already slanted\", \"add\": \"italic\"}, "
+                         "{\"pid\": 4, \"find\": \"Heading\", \"remove\": \"bold\"}, "
+                         "{\"pid\": 2, \"find\": \"else\", \"add\": \"sparkle\"}, "
+                         "{\"pid\": 7, \"find\": \"cats\", \"add\": \"code\"}], "
+                         "\"splits\": [{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"]}]"));
+  const std::string tail =
+      " can only be read from the document; --chapter names chapter JSON, so give it the .docx for the full forecast";
+  struct Unchecked {
+    std::string find;
+    std::vector<std::string> codes;
+    std::string detail;
+  };
+  const std::vector<Unchecked> want = {
+      {"already slanted", {"already_formatted"}, "whether any quoted run is not italic yet" + tail},
+      {"Heading", {"not_run_formatting"},
+       "whether the quoted text is bold in its own runs, not only through its paragraph style," + tail},
+      {"cats", {"already_formatted", "no_styles_part"},
+       "whether any quoted run still lacks the code character style, and whether the document can hold that style," +
+           tail},
+  };
+  const std::string splitDetail =
+      "whether the paragraph carries tracked changes, and whether its markup (a link, field, content control or "
+      "equation) can be cut where the items start and the separators go," + tail;
+
+  EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits, "--json", "--mechanical=false"}), 1)
+      << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  ASSERT_EQ((*rep)["formatsRejected"].size(), 1u);  // only what the chapter shows
+  EXPECT_EQ((*rep)["formatsRejected"][0]["reason"], "unknown_format");
+  ASSERT_EQ((*rep)["formatsUnchecked"].size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const Json& u = (*rep)["formatsUnchecked"][i];
+    EXPECT_EQ(u["format"]["find"], want[i].find);
+    EXPECT_EQ(u["unchecked"], Json(want[i].codes));
+    EXPECT_EQ(u["detail"], want[i].detail);
+  }
+  ASSERT_EQ((*rep)["splitsUnchecked"].size(), 1u);
+  EXPECT_EQ((*rep)["splitsUnchecked"][0]["split"]["pid"], 3);
+  EXPECT_EQ((*rep)["splitsUnchecked"][0]["unchecked"],
+            Json(std::vector<std::string>{"split_on_revised_paragraph", "protected_span"}));
+  EXPECT_EQ((*rep)["splitsUnchecked"][0]["detail"], splitDetail);
+  EXPECT_FALSE(rep->contains("splitsRejected"));
+
+  EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits, "--mechanical=false"}), 1);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("format (paragraph 5) not checked against the document:\n  quoted: \"already slanted\"\n"
+                      "  ? already_formatted: " + want[0].detail + "\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n3 of 4 formatting requests can be anchored; 3 not checked against the document's runs.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("split on paragraph 3 not checked against the document \u2014 split_on_revised_paragraph, "
+                      "protected_span: " + splitDetail + "\n1 of 1 splits pass the chapter's checks; 1 not checked "
+                      "against the document.\n"),
+            std::string::npos)
+      << text;
+
+  // The document shows the runs: two of the three are refused, nothing is
+  // left unchecked, and the split passes outright.
+  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--json", "--mechanical=false"}), 1);
+  rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  std::vector<std::string> got;
+  for (const Json& r : (*rep)["formatsRejected"]) got.push_back(r["reason"]);
+  EXPECT_EQ(got, (std::vector<std::string>{"unknown_format", "already_formatted", "not_run_formatting"}));
+  EXPECT_FALSE(rep->contains("formatsUnchecked"));
+  EXPECT_FALSE(rep->contains("splitsUnchecked"));
+  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--mechanical=false"}), 1);
+  EXPECT_EQ(out.str().find("not checked"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\n1 of 1 splits pass.\n"), std::string::npos) << out.str();
+}
+
 // Two paragraphs that run a series inline, the second closing on ", etc.",
 // which the mechanical plan fixes.
 std::string seriesDoc() {
