@@ -299,7 +299,7 @@ TEST_F(CheckEditCommand, TextReport) {
             "style override (paragraph 1) rejected:\n"
             "  requested: \"Nope\"\n"
             "  \u2717 unknown_style: not a house style, its display name, or an alias the catalog knows; "
-            "`tovrel-prose styles report` lists the catalog\n"
+            "`tovrel-prose styles catalog` lists the catalog\n"
             "\n"
             "note: styles[5] \"Heading 2\" resolves to H2-Heading \u2014 the write will use that id.\n"
             "1 of 2 style overrides resolve.\n"
