@@ -40,8 +40,12 @@ namespace {
 
 struct checkFlags {
   explicit checkFlags(const IO& io) : fs(newFlagSet(io, "check-edit")) {
-    chapterPath = fs->String("chapter", "", "chapter JSON or .docx the edits apply to (required)");
-    editsPath = fs->String("edits", "", "edit list JSON, or \"-\" for standard input (required)");
+    chapterPath = fs->String("chapter", "",
+                             "chapter JSON or .docx the edits apply to (required); only the .docx gives the full "
+                             "forecast, since the document's runs and tracked changes are not in chapter JSON");
+    editsPath = fs->String("edits", "",
+                           "edit list JSON, or \"-\" for standard input (required); its records, keys and refusal "
+                           "codes are described in the README's section \"The edit list\"");
     budget = fs->Int("budget", 0, "largest number of edits allowed for the chapter (0 for no limit)");
     mechanical = fs->Bool("mechanical", true,
                           "verify the batch against the mechanical plan apply --mechanical will run: an edit that "
