@@ -243,5 +243,74 @@ TEST(ReadmeTables, EveryReasonCode) {
   for (const std::string& c : documented) EXPECT_TRUE(codes.count(c)) << "the program never gives " << c;
 }
 
+// What the README says is read and what is left alone: the body, its
+// tables and its text boxes (both copies of a box) are extracted and
+// linted; footnotes, endnotes, headers, footers and comment text are not,
+// though `comments` lists the comments.
+TEST_F(Readme, WhatIsReadAndWhatIsLeftAlone) {
+  const std::string notRead = section(readme(), "## What it does not do");
+  for (const char* part : {"Footnotes", "endnotes", "headers", "footers", "the text of comments", "text box"}) {
+    EXPECT_NE(notRead.find(part), std::string::npos) << "the README does not say what it does with " << part;
+  }
+
+  using docx::testdoc::kDecl;
+  const std::string w = std::string(docx::xml::kMainNamespace);
+  auto part = [&](const std::string& root, const std::string& inner) {
+    return kDecl + "<w:" + root + " xmlns:w=\"" + w + "\">" + inner + "</w:" + root + ">";
+  };
+  auto p = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+  // A text box as Word stores it: the drawing, and its older copy.
+  const std::string box =
+      "<w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"wps\"><w:drawing><wp:anchor xmlns:wp=\"wp\"><wp:docPr id=\"40\" name=\"Box\"/>"
+      "<a:graphic xmlns:a=\"a\"><a:graphicData><wps:wsp xmlns:wps=\"wps\"><wps:txbx><w:txbxContent>" +
+      p("The colour in the box.") +
+      "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+      "<mc:Fallback><w:pict><v:shape xmlns:v=\"v\"><v:textbox><w:txbxContent>" +
+      p("The colour in the box.") + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>"
+      "</mc:AlternateContent></w:r>";
+  const std::string body =
+      std::string("<w:p><w:r><w:t xml:space=\"preserve\">The colour of the </w:t></w:r><w:commentRangeStart w:id=\"5\"/>"
+      "<w:r><w:t>body</w:t></w:r><w:commentRangeEnd w:id=\"5\"/><w:r><w:t>.</w:t></w:r>"
+      "<w:r><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:endnoteReference w:id=\"3\"/></w:r></w:p>") +
+      "<w:tbl><w:tr><w:tc>" + p("The colour of the cell.") + "</w:tc></w:tr></w:tbl>" +
+      "<w:p><w:r><w:t>Host.</w:t></w:r>" + box + "</w:p>" +
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\" xmlns:r=\"r\"/></w:sectPr>";
+  const std::string in = write(
+      "parts.docx",
+      docx::testdoc::Package(
+          docx::testdoc::MainPart(body),
+          {{"word/footnotes.xml", part("footnotes", "<w:footnote w:id=\"2\">" + p("The colour of the footnote.") +
+                                                         "</w:footnote>")},
+           {"word/endnotes.xml", part("endnotes", "<w:endnote w:id=\"3\">" + p("The colour of the endnote.") +
+                                                       "</w:endnote>")},
+           {"word/header1.xml", part("hdr", p("The colour of the header."))},
+           {"word/footer1.xml", part("ftr", p("The colour of the footer."))},
+           {"word/comments.xml", part("comments", "<w:comment w:id=\"5\" w:author=\"Ed\">" +
+                                                      p("The colour of the comment.") + "</w:comment>")}}));
+
+  const std::string chJSON = path("ch.json");
+  ASSERT_EQ(run({"extract", "-i", in, "-o", chJSON}), 0) << err.str();
+  auto ch = base::json::Parse(read(chJSON));
+  ASSERT_TRUE(ch.ok());
+  std::vector<std::string> texts;
+  for (const Json& para : (*ch)["paragraphs"]) texts.push_back(para["text"]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"The colour of the body.", "The colour of the cell.", "Host.",
+                                             "The colour in the box.", "The colour in the box."}));
+
+  // The spelling rule sees the body, the cell and both copies of the box.
+  ASSERT_EQ(run({"lint", "-i", in, "--json", "--fail-on", "never"}), 0) << err.str();
+  auto lint = base::json::Parse(out.str());
+  ASSERT_TRUE(lint.ok()) << out.str();
+  std::set<int64_t> flagged;
+  for (const Json& f : (*lint)["diagnostics"]) {
+    if (f["message"].get<std::string>().find("\"color\"") != std::string::npos) flagged.insert(f["pid"].get<int64_t>());
+  }
+  EXPECT_EQ(flagged, (std::set<int64_t>{0, 1, 3, 4})) << out.str();
+
+  EXPECT_EQ(run({"comments", "-i", in}), 0) << err.str();
+  EXPECT_NE(out.str().find("The colour of the comment."), std::string::npos) << out.str();
+}
+
 }  // namespace
 }  // namespace cli
