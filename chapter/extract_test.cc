@@ -663,7 +663,7 @@ TEST(ExtractRealDocuments, SampleChapter) {
                    {28, "P", "Figure", "", {}, {}, {}, std::nullopt, false},
                    {29, "CAPTION", "Caption", "Figure 3.1: Row counts", {}, {}, {}, std::nullopt, true},
                },
-               31);
+               32);
 }
 
 // A list item's level is the one Word draws it at: the w:ilvl of its own

@@ -223,7 +223,9 @@ int runApply(const IO& io, const Args& args) {
   docxOut out;
   docxOutputFlag(*fs, out);
   std::string* reportPath = fs->String("report", "", "also write the JSON report to this file");
-  std::string* editsPath = fs->String("edits", "", "edit list JSON, or \"-\" for standard input (required)");
+  std::string* editsPath = fs->String("edits", "",
+                                      "edit list JSON, or \"-\" for standard input (required); its records, keys "
+                                      "and refusal codes are described in the README's section \"The edit list\"");
   std::string* chapterPath = fs->String(
       "chapter", "", "chapter JSON the edits were written against; checked against -i to catch a stale extract");
   std::string* author = fs->String("author", std::string(docx::kDefaultAuthor), "name shown against each tracked change");

@@ -226,7 +226,7 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
                                       "{\"pid\": 9, \"style\": \"Nope\"}]"))},
        2,
        "tovrel-prose: styles[9] names \"Nope\", which is not a house style, its display name, or an alias the "
-       "catalog knows; `tovrel-prose styles report` lists the catalog\n"},
+       "catalog knows; `tovrel-prose styles catalog` lists the catalog\n"},
       {{"apply", "-i", in, "-o", o, "--edits",
         write("s2.json", editList("", "\"styles\": [{\"pid\": 3, \"style\": \"P - Regular\"}]"))},
        2, "tovrel-prose: styles[] names paragraph 3, which this chapter does not have\n"},

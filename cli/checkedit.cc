@@ -10,6 +10,12 @@
 // edit, a planned mechanical fix, a comment, a format request, a style
 // override or a split) or a fix is owed, else 0. Comment refusals are listed by check, locating first,
 // then anchors under an edit, then echoes, so one comment may stand twice.
+//
+// Given chapter JSON there is no document, so the checks that read its
+// runs and revisions cannot run: each format request and split that gets
+// that far is listed as not checked, with the codes apply may still give
+// it, rather than passed in silence.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +40,12 @@ namespace {
 
 struct checkFlags {
   explicit checkFlags(const IO& io) : fs(newFlagSet(io, "check-edit")) {
-    chapterPath = fs->String("chapter", "", "chapter JSON or .docx the edits apply to (required)");
-    editsPath = fs->String("edits", "", "edit list JSON, or \"-\" for standard input (required)");
+    chapterPath = fs->String("chapter", "",
+                             "chapter JSON or .docx the edits apply to (required); only the .docx gives the full "
+                             "forecast, since the document's runs and tracked changes are not in chapter JSON");
+    editsPath = fs->String("edits", "",
+                           "edit list JSON, or \"-\" for standard input (required); its records, keys and refusal "
+                           "codes are described in the README's section \"The edit list\"");
     budget = fs->Int("budget", 0, "largest number of edits allowed for the chapter (0 for no limit)");
     mechanical = fs->Bool("mechanical", true,
                           "verify the batch against the mechanical plan apply --mechanical will run: an edit that "
@@ -54,6 +64,64 @@ struct checkFlags {
   bool* jsonOut;
 };
 
+// A format request or split that check-edit took as written because the
+// check apply runs on it reads the document, and the chapter came from
+// chapter JSON. JSON: the item under "format" or "split", "unchecked" (the
+// reason codes apply may still give it) and "detail".
+template <typename T>
+struct uncheckedItem {
+  T item;
+  std::vector<std::string> codes;
+  std::string detail;
+};
+
+std::string joined(const std::vector<std::string>& codes) {
+  std::string out;
+  for (const std::string& c : codes) out += (out.empty() ? "" : ", ") + c;
+  return out;
+}
+
+constexpr std::string_view kFullForecast =
+    " can only be read from the document; --chapter names chapter JSON, so give it the .docx for the full forecast";
+
+uncheckedItem<chapter::Format> uncheckedFormat(const chapter::Format& f) {
+  if (f.Add == "code") {
+    return {f, {"already_formatted", "no_styles_part"},
+            "whether any quoted run still lacks the code character style, and whether the document can hold that "
+            "style," + std::string(kFullForecast)};
+  }
+  if (f.Add == "italic") {
+    return {f, {"already_formatted"}, "whether any quoted run is not italic yet" + std::string(kFullForecast)};
+  }
+  return {f, {"not_run_formatting"},
+          "whether the quoted text is " + f.Remove + " in its own runs, not only through its paragraph style," +
+              std::string(kFullForecast)};
+}
+
+uncheckedItem<chapter::Split> uncheckedSplit(const chapter::Split& s) {
+  return {s, {"split_on_revised_paragraph", "protected_span"},
+          "whether the paragraph carries tracked changes, and whether its markup (a link, field, content control "
+          "or equation) can be cut where the items start and the separators go," + std::string(kFullForecast)};
+}
+
+// The items of `all` that `refused` does not hold, an equal refused record
+// taking out one item each, in list order.
+template <typename T, typename R>
+std::vector<T> notRefused(const std::vector<T>& all, const std::vector<R>& refused, T R::*item) {
+  std::vector<const T*> left;
+  for (const R& r : refused) left.push_back(&(r.*item));
+  std::vector<T> out;
+  for (const T& x : all) {
+    auto it = std::find_if(left.begin(), left.end(), [&](const T* y) { return y != nullptr && *y == x; });
+    if (it != left.end()) {
+      *it = nullptr;
+    } else {
+      out.push_back(x);
+    }
+  }
+  return out;
+}
+
 // What the batch would meet in apply.
 struct checkReport {
   std::vector<gates::Verdict> verdicts;  // the list's edits, in list order
@@ -66,11 +134,13 @@ struct checkReport {
   int64_t commentsRefused = 0;  // distinct comments among commentsRejected
   int64_t formatsChecked = 0;
   std::vector<edit::FormatRejection> formatsRejected;
+  std::vector<uncheckedItem<chapter::Format>> formatsUnchecked;  // from chapter JSON only
   int64_t stylesChecked = 0;
   std::vector<styleRejection> stylesRejected;
   std::vector<styleResolution> stylesResolved;
   int64_t splitsChecked = 0;
   std::vector<edit::SplitRejection> splitsRejected;
+  std::vector<uncheckedItem<chapter::Split>> splitsUnchecked;  // from chapter JSON only
   std::vector<chapter::Edit> owed;
   std::optional<voice::Report> voice;
 
@@ -90,6 +160,15 @@ base::json::Value listJSON(const std::vector<T>& items, F toValue) {
   return base::json::Value::ArrayFrom(items, toValue);
 }
 
+template <typename T>
+base::json::Value uncheckedJSON(const uncheckedItem<T>& x, const char* key) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set(key, chapter::ToJSON(x.item));
+  v.Set("unchecked", base::json::Value::ArrayFrom(x.codes));
+  v.Set("detail", x.detail);
+  return v;
+}
+
 base::json::Value reportJSON(const checkReport& r) {
   using base::json::Value;
   Value v = Value::Object();
@@ -100,6 +179,9 @@ base::json::Value reportJSON(const checkReport& r) {
   v.Set("commentsRejected", listJSON(r.commentsRejected, [](const edit::CommentRejection& x) { return edit::ToJSON(x); }));
   v.SetIfNonZero("formatsChecked", r.formatsChecked);
   v.Set("formatsRejected", listJSON(r.formatsRejected, [](const edit::FormatRejection& x) { return edit::ToJSON(x); }));
+  if (!r.formatsUnchecked.empty()) {
+    v.Set("formatsUnchecked", listJSON(r.formatsUnchecked, [](const auto& x) { return uncheckedJSON(x, "format"); }));
+  }
   v.SetIfNonZero("stylesChecked", r.stylesChecked);
   v.Set("stylesRejected", listJSON(r.stylesRejected, [](const styleRejection& x) { return toJSON(x); }));
   if (!r.stylesResolved.empty()) {
@@ -108,6 +190,9 @@ base::json::Value reportJSON(const checkReport& r) {
   v.SetIfNonZero("splitsChecked", r.splitsChecked);
   if (!r.splitsRejected.empty()) {
     v.Set("splitsRejected", listJSON(r.splitsRejected, [](const edit::SplitRejection& x) { return edit::ToJSON(x); }));
+  }
+  if (!r.splitsUnchecked.empty()) {
+    v.Set("splitsUnchecked", listJSON(r.splitsUnchecked, [](const auto& x) { return uncheckedJSON(x, "split"); }));
   }
   v.Set("mechanicalOwed", listJSON(r.owed, [](const chapter::Edit& e) { return chapter::ToJSON(e); }));
   if (!r.fixesRejected.empty()) {
@@ -160,8 +245,18 @@ void writeFormatRejectionText(std::string& b, const checkReport& r) {
     b += base::Sprintf("  quoted: %q\n", x.Format.Find);
     b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
   }
-  b += base::Sprintf("%d of %d formatting requests can be anchored.\n",
+  for (const auto& x : r.formatsUnchecked) {
+    b += base::Sprintf("format (paragraph %d) not checked against the document:\n", x.item.Pid);
+    b += base::Sprintf("  quoted: %q\n", x.item.Find);
+    b += base::Sprintf("  ? %s: %s\n\n", joined(x.codes), x.detail);
+  }
+  b += base::Sprintf("%d of %d formatting requests can be anchored",
                      r.formatsChecked - static_cast<int64_t>(r.formatsRejected.size()), r.formatsChecked);
+  if (!r.formatsUnchecked.empty()) {
+    b += base::Sprintf("; %d not checked against the document's runs",
+                       static_cast<long long>(r.formatsUnchecked.size()));
+  }
+  b += ".\n";
 }
 
 void writeStyleText(std::string& b, const checkReport& r, bool catalogLoaded) {
@@ -181,13 +276,20 @@ void writeStyleText(std::string& b, const checkReport& r, bool catalogLoaded) {
 
 void writeSplitText(std::string& b, const checkReport& r) {
   if (r.splitsChecked == 0) return;
-  if (r.splitsRejected.empty()) {
-    b += base::Sprintf("%d of %d splits pass.\n", r.splitsChecked, r.splitsChecked);
-    return;
-  }
   for (const edit::SplitRejection& x : r.splitsRejected) {
     b += base::Sprintf("split on paragraph %d rejected \u2014 %s: %s\n", x.Split.Pid, x.Reason, x.Detail);
   }
+  for (const auto& x : r.splitsUnchecked) {
+    b += base::Sprintf("split on paragraph %d not checked against the document \u2014 %s: %s\n", x.item.Pid,
+                       joined(x.codes), x.detail);
+  }
+  if (!r.splitsRejected.empty()) return;
+  b += base::Sprintf("%d of %d splits pass", r.splitsChecked, r.splitsChecked);
+  if (!r.splitsUnchecked.empty()) {
+    b += base::Sprintf(" the chapter's checks; %d not checked against the document",
+                       static_cast<long long>(r.splitsUnchecked.size()));
+  }
+  b += ".\n";
 }
 
 void writeVoiceAdvisoryText(std::string& b, const checkReport& r) {
@@ -296,6 +398,7 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   edit::WriteOptions opt;
   opt.Formats = list->Formats;
   opt.Budget = *f.budget;
+  opt.JudgedFrom = mech.fixesFrom;  // marks the planned fixes, so a refusal can tell them from the list's edits
   if (!list->Splits.empty()) {
     if (cat == nullptr) {
       for (const chapter::Split& s : list->Splits) rep.splitsRejected.push_back({s, "no_catalog", catErr});
@@ -322,6 +425,16 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
   rep.formatsRejected = std::move(res.FormatsRejected);
   for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));
+  // Without the document the run and revision checks were not run: the
+  // items that got that far were taken as written, and the report says so.
+  if (src.doc == nullptr) {
+    for (const chapter::Format& x : notRefused(list->Formats, rep.formatsRejected, &edit::FormatRejection::Format)) {
+      rep.formatsUnchecked.push_back(uncheckedFormat(x));
+    }
+    for (const chapter::Split& x : notRefused(list->Splits, rep.splitsRejected, &edit::SplitRejection::Split)) {
+      rep.splitsUnchecked.push_back(uncheckedSplit(x));
+    }
+  }
   rep.voice = voiceAdvisory(ch, rep.verdicts);
 
   if (*f.jsonOut) {

@@ -299,7 +299,7 @@ TEST_F(CheckEditCommand, TextReport) {
             "style override (paragraph 1) rejected:\n"
             "  requested: \"Nope\"\n"
             "  \u2717 unknown_style: not a house style, its display name, or an alias the catalog knows; "
-            "`tovrel-prose styles report` lists the catalog\n"
+            "`tovrel-prose styles catalog` lists the catalog\n"
             "\n"
             "note: styles[5] \"Heading 2\" resolves to H2-Heading \u2014 the write will use that id.\n"
             "1 of 2 style overrides resolve.\n"
@@ -583,6 +583,179 @@ TEST_F(CheckEditCommand, ChapterJSONNamesTheDocument) {
   ASSERT_TRUE(fromDoc.ok());
   ASSERT_EQ((*fromDoc)["formatsRejected"].size(), 1u);
   EXPECT_EQ((*fromDoc)["formatsRejected"][0]["reason"], "not_run_formatting");
+}
+
+// From chapter JSON the document's runs and tracked changes cannot be
+// read: each format request and split that gets as far as those checks is
+// said to be unchecked, in both reports, with the codes apply may still
+// give it, and is not counted as refused. From the .docx the same requests
+// are judged in full.
+TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
+  const std::string doc = write("in.docx", batchDoc());
+  auto d = docx::Open(doc);
+  ASSERT_TRUE(d.ok());
+  auto ch = chapter::Extract(d->get());
+  ASSERT_TRUE(ch.ok());
+  const std::string chJSON = write("ch.json", *ch->Save());
+  const std::string edits = write(
+      "e.json", editList("",
+                         "\"formats\": [{\"pid\": 5, \"find\": \"already slanted\", \"add\": \"italic\"}, "
+                         "{\"pid\": 4, \"find\": \"Heading\", \"remove\": \"bold\"}, "
+                         "{\"pid\": 2, \"find\": \"else\", \"add\": \"sparkle\"}, "
+                         "{\"pid\": 7, \"find\": \"cats\", \"add\": \"code\"}], "
+                         "\"splits\": [{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"]}]"));
+  const std::string tail =
+      " can only be read from the document; --chapter names chapter JSON, so give it the .docx for the full forecast";
+  struct Unchecked {
+    std::string find;
+    std::vector<std::string> codes;
+    std::string detail;
+  };
+  const std::vector<Unchecked> want = {
+      {"already slanted", {"already_formatted"}, "whether any quoted run is not italic yet" + tail},
+      {"Heading", {"not_run_formatting"},
+       "whether the quoted text is bold in its own runs, not only through its paragraph style," + tail},
+      {"cats", {"already_formatted", "no_styles_part"},
+       "whether any quoted run still lacks the code character style, and whether the document can hold that style," +
+           tail},
+  };
+  const std::string splitDetail =
+      "whether the paragraph carries tracked changes, and whether its markup (a link, field, content control or "
+      "equation) can be cut where the items start and the separators go," + tail;
+
+  EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits, "--json", "--mechanical=false"}), 1)
+      << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  ASSERT_EQ((*rep)["formatsRejected"].size(), 1u);  // only what the chapter shows
+  EXPECT_EQ((*rep)["formatsRejected"][0]["reason"], "unknown_format");
+  ASSERT_EQ((*rep)["formatsUnchecked"].size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const Json& u = (*rep)["formatsUnchecked"][i];
+    EXPECT_EQ(u["format"]["find"], want[i].find);
+    EXPECT_EQ(u["unchecked"], Json(want[i].codes));
+    EXPECT_EQ(u["detail"], want[i].detail);
+  }
+  ASSERT_EQ((*rep)["splitsUnchecked"].size(), 1u);
+  EXPECT_EQ((*rep)["splitsUnchecked"][0]["split"]["pid"], 3);
+  EXPECT_EQ((*rep)["splitsUnchecked"][0]["unchecked"],
+            Json(std::vector<std::string>{"split_on_revised_paragraph", "protected_span"}));
+  EXPECT_EQ((*rep)["splitsUnchecked"][0]["detail"], splitDetail);
+  EXPECT_FALSE(rep->contains("splitsRejected"));
+
+  EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits, "--mechanical=false"}), 1);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("format (paragraph 5) not checked against the document:\n  quoted: \"already slanted\"\n"
+                      "  ? already_formatted: " + want[0].detail + "\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n3 of 4 formatting requests can be anchored; 3 not checked against the document's runs.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("split on paragraph 3 not checked against the document \u2014 split_on_revised_paragraph, "
+                      "protected_span: " + splitDetail + "\n1 of 1 splits pass the chapter's checks; 1 not checked "
+                      "against the document.\n"),
+            std::string::npos)
+      << text;
+
+  // The document shows the runs: two of the three are refused, nothing is
+  // left unchecked, and the split passes outright.
+  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--json", "--mechanical=false"}), 1);
+  rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  std::vector<std::string> got;
+  for (const Json& r : (*rep)["formatsRejected"]) got.push_back(r["reason"]);
+  EXPECT_EQ(got, (std::vector<std::string>{"unknown_format", "already_formatted", "not_run_formatting"}));
+  EXPECT_FALSE(rep->contains("formatsUnchecked"));
+  EXPECT_FALSE(rep->contains("splitsUnchecked"));
+  EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--mechanical=false"}), 1);
+  EXPECT_EQ(out.str().find("not checked"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\n1 of 1 splits pass.\n"), std::string::npos) << out.str();
+}
+
+// Two paragraphs that run a series inline, the second closing on ", etc.",
+// which the mechanical plan fixes.
+std::string seriesDoc() {
+  return docx::testdoc::Package(
+      docx::testdoc::MainPart(para(run("You need: eggs, milk, and flour.")) +
+                              para(run("A cache can hold: session data, rendered pages, query results, etc."))));
+}
+
+// A split refused for a collision names the change it collides with. A
+// mechanical fix the plan adds, which the user never wrote, is named by
+// its rule and quotation with the two ways on, alike in check-edit and in
+// apply --mechanical; switching its rule off lets the split through.
+TEST_F(CheckEditCommand, SplitCollisionNamesTheChange) {
+  const std::string in = write("in.docx", seriesDoc());
+  // The fix the plan makes in paragraph 1, as review lists it.
+  const std::string mech = path("mech.json");
+  ASSERT_LE(run({"review", "-i", in, "--mech", mech}), 1) << err.str();
+  auto plan = base::json::Parse(read(mech));
+  ASSERT_TRUE(plan.ok());
+  Json fix;
+  for (const Json& e : (*plan)["edits"]) {
+    if (e["pid"] == 1 && !fix.is_object()) fix = e;  // the first one touches first
+  }
+  ASSERT_TRUE(fix.is_object()) << read(mech);
+  const std::string rule = fix["rule"];
+
+  const std::string why = "a split reshapes the paragraph, so it must have it to itself";
+  const std::string split0 = "{\"pid\": 0, \"items\": [\"eggs\", \"milk\", \"flour\"]}";
+  struct Case {
+    std::string name, rest, detail;
+  };
+  const Case cases[] = {
+      {"an edit", "\"edits\": [" + anEdit(0, "milk", "cream") + "], \"splits\": [" + split0 + "]",
+       "the edit of \"milk\" in this batch touches the same paragraph; " + why +
+           ". Make one of the two in a later run, on the output once its tracked changes are accepted"},
+      {"a comment", "\"edits\": [], \"comments\": [{\"pid\": 0, \"find\": \"flour\", \"text\": \"Which?\"}], "
+                    "\"splits\": [" + split0 + "]",
+       "the comment anchored on \"flour\" in this batch touches the same paragraph; " + why +
+           ". Anchor the comment elsewhere, or make one of the two in a later run"},
+      {"a format", "\"edits\": [], \"formats\": [{\"pid\": 0, \"find\": \"eggs\", \"add\": \"italic\"}], "
+                   "\"splits\": [" + split0 + "]",
+       "the format request on \"eggs\" in this batch touches the same paragraph; " + why +
+           ". Make one of the two in a later run"},
+      {"an earlier split", "\"edits\": [], \"splits\": [" + split0 + ", " + split0 + "]",
+       "an earlier split in this batch already reshapes this paragraph; a paragraph is split once per batch, so put "
+       "all of its items in one split"},
+      {"a planned fix",
+       "\"edits\": [], \"splits\": [{\"pid\": 1, \"items\": [\"session data\", \"rendered pages\", "
+       "\"query results, etc.\"]}]",
+       base::Sprintf("the mechanical fix %s planned for this paragraph (%q \u2192 %q) touches it too; %s. Leave the "
+                     "fix out of this run with --off %s, or split the paragraph in a later run, on the output once "
+                     "its tracked changes are accepted",
+                     rule, fix["find"].get<std::string>(), fix["replace"].get<std::string>(), why, rule)},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string edits = write("e" + std::to_string(i++) + ".json", "{" + c.rest + "}");
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--json"}), 1) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    ASSERT_EQ((*rep)["splitsRejected"].size(), 1u) << out.str();
+    EXPECT_EQ((*rep)["splitsRejected"][0]["reason"], "split_collision");
+    EXPECT_EQ((*rep)["splitsRejected"][0]["detail"], c.detail);
+    // Apply, with the plan as check-edit forecast it, refuses it alike.
+    EXPECT_LE(run({"apply", "-i", in, "-o", path("o.docx"), "--edits", edits, "--mechanical", "--json"}), 1)
+        << err.str();
+    auto applied = base::json::Parse(out.str());
+    ASSERT_TRUE(applied.ok()) << out.str() << err.str();
+    ASSERT_EQ((*applied)["splitsRejected"].size(), 1u) << out.str();
+    EXPECT_EQ((*applied)["splitsRejected"][0]["detail"], c.detail);
+    fs::remove(path("o.docx"));
+    if (c.name == "a planned fix") {
+      EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--off", rule}), 0) << out.str();
+      EXPECT_EQ(run({"apply", "-i", in, "-o", path("o.docx"), "--edits", edits, "--mechanical", "--off", rule,
+                     "--json"}),
+                0)
+          << err.str();
+      applied = base::json::Parse(out.str());
+      ASSERT_TRUE(applied.ok());
+      EXPECT_EQ((*applied)["splitsApplied"], 1);
+    }
+  }
 }
 
 }  // namespace

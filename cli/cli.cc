@@ -10,7 +10,7 @@ std::vector<command> registry() {
   return {
       {"extract", "read a .docx into the canonical chapter JSON", runExtract},
       {"accept", "accept a document's existing tracked changes so the pipeline can run", runAccept},
-      {"styles", "report or apply the house Word styles (report | apply)", runStyles},
+      {"styles", "report, apply or list the house Word styles (report | apply | catalog)", runStyles},
       {"review", "read a chapter and report what a copyedit needs to know", runReview},
       {"show", "print chosen paragraphs with their text, facts, and findings", runShow},
       {"lint", "report house-style findings for a chapter", runLint},

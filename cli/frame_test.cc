@@ -36,7 +36,7 @@ const char kUsage[] =
     "Commands:\n"
     "  extract     read a .docx into the canonical chapter JSON\n"
     "  accept      accept a document's existing tracked changes so the pipeline can run\n"
-    "  styles      report or apply the house Word styles (report | apply)\n"
+    "  styles      report, apply or list the house Word styles (report | apply | catalog)\n"
     "  review      read a chapter and report what a copyedit needs to know\n"
     "  show        print chosen paragraphs with their text, facts, and findings\n"
     "  lint        report house-style findings for a chapter\n"

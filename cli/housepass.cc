@@ -97,7 +97,7 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     if (r.Reason == "unknown_style") {
       return usageError(
           "styles[%d] names %q, which is not a house style, its display name, or an alias the catalog knows; "
-          "`tovrel-prose styles report` lists the catalog",
+          "`tovrel-prose styles catalog` lists the catalog",
           r.Style.Pid, r.Style.Style);
     }
     return usageError("styles[] names paragraph %d, which this chapter does not have", r.Style.Pid);

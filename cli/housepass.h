@@ -110,7 +110,7 @@ struct houseStyleOptions {
 //  1. Every override is resolved first, in list order, and the first bad
 //     one stops the pass before anything is written (usage errors):
 //     "styles[%d] names %q, which is not a house style, its display name,
-//     or an alias the catalog knows; `tovrel-prose styles report` lists
+//     or an alias the catalog knows; `tovrel-prose styles catalog` lists
 //     the catalog" and "styles[] names paragraph %d, which this chapter
 //     does not have" (both with the override's pid). A name that resolves
 //     through an alias or another vocabulary notes "styles[%d] %q resolves

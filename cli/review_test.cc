@@ -95,13 +95,13 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
       {
           in,
           "  reads as       chapter, so the default profile is in use",
-          "  prose words    232",
-          "  suggested      5 edits — professionals land 20-35 per 1,000 words; far below this usually means "
+          "  prose words    257",
+          "  suggested      6 edits — professionals land 20-35 per 1,000 words; far below this usually means "
           "findings went unfixed",
-          "  findings       1 error, 7 warning, 5 advice",
+          "  findings       1 error, 7 warning, 6 advice",
           "  mechanical     1 fixes needing no judgement",
           "  comments       1 already in the document, from an earlier reviewer",
-          "  styles         0 unstyled, 28 to re-style, 3 need a person",
+          "  styles         0 unstyled, 29 to re-style, 3 need a person",
           "  ! this document already carries 1 comments, by R. Editor" + base::Sprintf(kCommentTail, in),
           "  ! this document already carries tracked changes, so nothing can be written into it. Resolve them "
           "in Word, or run `tovrel-prose accept` — but note that accept takes every revision, including any "
@@ -113,7 +113,7 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  re-run with --chapter chapter.json --mech mech.json to get",
           "  the artefacts the rest of the workflow needs.",
       });
-  EXPECT_NE(out.str().find("\n  ! 28 paragraphs are not in a house style. The findings below"), std::string::npos);
+  EXPECT_NE(out.str().find("\n  ! 29 paragraphs are not in a house style. The findings below"), std::string::npos);
 
   // A named profile is reported as asked for; --chapter alone still gives
   // the re-run advice.
@@ -152,7 +152,7 @@ TEST_F(ReviewCommand, SideFilesAndBundleFile) {
                                       "zororWords", "suggestedBudget", "existingComments", "blocking", "findings",
                                       "byRule", "styles", "mechanical"}));
   EXPECT_NE(json.find("\"sourceSha256\": \"" + loaded->SourceSHA256 + "\""), std::string::npos);
-  EXPECT_NE(json.find("\"styles\": {\n    \"unstyled\": 0,\n    \"toRestyle\": 28,\n    \"needsAPerson\": 3\n  }"),
+  EXPECT_NE(json.find("\"styles\": {\n    \"unstyled\": 0,\n    \"toRestyle\": 29,\n    \"needsAPerson\": 3\n  }"),
             std::string::npos);
   EXPECT_TRUE(base::json::Parse(json).ok());
 

@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 #include "chapter/housestyle.h"
 #include "chapter/styleplan.h"
 #include "cli/commands.h"
@@ -30,6 +31,7 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kStylesSchema = "tovrel-zoror/styles@1";
+constexpr std::string_view kCatalogSchema = "tovrel-zoror/style-catalog@1";
 
 const char kStylesUsage[] =
     "Usage of tovrel-prose styles:\n"
@@ -39,6 +41,8 @@ const char kStylesUsage[] =
     "  styles apply  -i x.docx -o y.docx\n"
     "                              write the house styles as tracked paragraph\n"
     "                              revisions\n"
+    "  styles catalog              list the house styles: each one's id, display\n"
+    "                              name and kind (--json for JSON)\n"
     "\n"
     "Inside a copyedit, prefer `apply --styles`: it does the style pass in the\n"
     "same write as the edits, and a document gets one write. Use these when the\n"
@@ -311,11 +315,50 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
   return 0;
 }
 
+// "styles catalog": the house styles an edit list's style overrides and
+// splits may name, each with its id, display name and kind, in catalogue
+// order; the list the refusal of an unknown style points to.
+int stylesCatalog(const IO& io, const Args& args) {
+  auto fs = newFlagSet(io, "styles catalog");
+  bool* jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
+  if (fs->Parse(args)) return 2;
+  auto catalog = houseCatalog();
+  if (!catalog.ok()) return stylesFail(io, kPlanPrefix, "%s", catalog.error().message);
+  const std::vector<wordstyle::Style>& styles = (*catalog)->Styles;
+  if (*jsonOut) {
+    base::json::Value v = base::json::Value::Object();
+    v.Set("schema", std::string(kCatalogSchema));
+    v.Set("styles", base::json::Value::ArrayFrom(styles, [](const wordstyle::Style& st) {
+      base::json::Value e = base::json::Value::Object();
+      e.Set("id", st.ID);
+      e.Set("name", st.Name);
+      e.Set("kind", st.Kind);
+      return e;
+    }));
+    return emitJSON(io, v);
+  }
+  size_t idWidth = 2, nameWidth = 12;  // the headings' widths
+  for (const wordstyle::Style& st : styles) {
+    idWidth = std::max(idWidth, base::utf8::Count(st.ID));
+    nameWidth = std::max(nameWidth, base::utf8::Count(st.Name));
+  }
+  auto row = [&](const std::string& id, const std::string& name, const std::string& kind) {
+    return "  " + id + std::string(idWidth - base::utf8::Count(id) + 2, ' ') + name +
+           std::string(nameWidth - base::utf8::Count(name) + 2, ' ') + kind + "\n";
+  };
+  std::string b = base::Sprintf("%d house styles:\n", static_cast<long long>(styles.size()));
+  b += row("id", "display name", "kind");
+  for (const wordstyle::Style& st : styles) b += row(st.ID, st.Name, st.Kind);
+  io.out.Write(b).Ignore();
+  return 0;
+}
+
 }  // namespace
 
 int runStyles(const IO& io, const Args& args) {
   if (args.empty()) {
-    io.err.Write(std::string("tovrel-prose styles: say what to do \u2014 report or apply\n\n") + kStylesUsage).Ignore();
+    io.err.Write(std::string("tovrel-prose styles: say what to do \u2014 report, apply or catalog\n\n") + kStylesUsage)
+        .Ignore();
     return 2;
   }
   const std::string& action = args[0];
@@ -323,8 +366,11 @@ int runStyles(const IO& io, const Args& args) {
     io.err.Write(kStylesUsage).Ignore();
     return 0;
   }
+  if (action == "catalog") return stylesCatalog(io, Args(args.begin() + 1, args.end()));
   if (action != "report" && action != "apply") {
-    io.err.Write(base::Sprintf("tovrel-prose styles: unknown action %q (report or apply)\n\n", action) + kStylesUsage)
+    io.err
+        .Write(base::Sprintf("tovrel-prose styles: unknown action %q (report, apply or catalog)\n\n", action) +
+               kStylesUsage)
         .Ignore();
     return 2;
   }

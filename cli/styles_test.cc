@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cli/clitest.h"
 #include "docx/document.h"
 #include "docx/testing.h"
+#include "wordstyle/wordstyle.h"
 
 namespace cli {
 namespace {
@@ -80,10 +82,10 @@ TEST_F(StylesCommand, ActionsAndUsage) {
     std::string err;  // the whole of standard error, or its start when it ends in "…"
   };
   const Case cases[] = {
-      {{"styles"}, 2, "tovrel-prose styles: say what to do \u2014 report or apply\n\nUsage of tovrel-prose styles:\n…"},
+      {{"styles"}, 2, "tovrel-prose styles: say what to do \u2014 report, apply or catalog\n\nUsage of tovrel-prose styles:\n…"},
       {{"styles", "help"}, 0, "Usage of tovrel-prose styles:\n\n  styles report -i x.docx     what each…"},
       {{"styles", "--help"}, 0, "Usage of tovrel-prose styles:\n…"},
-      {{"styles", "fix"}, 2, "tovrel-prose styles: unknown action \"fix\" (report or apply)\n\nUsage of tovrel-prose styles:\n…"},
+      {{"styles", "fix"}, 2, "tovrel-prose styles: unknown action \"fix\" (report, apply or catalog)\n\nUsage of tovrel-prose styles:\n…"},
       {{"styles", "report"}, 2, "tovrel-prose styles: -i is required\n"},
       {{"styles", "apply", "-i", in}, 2, "tovrel-prose styles apply: -o is required\n"},
       {{"styles", "apply", "-i", in, "-o", o, "-o", path("b.docx")}, 2, "invalid value \"" + path("b.docx") + "\" for flag -o: -o given twice…"},
@@ -344,6 +346,65 @@ TEST_F(StylesCommand, RealReadersSeeTheHouseStyles) {
   EXPECT_EQ(styleOf(">3<"), "HS_20_-_20_ChapterNumber");
   EXPECT_EQ(styleOf(">Getting Started<"), "HS_20_-_20_ChapterTitle");
   EXPECT_EQ(styleOf("Taking Stock"), "P_20_-_20_Regular");
+}
+
+// "styles catalog" lists every house style with its id, display name and
+// kind, in catalogue order, as text and as JSON. It is the command the
+// refusal of an unknown style names, in check-edit and in apply.
+TEST_F(StylesCommand, CatalogListsTheHouseStyles) {
+  auto cat = wordstyle::Load();
+  ASSERT_TRUE(cat.ok()) << cat.error().message();
+  ASSERT_FALSE(cat->Styles.empty());
+
+  EXPECT_EQ(run({"styles", "catalog", "--json"}), 0) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["schema"], "tovrel-zoror/style-catalog@1");
+  ASSERT_EQ((*rep)["styles"].size(), cat->Styles.size());
+  for (size_t i = 0; i < cat->Styles.size(); ++i) {
+    const wordstyle::Style& st = cat->Styles[i];
+    EXPECT_EQ((*rep)["styles"][i], base::json::Json({{"id", st.ID}, {"name", st.Name}, {"kind", st.Kind}}));
+  }
+
+  EXPECT_EQ(run({"styles", "catalog"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  std::vector<std::string> lines;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), cat->Styles.size() + 2) << out.str();
+  EXPECT_EQ(lines[0], std::to_string(cat->Styles.size()) + " house styles:");
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex("  id +display name +kind"))) << lines[1];
+  for (size_t i = 0; i < cat->Styles.size(); ++i) {
+    const wordstyle::Style& st = cat->Styles[i];
+    // The columns line up: each starts where the heading's does.
+    const std::string& l = lines[i + 2];
+    EXPECT_EQ(l.substr(0, 2 + st.ID.size()), "  " + st.ID) << l;
+    EXPECT_EQ(l.find(st.Name, 2 + st.ID.size()), lines[1].find("display name")) << l;
+    EXPECT_EQ(l.rfind(st.Kind), lines[1].find("kind")) << l;
+    EXPECT_TRUE(l.ends_with(st.Kind)) << l;
+  }
+  EXPECT_EQ(run({"styles", "catalog", "--nope"}), 2);
+
+  // The refusal's pointer: the backquoted command runs and lists the styles.
+  const std::string ch = write("ch.json", R"({"schema":"tovrel-zoror/chapter@1","paragraphs":[)"
+                                          R"({"pid":0,"tag":"P","text":"Plain text.","editable":true}]})");
+  const std::string edits = write("e.json", R"({"edits": [], "styles": [{"pid": 0, "style": "Nope"}]})");
+  EXPECT_EQ(run({"check-edit", "--chapter", ch, "--edits", edits, "--json", "--mechanical=false"}), 1);
+  rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  const std::string detail = (*rep)["stylesRejected"][0]["detail"];
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(detail, named, std::regex("`tovrel-prose ([^`]+)` lists the catalog"))) << detail;
+  Args pointed;
+  std::istringstream words(named[1].str());
+  for (std::string w; words >> w;) pointed.push_back(w);
+  EXPECT_EQ(pointed, (Args{"styles", "catalog"}));
+  EXPECT_EQ(run(pointed), 0);
+  EXPECT_NE(out.str().find("  " + cat->Styles[0].ID + " "), std::string::npos) << out.str();
+
+  const std::string doc = write("in.docx", chapterDoc());
+  EXPECT_EQ(run({"apply", "-i", doc, "-o", path("o.docx"), "--edits", edits}), 2);
+  EXPECT_NE(err.str().find("`tovrel-prose styles catalog` lists the catalog"), std::string::npos) << err.str();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // scratch copy. One walk serves both, so a forecast cannot drift from
 // what the writer does.
 #include <algorithm>
-#include <set>
+#include <map>
 #include <string>
 
 #include "base/format.h"
@@ -30,6 +30,41 @@ chapter::Split splitByPid(const std::vector<chapter::Split>& kept, int64_t pid) 
   return s;
 }
 
+// What touches a paragraph that a split of the batch asks for, named in
+// the "split_collision" detail: a refusal says which change it collides
+// with, and for a planned mechanical fix, which the user never wrote, how
+// to proceed.
+struct touch {
+  enum { edit, fix, comment, format } kind = edit;
+  const std::string* find = nullptr;     // the change's quotation
+  const chapter::Edit* change = nullptr;  // for an edit or a fix
+};
+
+std::string splitCollisionDetail(const touch& t) {
+  static constexpr std::string_view kWhy = "a split reshapes the paragraph, so it must have it to itself";
+  switch (t.kind) {
+    case touch::fix:
+      return base::Sprintf(
+          "the mechanical fix %s planned for this paragraph (%q \u2192 %q) touches it too; %s. Leave the fix out "
+          "of this run with --off %s, or split the paragraph in a later run, on the output once its tracked changes "
+          "are accepted",
+          t.change->Rule, t.change->Find, t.change->Replace, kWhy, t.change->Rule);
+    case touch::edit:
+      return base::Sprintf("the edit of %q in this batch touches the same paragraph; %s. Make one of the two in a "
+                           "later run, on the output once its tracked changes are accepted",
+                           *t.find, kWhy);
+    case touch::comment:
+      return base::Sprintf("the comment anchored on %q in this batch touches the same paragraph; %s. Anchor the "
+                           "comment elsewhere, or make one of the two in a later run",
+                           *t.find, kWhy);
+    case touch::format:
+      return base::Sprintf("the format request on %q in this batch touches the same paragraph; %s. Make one of "
+                           "the two in a later run",
+                           *t.find, kWhy);
+  }
+  return {};
+}
+
 // The batch, written into `doc` when `write` is set. Otherwise comments
 // and text edits are only counted, formats go at their spans before the
 // batch into `doc` (a scratch copy) to learn what they change, and splits
@@ -53,7 +88,12 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   // A kept verdict lists every check, so only without them may edits
   // judged before be taken as judged.
   const size_t judgedFrom = opt.KeepVerdicts ? edits.size() : std::min(opt.JudgedFrom, edits.size());
+  // Per paragraph, the first change of the batch that touches it, kept
+  // only for a batch with splits.
+  std::map<int64_t, touch> touched;
+  size_t nextEdit = 0;
   gates::RunEachPlaced(ch, edits, opt.Budget, judgedFrom, [&](gates::Verdict& v, const chapter::Span* at) {
+    const chapter::Edit& given = edits[nextEdit++];
     if (!v.Pass || at == nullptr) {
       // The first failed check names the refusal.
       auto failed = std::find_if(v.Checks.begin(), v.Checks.end(), [](const gates::CheckResult& r) { return !r.Pass; });
@@ -63,6 +103,10 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
         result.Rejected.push_back(Rejection{v.Edit, failed->Name, failed->Detail});
       }
     } else {
+      if (!opt.Splits.empty()) {
+        const bool planned = nextEdit > opt.JudgedFrom;  // the planned fixes follow the list's edits
+        touched.try_emplace(given.Pid, touch{planned ? touch::fix : touch::edit, &given.Find, &given});
+      }
       const docx::Span span{at->Start, at->End};
       // A verdict not kept is dropped next: its texts are taken, not copied.
       placed.push_back({.ParaIndex = v.Edit.Pid,
@@ -100,6 +144,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
           "comment field"});
       continue;
     }
+    if (!opt.Splits.empty()) touched.try_emplace(c.Pid, touch{touch::comment, &c.Find, nullptr});
     batchComments.push_back({.ParaIndex = c.Pid, .Span = {anchor.Start, anchor.End}, .Text = c.Text});
   }
 
@@ -159,6 +204,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       }
       c.CodeStyle = codeStyle;
     }
+    if (!opt.Splits.empty()) touched.try_emplace(f.Pid, touch{touch::format, &f.Find, nullptr});
     changes.push_back(std::move(c));
     changeOf.push_back(&f);
   }
@@ -194,14 +240,10 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
 
   // 8. Splits.
   if (!opt.Splits.empty()) {
-    std::set<int64_t> touched;
-    for (const docx::LocatedEdit& e : placed) touched.insert(e.ParaIndex);
-    for (const docx::LocatedComment& c : batchComments) touched.insert(c.ParaIndex);
-    for (const docx::FormatChange& c : changes) touched.insert(c.Pid);
     std::vector<chapter::Split> kept;
     for (const chapter::Split& s : opt.Splits) {
-      if (touched.count(s.Pid) > 0) {
-        result.SplitsRejected.push_back(SplitRejection{s, "split_collision", std::string(kSplitCollisionDetail)});
+      if (auto t = touched.find(s.Pid); t != touched.end()) {
+        result.SplitsRejected.push_back(SplitRejection{s, "split_collision", splitCollisionDetail(t->second)});
       } else {
         kept.push_back(s);
       }

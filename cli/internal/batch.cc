@@ -113,7 +113,7 @@ styleJudgement judgeStyleOverrides(const chapter::Chapter& ch, const std::vector
     if (!id) {
       j.rejected.push_back({o, "unknown_style",
                             "not a house style, its display name, or an alias the catalog knows; `tovrel-prose "
-                            "styles report` lists the catalog"});
+                            "styles catalog` lists the catalog"});
       continue;
     }
     if (o.Pid < 0 || o.Pid >= count) {

@@ -66,10 +66,11 @@ bool anchorDestroyed(std::span<const docx::LocatedEdit* const> edits, const std:
 // that cannot be located are left out).
 std::vector<docx::LocatedEdit> locatePassing(const chapter::Chapter& ch, const std::vector<gates::Verdict>& verdicts);
 
-// The split-collision detail, shared by the writer and the locator.
+// The split-collision detail of a second split of one paragraph (the
+// writer names each other colliding change in its own detail).
 inline constexpr std::string_view kSplitCollisionDetail =
-    "another change in this batch touches the same paragraph; a split reshapes the paragraph, so it must have it "
-    "to itself";
+    "an earlier split in this batch already reshapes this paragraph; a paragraph is split once per batch, so put "
+    "all of its items in one split";
 
 // The edited-underneath detail, shared by the writer and CheckCollisions.
 inline constexpr std::string_view kEditedUnderneathDetail =

@@ -1,0 +1,316 @@
+// The README is the manual of the edit list: its worked examples are run
+// here through check-edit against the sample chapter they quote, and its
+// tables are held to the keys and reason codes the program has, so the
+// documentation cannot drift from the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "base/json.h"
+#include "base/jsonparse.h"
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "cli/clitest.h"
+#include "docx/testing.h"
+#include "gates/gates.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+using base::json::Json;
+
+std::string readme() {
+  auto bytes = base::ReadFile("../README.md");
+  EXPECT_TRUE(bytes.ok());
+  return bytes.ok() ? *bytes : "";
+}
+
+// The text from the line `heading` to the next heading of its level or
+// above; empty when there is no such line.
+std::string section(const std::string& text, const std::string& heading) {
+  size_t at = text.find("\n" + heading + "\n");
+  if (at == std::string::npos) return "";
+  at += 1;
+  const std::string level = heading.substr(0, heading.find(' ') + 1);  // "## " or "### "
+  size_t end = at + heading.size();
+  while (true) {
+    end = text.find("\n#", end);
+    if (end == std::string::npos) return text.substr(at);
+    // A deeper heading belongs to the section.
+    const size_t hashes = text.find_first_not_of('#', end + 1) - (end + 1);
+    if (hashes <= level.size() - 1) return text.substr(at, end + 1 - at);
+    ++end;
+  }
+}
+
+// One worked example: the edit list of a ```json block and the verdict
+// line under it ("Verdict: passes." or "Verdict: refused, `code`, ...").
+struct Example {
+  std::string json;
+  bool passes = false;
+  std::vector<std::string> codes;  // sorted
+  int line = 0;                    // of the block's opening fence, in the section
+};
+
+std::vector<Example> examples(const std::string& sec) {
+  std::vector<Example> out;
+  std::istringstream in(sec);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (line != "```json") continue;
+    Example e;
+    e.line = n;
+    while (std::getline(in, line) && line != "```") {
+      ++n;
+      e.json += line + "\n";
+    }
+    ++n;
+    while (std::getline(in, line) && line.empty()) ++n;
+    ++n;
+    EXPECT_TRUE(line.starts_with("Verdict: ")) << "the example at line " << e.line << " says no verdict: " << line;
+    e.passes = line == "Verdict: passes.";
+    if (!e.passes) {
+      EXPECT_TRUE(line.starts_with("Verdict: refused, `")) << line;
+      static const std::regex code("`([a-z_]+)`");
+      for (std::sregex_iterator it(line.begin(), line.end(), code), end; it != end; ++it) e.codes.push_back((*it)[1]);
+      std::sort(e.codes.begin(), e.codes.end());
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// The reason codes of a check-edit JSON report, as apply would give them:
+// each refused edit by its first failed check, then every other refusal.
+std::vector<std::string> reasons(const Json& rep) {
+  std::vector<std::string> out;
+  for (const Json& v : rep["verdicts"]) {
+    for (const Json& c : v["checks"]) {
+      if (!c["pass"].get<bool>()) {
+        out.push_back(c["name"]);
+        break;
+      }
+    }
+  }
+  for (const char* key :
+       {"mechanicalRejected", "commentsRejected", "formatsRejected", "stylesRejected", "splitsRejected"}) {
+    for (const Json& r : rep.value(key, Json::array())) out.push_back(r["reason"]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+using Readme = clitest::Captured;
+
+// Every worked example is a complete edit list that check-edit, given the
+// sample chapter, judges as the README says; together they show each kind
+// of record, the intents, the occurrence and every format kind.
+TEST_F(Readme, WorkedExamplesGiveTheirVerdicts) {
+  const std::string sec = section(readme(), "## The edit list");
+  ASSERT_FALSE(sec.empty()) << "the README has no section \"## The edit list\"";
+  EXPECT_NE(sec.find("examples/chapter.docx"), std::string::npos);
+  const std::string chapter = copy(clitest::kSample, "chapter.docx");
+  std::set<std::string> shown;
+  int i = 0;
+  for (const Example& e : examples(sec)) {
+    SCOPED_TRACE("the example at line " + std::to_string(e.line) + " of the section:\n" + e.json);
+    auto list = chapter::LoadEditList(e.json);
+    ASSERT_TRUE(list.ok()) << list.error().message();
+    for (const chapter::Edit& x : list->Edits) {
+      shown.insert(x.Occurrence > 0 ? "edit with occurrence" : "edit without occurrence");
+      if (!x.Intent.empty()) shown.insert("intent " + x.Intent);
+      if (!x.Comment.empty()) shown.insert("edit with a comment");
+    }
+    if (!list->Comments.empty()) shown.insert("comment");
+    for (const chapter::Format& f : list->Formats) shown.insert(f.Add.empty() ? "remove " + f.Remove : "add " + f.Add);
+    if (!list->Styles.empty()) shown.insert("style override");
+    if (!list->Splits.empty()) shown.insert("split");
+
+    const std::string edits = write("example" + std::to_string(i++) + ".json", e.json);
+    const int code = run({"check-edit", "--chapter", chapter, "--edits", edits, "--json"});
+    EXPECT_EQ(code, e.passes ? 0 : 1) << err.str() << out.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str() << err.str();
+    EXPECT_EQ((*rep)["pass"].get<bool>(), e.passes);
+    EXPECT_EQ(reasons(*rep), e.codes) << out.str();
+    // The sample's own document was read, so nothing was left unchecked.
+    EXPECT_FALSE(rep->contains("formatsUnchecked"));
+    EXPECT_FALSE(rep->contains("splitsUnchecked"));
+  }
+  EXPECT_EQ(shown, (std::set<std::string>{"edit without occurrence", "edit with occurrence", "intent insert",
+                                          "intent delete", "edit with a comment", "comment", "remove bold",
+                                          "remove italic", "add code", "add italic", "style override", "split"}));
+}
+
+// Each record's table names every key the record has: the keys are those
+// the program writes for a record with every field set.
+TEST(ReadmeTables, EveryKeyOfEveryRecord) {
+  const std::string sec = section(readme(), "## The edit list");
+  ASSERT_FALSE(sec.empty());
+  const chapter::Edit edit{.Pid = 1, .Find = "f", .Replace = "r", .Occurrence = 1, .Category = "c", .Rule = "r",
+                           .Note = "n", .Intent = "i", .Comment = "c"};
+  const chapter::Comment comment{.Pid = 1, .Find = "f", .Occurrence = 1, .Text = "t"};
+  const chapter::Format remove{.Pid = 1, .Find = "f", .Occurrence = 1, .Remove = "bold", .Rule = "r", .Note = "n"};
+  const chapter::Format add{.Pid = 1, .Find = "f", .Add = "code"};
+  const chapter::StyleOverride style{.Pid = 1, .Style = "s", .Note = "n"};
+  const chapter::Split split{.Pid = 1, .Items = {"a", "b"}, .Style = "s", .Note = "n"};
+  const chapter::EditList list{.Schema = "s", .Edits = {edit}, .Comments = {comment}, .Formats = {add},
+                               .Styles = {style}, .Splits = {split}};
+  const std::vector<std::pair<std::string, std::vector<base::json::Value>>> records = {
+      {"### The file", {chapter::ToJSON(list)}},
+      {"### Edits", {chapter::ToJSON(edit)}},
+      {"### Comments", {chapter::ToJSON(comment)}},
+      {"### Formats", {chapter::ToJSON(remove), chapter::ToJSON(add)}},
+      {"### Style overrides", {chapter::ToJSON(style)}},
+      {"### Splits", {chapter::ToJSON(split)}},
+  };
+  for (const auto& [heading, values] : records) {
+    SCOPED_TRACE(heading);
+    const std::string table = section(sec, heading);
+    ASSERT_FALSE(table.empty()) << "no subsection " << heading;
+    for (const base::json::Value& v : values) {
+      auto encoded = base::json::Encode(v);
+      ASSERT_TRUE(encoded.ok());
+      auto parsed = base::json::Parse(*encoded);
+      ASSERT_TRUE(parsed.ok());
+      for (const auto& [key, value] : parsed->items()) {
+        EXPECT_NE(table.find("| \"" + key + "\" |"), std::string::npos) << "the table has no row for \"" << key << "\"";
+      }
+    }
+  }
+}
+
+// The reason codes the program can give: the name of every gate check
+// (a verdict lists every check it ran, passed or not), and the codes the
+// batch writer, the split locator and check-edit refuse with, read from
+// their sources, so a code added there and not to the README fails here.
+std::set<std::string> programCodes() {
+  std::set<std::string> out;
+  chapter::Chapter ch;
+  ch.Paragraphs.push_back({.Pid = 0, .Tag = "H1", .Text = "A Heading Of Several Words", .Editable = true});
+  ch.Paragraphs.push_back({.Pid = 1, .Tag = "P", .Text = "Some plain prose sentence sits here.", .Editable = true});
+  std::vector<chapter::Edit> edits = {{.Pid = 7, .Find = "x", .Replace = "y"}};
+  for (const char* intent : {"", "rewrite", "delete", "insert", "unknown"}) {
+    edits.push_back({.Pid = 0, .Find = "Heading", .Replace = "Title", .Intent = intent});
+  }
+  // Two that pass, past a budget of one: the batch checks too.
+  edits.push_back({.Pid = 1, .Find = "plain", .Replace = "simple"});
+  edits.push_back({.Pid = 1, .Find = "prose", .Replace = "text"});
+  for (const gates::Verdict& v : gates::RunAll(ch, edits, 1)) {
+    for (const gates::CheckResult& c : v.Checks) out.insert(c.Name);
+  }
+  // A reason is the first text after the opening of a refusal record (or
+  // of "refuse(", or an assignment to "reason"), before the statement ends.
+  static const std::regex reason(R"re((?:Rejection\{|refuse\(|reason = |push_back\(\{)[^";]*?"([a-z]+(?:_[a-z]+)*)")re");
+  for (const char* folder : {"../edit", "../cli"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string p = entry.path().string();
+      if (entry.path().extension() != ".cc" || p.ends_with("_test.cc") || p.find("/testdata/") != std::string::npos) {
+        continue;
+      }
+      auto bytes = base::ReadFile(p);
+      EXPECT_TRUE(bytes.ok()) << p;
+      if (!bytes.ok()) continue;
+      for (std::sregex_iterator it(bytes->begin(), bytes->end(), reason), end; it != end; ++it) {
+        out.insert((*it)[1]);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(ReadmeTables, EveryReasonCode) {
+  const std::string table = section(section(readme(), "## The edit list"), "### Refusal reason codes");
+  ASSERT_FALSE(table.empty()) << "no subsection \"### Refusal reason codes\"";
+  std::set<std::string> documented;
+  static const std::regex row(R"(\n\| `([a-z_]+)` \|)");
+  for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) documented.insert((*it)[1]);
+  const std::set<std::string> codes = programCodes();
+  // The gates alone give forty; a scan that found few is broken.
+  ASSERT_GT(codes.size(), 50u);
+  for (const std::string& c : codes) EXPECT_TRUE(documented.count(c)) << "the README's table lacks " << c;
+  for (const std::string& c : documented) EXPECT_TRUE(codes.count(c)) << "the program never gives " << c;
+}
+
+// What the README says is read and what is left alone: the body, its
+// tables and its text boxes (both copies of a box) are extracted and
+// linted; footnotes, endnotes, headers, footers and comment text are not,
+// though `comments` lists the comments.
+TEST_F(Readme, WhatIsReadAndWhatIsLeftAlone) {
+  const std::string notRead = section(readme(), "## What it does not do");
+  for (const char* part : {"Footnotes", "endnotes", "headers", "footers", "the text of comments", "text box"}) {
+    EXPECT_NE(notRead.find(part), std::string::npos) << "the README does not say what it does with " << part;
+  }
+
+  using docx::testdoc::kDecl;
+  const std::string w = std::string(docx::xml::kMainNamespace);
+  auto part = [&](const std::string& root, const std::string& inner) {
+    return kDecl + "<w:" + root + " xmlns:w=\"" + w + "\">" + inner + "</w:" + root + ">";
+  };
+  auto p = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+  // A text box as Word stores it: the drawing, and its older copy.
+  const std::string box =
+      "<w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"wps\"><w:drawing><wp:anchor xmlns:wp=\"wp\"><wp:docPr id=\"40\" name=\"Box\"/>"
+      "<a:graphic xmlns:a=\"a\"><a:graphicData><wps:wsp xmlns:wps=\"wps\"><wps:txbx><w:txbxContent>" +
+      p("The colour in the box.") +
+      "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+      "<mc:Fallback><w:pict><v:shape xmlns:v=\"v\"><v:textbox><w:txbxContent>" +
+      p("The colour in the box.") + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback>"
+      "</mc:AlternateContent></w:r>";
+  const std::string body =
+      std::string("<w:p><w:r><w:t xml:space=\"preserve\">The colour of the </w:t></w:r><w:commentRangeStart w:id=\"5\"/>"
+      "<w:r><w:t>body</w:t></w:r><w:commentRangeEnd w:id=\"5\"/><w:r><w:t>.</w:t></w:r>"
+      "<w:r><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:endnoteReference w:id=\"3\"/></w:r></w:p>") +
+      "<w:tbl><w:tr><w:tc>" + p("The colour of the cell.") + "</w:tc></w:tr></w:tbl>" +
+      "<w:p><w:r><w:t>Host.</w:t></w:r>" + box + "</w:p>" +
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\" xmlns:r=\"r\"/></w:sectPr>";
+  const std::string in = write(
+      "parts.docx",
+      docx::testdoc::Package(
+          docx::testdoc::MainPart(body),
+          {{"word/footnotes.xml", part("footnotes", "<w:footnote w:id=\"2\">" + p("The colour of the footnote.") +
+                                                         "</w:footnote>")},
+           {"word/endnotes.xml", part("endnotes", "<w:endnote w:id=\"3\">" + p("The colour of the endnote.") +
+                                                       "</w:endnote>")},
+           {"word/header1.xml", part("hdr", p("The colour of the header."))},
+           {"word/footer1.xml", part("ftr", p("The colour of the footer."))},
+           {"word/comments.xml", part("comments", "<w:comment w:id=\"5\" w:author=\"Ed\">" +
+                                                      p("The colour of the comment.") + "</w:comment>")}}));
+
+  const std::string chJSON = path("ch.json");
+  ASSERT_EQ(run({"extract", "-i", in, "-o", chJSON}), 0) << err.str();
+  auto ch = base::json::Parse(read(chJSON));
+  ASSERT_TRUE(ch.ok());
+  std::vector<std::string> texts;
+  for (const Json& para : (*ch)["paragraphs"]) texts.push_back(para["text"]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"The colour of the body.", "The colour of the cell.", "Host.",
+                                             "The colour in the box.", "The colour in the box."}));
+
+  // The spelling rule sees the body, the cell and both copies of the box.
+  ASSERT_EQ(run({"lint", "-i", in, "--json", "--fail-on", "never"}), 0) << err.str();
+  auto lint = base::json::Parse(out.str());
+  ASSERT_TRUE(lint.ok()) << out.str();
+  std::set<int64_t> flagged;
+  for (const Json& f : (*lint)["diagnostics"]) {
+    if (f["message"].get<std::string>().find("\"color\"") != std::string::npos) flagged.insert(f["pid"].get<int64_t>());
+  }
+  EXPECT_EQ(flagged, (std::set<int64_t>{0, 1, 3, 4})) << out.str();
+
+  EXPECT_EQ(run({"comments", "-i", in}), 0) << err.str();
+  EXPECT_NE(out.str().find("The colour of the comment."), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace cli
