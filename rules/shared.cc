@@ -290,10 +290,31 @@ const std::unordered_set<std::string_view>& foreignWords() {
 
 }  // namespace
 
-bool notEnglish(std::string_view text) {
+namespace {
+
+// English function words that other languages of the list write too ("an"
+// and "so" in German, "in" in German and Dutch, "a" in Spanish, "is" and
+// "we" in Dutch, "on" and "or" in French): they show no English by
+// themselves.
+const std::unordered_set<std::string_view>& sharedWords() {
+  static const std::unordered_set<std::string_view> words{"a",  "an", "in", "so", "was", "will", "also", "is",
+                                                           "do", "on", "or", "as", "we",  "of"};
+  return words;
+}
+
+struct wordCounts {
+  int english = 0;  // words of the English list
+  int plain = 0;    // of them, words no other language of the list shares
+  int foreign = 0;  // words of the other languages' list
+};
+
+// The function words of `text`. A word counts written in lower case or
+// with only its first letter capitalized.
+wordCounts countWords(std::string_view text) {
   const auto& english = englishWords();
   const auto& foreign = foreignWords();
-  int en = 0, other = 0;
+  const auto& shared = sharedWords();
+  wordCounts n;
   size_t start = 0;
   bool inWord = false, innerUpper = false;
   auto count = [&](size_t end) {
@@ -303,9 +324,10 @@ bool notEnglish(std::string_view text) {
     if (innerUpper) return;
     const std::string word = base::unicode::ToLower(text.substr(start, end - start));
     if (english.count(word)) {
-      ++en;
+      ++n.english;
+      if (!shared.count(word)) ++n.plain;
     } else if (foreign.count(word)) {
-      ++other;
+      ++n.foreign;
     }
   };
   for (size_t i = 0; i < text.size();) {
@@ -325,7 +347,34 @@ bool notEnglish(std::string_view text) {
     i += d.size > 0 ? static_cast<size_t>(d.size) : 1;
   }
   count(text.size());
-  return other >= 2 && other > en;
+  return n;
+}
+
+}  // namespace
+
+bool notEnglish(std::string_view text) {
+  const wordCounts n = countWords(text);
+  return n.foreign >= 2 && n.foreign > n.english;
+}
+
+bool notEnglish(std::string_view text, bool foreignChapter) {
+  if (notEnglish(text)) return true;
+  return foreignChapter && countWords(text).plain == 0;
+}
+
+bool notEnglishChapter(const chapter::Chapter& ch) {
+  int64_t english = 0, other = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (!p.Editable || p.Text.empty()) continue;
+    const wordCounts n = countWords(p.Text);
+    if (n.foreign >= 2 && n.foreign > n.english) {
+      ++other;
+    } else if (n.plain >= 2 && n.english > n.foreign) {
+      ++english;
+    }
+  }
+  return other > english;
 }
 
 }  // namespace rules
+

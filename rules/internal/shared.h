@@ -136,4 +136,15 @@ std::vector<base::ByteSpan> properWords(std::string_view text);
 // "mit"). Text with neither, short or code-like, is taken as English.
 bool notEnglish(std::string_view text);
 
+// notEnglish(text), or, in a chapter written mostly in another language
+// (`foreignChapter`, notEnglishChapter), a text without one English
+// function word that those languages do not write too: "Bitte senden an
+// folgende Adresse" has only the German "an", and is not English there.
+bool notEnglish(std::string_view text, bool foreignChapter);
+
+// True when more of the chapter's editable paragraphs read as another
+// language (notEnglish) than read as English (two or more English function
+// words of their own, and more English than foreign ones).
+bool notEnglishChapter(const chapter::Chapter& ch);
+
 }  // namespace rules
