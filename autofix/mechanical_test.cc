@@ -178,8 +178,10 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"tovrel.grammar.a-an", "An the first run fails.", {"An the=>The"}},
       {"tovrel.grammar.a-an", "Wrap it in an fo:inline or an xsl:template element.", {}},
       // After "such as" the "etc." goes; more dots go with it.
-      {"tovrel.words.etc", "Tools such as grep, sed, etc. are small.", {"sed, etc.=>sed"}},
-      {"tovrel.words.etc", "Use tools such as grep, sed, etc.", {"sed, etc.=>sed."}},
+      {"tovrel.words.etc", "Tools such as grep, sed, etc. are small.", {", etc. a=> a"}},
+      {"tovrel.words.etc", "Use tools such as grep, sed, etc.", {", etc.=>."}},
+      {"tovrel.words.etc", "Tools, such as grep, sed, etc., are small.", {", etc.,=>,"}},
+      {"tovrel.words.etc", "Search with words including \"site:debian.org\", \"site:lists.debian.org\", etc.", {", etc.=>."}},
       {"tovrel.words.etc", "Mix the colors (red, green, etc...) well.", {", etc...=>, and so on"}},
       // "in order" that keeps a purpose after a verb of having or needing
       // is no finding; in a question the change is only suggested.
