@@ -486,6 +486,14 @@ bool capitalized(std::string_view word) {
   return IsUpper(base::utf8::DecodeAt(word, i).rune);
 }
 
+// First parts that are prefixes and cannot stand as words: after them a
+// headline writes the second part in lower case too ("Sub-projects").
+const std::unordered_set<std::string_view>& boundPrefixes() {
+  static const std::unordered_set<std::string_view> s = {"multi", "non",  "sub",  "inter", "intra", "anti", "semi",
+                                                          "micro", "mini", "pre",  "post",  "co",    "re",   "de"};
+  return s;
+}
+
 // Words a headline leaves in lower case.
 const std::unordered_set<std::string_view>& headlineMinorWords() {
   static const std::unordered_set<std::string_view> s = {
@@ -532,8 +540,9 @@ class hyphenCaseRule : public Rule {
       std::vector<std::vector<base::ByteSpan>> ms = hyphenCompoundPattern().FindAllSubmatch(text);
       if (ms.empty()) continue;
       // In a heading or any line set in headline style each part of a
-      // compound takes its capital ("Two-Way Binding").
-      if (chapter::IsHeading(p.Tag) || headlineStyled(text)) continue;
+      // compound takes its capital ("Two-Way Binding"), except after a
+      // prefix that cannot stand as a word ("Sub-projects").
+      const bool headline = chapter::IsHeading(p.Tag) || headlineStyled(text);
       std::optional<offsetSet> starts, quoted;
       runeCounter rc(text);
       for (const std::vector<base::ByteSpan>& g : ms) {
@@ -544,6 +553,7 @@ class hyphenCaseRule : public Rule {
         if (!IsUpper(static_cast<unsigned char>(first[0]))) continue;
         const std::string lowerFirst = ToLower(first);
         if (!compoundFirstParts().count(lowerFirst)) continue;
+        if (headline && !boundPrefixes().count(lowerFirst)) continue;
         // A longer hyphenated chain is a name as a whole: a header field
         // ("In-Reply-To"), a feature ("Multi-Pack-Index").
         if (chained(text, g[0])) continue;
@@ -599,8 +609,9 @@ class hyphenCaseRule : public Rule {
         "skipped. A word the document capitalizes on its own away from a sentence opening keeps its "
         "capital, and so does a compound next to a capitalized word, inside a quotation or in a cited "
         "title, where it belongs to a name, and a part of a longer hyphenated chain (\"In-Reply-To\"). "
-        "A heading, or any line set in headline style, capitalizes every part (\"Two-Way Binding\"), "
-        "and is not reported.\n\n"
+        "A heading, or any line set in headline style, capitalizes every part (\"Two-Way Binding\") "
+        "and is not reported, except after a prefix that cannot stand as a word (\"Sub-Projects\" "
+        "becomes \"Sub-projects\").\n\n"
         "The change is applied mechanically only where the chapter shows that the second part is a "
         "common word: its prose writes that word in lower case. Without that evidence the change is "
         "suggested, and after a prefix that attaches to names (\"Non-English\", \"Post-Soviet\") it is "

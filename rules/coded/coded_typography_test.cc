@@ -178,6 +178,14 @@ TEST(HyphenatedCompoundTest, Table) {
     chapter::Chapter ch = Tagged({{r.tag, r.text}});
     EXPECT_EQ(shown(ch, run("tovrel.caps.hyphenated-compound", ch)), r.want) << r.text;
   }
+  // After a prefix that cannot stand alone a headline lowers the second
+  // part too, when the chapter's prose writes it in lower case; after a
+  // word it keeps its capital.
+  chapter::Chapter heads = Tagged({{"H3", "Teams, Blends, and Sub-Projects"},
+                                   {"H3", "Configuring Two-Way Binding"},
+                                   {"P", "The projects bind one way."}});
+  EXPECT_EQ(shown(heads, run("tovrel.caps.hyphenated-compound", heads)),
+            (std::vector<std::string>{"Projects=>projects"}));
   // The lower-case use may stand anywhere in the chapter's prose.
   chapter::Chapter far = Tagged({{"P", "Real-Time data flows in."}, {"P", "It takes time."}});
   EXPECT_EQ(shown(far, run("tovrel.caps.hyphenated-compound", far)), (std::vector<std::string>{"Time=>time"}));
