@@ -168,7 +168,28 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"cmos.mech.paren-comma", "Write the tuple (x,) here.", {",)=>)"}},
       {"cmos.mech.nested-parens", "Run echo $((n+1)) now.", {}},
       {"cmos.mech.question-period", "Type !. Then go.", {"!. =>! "}},
-      {"cmos.mech.numeral-plural", "The Class of 1985's reunion.", {"1985's=>1985s"}},
+      // A year in a name keeps its possessive: no decade plural is offered.
+      {"cmos.mech.numeral-plural", "The Class of 1985's reunion.", {}},
+      {"cmos.mech.numeral-plural", "The Class of 1960's dinner was long.", {}},
+      // A doubled article is no choice between "a" and "an": deleting the
+      // first is suggested, never "a the".
+      {"tovrel.grammar.a-an", "And, just as an the XID case, the warnings matter.", {"an the=>the"}},
+      {"tovrel.grammar.a-an", "It is a an apple.", {"a an=>an"}},
+      {"tovrel.grammar.a-an", "An the first run fails.", {"An the=>The"}},
+      {"tovrel.grammar.a-an", "Wrap it in an fo:inline or an xsl:template element.", {}},
+      // After "such as" the "etc." goes; more dots go with it.
+      {"tovrel.words.etc", "Tools such as grep, sed, etc. are small.", {", etc. a=> a"}},
+      {"tovrel.words.etc", "Use tools such as grep, sed, etc.", {", etc.=>."}},
+      {"tovrel.words.etc", "Tools, such as grep, sed, etc., are small.", {", etc.,=>,"}},
+      {"tovrel.words.etc", "Search with words including \"site:debian.org\", \"site:lists.debian.org\", etc.", {", etc.=>."}},
+      {"tovrel.words.etc", "Mix the colors (red, green, etc...) well.", {", etc...=>, and so on"}},
+      // "in order" that keeps a purpose after a verb of having or needing
+      // is no finding; in a question the change is only suggested.
+      {"tovrel.words.to", "List the tools you should have in order to compile it.", {}},
+      {"tovrel.words.to", "Which files does the daemon read in order to start?", {"in order to=>to"}},
+      // A dash close between two words may join them.
+      {"tovrel.mech.em-dash", "Run a cost—benefit analysis first.", {"t—b=>t – b"}},
+      {"tovrel.mech.em-dash", "Restart the name-service—cache daemon.", {"e—c=>e – c"}},
       {"cmos.caps.eponyms", "It returns a boolean.", {"boolean=>Boolean"}},
   };
   for (const Case& c : cases) {
@@ -180,6 +201,55 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       got.push_back(p.ch.Paragraphs[0].Slice(d.Span) + "=>" + (s ? s->Replace : ""));
     }
     EXPECT_EQ(got, c.want) << c.rule << " on: " << c.sentence;
+  }
+}
+
+// What the chapter around a paragraph shows: a quotation whose words the
+// chapter sets as code elsewhere is a literal, and in a chapter written in
+// another language a paragraph without an English word of its own gets no
+// English fix.
+TEST(Mechanical, TheChapterAroundAParagraphIsEvidence) {
+  auto chapterOfBody = [](const std::string& body) {
+    auto doc = docx::testdoc::OpenBody(body);
+    EXPECT_TRUE(doc);
+    auto ch = chapter::ExtractRaw(doc.get());
+    EXPECT_TRUE(ch.ok());
+    return ch.ok() ? std::move(ch).value() : chapter::Chapter{};
+  };
+  auto para = [](const std::string& t) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + testing::escapeXML(t) + "</w:t></w:r></w:p>";
+  };
+  auto code = [](const std::string& t) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">Set </w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" "
+           "w:hAnsi=\"Courier New\"/></w:rPr><w:t xml:space=\"preserve\">" +
+           t + "</w:t></w:r><w:r><w:t xml:space=\"preserve\"> to begin.</w:t></w:r></w:p>";
+  };
+  struct row {
+    std::string name, body;
+    std::string rule;
+    int64_t pid;
+    std::vector<std::string> want;  // "find=>replace" fixes of `rule` on `pid`
+  };
+  const row rows[] = {
+      {"a prose quotation", para("It runs in \"rollback mode\", not otherwise."), "tovrel.mech.quote-terminal-punct",
+       0, {"\"rollback mode\",=>\"rollback mode,\""}},
+      {"the words of code elsewhere", code("rollback mode") + para("It runs in \"rollback mode\", not otherwise."),
+       "tovrel.mech.quote-terminal-punct", 1, {}},
+      {"an English chapter", para("Send the abstracts there.") + para("Bitte senden an folgende Adresse:"),
+       "tovrel.grammar.a-an", 1, {"an=>a"}},
+      {"a German chapter",
+       para("Die Tagung findet im Mai statt, und wir freuen uns auf Ihre Beitr\u00e4ge.") +
+           para("Die Anmeldung ist ab sofort m\u00f6glich und kostet nichts.") +
+           para("Bitte senden an folgende Adresse:"),
+       "tovrel.grammar.a-an", 2, {}},
+  };
+  for (const row& r : rows) {
+    const chapter::Chapter ch = chapterOfBody(r.body);
+    std::vector<std::string> got;
+    for (const rules::Diagnostic& d : builtinSet().Run(ch)) {
+      if (d.RuleID == r.rule && d.Pid == r.pid && d.Fix) got.push_back(d.Fix->Find + "=>" + d.Fix->Replace);
+    }
+    EXPECT_EQ(got, r.want) << r.name;
   }
 }
 

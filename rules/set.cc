@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #ifdef __GLIBC__
@@ -216,11 +217,16 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
   std::vector<std::vector<Diagnostic>> perRule;
   perRule.reserve(rules_.size());
   // The mechanical fixes are English ones: in a paragraph of another
-  // language each becomes a suggestion. Asked once per paragraph.
+  // language each becomes a suggestion. Asked once per paragraph; the
+  // chapter's own language, once per run, on the first fix.
   std::unordered_map<const chapter::Paragraph*, bool> foreign;
-  auto isForeign = [&foreign](const chapter::Paragraph& p) {
+  std::optional<bool> foreignChapter;
+  auto isForeign = [&foreign, &foreignChapter, &ch](const chapter::Paragraph& p) {
     auto [it, added] = foreign.try_emplace(&p, false);
-    if (added) it->second = notEnglish(p.Text);
+    if (added) {
+      if (!foreignChapter) foreignChapter = notEnglishChapter(ch);
+      it->second = notEnglish(p.Text, *foreignChapter);
+    }
     return it->second;
   };
   size_t total = 0;

@@ -4,6 +4,8 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/run.h"
+#include "rules/set.h"
 
 namespace rules {
 
@@ -290,10 +292,31 @@ const std::unordered_set<std::string_view>& foreignWords() {
 
 }  // namespace
 
-bool notEnglish(std::string_view text) {
+namespace {
+
+// English function words that other languages of the list write too ("an"
+// and "so" in German, "in" in German and Dutch, "a" in Spanish, "is" and
+// "we" in Dutch, "on" and "or" in French): they show no English by
+// themselves.
+const std::unordered_set<std::string_view>& sharedWords() {
+  static const std::unordered_set<std::string_view> words{"a",  "an", "in", "so", "was", "will", "also", "is",
+                                                           "do", "on", "or", "as", "we",  "of"};
+  return words;
+}
+
+struct wordCounts {
+  int english = 0;  // words of the English list
+  int plain = 0;    // of them, words no other language of the list shares
+  int foreign = 0;  // words of the other languages' list
+};
+
+// The function words of `text`. A word counts written in lower case or
+// with only its first letter capitalized.
+wordCounts countWords(std::string_view text) {
   const auto& english = englishWords();
   const auto& foreign = foreignWords();
-  int en = 0, other = 0;
+  const auto& shared = sharedWords();
+  wordCounts n;
   size_t start = 0;
   bool inWord = false, innerUpper = false;
   auto count = [&](size_t end) {
@@ -303,9 +326,10 @@ bool notEnglish(std::string_view text) {
     if (innerUpper) return;
     const std::string word = base::unicode::ToLower(text.substr(start, end - start));
     if (english.count(word)) {
-      ++en;
+      ++n.english;
+      if (!shared.count(word)) ++n.plain;
     } else if (foreign.count(word)) {
-      ++other;
+      ++n.foreign;
     }
   };
   for (size_t i = 0; i < text.size();) {
@@ -325,7 +349,241 @@ bool notEnglish(std::string_view text) {
     i += d.size > 0 ? static_cast<size_t>(d.size) : 1;
   }
   count(text.size());
-  return other >= 2 && other > en;
+  return n;
+}
+
+}  // namespace
+
+bool notEnglish(std::string_view text) {
+  const wordCounts n = countWords(text);
+  return n.foreign >= 2 && n.foreign > n.english;
+}
+
+bool notEnglish(std::string_view text, bool foreignChapter) {
+  if (notEnglish(text)) return true;
+  return foreignChapter && countWords(text).plain == 0;
+}
+
+bool notEnglishChapter(const chapter::Chapter& ch) {
+  int64_t english = 0, other = 0;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (!p.Editable || p.Text.empty()) continue;
+    const wordCounts n = countWords(p.Text);
+    if (n.foreign >= 2 && n.foreign > n.english) {
+      ++other;
+    } else if (n.plain >= 2 && n.english > n.foreign) {
+      ++english;
+    }
+  }
+  return other > english;
+}
+
+}  // namespace rules
+
+namespace rules {
+
+namespace {
+
+// One double quotation of a paragraph: byte offsets of its opening and
+// closing marks, and the closing mark's code-point index.
+struct quotation {
+  size_t open = 0, close = 0;  // bytes
+  int64_t closeRune = 0;
+};
+
+std::vector<quotation> quotationsOf(std::string_view text) {
+  std::vector<quotation> out;
+  bool open = false;
+  char32_t want = 0;
+  quotation q;
+  int64_t rune = 0;
+  for (size_t i = 0; i < text.size(); ++rune) {
+    const base::utf8::Decoded d = decodeAt(text, i);
+    if (!open && (d.rune == U'\u201C' || d.rune == U'"')) {
+      open = true;
+      q.open = i;
+      want = d.rune == U'"' ? U'"' : U'\u201D';
+    } else if (open && d.rune == want) {
+      q.close = i;
+      q.closeRune = rune;
+      out.push_back(q);
+      open = false;
+    }
+    i += d.size > 0 ? static_cast<size_t>(d.size) : 1;
+  }
+  return out;
+}
+
+size_t markSize(std::string_view text, size_t at) {
+  return static_cast<size_t>(decodeAt(text, at).size);
+}
+
+// What joins two quotations of one list: a comma (or the mark a fix would
+// move), blanks, and "or", "and" or "nor": ("a", "b", or "c"), ("a" or "b").
+bool joinsList(std::string_view between) {
+  size_t i = 0;
+  if (i < between.size() && (between[i] == ',' || between[i] == '.')) ++i;
+  while (i < between.size() && between[i] == ' ') ++i;
+  for (std::string_view w : {"or ", "and ", "nor "}) {
+    if (between.substr(i).starts_with(w)) {
+      i += w.size();
+      break;
+    }
+  }
+  while (i < between.size() && between[i] == ' ') ++i;
+  return i == between.size();
+}
+
+// Words after which a quotation is a value, a setting, a command or a
+// program's words rather than prose ("can be", "set to", "one of", "such
+// as", "prints", "the message"). The last one or two words before the
+// quotation are read. The rule file of the quotation punctuation names
+// the same words for a single quotation.
+const std::unordered_set<std::string_view>& valueWords() {
+  static const std::unordered_set<std::string_view> words{
+      "be",       "is",        "are",      "was",      "were",     "been",     "being",    "equals",
+      "to",       "set",       "sets",     "named",    "reads",    "read",     "says",     "shows",
+      "showed",   "displays",  "displayed", "prints",  "printed",  "outputs",  "returns",  "returned",
+      "logs",     "logged",    "reports",  "reported", "answers",  "answered", "replies",  "replied",
+      "responds", "responded", "emits",    "emitted",  "contains", "type",     "types",    "typed",
+      "enter",    "enters",    "entered",  "run",      "runs",     "pass",     "passes",   "passed",
+      "use",      "uses",      "specify",  "specifies", "give",    "gives",    "message",  "error",
+      "warning",  "string",    "value",    "values",   "output",   "prompt",   "setting",  "status",
+      "response", "result",    "keyword",  "text"};
+  return words;
+}
+
+bool introducedAsValue(std::string_view before) {
+  std::vector<std::string> words;
+  size_t e = before.size();
+  while (words.size() < 2) {
+    while (e > 0 && before[e - 1] == ' ') --e;
+    size_t s = e;
+    while (s > 0 && ((before[s - 1] | 0x20) >= 'a' && (before[s - 1] | 0x20) <= 'z')) --s;
+    if (s == e) break;
+    words.push_back(base::unicode::ToLower(before.substr(s, e - s)));
+    e = s;
+  }
+  if (words.empty()) return false;
+  if (valueWords().count(words[0])) return true;
+  if (words.size() < 2) return false;
+  return (words[0] == "of" && (words[1] == "one" || words[1] == "any" || words[1] == "either")) ||
+         (words[0] == "as" && words[1] == "such");
+}
+
+// Whether the words of a quotation are code-shaped: a mark of code or a
+// path inside, a leading dash or dot (a flag, a suffix), a dot or colon
+// inside a word (a file name, a key), letters mixed with digits, or an
+// inner capital after a lower-case letter (a call).
+bool codeShaped(std::string_view w) {
+  if (w.size() <= 1) return !w.empty();
+  if (w[0] == '-' || w[0] == '.') return true;
+  bool letter = false, digit = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    if (std::string_view("/\\_=<>{}[]()@#$%^*|~`;+&").find(c) != std::string_view::npos) return true;
+    if ((c == '.' || c == ':') && i + 1 < w.size() && w[i + 1] != ' ') return true;
+    if (c >= '0' && c <= '9') digit = true;
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') letter = true;
+    if (i > 0 && c >= 'A' && c <= 'Z' && w[i - 1] >= 'a' && w[i - 1] <= 'z') return true;
+  }
+  return letter && digit;
+}
+
+// The texts the chapter of the run under way sets as code: its code
+// paragraphs and the protected runs of its other paragraphs (code-formatted
+// text, links, tokens shaped as code), leaving out those that read as a
+// title (a capital and a blank: the text of a link to a section). Built
+// once per run, when first asked; empty outside a run.
+const std::unordered_set<std::string>& chapterCodeTexts() {
+  thread_local uint64_t run = 0;
+  thread_local const chapter::Chapter* of = nullptr;
+  thread_local std::unordered_set<std::string> texts;
+  const uint64_t now = CurrentRun();
+  const chapter::Chapter* ch = currentChapter();
+  if (now == run && ch == of) return texts;
+  run = now;
+  of = ch;
+  texts.clear();
+  if (!ch) return texts;
+  for (const chapter::Paragraph& p : ch->Paragraphs) {
+    if (p.Text.empty()) continue;
+    if (p.Tag == "CODE") {
+      texts.emplace(base::unicode::TrimSpace(p.Text));
+      continue;
+    }
+    if (p.Protected.empty()) continue;
+    // Code-point offsets to bytes, walked once for the paragraph.
+    std::vector<size_t> at;
+    for (size_t i = 0; i < p.Text.size();) {
+      at.push_back(i);
+      i += static_cast<size_t>(decodeAt(p.Text, i).size);
+    }
+    at.push_back(p.Text.size());
+    const int64_t n = static_cast<int64_t>(at.size()) - 1;
+    for (const chapter::Span& s : p.Protected) {
+      if (s.Start < 0 || s.End > n || s.Start >= s.End) continue;
+      std::string_view t = base::unicode::TrimSpace(
+          std::string_view(p.Text).substr(at[size_t(s.Start)], at[size_t(s.End)] - at[size_t(s.Start)]));
+      if (t.empty() || (t[0] >= 'A' && t[0] <= 'Z' && t.find(' ') != std::string_view::npos)) continue;
+      texts.emplace(t);
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
+void judgeQuotations(std::string_view text, std::vector<Diagnostic>& found) {
+  if (found.empty()) return;
+  const std::vector<quotation> qs = quotationsOf(text);
+  if (qs.empty()) return;
+  // A finding moves the mark after a quotation when its span holds the
+  // closing mark and a full stop or comma follows that mark.
+  auto moves = [&](const Diagnostic& d, const quotation& q) {
+    const size_t after = q.close + markSize(text, q.close);
+    if (after >= text.size() || (text[after] != '.' && text[after] != ',')) return false;
+    return d.Span.Start <= q.closeRune && q.closeRune < d.Span.End && (d.Fix || d.Suggest);
+  };
+  for (size_t first = 0; first < qs.size();) {
+    size_t last = first;
+    while (last + 1 < qs.size()) {
+      const size_t from = qs[last].close + markSize(text, qs[last].close);
+      if (from > qs[last + 1].open || !joinsList(text.substr(from, qs[last + 1].open - from))) break;
+      ++last;
+    }
+    std::vector<Diagnostic*> judged;
+    bool proven = !introducedAsValue(text.substr(0, qs[first].open));
+    for (size_t k = first; k <= last; ++k) {
+      const quotation& q = qs[k];
+      const size_t in = q.open + markSize(text, q.open);
+      const std::string_view words = base::unicode::TrimSpace(text.substr(in, q.close - in));
+      // Of the findings on one mark the run keeps the longest, the first
+      // on a tie: that one's fix or suggestion is the quotation's.
+      const Diagnostic* kept = nullptr;
+      for (Diagnostic& d : found) {
+        if (!moves(d, q)) continue;
+        judged.push_back(&d);
+        if (!kept || d.Span.Len() > kept->Span.Len()) kept = &d;
+      }
+      const bool moved = kept != nullptr;
+      proven = proven && (!kept || kept->Fix.has_value());
+      const size_t after = q.close + markSize(text, q.close);
+      const bool marked = after < text.size() && (text[after] == '.' || text[after] == ',');
+      // A member with a mark after it that no fix moves leaves the list
+      // divided: none is fixed.
+      if (marked && !moved) proven = false;
+      if (proven && (codeShaped(words) || chapterCodeTexts().count(std::string(words)))) proven = false;
+    }
+    if (!proven) {
+      for (Diagnostic* d : judged) {
+        if (!d->Fix) continue;
+        d->Suggest = std::move(d->Fix);
+        d->Fix.reset();
+      }
+    }
+    first = last + 1;
+  }
 }
 
 }  // namespace rules

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chapter/testing.h"
+
 #include <algorithm>
 
 namespace rules {
@@ -124,6 +126,39 @@ TEST(NotEnglishTest, Table) {
       {"Figure 3: Parser", false},
   };
   for (const row& r : rows) EXPECT_EQ(notEnglish(r.text), r.want) << r.text;
+}
+
+// In a chapter written in another language, a paragraph with no English
+// function word of its own ("an" is German too) is not English, even
+// without two marker words of its language; in an English chapter it is.
+TEST(NotEnglishTest, TheChaptersLanguageDecidesAParagraphWithoutMarkers) {
+  const chapter::Chapter german = chapter::testchapter::Prose({
+      "Die Tagung findet im Mai statt, und wir freuen uns auf Ihre Beitr\u00e4ge.",
+      "Die Anmeldung ist ab sofort m\u00f6glich und kostet nichts.",
+      "Bitte senden an folgende Adresse:",
+  });
+  const chapter::Chapter english = chapter::testchapter::Prose({
+      "The meeting is in May, and we look forward to your papers.",
+      "Registration is open now and it costs nothing.",
+      "Bitte senden an folgende Adresse:",
+  });
+  EXPECT_TRUE(notEnglishChapter(german));
+  EXPECT_FALSE(notEnglishChapter(english));
+  struct row {
+    const char* text;
+    bool inGerman, inEnglish;
+  };
+  const row rows[] = {
+      {"Bitte senden an folgende Adresse:", true, false},
+      {"Bitte senden Sie die Abstracts an folgende Adresse:", true, true},
+      {"Run the tests in a shell.", false, false},  // "the" is English only
+      {"Install it as root.", false, false},        // "it" is English only
+      {"Apt-get install.", true, false},            // no function word: the chapter's language
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(notEnglish(r.text, notEnglishChapter(german)), r.inGerman) << r.text;
+    EXPECT_EQ(notEnglish(r.text, notEnglishChapter(english)), r.inEnglish) << r.text;
+  }
 }
 
 TEST(HasInnerUpperTest, Table) {

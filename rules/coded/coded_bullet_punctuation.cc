@@ -16,18 +16,38 @@ namespace rules {
 namespace {
 
 // Words an item ends on when it runs on into the next one ("...content),
-// and"): the list is one sentence, and a period after them is wrong.
+// and", "as described under"): a preposition, an article or another
+// determiner, a conjunction or a possessive. The list is one sentence, or
+// the item's sentence goes on in the next paragraph, and a period after
+// them is wrong.
 const std::unordered_set<std::string_view>& runOnWords() {
   static const std::unordered_set<std::string_view> s = {
       "and", "or", "but", "nor", "then", "plus", "to", "of", "the", "a", "an", "with", "for", "in", "on",
       "by", "as", "from", "at", "via", "into", "than", "that", "which", "including",
+      // prepositions that do not end a sentence as adverbs do
+      "under", "about", "against", "among", "amongst", "between", "during", "except", "onto", "per",
+      "toward", "towards", "upon", "versus", "vs", "within", "without", "like", "unlike", "until",
+      "through", "throughout", "across", "beneath", "beside", "besides", "regarding", "concerning",
+      // determiners and possessives
+      "this", "these", "those", "its", "their", "your", "our", "my", "his", "whose", "every", "each",
+      "any", "some", "such",
+      // conjunctions that open a clause
+      "because", "although", "though", "if", "unless", "whether", "while", "where", "when", "whereas",
+      "so", "yet", "either", "neither",
   };
   return s;
 }
 
-// The item's last word, lower-cased, when the item ends on letters.
+// The item's last word, lower-cased, when the item ends on letters; a
+// possessive ("the user's", "the users'") reads as "'s".
 std::string lastWord(std::string_view text) {
   const std::string_view t = base::unicode::TrimSpace(text);
+  for (std::string_view mark : {"'s", "\u2019s", "s'", "s\u2019"}) {
+    if (t.size() > mark.size() && t.ends_with(mark)) {
+      const char c = t[t.size() - mark.size() - 1];
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return "'s";
+    }
+  }
   size_t s = t.size();
   while (s > 0 && ((t[s - 1] >= 'a' && t[s - 1] <= 'z') || (t[s - 1] >= 'A' && t[s - 1] <= 'Z'))) --s;
   if (s > 0 && t[s - 1] != ' ' && t[s - 1] != ')' && t[s - 1] != ',') return {};
@@ -43,7 +63,8 @@ bool boldTitle(const chapter::Paragraph& p) {
 
 bool runsOn(std::string_view text) {
   const std::string_view t = base::unicode::TrimSpace(text);
-  return t.ends_with(';') || t.ends_with(',') || runOnWords().count(lastWord(t)) > 0;
+  const std::string last = lastWord(t);
+  return t.ends_with(';') || t.ends_with(',') || last == "'s" || runOnWords().count(last) > 0;
 }
 
 class bulletPunctuationRule : public documentRule {
@@ -65,7 +86,8 @@ class bulletPunctuationRule : public documentRule {
                     "initialism (\"etc.\", \"U.S.\") or that holds more than one sentence: there the editor "
                     "decides. The closing period of a list whose items run on with semicolons, commas or a "
                     "closing \"and\", one sentence set as a list, is right and is not reported, and an item "
-                    "that runs on never gets a period. An item set wholly in bold is the title of an item "
+                    "that runs on never gets a period: one ending in a preposition, an article, a "
+                    "conjunction or a possessive (\"as described under\") goes on in the next paragraph. An item set wholly in bold is the title of an item "
                     "of several paragraphs and is neither counted nor reported.\n\n"
                     "A period is added mechanically only to an item that reads as a sentence itself, in a "
                     "list that is not one sentence run on over its items. Elsewhere the change is suggested, "

@@ -12,6 +12,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "docx/classify.h"
 #include "rules/internal/abbreviations.h"
 #include "rules/internal/captions.h"
 #include "rules/internal/registry.h"
@@ -39,14 +40,21 @@ Meta baseMeta(std::string id, std::string type, std::string_view severity, bool 
   return m;
 }
 
-// The evidence that a paragraph is a caption, which a caption fix needs: a
-// caption style (the tag "CAPTION"), or a separator after the label and a
-// body that is no sentence: it does not end with a full stop, or it does
-// not read as a clause. A body paragraph that opens on a reference ("Table
-// 4. Lists of options are shown.") is otherwise taken for a caption, and
-// only a person can tell.
+// Whether the paragraph's own style is a caption style. The tag "CAPTION"
+// alone proves nothing: extraction also gives it to a body paragraph
+// whose shape reads as a caption ("Figure 5-2 shows the flow.").
+bool captionStyled(const chapter::Paragraph& p) {
+  return p.Tag == "CAPTION" && docx::ClassifyStyle(p.Style).kind == "caption";
+}
+
+// The evidence that a paragraph is a caption, which a caption fix needs:
+// its own caption style, or a separator after the label and a body that
+// is no sentence: it does not end with a full stop, or it does not read as
+// a clause. A body paragraph that opens on a reference ("Table 4. Lists of
+// options are shown.") is otherwise taken for a caption, and only a person
+// can tell.
 bool provenCaption(const chapter::Paragraph& p, const captionParts& c) {
-  if (p.Tag == "CAPTION") return true;
+  if (captionStyled(p)) return true;
   if (c.sep == 0) return false;
   return !base::unicode::TrimSpace(c.body).ends_with('.') || !captions::readsAsSentence(c.body);
 }
@@ -135,7 +143,7 @@ class captionSeparatorRule : public Rule, public DocumentScoped {
         "the minority style. Its fix covers the label through the first word of the caption text. A "
         "hyphen or en dash between digits belongs to the number (\"Table 3-2\"), not to the separator. Em "
         "dashes are left to tovrel.mech.em-dash.\n\n"
-        "The repair is applied mechanically only to a proven caption: a paragraph in a caption style, or "
+        "The repair is applied mechanically only to a proven caption: a paragraph in its own caption style, or "
         "one whose label is followed by a separator and a body that is no sentence (it has no final "
         "full stop, or it does not read as a clause). "
         "Elsewhere it is suggested, and where the text after the separator opens on a digit or a dash "
@@ -180,8 +188,11 @@ class captionStopRule : public Rule {
       d.Span = {static_cast<int64_t>(s), static_cast<int64_t>(e + 1)};
       rules::Fix f{word + ".", word};
       // A caption style proves the caption; in a body paragraph the label
-      // must be followed by a separator that is not part of the number.
-      if (p.Tag == "CAPTION" || (c && provenCaption(p, *c) && !numberMayGoOn(*c))) {
+      // must be followed by a separator that is not part of the number. A
+      // caption of two sentences keeps its stops: taking off the last
+      // would leave the first alone with one.
+      const bool sentences = captions::countSentences(c ? std::string_view(c->body) : std::string_view(p.Text)) > 1;
+      if (!sentences && (captionStyled(p) || (c && provenCaption(p, *c) && !numberMayGoOn(*c)))) {
         d.Fix = std::move(f);
       } else {
         d.Suggest = std::move(f);
@@ -203,9 +214,11 @@ class captionStopRule : public Rule {
         "The fix covers the caption's last word and its period. Ellipses, abbreviations and initialisms "
         "(\"etc.\", \"Acme Inc.\", \"U.S.\"), a period inside closing quotation marks and a period of a "
         "code-formatted token survive, as do question and exclamation marks. The period is taken off "
-        "mechanically only in a proven caption (a caption style, or a separator and a body that does not "
-        "read as a sentence); a paragraph such as \"Table 4 - 1 lists the options.\" may be a sentence, "
-        "and there the change is suggested.";
+        "mechanically only in a proven caption (the paragraph's own caption style, or a separator and a "
+        "body that does not read as a sentence); a paragraph such as \"Table 4 - 1 lists the options.\" "
+        "may be a sentence, and a body paragraph that only reads as a caption (\"Figure 5-2 shows the "
+        "flow.\") is no proven one, so there the change is suggested. A caption of two sentences keeps "
+        "its stops, and the change is suggested there too.";
     return m;
   }
 };

@@ -150,37 +150,48 @@ TEST(CaptionStopTest, DropsTheFinalPeriodOnly) {
   }
 }
 
-// A caption fix needs a proven caption: a caption style, or a separator and
-// a body that does not read as a sentence. A body that opens on a digit or
-// a dash may continue the number, and the separator gets no repair.
+// A caption fix needs a proven caption: the paragraph's own caption style,
+// or a separator and a body that does not read as a sentence. The tag that
+// extraction gives a body paragraph of a caption's shape proves nothing. A
+// body that opens on a digit or a dash may continue the number, and the
+// separator gets no repair; a caption of two sentences keeps its stops.
 TEST(CaptionRulesTest, FixesOnlyAProvenCaption) {
   struct row {
-    std::string id, tag, text;
+    std::string id, tag, style, text;
     std::vector<std::string> want;  // shown: "=>" a fix, "?>" a suggestion
   };
   const std::string sep = "tovrel.mech.caption-separator", stop = "tovrel.mech.caption-stop";
   const row rows[] = {
-      {stop, "P", "Figure 7.5 \u2013 The data flow.", {"flow.=>flow"}},
-      {stop, "P", "Figure 2: Results by region.", {"region.=>region"}},
-      {stop, "CAPTION", "Figure 2 shows the flow.", {"flow.=>flow"}},
-      {stop, "P", "Table 4-1 lists the options.", {}},
-      {stop, "P", "Figure 2-3 shows the flow.", {}},
-      {stop, "P", "Table 4 - 1 lists the options.", {"options.?>options"}},
-      {stop, "P", "Table 4. Lists of options are shown.", {"shown.?>shown"}},
-      {stop, "P", "Figure 2: It shows the flow.", {"flow.?>flow"}},
-      {stop, "CAPTION", "Figure 3 -2 Results.", {"Results.=>Results"}},
-      {sep, "P", "Figure 7.5. Data flow", {"Figure 7.5. Data=>Figure 7.5 \u2013 Data"}},
-      {sep, "CAPTION", "Figure 7.5 Data flow", {"Figure 7.5 Data=>Figure 7.5 \u2013 Data"}},
-      {sep, "P", "Table 4. Lists of options are shown.", {"Table 4. Lists?>Table 4 \u2013 Lists"}},
-      {sep, "P", "Table 4 - 1 lists the options.", {"Table 4 - 1"}},
-      {sep, "CAPTION", "Figure 3 -2 Results", {"Figure 3 -2"}},
-      {sep, "CAPTION", "Figure 3 - 2 Results", {"Figure 3 - 2"}},
-      {sep, "P", "Table 4.1. 3 important files", {"Table 4.1. 3=>Table 4.1 \u2013 3"}},
-      {sep, "P", "Table 4.8. List of tools to provide security", {"Table 4.8. List=>Table 4.8 \u2013 List"}},
+      {stop, "P", "", "Figure 7.5 \u2013 The data flow.", {"flow.=>flow"}},
+      {stop, "P", "", "Figure 2: Results by region.", {"region.=>region"}},
+      {stop, "CAPTION", "Caption", "Figure 2 shows the flow.", {"flow.=>flow"}},
+      {stop, "CAPTION", "ImageCaption", "Figure 2 shows the flow.", {"flow.=>flow"}},
+      // Tagged a caption by its shape alone, in a body style or none.
+      {stop, "CAPTION", "Normal", "Figure 5-2 shows the flow.", {"flow.?>flow"}},
+      {stop, "CAPTION", "", "Figure 2 shows the flow.", {"flow.?>flow"}},
+      {stop, "CAPTION", "BodyText", "Figure 7.5 \u2013 The data flow.", {"flow.=>flow"}},
+      {stop, "CAPTION", "Caption", "Figure 3 \u2013 The data flow. Arrows show calls.", {"calls.?>calls"}},
+      {stop, "P", "", "Figure 3 \u2013 The data flow. Arrows show calls.", {"calls.?>calls"}},
+      {stop, "P", "", "Table 4-1 lists the options.", {}},
+      {stop, "P", "", "Figure 2-3 shows the flow.", {}},
+      {stop, "P", "", "Table 4 - 1 lists the options.", {"options.?>options"}},
+      {stop, "P", "", "Table 4. Lists of options are shown.", {"shown.?>shown"}},
+      {stop, "P", "", "Figure 2: It shows the flow.", {"flow.?>flow"}},
+      {stop, "CAPTION", "Caption", "Figure 3 -2 Results.", {"Results.=>Results"}},
+      {sep, "P", "", "Figure 7.5. Data flow", {"Figure 7.5. Data=>Figure 7.5 \u2013 Data"}},
+      {sep, "CAPTION", "Caption", "Figure 7.5 Data flow", {"Figure 7.5 Data=>Figure 7.5 \u2013 Data"}},
+      {sep, "CAPTION", "Normal", "Figure 7.5 Data flow", {"Figure 7.5 Data?>Figure 7.5 \u2013 Data"}},
+      {sep, "P", "", "Table 4. Lists of options are shown.", {"Table 4. Lists?>Table 4 \u2013 Lists"}},
+      {sep, "P", "", "Table 4 - 1 lists the options.", {"Table 4 - 1"}},
+      {sep, "CAPTION", "Caption", "Figure 3 -2 Results", {"Figure 3 -2"}},
+      {sep, "CAPTION", "Caption", "Figure 3 - 2 Results", {"Figure 3 - 2"}},
+      {sep, "P", "", "Table 4.1. 3 important files", {"Table 4.1. 3=>Table 4.1 \u2013 3"}},
+      {sep, "P", "", "Table 4.8. List of tools to provide security", {"Table 4.8. List=>Table 4.8 \u2013 List"}},
   };
   for (const row& r : rows) {
-    const chapter::Chapter ch = Tagged({{r.tag, r.text}});
-    EXPECT_EQ(codedtest::shown(ch, run(r.id, ch)), r.want) << r.id << ": " << r.text;
+    chapter::Chapter ch = Tagged({{r.tag, r.text}});
+    ch.Paragraphs[0].Style = r.style;
+    EXPECT_EQ(codedtest::shown(ch, run(r.id, ch)), r.want) << r.id << ": " << r.style << ": " << r.text;
   }
 }
 

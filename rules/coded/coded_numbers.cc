@@ -103,7 +103,20 @@ const std::unordered_set<std::string_view>& numberNouns() {
       "step",   "block",   "sector",  "chapter", "section", "figure", "listing", "example",
       "exercise", "unit",  "channel", "track",  "episode", "item",    "entry",   "object",
       "message", "transaction", "session", "event", "packet", "frame", "txid",   "xid",
+      // Statutes, codes and their parts name their sections by number
+      // ("Sections 65001.3 and 65001.35", "Rules 10100 to 10450").
+      "sections", "chapters", "figures", "tables", "rules", "rule", "articles", "article", "clauses",
+      "clause", "paragraphs", "paragraph", "parts", "titles", "title", "statute", "statutes", "act",
+      "regulation", "regulations", "sec", "secs", "art", "arts", "para", "paras", "ch", "fig", "figs",
+      "eq", "eqs", "nr", "nrs", "items", "entries", "steps", "tests", "issues", "tickets", "lines",
   };
+  return s;
+}
+
+// Words that carry a label on to the numeral after them: "Sections 65001.3
+// and 65001.35", "Rules 10100 to 10450", "lines 12000-12400, 13000".
+const std::unordered_set<std::string_view>& labelCarriers() {
+  static const std::unordered_set<std::string_view> s = {"and", "or", "to", "through", "thru", "until", "till"};
   return s;
 }
 
@@ -251,20 +264,67 @@ std::string_view wordAt(std::string_view text, size_t at) {
   return text.substr(at, e - at);
 }
 
-// Words before a numeral that say it counts something.
+// Words before a numeral that say it counts something, an amount of money
+// among them ("cost 1234567.89").
 const std::unordered_set<std::string_view>& quantityLeads() {
   static const std::unordered_set<std::string_view> s = {
       "about", "approximately", "around", "nearly", "almost", "roughly", "over", "than", "exactly", "some",
+      "cost", "costs", "paid", "spent", "earned", "worth",
   };
   return s;
 }
 
+// Whether a numeral whose digits end at byte `at` stands in a run of
+// labels: what comes before it, back through other numerals and the words
+// and marks that join a list or a range ("and", "to", ",", "–"), is a
+// label noun or a section sign ("Sections 65001.3 and 65001.35", "§
+// 65001", "Rules 10100 to 10450").
+bool labelled(std::string_view text, size_t at) {
+  size_t i = at;
+  for (int step = 0; step < 12; ++step) {
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == ',')) --i;
+    if (i == 0) return false;
+    if (text.substr(0, i).ends_with("§")) return true;
+    if (text.substr(0, i).ends_with("–")) {
+      i -= 3;
+      continue;
+    }
+    size_t s = i;
+    while (s > 0 && (asciiAlnum(text[s - 1]) || text[s - 1] == '.' || text[s - 1] == '-')) --s;
+    std::string_view word = text.substr(s, i - s);
+    while (!word.empty() && word.back() == '.') word.remove_suffix(1);
+    if (word.empty()) return false;
+    const std::string lower = ToLower(word);
+    if (numberNouns().count(lower)) return true;
+    // Another numeral of the run ("65001.3", "10100", "12000-12400"), or
+    // a word that joins them: go on to what comes before it.
+    const bool numeral = (word[0] >= '0' && word[0] <= '9');
+    if (!numeral && !labelCarriers().count(lower)) return false;
+    i = s;
+  }
+  return false;
+}
+
+// Whether the decimals after a numeral run into something else ("201210.
+// 1016/j.abc": a year meeting a DOI; "10.2.3"): a name, not an amount.
+bool decimalsRunOn(std::string_view text, size_t end) {
+  if (end + 1 >= text.size() || text[end] != '.' || text[end + 1] < '0' || text[end + 1] > '9') return false;
+  size_t j = end + 1;
+  while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+  if (j >= text.size()) return false;
+  const char c = text[j];
+  if (asciiAlnum(c) || namesAfter(c) || c == '-') return true;
+  return c == '.' && j + 1 < text.size() && asciiAlnum(text[j + 1]);
+}
+
 // The quantity evidence a comma needs: a currency sign before the numeral,
-// decimals after it ("1234567.89"), a word of counting before it ("about
-// 12345"), or a lower-case word after it naming what is counted ("12345
-// readers": no function word, no past tense as in "12345 exited"). A
-// numeral without any of them (before a capital, at the end of a sentence)
-// may still be a name, so its grouping is only suggested.
+// a word of counting or of an amount before it ("about 12345", "cost
+// 1234567.89"), or a lower-case word after it naming what is counted
+// ("12345 readers": no function word, no past tense as in "12345 exited").
+// A numeral without any of them (before a capital, at the end of a
+// sentence) may still be a name, so its grouping is only suggested; so is
+// one with decimals alone, since a decimal point after five digits or more
+// is as often a section or a version as an amount ("Section 65001.3").
 bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view before) {
   if (m.start > 0) {
     std::string_view head = text.substr(0, m.start);
@@ -272,7 +332,6 @@ bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view b
       if (head.ends_with(sign)) return true;
     }
   }
-  if (m.end + 1 < text.size() && text[m.end] == '.' && text[m.end + 1] >= '0' && text[m.end + 1] <= '9') return true;
   if (m.end + 1 < text.size() && text[m.end] == ' ') {
     const std::string_view next = wordAt(text, m.end + 1);
     if (!next.empty() && !functionWordsAfter().count(next) && !next.ends_with("ed")) return true;
@@ -340,6 +399,9 @@ class thousandsCommaRule : public Rule {
         }
         std::string_view before = wordBefore(text, m.start);
         if (numberNouns().count(ToLower(before))) continue;
+        // A numeral of a run of section or rule numbers, or one whose
+        // decimals run into another name, is a label too.
+        if (labelled(text, m.start) || decimalsRunOn(text, m.end)) continue;
         if (capitalsCode(before)) continue;
         // "No. 12345", "pp. 12345": a label abbreviated with its period.
         if (size_t dot = m.start; before.empty() && dot >= 2 && text[dot - 1] == ' ' && text[dot - 2] == '.') {
@@ -378,7 +440,10 @@ class thousandsCommaRule : public Rule {
         "US style groups digits in threes with commas. Four-digit numerals are left alone, because in "
         "technical prose they are usually ports, years, powers of two and line numbers.\n\n"
         "A numeral after a word that names an identifier-like quantity is a label and stays (the guard "
-        "reads through a colon, hash or equals sign, as in \"error code: 500000\"), and so is one after a "
+        "reads through a colon, hash or equals sign, as in \"error code: 500000\"), and so are the "
+        "numerals of a run of section, rule or code numbers (\"Sections 65001.3 and 65001.35\", \"Rules "
+        "10100 to 10450\", \"\u00A7 65001\"), one whose decimals run into another name (a year meeting "
+        "a DOI, \"201210.1016/j.abc\"), and one after a "
         "word of capitals (\"WA 98052\", \"ISO/IEC 10646\"), with a leading zero, touching a slash, an "
         "\"@\", a quotation mark or a bracket, or inside braces. File modes (100644), ISBNs and the "
         "powers of two up to 2^64 and the integer limits are names and size constants. Code-formatted "
@@ -386,9 +451,10 @@ class thousandsCommaRule : public Rule {
         "right of a decimal point are never grouped. The edit gates treat thousands separators as "
         "formatting, so the fix keeps the numbers.\n\n"
         "The grouping is applied mechanically only where the text shows that the numeral counts "
-        "something: a currency sign before it, decimals after it, a word such as \"about\" or \"than\" "
-        "before it, or a lower-case word after it naming what is counted. Elsewhere, and beyond twelve "
-        "digits, it is suggested.";
+        "something: a currency sign before it, a word such as \"about\", \"than\" or \"cost\" before "
+        "it, or a lower-case word after it naming what is counted. Decimals alone prove no amount, since "
+        "five digits or more before a decimal point are as often a section or a version. Elsewhere, and "
+        "beyond twelve digits, it is suggested.";
     return m;
   }
 };

@@ -86,6 +86,16 @@ TEST(ThousandsCommaTest, EvidenceOfAQuantity) {
       {"Read [12345] and line file.c:23456 and 34567_x now.", {}},
       {"Pages 12345\u201312350 cover it.", {}},
       {"The user 12345 logged in and row 23456 holds it; bug 34567 is open.", {}},
+      // Section, rule and code numbers, and the numerals of their runs.
+      {"Sections 65001.3 and 65001.35 apply, and so do Rules 10100 to 10450.", {}},
+      {"See \u00A7 65001 and \u00A7\u00A7 65002\u201365010 of the code.", {}},
+      {"Lines 12000, 12400 and 13000 changed.", {}},
+      // A year run into a DOI, a version run on: names.
+      {"It appeared in 201210.1016/j.abc.2012.01.001 last year.", {}},
+      {"Build 2.0 and release 123456.1.2 ship.", {}},
+      // Decimals alone prove no amount; a currency sign or a word of cost does.
+      {"The value 123456.75 is stored.", {"123456?>123,456"}},
+      {"She paid $123456.50 for it.", {"123456=>123,456"}},
   };
   for (const row& r : rows) EXPECT_EQ(shownOn("cmos.mech.thousands-comma", r.text), r.want) << r.text;
 }

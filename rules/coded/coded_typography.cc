@@ -356,8 +356,25 @@ literalHint typeNounHint() {
   return literalHint::ofLiterals(nouns, true);
 }
 
+// Whether `text` is a command's synopsis: it holds an option or an
+// argument in brackets ("[-v]", "[arg …]") or an ellipsis of repeated
+// arguments, and does not end as a sentence does.
+bool synopsisLine(std::string_view text, const std::vector<base::ByteSpan>& tok) {
+  std::string_view t = base::unicode::TrimSpace(text);
+  if (t.empty() || t.ends_with('.') || t.ends_with('?') || t.ends_with('!')) return false;
+  for (const base::ByteSpan& b : tok) {
+    std::string_view w = text.substr(b.start, b.size());
+    if ((w[0] == '[' && text.find(']', b.start) != std::string_view::npos) || w == "..." || w == "\u2026" ||
+        w.starts_with("...") || w.starts_with("\u2026")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The evidence of the double label: the same type noun on both sides of
-// one token shaped as an identifier, all three in one clause.
+// one token shaped as an identifier, all three in one clause, outside a
+// command's synopsis.
 class typeNounRule : public Rule {
  public:
   typeNounRule() : hint_(typeNounHint()) {}
@@ -371,6 +388,7 @@ class typeNounRule : public Rule {
       if (!hint_.mayMatch(text) && text.find("\u0130") == std::string_view::npos) continue;
       tokens(text, tok);
       std::optional<runeCounter> rc;
+      const bool synopsis = synopsisLine(text, tok);
       for (size_t k = 0; k + 2 < tok.size(); ++k) {
         std::string_view first = text.substr(tok[k].start, tok[k].size());
         std::string_view mid = text.substr(tok[k + 1].start, tok[k + 1].size());
@@ -383,6 +401,9 @@ class typeNounRule : public Rule {
         // first label or the identifier ("option 1, option 2"), and the
         // second label begins the token it stands in.
         if (endsInPunctuation(first) || endsInPunctuation(mid) || allDigits(mid)) continue;
+        // An option or a placeholder between the two ("command [-v]
+        // command [arg …]") is a synopsis line, code in the shape of prose.
+        if (mid[0] == '[' || mid[0] == '<' || mid[0] == '{' || synopsis) continue;
         if (!IsLetter(base::utf8::DecodeAt(second, 0).rune)) continue;
         if (!looksLikeIdentifier(mid)) continue;
         size_t labelBytes = second.size();
@@ -416,7 +437,8 @@ class typeNounRule : public Rule {
         "np.repeat() function\". The corpus repairs about 3,100 of these across sixteen type nouns.\n\n"
         "Only the trailing duplicate and the space before it are deleted, which leaves the sentence's "
         "article and the identifier in place. The three words must stand in one clause: a series such as \"option 1, option 2\" is not a double label. A "
-        "missing label is not reported.";
+        "missing label is not reported, and neither is a command's synopsis (\"command [-v] command [arg "
+        "\u2026]\"), code written on a line of its own.";
     return m;
   }
 
@@ -464,6 +486,47 @@ bool capitalized(std::string_view word) {
   return IsUpper(base::utf8::DecodeAt(word, i).rune);
 }
 
+// First parts that are prefixes and cannot stand as words: after them a
+// headline writes the second part in lower case too ("Sub-projects").
+const std::unordered_set<std::string_view>& boundPrefixes() {
+  static const std::unordered_set<std::string_view> s = {"multi", "non",  "sub",  "inter", "intra", "anti", "semi",
+                                                          "micro", "mini", "pre",  "post",  "co",    "re",   "de"};
+  return s;
+}
+
+// Words a headline leaves in lower case.
+const std::unordered_set<std::string_view>& headlineMinorWords() {
+  static const std::unordered_set<std::string_view> s = {
+      "a",    "an",  "the", "and", "but", "or",   "nor",  "for", "so",   "yet", "as",  "at",   "by",  "in",
+      "of",   "off", "on",  "per", "to",  "up",   "via",  "vs",  "with", "from", "into", "onto", "over", "than",
+      "that", "upon"};
+  return s;
+}
+
+// Whether `text` is set in headline style: two or more words of letters
+// that a headline capitalizes, every one of them capitalized, each part
+// of a hyphenated word counted as a word.
+bool headlineStyled(std::string_view text) {
+  int capitals = 0;
+  bool first = true;
+  for (size_t i = 0; i < text.size();) {
+    auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    if (!letter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && (letter(text[j]) || text[j] == '\'' )) ++j;
+    std::string_view w = text.substr(i, j - i);
+    const bool upper = w[0] >= 'A' && w[0] <= 'Z';
+    if (!upper && (first || !headlineMinorWords().count(w))) return false;
+    if (upper) ++capitals;
+    first = false;
+    i = j;
+  }
+  return capitals >= 2;
+}
+
 class hyphenCaseRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -476,6 +539,10 @@ class hyphenCaseRule : public Rule {
       std::string_view text = p.Text;
       std::vector<std::vector<base::ByteSpan>> ms = hyphenCompoundPattern().FindAllSubmatch(text);
       if (ms.empty()) continue;
+      // In a heading or any line set in headline style each part of a
+      // compound takes its capital ("Two-Way Binding"), except after a
+      // prefix that cannot stand as a word ("Sub-projects").
+      const bool headline = chapter::IsHeading(p.Tag) || headlineStyled(text);
       std::optional<offsetSet> starts, quoted;
       runeCounter rc(text);
       for (const std::vector<base::ByteSpan>& g : ms) {
@@ -486,6 +553,7 @@ class hyphenCaseRule : public Rule {
         if (!IsUpper(static_cast<unsigned char>(first[0]))) continue;
         const std::string lowerFirst = ToLower(first);
         if (!compoundFirstParts().count(lowerFirst)) continue;
+        if (headline && !boundPrefixes().count(lowerFirst)) continue;
         // A longer hyphenated chain is a name as a whole: a header field
         // ("In-Reply-To"), a feature ("Multi-Pack-Index").
         if (chained(text, g[0])) continue;
@@ -540,7 +608,10 @@ class hyphenCaseRule : public Rule {
         "part must be one capital followed by lower-case letters), and an acronym before the hyphen is "
         "skipped. A word the document capitalizes on its own away from a sentence opening keeps its "
         "capital, and so does a compound next to a capitalized word, inside a quotation or in a cited "
-        "title, where it belongs to a name, and a part of a longer hyphenated chain (\"In-Reply-To\").\n\n"
+        "title, where it belongs to a name, and a part of a longer hyphenated chain (\"In-Reply-To\"). "
+        "A heading, or any line set in headline style, capitalizes every part (\"Two-Way Binding\") "
+        "and is not reported, except after a prefix that cannot stand as a word (\"Sub-Projects\" "
+        "becomes \"Sub-projects\").\n\n"
         "The change is applied mechanically only where the chapter shows that the second part is a "
         "common word: its prose writes that word in lower case. Without that evidence the change is "
         "suggested, and after a prefix that attaches to names (\"Non-English\", \"Post-Soviet\") it is "

@@ -87,6 +87,10 @@ TEST(TypeNounTest, Table) {
       {"Call the FUNCTION np.repeat() Function: done.", {" Function=>"}},
       {"Set the \u212Aeyword max_len keyword here.", {" keyword=>"}},
       {"Set the caf\u00e9 max_len caf\u00e9 here.", {}},
+      // A command's synopsis is code on a line of its own.
+      {"command [-v] command [arg \u2026]", {}},
+      {"tool [options] tool --help", {}},
+      {"Run the command <name> command again.", {}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged({{"P", r.text}});
@@ -164,11 +168,24 @@ TEST(HyphenatedCompoundTest, Table) {
       {"P", "They wrote \u201CReal-Time data\u201D on it.", {}},
       {"P", "See the chapter titled Real-Time.", {}},
       {"H2", "Using Real-Time Data", {}},
+      // A heading, or a line set in headline style, capitalizes each part.
+      {"H3", "Two-Way binding in forms", {}},
+      {"P", "Configuring Two-Way Binding for Forms", {}},
+      {"CAPTION", "Figure 2 \u2013 The Real-Time Data Flow", {}},
+      {"P", "We use Two-Way binding, one way or another.", {"Way=>way"}},
   };
   for (const row& r : rows) {
     chapter::Chapter ch = Tagged({{r.tag, r.text}});
     EXPECT_EQ(shown(ch, run("tovrel.caps.hyphenated-compound", ch)), r.want) << r.text;
   }
+  // After a prefix that cannot stand alone a headline lowers the second
+  // part too, when the chapter's prose writes it in lower case; after a
+  // word it keeps its capital.
+  chapter::Chapter heads = Tagged({{"H3", "Teams, Blends, and Sub-Projects"},
+                                   {"H3", "Configuring Two-Way Binding"},
+                                   {"P", "The projects bind one way."}});
+  EXPECT_EQ(shown(heads, run("tovrel.caps.hyphenated-compound", heads)),
+            (std::vector<std::string>{"Projects=>projects"}));
   // The lower-case use may stand anywhere in the chapter's prose.
   chapter::Chapter far = Tagged({{"P", "Real-Time data flows in."}, {"P", "It takes time."}});
   EXPECT_EQ(shown(far, run("tovrel.caps.hyphenated-compound", far)), (std::vector<std::string>{"Time=>time"}));

@@ -18,6 +18,7 @@
 
 #include "base/regex.h"
 #include "chapter/chapter.h"
+#include "rules/rule.h"
 
 namespace rules {
 
@@ -135,5 +136,27 @@ std::vector<base::ByteSpan> properWords(std::string_view text);
 // lower case or with only its first letter capitalized ("MIT" is not
 // "mit"). Text with neither, short or code-like, is taken as English.
 bool notEnglish(std::string_view text);
+
+// notEnglish(text), or, in a chapter written mostly in another language
+// (`foreignChapter`, notEnglishChapter), a text without one English
+// function word that those languages do not write too: "Bitte senden an
+// folgende Adresse" has only the German "an", and is not English there.
+bool notEnglish(std::string_view text, bool foreignChapter);
+
+// True when more of the chapter's editable paragraphs read as another
+// language (notEnglish) than read as English (two or more English function
+// words of their own, and more English than foreign ones).
+bool notEnglishChapter(const chapter::Chapter& ch);
+
+// Judges the findings of one rule in paragraph `text` that move the full
+// stop or comma after a closing quotation mark (a finding whose span holds
+// the closing mark, with "." or "," after it). The quotations of one list
+// ("a", "b", or "c") are judged together, and their fixes stand only when
+// every one of them is fixed and none is a literal: the list does not
+// follow words that introduce a value or a program's words ("can be",
+// "set to", "one of", "such as", "prints", "the message"), and no
+// quotation is code-shaped or the text of code elsewhere in the chapter of
+// the run under way. Otherwise each of those fixes becomes a suggestion.
+void judgeQuotations(std::string_view text, std::vector<Diagnostic>& found);
 
 }  // namespace rules
