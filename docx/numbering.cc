@@ -410,7 +410,7 @@ std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector
   for (const StyleChange& c : changes) {
     if (c.List.empty()) {
       pugi::xml_node pPr = w.child(d.BodyParagraphs()[size_t(c.Pid)].el, "pPr");
-      if (!w.child(pPr, "numPr")) continue;
+      if (!w.child(pPr, "numPr") || c.KeepNumbering) continue;
       if (auto own = numPrReference(w, pPr); own && formats.numbered(*own)) continue;
     }
     pids.insert(c.Pid);
@@ -438,19 +438,7 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
   numberFormats formats(d);
   for (const StyleChange& c : changes) {
     const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
-    if (c.List.empty()) {
-      pugi::xml_node pPr = w.child(p.el, "pPr");
-      if (w.child(pPr, "numPr")) {
-        // Bullets go with the list; numbers are the reader's way through
-        // the text, and a restyle that dropped them would change it.
-        auto own = numPrReference(w, pPr);
-        if (!own || !formats.numbered(*own)) plans[c.Pid] = listPlan{std::nullopt, true};
-      } else if (auto old = styleListReference(d, p.Style);
-                 old && formats.numbered(*old) && !styleListReference(d, c.StyleID)) {
-        plans[c.Pid] = listPlan{old, false};
-      }
-      continue;
-    }
+    if (c.List.empty()) continue;  // planned below, once every list style has its numbering
     if (kindsEnsured.insert(c.List).second) {
       auto def = ensureListAbstract(d, c.List, c.StyleID);
       if (!def.ok()) return def.error();
@@ -479,6 +467,32 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
       iit = allocated.emplace(instKey, *ni).first;
     }
     plans[c.Pid] = listPlan{listReference{iit->second, ref->ilvl}, false};
+  }
+  // Changes that leave the lists. Bullets go with the list; numbers are
+  // the reader's way through the text, and a restyle that dropped them
+  // would change it (with KeepNumbering bullets stay too). A paragraph
+  // that is to end up unlisted while its new style numbers (through
+  // w:basedOn, a house list style that was just given numbering) has its
+  // numbering switched off, w:numId "0", or the new style would number it.
+  for (const StyleChange& c : changes) {
+    if (!c.List.empty()) continue;
+    const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
+    pugi::xml_node pPr = w.child(p.el, "pPr");
+    const bool styleNumbers = styleListReference(d, c.StyleID).has_value();
+    const listPlan off{listReference{"0", "0"}, false};
+    if (w.child(pPr, "numPr")) {
+      auto own = numPrReference(w, pPr);
+      if (listingSuppressed(p) || (own && (c.KeepNumbering || formats.numbered(*own)))) continue;
+      plans[c.Pid] = styleNumbers ? off : listPlan{std::nullopt, true};
+      continue;
+    }
+    auto old = styleListReference(d, p.Style);
+    const bool keep = old && (c.KeepNumbering || formats.numbered(*old));
+    if (keep && !styleNumbers) {
+      plans[c.Pid] = listPlan{old, false};
+    } else if (!keep && styleNumbers) {
+      plans[c.Pid] = off;
+    }
   }
   return plans;
 }
