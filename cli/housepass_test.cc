@@ -139,9 +139,10 @@ std::vector<std::string> officeTexts(const std::vector<std::string>& paths, cons
 using HousePass = clitest::Captured;
 
 // Restyled onto the house styles, every numbered item keeps its number:
-// the "List Paragraph" items take the numbered list style and stay in their
-// list, the "Normal" item keeps its own numbering, the heading keeps the
-// numbering its old style gave it, and only the bullet stays a bullet.
+// the "List Paragraph" items and the "Normal" item Word numbers with them
+// take the numbered list style and stay one list, counting on, the heading
+// keeps the numbering its old style gave it, and only the bullet stays a
+// bullet.
 TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
   const std::string in = write("numbered.docx", numberedChapter());
   const std::string styled = path("styled.docx");
@@ -156,14 +157,18 @@ TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
     ASSERT_TRUE(d.ok()) << d.error().message();
     std::vector<std::string> styles;
     for (const auto& p : (*d)->BodyParagraphs()) styles.push_back(p.Style);
-    EXPECT_EQ(styles, (std::vector<std::string>{"H1-Section", "L-Numbers", "L-Numbers", "L-Numbers", "P-Regular",
+    EXPECT_EQ(styles, (std::vector<std::string>{"H1-Section", "L-Numbers", "L-Numbers", "L-Numbers", "L-Numbers",
                                                 "L-Bullets", "P-Regular"}));
     const std::vector<std::string> numbers = numberingOf(out);
     ASSERT_EQ(numbers.size(), 7u);
-    EXPECT_EQ(numbers[0], numPr("3"));       // from the heading's old style
-    for (size_t i : {1, 2, 4}) EXPECT_EQ(numbers[i], numPr("1")) << i;  // one list, counting on
-    EXPECT_EQ(numbers[3], numPr("1", "1"));
-    EXPECT_NE(numbers[5], numPr("1")) << "the bullet stays out of the numbered list";
+    EXPECT_EQ(numbers[0], numPr("3"));  // from the heading's old style
+    // One list, counting on: the whole old list became one house list.
+    const size_t at = numbers[1].find("w:numId w:val=\"");
+    ASSERT_NE(at, std::string::npos) << numbers[1];
+    const std::string list = numbers[1].substr(at + 15, numbers[1].find('"', at + 15) - at - 15);
+    for (size_t i : {1, 2, 4}) EXPECT_EQ(numbers[i], numPr(list)) << i;
+    EXPECT_EQ(numbers[3], numPr(list, "1"));
+    EXPECT_NE(numbers[5], numPr(list)) << "the bullet stays out of the numbered list";
     EXPECT_EQ(numbers[6], "");
     // The numbering part keeps its closing mark last.
     auto num = docx::testdoc::PartXML(**d, "word/numbering.xml");
