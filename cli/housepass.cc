@@ -29,6 +29,28 @@ docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id) {
   return "";
 }
 
+docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed) {
+  docx::StyleChange c{d.Pid, d.To, listKindOf(cat, d.To)};
+  c.KeepNumbering = listed && c.List.empty();
+  return c;
+}
+
+void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::string>& unlisted,
+                  const std::vector<int64_t>& restyled, std::vector<std::string>& notes) {
+  std::map<std::string, std::vector<int64_t>> byStyle;
+  for (int64_t pid : restyled) {
+    if (auto it = unlisted.find(pid); it != unlisted.end()) byStyle[it->second].push_back(pid);
+  }
+  for (auto& [id, pids] : byStyle) {
+    std::sort(pids.begin(), pids.end());
+    const wordstyle::Style* s = cat.ByID(id);
+    notes.push_back(base::Sprintf(
+        "%d paragraphs in a list style that Word neither numbers nor bullets took %q, which keeps them unbulleted "
+        "(pids %s); number or bullet in Word any that is meant to be a list item",
+        static_cast<long long>(pids.size()), s ? s->Name : id, bracketed(pids)));
+  }
+}
+
 bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id) {
   const wordstyle::Style* s = cat.ByID(id);
   return s && (s->Kind == "figure" || s->Kind == "caption" || s->Kind == "heading" || s->Kind == "infobox");
@@ -112,13 +134,16 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   auto target = [&](const std::string& id) {
     if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
   };
+  std::map<int64_t, std::string> unlisted;  // pid -> the style that keeps it unlisted
   if (opts.Restyle) {
     auto plan = chapter::PlanStyles(doc, cat);
     if (!plan.ok()) return failure("%v", plan.error());
     for (const wordstyle::Decision& d : plan->Decisions) {
       if (!d.Confident || d.To.empty() || overrides.count(d.Pid)) continue;
       target(d.To);
-      changes.push_back({d.Pid, d.To, listKindOf(cat, d.To)});
+      const wordstyle::Paragraph& p = plan->Paragraphs[size_t(d.Pid)];
+      changes.push_back(plannedChange(cat, d, p.Bulleted || p.Numbered));
+      if (d.Unlisted) unlisted[d.Pid] = d.To;
     }
   }
   for (const auto& [pid, id] : overrides) {
@@ -146,6 +171,7 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   auto restyled = restyleParagraphs(doc, cat, changes, stamp, opts.Restyle);
   if (!restyled.ok()) return failure("%v", restyled.error());
   if (!restyled->Kept.empty()) notes.push_back(keptRevisionNote(restyled->Kept));
+  noteUnlisted(cat, unlisted, restyled->Restyled, notes);
   out.StylesApplied = restyled->Applied;
 
   if (opts.Restyle) {

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,20 @@ loaded<const wordstyle::Catalog*> houseCatalog();
 // kind "bullet", "number" for kind "numbered", empty otherwise and for an
 // id the catalogue lacks (which takes a paragraph out of its list).
 docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id);
+
+// The style change for the planner's decision `d`, on a paragraph that
+// Word lists (bullets or numbers) when `listed`: a house list style joins
+// its list (listKindOf); any other style keeps the paragraph listed as
+// Word lists it now, so a bulleted code line or a numbered heading stays
+// an item.
+docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed);
+
+// Appends to `notes` one note per target style for the paragraphs among
+// `restyled` that decisions marked Unlisted gave that style (`unlisted`:
+// pid -> target): styled as list items, but Word neither numbers nor
+// bullets them, so they took the style that keeps them unbulleted.
+void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::string>& unlisted,
+                  const std::vector<int64_t>& restyled, std::vector<std::string>& notes);
 
 // True when the catalogue style `id` is furniture (kind "figure",
 // "caption", "heading" or "infobox"); false for an unknown id.

@@ -196,6 +196,113 @@ TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
   if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
 }
 
+// A chapter whose lists Word draws through numbering on "Normal" and
+// "List Paragraph" paragraphs: bullets (one nested), a numbered list with
+// an indented, unnumbered "List Paragraph" under its first item, and a code
+// line inside a bulleted item.
+std::string listChapter() {
+  std::string bullets, decimal;
+  for (int i = 0; i < 9; ++i) bullets += level(i, "bullet", "o");
+  for (int i = 0; i < 9; ++i) decimal += level(i, "decimal", "%" + std::to_string(i + 1) + ".");
+  const std::string numbering =
+      kDecl + "<w:numbering xmlns:w=\"" + kW + "\"><w:abstractNum w:abstractNumId=\"0\">" + bullets +
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + decimal +
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\">"
+      "<w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "</w:numbering>";
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:ind w:left=\"720\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"SourceCode\"><w:name w:val=\"Source Code\"/>"
+      "<w:basedOn w:val=\"Normal\"/></w:style>");
+  const std::string body =
+      para("You will need:", styled("Normal")) + para("Milk", styled("Normal", numPr("1"))) +
+      para("Brown eggs", styled("Normal", numPr("1", "1"))) + para("Flour", styled("Normal", numPr("1"))) +
+      para("Preheat the oven.", styled("ListParagraph", numPr("2"))) +
+      para("Use the middle rack.", styled("ListParagraph")) +
+      para("Bake for an hour.", styled("ListParagraph", numPr("2"))) +
+      para("Tools:", styled("Normal")) + para("A timer, set with", styled("Normal", numPr("3"))) +
+      para("timer --minutes 60", styled("SourceCode", numPr("3"))) +
+      para("Serve it warm.", styled("Normal"));
+  return package("word/document.xml",
+                 {{"word/document.xml", docx::testdoc::MainPart(body)},
+                  {"word/_rels/document.xml.rels",
+                   kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
+                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" Type=\"" + kR +
+                       "/numbering\" Target=\"numbering.xml\"/></Relationships>"},
+                  {"word/styles.xml", styles},
+                  {"word/numbering.xml", numbering}});
+}
+
+// Every paragraph Word bullets or numbers stays a list item of its kind
+// and level through the house styles, accepted or rejected; the "List
+// Paragraph" that Word neither numbers nor bullets takes the house style
+// that keeps it unbulleted, and the run says so; the code line in a
+// bulleted item keeps its place in the list.
+TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
+  const std::string in = write("lists.docx", listChapter());
+  const std::string styled = path("lists-styled.docx");
+  const std::string applied = path("lists-applied.docx");
+  const std::string note =
+      "tovrel-prose: note: 1 paragraphs in a list style that Word neither numbers nor bullets took \"L - Regular\", "
+      "which keeps them unbulleted (pids [5]); number or bullet in Word any that is meant to be a list item\n";
+  ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits", write("e.json", "{\"edits\": []}"), "--styles", "--json"}),
+            0)
+      << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", path("lists-text.docx"), "--edits", path("e.json"), "--styles"}), 0)
+      << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+
+  for (const std::string& o : {styled, applied}) {
+    SCOPED_TRACE(o);
+    auto d = docx::Open(o);
+    ASSERT_TRUE(d.ok()) << d.error().message();
+    std::vector<std::string> styles;
+    for (const auto& p : (*d)->BodyParagraphs()) styles.push_back(p.Style);
+    EXPECT_EQ(styles, (std::vector<std::string>{"P-Regular", "L-Bullets", "L2-Bullets", "L-Bullets", "L-Numbers",
+                                                "L-Regular", "L-Numbers", "P-Regular", "L-Bullets", "SC-Source",
+                                                "P-Regular"}));
+    const std::vector<std::string> numbers = numberingOf(o);
+    ASSERT_EQ(numbers.size(), 11u);
+    // The house list style numbers through its style; the text under the
+    // item switches that off on itself.
+    EXPECT_EQ(numbers[5], numPr("0")) << "no number for the text under an item";
+    EXPECT_NE(numbers[1], "");
+    EXPECT_EQ(numbers[3], numbers[1]);
+    EXPECT_NE(numbers[4], "");
+    EXPECT_EQ(numbers[6], numbers[4]);
+    EXPECT_EQ(numbers[9], numPr("3")) << "the code line stays in its list";
+    EXPECT_EQ(numbers[8], numPr("3")) << "its list is shared with the code line";
+  }
+  // Accepted or rejected, the lists read as the author's: bullets,
+  // numbers counting on past the text under the first step, and the code
+  // line in its item.
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const std::string& o : {styled, applied}) {
+      for (const char* mode : {"accept", "reject"}) {
+        SCOPED_TRACE(o + " " + mode);
+        EXPECT_EQ(clitest::PandocRead(o, mode),
+                  "You will need: - Milk - Brown eggs - Flour 1. Preheat the oven. Use the middle rack. 2. Bake for an "
+                  "hour. Tools: - A timer, set with - timer --minutes 60 Serve it warm.");
+      }
+    }
+  }
+  const std::vector<std::string> office = officeTexts({styled, applied}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("You will need: \u2022 Milk \u25e6 Brown eggs \u2022 Flour 1. Preheat the oven. Use the middle "
+                        "rack. 2. Bake for an hour. Tools: \u2022 A timer, set with \u2022 timer --minutes 60 Serve it "
+                        "warm."),
+              std::string::npos)
+        << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the lists not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
+}
+
 // A main part that Word saved as "word/document2.xml", and no style sheet:
 // the pass finds the main part through the package relationship, gives the
 // package a style sheet and numbering, and declares both beside that main
