@@ -72,6 +72,11 @@ bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id);
 // point.
 const docx::SectionGeometry& houseGeometry();
 
+// The note for a section the geometry pass left alone because another
+// author's change to it is pending: which section, and the house page `g`
+// to give it by hand once that change is resolved.
+std::string keptSectionNote(const docx::KeptSection& s, const docx::SectionGeometry& g);
+
 // "[1 2 3]": ids or pids in square brackets, separated by blanks, as the
 // notes print them.
 std::string bracketed(const std::vector<std::string>& items);
@@ -140,7 +145,8 @@ struct houseStyleOptions {
 //     revision are noted and left out of the count and of every strip.
 //  5. With Restyle: furniture formatting, the dominant hand-set font and
 //     paragraph hand layout come off the restyled paragraphs, every section
-//     gets the house page, and the compatibility mode is modernised (a
+//     gets the house page (a section with another author's pending change
+//     is left alone and noted), and the compatibility mode is modernised (a
 //     failure there is ignored).
 //  6. With Spacing: spacing is closed up, untracked.
 // Other failures (catalogue, facts, installation, writing) are failures

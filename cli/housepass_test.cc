@@ -303,6 +303,56 @@ TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
   if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
 }
 
+// A section whose page another editor has changed, with that change still
+// pending, keeps it (rejecting it must give back their original), and the
+// run names the section and the page to give it by hand, with the text
+// report and with the JSON one; the other section takes the house page.
+TEST_F(HousePass, ASectionWithAnotherEditorsPendingChangeIsNamedAndLeftAlone) {
+  const std::string a4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                         "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
+  const std::string theirs = "<w:sectPr>" + a4 +
+                             "<w:sectPrChange w:id=\"7\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:sectPr>"
+                             "<w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:sectPrChange></w:sectPr>";
+  const std::string body = para("The first part ends here.", theirs) + para("The second part begins.") +
+                           "<w:sectPr>" + a4 + "</w:sectPr>";
+  const std::string in = write("sections.docx", docx::testdoc::Package(docx::testdoc::MainPart(body)));
+  const std::string note =
+      "tovrel-prose: note: section 1, which ends with paragraph 0, kept its page size and margins: \"Ann\"'s change "
+      "to that section is still pending, and Word holds one revision per section, so theirs stands; once it is "
+      "resolved in Word, set the section's page by hand to 8.5 in by 11 in, with margins of 1.63 in top, 1.5 in "
+      "right, 1.88 in bottom and 1.5 in left, header 1.37 in, footer 1.63 in and gutter 0 in\n";
+  const std::string edits = write("e.json", "{\"edits\": []}");
+  const std::string text = path("sections-text.docx");
+  const std::string json = path("sections-json.docx");
+  ASSERT_EQ(run({"apply", "-i", in, "-o", text, "--edits", edits, "--styles"}), 0) << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  EXPECT_NE(out.str().find("1 sections were set to the deliverable page size and margins"), std::string::npos)
+      << out.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", json, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  auto report = base::json::Parse(out.str());
+  ASSERT_TRUE(report.ok()) << out.str();
+  EXPECT_EQ((*report)["sectionsNormalized"], 1) << out.str();
+
+  for (const std::string& o : {text, json}) {
+    auto saved = docx::Open(o);
+    ASSERT_TRUE(saved.ok()) << saved.error().message();
+    auto xml = docx::testdoc::PartXML(**saved, "word/document.xml");
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find(theirs), std::string::npos) << *xml;  // their change, as it was
+    EXPECT_NE(xml->find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos) << *xml;
+  }
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      EXPECT_EQ(clitest::PandocRead(json, mode), "The first part ends here. The second part begins.") << mode;
+    }
+  }
+  const std::vector<std::string> office = officeTexts({json}, dir().string());
+  for (const std::string& t : office) EXPECT_NE(t.find("The second part begins."), std::string::npos) << t;
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
+}
+
 // A main part that Word saved as "word/document2.xml", and no style sheet:
 // the pass finds the main part through the package relationship, gives the
 // package a style sheet and numbering, and declares both beside that main
