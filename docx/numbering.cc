@@ -416,9 +416,16 @@ std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector
     pids.insert(c.Pid);
   }
   std::map<std::string, bool> covered;
+  // Each style's reference once: this reads every paragraph of the book.
+  std::map<std::string, std::optional<listReference>, std::less<>> styleRefs;
   for (const ParagraphXML& p : d.BodyParagraphs()) {
     if (listingSuppressed(p)) continue;
-    auto ref = listReferenceOf(d, p);
+    std::optional<listReference> ref = numPrReference(w, w.child(p.el, "pPr"));
+    if (!ref) {
+      auto it = styleRefs.find(p.Style);
+      if (it == styleRefs.end()) it = styleRefs.emplace(p.Style, styleListReference(d, p.Style)).first;
+      ref = it->second;
+    }
     if (!ref) continue;
     const std::string def = numAbstract(d, ref->numID);
     if (def.empty()) continue;
@@ -474,11 +481,19 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
   // that is to end up unlisted while its new style numbers (through
   // w:basedOn, a house list style that was just given numbering) has its
   // numbering switched off, w:numId "0", or the new style would number it.
+  // The style sheet no longer changes here, and a book restyles thousands
+  // of paragraphs between a few dozen styles: each style is looked up once.
+  std::map<std::string, std::optional<listReference>, std::less<>> styleRefs;
+  auto styleRef = [&](const std::string& id) -> const std::optional<listReference>& {
+    auto it = styleRefs.find(id);
+    if (it == styleRefs.end()) it = styleRefs.emplace(id, styleListReference(d, id)).first;
+    return it->second;
+  };
   for (const StyleChange& c : changes) {
     if (!c.List.empty()) continue;
     const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
     pugi::xml_node pPr = w.child(p.el, "pPr");
-    const bool styleNumbers = styleListReference(d, c.StyleID).has_value();
+    const bool styleNumbers = styleRef(c.StyleID).has_value();
     const listPlan off{listReference{"0", "0"}, false};
     if (w.child(pPr, "numPr")) {
       auto own = numPrReference(w, pPr);
@@ -486,7 +501,7 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
       plans[c.Pid] = styleNumbers ? off : listPlan{std::nullopt, true};
       continue;
     }
-    auto old = styleListReference(d, p.Style);
+    const std::optional<listReference>& old = styleRef(p.Style);
     const bool keep = old && (c.KeepNumbering || formats.numbered(*old));
     if (keep && !styleNumbers) {
       plans[c.Pid] = listPlan{old, false};
