@@ -105,13 +105,25 @@ struct KindCase {
   std::vector<Part> extra = {};
 };
 
-const std::string kNumbering = R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                               R"(<w:numbering xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                               R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/></w:lvl></w:abstractNum>)"
-                               R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)";
+// Instance 1 numbers; instances 2 and 3 bullet, at every level.
+const std::string kNumbering = [] {
+  std::string bullets;
+  for (int i = 0; i < 9; ++i) bullets += "<w:lvl w:ilvl=\"" + std::to_string(i) + "\"><w:numFmt w:val=\"bullet\"/></w:lvl>";
+  return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                     R"(<w:numbering xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                     R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/></w:lvl></w:abstractNum>)"
+                     R"(<w:abstractNum w:abstractNumId="1">)") +
+         bullets +
+         R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)"
+         R"(<w:num w:numId="2"><w:abstractNumId w:val="1"/></w:num>)"
+         R"(<w:num w:numId="3"><w:abstractNumId w:val="1"/></w:num></w:numbering>)";
+}();
+const Part kNumberingPart{"word/numbering.xml", kNumbering};
 
-std::string ListPara(const std::string& text) {
-  return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" + TextRun(text) + "</w:p>";
+// A paragraph of style `style` (none when empty) in list instance `numId`.
+std::string ListPara(const std::string& text, const std::string& numId = "1", const std::string& style = "") {
+  return "<w:p><w:pPr>" + (style.empty() ? "" : "<w:pStyle w:val=\"" + style + "\"/>") +
+         "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + numId + "\"/></w:numPr></w:pPr>" + TextRun(text) + "</w:p>";
 }
 
 TEST(Extract, Kinds) {
@@ -128,12 +140,25 @@ TEST(Extract, Kinds) {
       {"unstyled shaded note",
        "<w:p><w:pPr><w:shd w:val=\"clear\" w:fill=\"E2EFD9\"/></w:pPr>" + TextRun("NOTE: Back up first.") + "</w:p>",
        {"P", none, true}, {"P", none, true}},
-      {"unstyled numbered", ListPara("Load the file."), {"P", ordered, true}, {"P", none, true},
-       {{"word/numbering.xml", kNumbering}}},
-      {"unstyled bulleted", ListPara("Load the file."), {"P", bullet, true}, {"P", none, true}},
+      {"unstyled numbered", ListPara("Load the file."), {"P", ordered, true}, {"P", none, true}, {kNumberingPart}},
+      {"unstyled bulleted", ListPara("Load the file.", "2"), {"P", bullet, true}, {"P", none, true}, {kNumberingPart}},
+      // Word draws neither bullet nor number without a numbering definition.
+      {"numbering nobody defines lists nothing", ListPara("Load the file.", "9"), {"P", none, true}, {"P", none, true},
+       {kNumberingPart}},
       {"house numbered id", Body("L-Numbers", TextRun("Step one.")), {"P", ordered, true}, {"P", ordered, true}},
-      {"alias of numbered", Body("L1-Numbered", TextRun("Step one.")), {"P", ordered, true}, {"P", ordered, true}},
-      {"alias of bullets", Body("ListParagraph", TextRun("An item.")), {"P", bullet, true}, {"P", bullet, true}},
+      {"alias of numbered", ListPara("Step one.", "1", "L1-Numbered"), {"P", ordered, true}, {"P", ordered, true},
+       {kNumberingPart}},
+      {"alias of bullets", ListPara("An item.", "2", "ListParagraph"), {"P", bullet, true}, {"P", bullet, true},
+       {kNumberingPart}},
+      // A bullet style's paragraph that Word neither numbers nor bullets is
+      // indented text under an item, not an item.
+      {"unnumbered alias of bullets", Body("ListParagraph", TextRun("More about it.")), {"P", none, true},
+       {"P", bullet, true}},
+      {"numbered alias of bullets", ListPara("An item.", "1", "ListParagraph"), {"P", ordered, true},
+       {"P", bullet, true}, {kNumberingPart}},
+      // Word bullets a "Normal" paragraph: an item all the same.
+      {"bulleted normal", ListPara("An item.", "2", "Normal"), {"P", bullet, true}, {"P", none, true},
+       {kNumberingPart}},
       {"heading 4", Body("Heading4", TextRun("Deep")), {"H4", none, true}, {"H4", none, true}},
       // The catalogue folds Word's fifth level into its fourth.
       {"heading 5", Body("Heading5", TextRun("Deeper")), {"H4", none, true}, {"H5", none, true}},
@@ -147,7 +172,8 @@ TEST(Extract, Kinds) {
       {"infobox by name", Body("Note", TextRun("Mind the gap.")), {"INFOBOX", none, true}, {"INFOBOX", none, true}},
       {"callout alias", Body("callout", TextRun("Mind the gap.")), {"INFOBOX", none, true}, {"INFOBOX", none, true}},
       // The planner's kind wins over what the style name reads as.
-      {"alias beats name", Body("TS-TableBullet", TextRun("An item.")), {"P", bullet, true}, {"P", none, false}},
+      {"alias beats name", ListPara("An item.", "2", "TS-TableBullet"), {"P", bullet, true}, {"P", none, false},
+       {kNumberingPart}},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +216,9 @@ TEST(Extract, SpansFollowThePlannersKind) {
   Both b = ExtractBoth(Body("MyCode", runs) + Body("", TextRun("sudo make ") + TextRun("install", "<w:b/>")) +
                            Body("MyCode", kDrawing) + Body("Normal", runs),
                        {{"word/styles.xml", StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"MyCode\">"
-                                                       "<w:name w:val=\"List Bullet\"/></w:style>")}});
+                                                       "<w:name w:val=\"List Bullet\"/><w:pPr><w:numPr><w:numId "
+                                                       "w:val=\"2\"/></w:numPr></w:pPr></w:style>")},
+                        kNumberingPart});
   ASSERT_EQ(b.classified.Paragraphs.size(), 4u);
   const auto& ps = b.classified.Paragraphs;
   const auto& rs = b.raw.Paragraphs;
@@ -233,7 +261,9 @@ TEST(Extract, StyleNameFromStyleSheet) {
   // A document style id that is no alias, whose display name is one.
   Both b = ExtractBoth(Body("MyList", TextRun("An item.")),
                        {{"word/styles.xml", StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"MyList\">"
-                                                       "<w:name w:val=\"List Bullet\"/></w:style>")}});
+                                                       "<w:name w:val=\"List Bullet\"/><w:pPr><w:numPr><w:numId "
+                                                       "w:val=\"2\"/></w:numPr></w:pPr></w:style>")},
+                        kNumberingPart});
   EXPECT_EQ(b.classified.Paragraphs[0].List, (ListInfo{0, false}));
   EXPECT_EQ(b.classified.Paragraphs[0].Style, "MyList");
   EXPECT_FALSE(b.raw.Paragraphs[0].List);
@@ -684,7 +714,11 @@ TEST(Extract, ListLevels) {
                                                 R"(<w:style w:type="paragraph" w:styleId="BulletLoopA">)"
                                                 R"(<w:basedOn w:val="BulletLoopB"/></w:style>)"
                                                 R"(<w:style w:type="paragraph" w:styleId="BulletLoopB">)"
-                                                R"(<w:name w:val="List Bullet"/><w:basedOn w:val="BulletLoopA"/></w:style>)")}};
+                                                R"(<w:name w:val="List Bullet"/><w:basedOn w:val="BulletLoopA"/>)"
+                                                R"(<w:pPr><w:numPr><w:numId w:val="3"/></w:numPr></w:pPr></w:style>)"
+                                                R"(<w:style w:type="paragraph" w:styleId="ListBullet">)"
+                                                R"(<w:name w:val="List Bullet"/><w:pPr><w:numPr><w:numId w:val="3"/>)"
+                                                R"(</w:numPr></w:pPr></w:style>)")}};
   struct row {
     std::string name, body;
     int64_t level;
@@ -700,9 +734,11 @@ TEST(Extract, ListLevels) {
       {"not a number", item("ListBullet", "x", "Top."), 0},
       {"a loop of styles ends", item("BulletLoopA", "", "Top."), 0},
   };
+  std::vector<Part> parts = styles;
+  parts.push_back(kNumberingPart);
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    Both b = ExtractBoth(r.body, styles);
+    Both b = ExtractBoth(r.body, parts);
     ASSERT_EQ(b.raw.Paragraphs.size(), 1u);
     ASSERT_TRUE(b.raw.Paragraphs[0].List);
     EXPECT_EQ(b.raw.Paragraphs[0].List->Level, r.level);

@@ -52,25 +52,6 @@ std::string trimmed(std::string_view s) { return std::string(base::unicode::Trim
 // Code points before byte `b` of `s`.
 int64_t runesBefore(std::string_view s, size_t b) { return int64_t(base::utf8::Count(s.substr(0, b))); }
 
-// Adds the chapter styles; reconciles only those two.
-base::Result<InstalledStyles> installChapterStyles(docx::Document& d, const wordstyle::Catalog& cat) {
-  const std::vector<std::string> ids = {std::string(kChapterNumberStyle), std::string(kChapterTitleStyle)};
-  InstalledStyles out;
-  auto added = docx::EnsureStyles(d, StyleDefinitions(cat, ids));
-  if (!added.ok()) return added.error();
-  out.Added = *added;
-  std::vector<docx::StyleDefinition> two;
-  for (const std::string& id : ids) {
-    if (const wordstyle::Style* s = cat.ByID(id)) two.push_back(definitionOf(*s));
-  }
-  auto changed = docx::ReconcileStyles(d, two);
-  if (!changed.ok()) return changed.error();
-  out.Rewritten = *changed;
-  std::sort(out.Rewritten.begin(), out.Rewritten.end());
-  if (base::Error err = docx::EnsureFontHints(d, HouseFontHints())) return err;
-  return out;
-}
-
 std::string splitRefusedNote(int64_t pid, const std::string& line, const base::Error& why) {
   return base::Sprintf(
       "the chapter opening at paragraph %d (%q) was left as it arrived, not split into a chapter number and a "
@@ -222,7 +203,8 @@ base::Result<ChapterSplit> SplitChapterFurniture(docx::Document& d, const wordst
   };
   if (base::Error why = docx::CheckSplit(d, s, o)) return leftWhole(why);
 
-  auto styles = installChapterStyles(d, cat);
+  auto styles =
+      InstallHouseStyles(d, cat, {std::string(kChapterNumberStyle), std::string(kChapterTitleStyle)});
   if (!styles.ok()) return styles.error();
   out.Styles = *styles;
 

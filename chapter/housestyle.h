@@ -70,7 +70,7 @@ struct ChapterFurniture {
 struct ChapterSplit {
   std::optional<ChapterFurniture> Report;         // none: nothing to split
   std::vector<docx::FurnitureStrip> Strips;       // of the two new paragraphs
-  InstalledStyles Styles;                         // what installing the two chapter styles did
+  InstalledStyles Styles;                         // what installing the chapter styles did
   // Work left undone because a paragraph's markup could not take it, one
   // whole sentence each (no note prefix, no line end), for the command to
   // print.
@@ -105,9 +105,11 @@ class ArrivedStyles {
 // of the title (trimmed text equal, ignoring case, to the title, the whole
 // chapter line or "Chapter 7") are deleted; others stay. Nothing is split
 // when the line is styled as either chapter style already, or it or an
-// earlier paragraph holds tracked changes. Installs only the two chapter
-// styles (and their ancestors), reconciling just those two, and strips the
-// direct formatting of the two new paragraphs. A chapter line whose markup
+// earlier paragraph holds tracked changes. Installs the two chapter styles
+// (and their ancestors) as InstallHouseStyles does, which reconciles them
+// and every other paragraph style of the document that the catalogue
+// defines, and strips the direct formatting of the two new paragraphs. A
+// chapter line whose markup
 // the split cannot cut leaves the whole opening as it was (no report, no
 // styles installed); a copy whose markup cannot be deleted stays and is
 // left out of Removed; either comes back as a note. Other errors are the

@@ -91,9 +91,10 @@ TEST(SplitChapterFurniture, SplitsTheChapterLineAndDeletesOnlyTitleCopies) {
     const size_t line = c.after.size() - 2;
     EXPECT_EQ(d->BodyParagraphs()[line].Style, "HS-ChapterNumber");
     EXPECT_EQ(d->BodyParagraphs()[line + 1].Style, "HS-ChapterTitle");
-    // Only the two chapter styles were installed; the document's own P-Regular stays as it is.
+    // Only the two chapter styles were installed; the document's own
+    // P-Regular, a house style it defines its own way, is reconciled too.
     EXPECT_EQ(got->Styles.Added, (std::vector<std::string>{"HS-ChapterNumber", "HS-ChapterTitle"}));
-    EXPECT_TRUE(got->Styles.Rewritten.empty());
+    EXPECT_EQ(got->Styles.Rewritten, std::vector<std::string>{"P-Regular"});
     // A second run finds the line styled and changes nothing.
     auto again = SplitChapterFurniture(*d, catalog(), kStamp);
     ASSERT_TRUE(again.ok());

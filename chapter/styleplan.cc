@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/unicode.h"
+#include "docx/listlevels.h"
 #include "docx/paragraph.h"
 #include "docx/styles.h"
 
@@ -31,6 +32,9 @@ base::Result<StylePlan> PlanStyles(docx::Document& doc, const wordstyle::Catalog
   base::Result<std::vector<docx::ParagraphFacts>> got = docx::Facts(doc, std::move(facts));
   if (!got.ok()) return got.error();
 
+  // Whether Word lists a paragraph is read as Word reads it: through its
+  // own numbering or its style's, and by the format of the level it draws.
+  const std::vector<docx::ListItem> items = docx::ListItems(doc, {});
   StylePlan plan;
   plan.Paragraphs.reserve(got->size());
   for (docx::ParagraphFacts& f : *got) {
@@ -39,8 +43,12 @@ base::Result<StylePlan> PlanStyles(docx::Document& doc, const wordstyle::Catalog
     p.Style = std::move(f.Style);
     p.StyleName = std::move(f.StyleName);
     p.Text = std::move(f.Text);
-    p.Numbered = f.Numbered;
-    p.Bulleted = f.Bulleted;
+    if (f.Pid >= 0 && size_t(f.Pid) < items.size()) {
+      const docx::ListItem& item = items[size_t(f.Pid)];
+      p.Numbered = item.Kind == "number";
+      p.Bulleted = !item.Kind.empty();
+      p.ListLevel = item.Level;
+    }
     p.Monospaced = f.Monospaced;
     p.HasDrawing = f.HasDrawing;
     p.Shaded = f.Shaded;

@@ -37,6 +37,9 @@ struct StylePlan {
   // and Monospaced are read only where the planner looks at them (a
   // paragraph without a style, or with blank text) and are false elsewhere:
   // walking every run of a book is most of the work of planning it.
+  // Numbered, Bulleted and ListLevel say how Word lists the paragraph
+  // (docx::ListItems): through its own numbering or its style's, by the
+  // format of the level it draws.
   std::vector<wordstyle::Paragraph> Paragraphs;
   // The catalogue's Plan of Paragraphs.
   std::vector<wordstyle::Decision> Decisions;

@@ -179,6 +179,42 @@ TEST(PlanStyles, TextsGivenAreTakenAsTheyAre) {
   }
 }
 
+// The planner learns how Word lists each paragraph from the document:
+// own numbering, numbering through the style and its base, the format of
+// the level drawn, and numbering switched off.
+TEST(PlanStyles, ListsAsWordDrawsThem) {
+  const wordstyle::Catalog* cat = HouseCatalog();
+  ASSERT_NE(cat, nullptr);
+  const std::string numbering =
+      R"(<?xml version="1.0" encoding="UTF-8"?>)"
+      R"(<w:numbering xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+      R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/></w:lvl>)"
+      R"(<w:lvl w:ilvl="1"><w:numFmt w:val="decimal"/></w:lvl></w:abstractNum>)"
+      R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)";
+  const Part styles{"word/styles.xml",
+                    StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+                               "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List "
+                               "Paragraph\"/><w:basedOn w:val=\"Normal\"/></w:style>"
+                               "<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Body Text\"/>"
+                               "<w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
+                               "<w:style w:type=\"paragraph\" w:styleId=\"MoreSteps\"><w:name w:val=\"Body Text\"/>"
+                               "<w:basedOn w:val=\"Steps\"/></w:style>")};
+  auto doc = OpenBody(Para("Normal", TextRun("Milk."), kNumPr) + Para("ListParagraph", TextRun("Whole, not skimmed.")) +
+                          Para("MoreSteps", TextRun("Stir.")) +
+                          Para("Normal", TextRun("Not an item."), "<w:numPr><w:numId w:val=\"0\"/></w:numPr>"),
+                      {styles, {"word/numbering.xml", numbering}});
+  ASSERT_TRUE(doc);
+  auto plan = PlanStyles(*doc, *cat);
+  ASSERT_TRUE(plan.ok()) << plan.error().message();
+  std::vector<std::tuple<int64_t, std::string, bool>> got;
+  for (const wordstyle::Decision& d : plan->Decisions) got.emplace_back(d.Pid, d.To, d.Unlisted);
+  EXPECT_EQ(got, (std::vector<std::tuple<int64_t, std::string, bool>>{
+                     {0, "L-Bullets", false}, {1, "L-Regular", true}, {2, "L2-Numbers", false}, {3, "P-Regular", false}}));
+  EXPECT_EQ(plan->Paragraphs[2].ListLevel, 1);
+  EXPECT_TRUE(plan->Paragraphs[2].Numbered);
+  EXPECT_FALSE(plan->Paragraphs[3].Bulleted);
+}
+
 TEST(PlanStyles, StyleSheetThatDoesNotParse) {
   const wordstyle::Catalog* cat = HouseCatalog();
   ASSERT_NE(cat, nullptr);

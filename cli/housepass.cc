@@ -1,6 +1,7 @@
 #include "cli/housepass.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <utility>
@@ -29,6 +30,28 @@ docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id) {
   return "";
 }
 
+docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed) {
+  docx::StyleChange c{d.Pid, d.To, listKindOf(cat, d.To)};
+  c.KeepNumbering = listed && c.List.empty();
+  return c;
+}
+
+void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::string>& unlisted,
+                  const std::vector<int64_t>& restyled, std::vector<std::string>& notes) {
+  std::map<std::string, std::vector<int64_t>> byStyle;
+  for (int64_t pid : restyled) {
+    if (auto it = unlisted.find(pid); it != unlisted.end()) byStyle[it->second].push_back(pid);
+  }
+  for (auto& [id, pids] : byStyle) {
+    std::sort(pids.begin(), pids.end());
+    const wordstyle::Style* s = cat.ByID(id);
+    notes.push_back(base::Sprintf(
+        "%d paragraphs in a list style that Word neither numbers nor bullets took %q, which keeps them unbulleted "
+        "(pids %s); number or bullet in Word any that is meant to be a list item",
+        static_cast<long long>(pids.size()), s ? s->Name : id, bracketed(pids)));
+  }
+}
+
 bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id) {
   const wordstyle::Style* s = cat.ByID(id);
   return s && (s->Kind == "figure" || s->Kind == "caption" || s->Kind == "heading" || s->Kind == "infobox");
@@ -37,6 +60,37 @@ bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id) {
 const docx::SectionGeometry& houseGeometry() {
   static const docx::SectionGeometry g{"12240", "15840", "2347", "2160", "2707", "2160", "1973", "2347", "0"};
   return g;
+}
+
+namespace {
+
+// Twentieths of a point as inches, to two places without trailing zeros:
+// "2347" reads "1.63". A value that is no whole number is shown as given.
+std::string inches(const std::string& twips) {
+  int64_t t = 0;
+  auto [end, ec] = std::from_chars(twips.data(), twips.data() + twips.size(), t);
+  if (ec != std::errc() || end != twips.data() + twips.size() || t < 0) return twips + " twips";
+  const int64_t hundredths = (t * 100 + 720) / 1440;
+  std::string s = std::to_string(hundredths / 100);
+  if (int64_t rest = hundredths % 100) {
+    s += "." + std::string(rest < 10 ? "0" : "") + std::to_string(rest);
+    while (s.back() == '0') s.pop_back();
+  }
+  return s + " in";
+}
+
+}  // namespace
+
+std::string keptSectionNote(const docx::KeptSection& s, const docx::SectionGeometry& g) {
+  const std::string which = s.LastPid < 0 ? base::Sprintf("section %d", s.Number)
+                                          : base::Sprintf("section %d, which ends with paragraph %d,", s.Number, s.LastPid);
+  return base::Sprintf(
+      "%s kept its page size and margins: %q's change to that section is still pending, and Word holds one revision "
+      "per section, so theirs stands; once it is resolved in Word, set the section's page by hand to %s by %s, with "
+      "margins of %s top, %s right, %s bottom and %s left, header %s, footer %s and gutter %s",
+      which, s.Author, inches(g.PageWidth), inches(g.PageHeight), inches(g.MarginTop), inches(g.MarginRight),
+      inches(g.MarginBottom), inches(g.MarginLeft), inches(g.MarginHeader), inches(g.MarginFooter),
+      inches(g.MarginGutter));
 }
 
 std::string bracketed(const std::vector<std::string>& items) {
@@ -112,13 +166,16 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   auto target = [&](const std::string& id) {
     if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
   };
+  std::map<int64_t, std::string> unlisted;  // pid -> the style that keeps it unlisted
   if (opts.Restyle) {
     auto plan = chapter::PlanStyles(doc, cat);
     if (!plan.ok()) return failure("%v", plan.error());
     for (const wordstyle::Decision& d : plan->Decisions) {
       if (!d.Confident || d.To.empty() || overrides.count(d.Pid)) continue;
       target(d.To);
-      changes.push_back({d.Pid, d.To, listKindOf(cat, d.To)});
+      const wordstyle::Paragraph& p = plan->Paragraphs[size_t(d.Pid)];
+      changes.push_back(plannedChange(cat, d, p.Bulleted || p.Numbered));
+      if (d.Unlisted) unlisted[d.Pid] = d.To;
     }
   }
   for (const auto& [pid, id] : overrides) {
@@ -146,13 +203,16 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   auto restyled = restyleParagraphs(doc, cat, changes, stamp, opts.Restyle);
   if (!restyled.ok()) return failure("%v", restyled.error());
   if (!restyled->Kept.empty()) notes.push_back(keptRevisionNote(restyled->Kept));
+  noteUnlisted(cat, unlisted, restyled->Restyled, notes);
   out.StylesApplied = restyled->Applied;
 
   if (opts.Restyle) {
     out.FurnitureFormatting = std::move(restyled->FurnitureFormatting);
     out.DominantFontStripped = docx::StripDominantDirectFont(doc, restyled->Restyled, stamp);
     out.ParagraphHandCleared = docx::StripParagraphHand(doc, restyled->Restyled, stamp);
-    out.SectionsNormalized = docx::NormalizeSectionGeometry(doc, stamp, houseGeometry()).Changed;
+    const docx::GeometryResult pages = docx::NormalizeSectionGeometry(doc, stamp, houseGeometry());
+    out.SectionsNormalized = pages.Changed;
+    for (const docx::KeptSection& s : pages.Kept) notes.push_back(keptSectionNote(s, houseGeometry()));
     // Not tracked, and harmless to skip: a settings part that does not
     // parse leaves the mode as it was.
     auto modern = docx::EnsureModernCompatibility(doc);

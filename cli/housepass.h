@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,20 @@ loaded<const wordstyle::Catalog*> houseCatalog();
 // id the catalogue lacks (which takes a paragraph out of its list).
 docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id);
 
+// The style change for the planner's decision `d`, on a paragraph that
+// Word lists (bullets or numbers) when `listed`: a house list style joins
+// its list (listKindOf); any other style keeps the paragraph listed as
+// Word lists it now, so a bulleted code line or a numbered heading stays
+// an item.
+docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed);
+
+// Appends to `notes` one note per target style for the paragraphs among
+// `restyled` that decisions marked Unlisted gave that style (`unlisted`:
+// pid -> target): styled as list items, but Word neither numbers nor
+// bullets them, so they took the style that keeps them unbulleted.
+void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::string>& unlisted,
+                  const std::vector<int64_t>& restyled, std::vector<std::string>& notes);
+
 // True when the catalogue style `id` is furniture (kind "figure",
 // "caption", "heading" or "infobox"); false for an unknown id.
 bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id);
@@ -56,6 +71,11 @@ bool furnitureKindOf(const wordstyle::Catalog& cat, std::string_view id);
 // The house page: US letter with the house margins, in twentieths of a
 // point.
 const docx::SectionGeometry& houseGeometry();
+
+// The note for a section the geometry pass left alone because another
+// author's change to it is pending: which section, and the house page `g`
+// to give it by hand once that change is resolved.
+std::string keptSectionNote(const docx::KeptSection& s, const docx::SectionGeometry& g);
 
 // "[1 2 3]": ids or pids in square brackets, separated by blanks, as the
 // notes print them.
@@ -125,7 +145,8 @@ struct houseStyleOptions {
 //     revision are noted and left out of the count and of every strip.
 //  5. With Restyle: furniture formatting, the dominant hand-set font and
 //     paragraph hand layout come off the restyled paragraphs, every section
-//     gets the house page, and the compatibility mode is modernised (a
+//     gets the house page (a section with another author's pending change
+//     is left alone and noted), and the compatibility mode is modernised (a
 //     failure there is ignored).
 //  6. With Spacing: spacing is closed up, untracked.
 // Other failures (catalogue, facts, installation, writing) are failures

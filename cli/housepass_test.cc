@@ -139,9 +139,10 @@ std::vector<std::string> officeTexts(const std::vector<std::string>& paths, cons
 using HousePass = clitest::Captured;
 
 // Restyled onto the house styles, every numbered item keeps its number:
-// the "List Paragraph" items take the numbered list style and stay in their
-// list, the "Normal" item keeps its own numbering, the heading keeps the
-// numbering its old style gave it, and only the bullet stays a bullet.
+// the "List Paragraph" items and the "Normal" item Word numbers with them
+// take the numbered list style and stay one list, counting on, the heading
+// keeps the numbering its old style gave it, and only the bullet stays a
+// bullet.
 TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
   const std::string in = write("numbered.docx", numberedChapter());
   const std::string styled = path("styled.docx");
@@ -156,14 +157,18 @@ TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
     ASSERT_TRUE(d.ok()) << d.error().message();
     std::vector<std::string> styles;
     for (const auto& p : (*d)->BodyParagraphs()) styles.push_back(p.Style);
-    EXPECT_EQ(styles, (std::vector<std::string>{"H1-Section", "L-Numbers", "L-Numbers", "L-Numbers", "P-Regular",
+    EXPECT_EQ(styles, (std::vector<std::string>{"H1-Section", "L-Numbers", "L-Numbers", "L-Numbers", "L-Numbers",
                                                 "L-Bullets", "P-Regular"}));
     const std::vector<std::string> numbers = numberingOf(out);
     ASSERT_EQ(numbers.size(), 7u);
-    EXPECT_EQ(numbers[0], numPr("3"));       // from the heading's old style
-    for (size_t i : {1, 2, 4}) EXPECT_EQ(numbers[i], numPr("1")) << i;  // one list, counting on
-    EXPECT_EQ(numbers[3], numPr("1", "1"));
-    EXPECT_NE(numbers[5], numPr("1")) << "the bullet stays out of the numbered list";
+    EXPECT_EQ(numbers[0], numPr("3"));  // from the heading's old style
+    // One list, counting on: the whole old list became one house list.
+    const size_t at = numbers[1].find("w:numId w:val=\"");
+    ASSERT_NE(at, std::string::npos) << numbers[1];
+    const std::string list = numbers[1].substr(at + 15, numbers[1].find('"', at + 15) - at - 15);
+    for (size_t i : {1, 2, 4}) EXPECT_EQ(numbers[i], numPr(list)) << i;
+    EXPECT_EQ(numbers[3], numPr(list, "1"));
+    EXPECT_NE(numbers[5], numPr(list)) << "the bullet stays out of the numbered list";
     EXPECT_EQ(numbers[6], "");
     // The numbering part keeps its closing mark last.
     auto num = docx::testdoc::PartXML(**d, "word/numbering.xml");
@@ -189,6 +194,163 @@ TEST_F(HousePass, NumberedListsAndHeadingsKeepTheirNumbers) {
   }
   if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the lists not read by pandoc";
   if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
+}
+
+// A chapter whose lists Word draws through numbering on "Normal" and
+// "List Paragraph" paragraphs: bullets (one nested), a numbered list with
+// an indented, unnumbered "List Paragraph" under its first item, and a code
+// line inside a bulleted item.
+std::string listChapter() {
+  std::string bullets, decimal;
+  for (int i = 0; i < 9; ++i) bullets += level(i, "bullet", "o");
+  for (int i = 0; i < 9; ++i) decimal += level(i, "decimal", "%" + std::to_string(i + 1) + ".");
+  const std::string numbering =
+      kDecl + "<w:numbering xmlns:w=\"" + kW + "\"><w:abstractNum w:abstractNumId=\"0\">" + bullets +
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + decimal +
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\">"
+      "<w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "</w:numbering>";
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:ind w:left=\"720\"/></w:pPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"SourceCode\"><w:name w:val=\"Source Code\"/>"
+      "<w:basedOn w:val=\"Normal\"/></w:style>");
+  const std::string body =
+      para("You will need:", styled("Normal")) + para("Milk", styled("Normal", numPr("1"))) +
+      para("Brown eggs", styled("Normal", numPr("1", "1"))) + para("Flour", styled("Normal", numPr("1"))) +
+      para("Preheat the oven.", styled("ListParagraph", numPr("2"))) +
+      para("Use the middle rack.", styled("ListParagraph")) +
+      para("Bake for an hour.", styled("ListParagraph", numPr("2"))) +
+      para("Tools:", styled("Normal")) + para("A timer, set with", styled("Normal", numPr("3"))) +
+      para("timer --minutes 60", styled("SourceCode", numPr("3"))) +
+      para("Serve it warm.", styled("Normal"));
+  return package("word/document.xml",
+                 {{"word/document.xml", docx::testdoc::MainPart(body)},
+                  {"word/_rels/document.xml.rels",
+                   kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
+                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" Type=\"" + kR +
+                       "/numbering\" Target=\"numbering.xml\"/></Relationships>"},
+                  {"word/styles.xml", styles},
+                  {"word/numbering.xml", numbering}});
+}
+
+// Every paragraph Word bullets or numbers stays a list item of its kind
+// and level through the house styles, accepted or rejected; the "List
+// Paragraph" that Word neither numbers nor bullets takes the house style
+// that keeps it unbulleted, and the run says so; the code line in a
+// bulleted item keeps its place in the list.
+TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
+  const std::string in = write("lists.docx", listChapter());
+  const std::string styled = path("lists-styled.docx");
+  const std::string applied = path("lists-applied.docx");
+  const std::string note =
+      "tovrel-prose: note: 1 paragraphs in a list style that Word neither numbers nor bullets took \"L - Regular\", "
+      "which keeps them unbulleted (pids [5]); number or bullet in Word any that is meant to be a list item\n";
+  ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits", write("e.json", "{\"edits\": []}"), "--styles", "--json"}),
+            0)
+      << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", path("lists-text.docx"), "--edits", path("e.json"), "--styles"}), 0)
+      << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+
+  for (const std::string& o : {styled, applied}) {
+    SCOPED_TRACE(o);
+    auto d = docx::Open(o);
+    ASSERT_TRUE(d.ok()) << d.error().message();
+    std::vector<std::string> styles;
+    for (const auto& p : (*d)->BodyParagraphs()) styles.push_back(p.Style);
+    EXPECT_EQ(styles, (std::vector<std::string>{"P-Regular", "L-Bullets", "L2-Bullets", "L-Bullets", "L-Numbers",
+                                                "L-Regular", "L-Numbers", "P-Regular", "L-Bullets", "SC-Source",
+                                                "P-Regular"}));
+    const std::vector<std::string> numbers = numberingOf(o);
+    ASSERT_EQ(numbers.size(), 11u);
+    // The house list style numbers through its style; the text under the
+    // item switches that off on itself.
+    EXPECT_EQ(numbers[5], numPr("0")) << "no number for the text under an item";
+    EXPECT_NE(numbers[1], "");
+    EXPECT_EQ(numbers[3], numbers[1]);
+    EXPECT_NE(numbers[4], "");
+    EXPECT_EQ(numbers[6], numbers[4]);
+    EXPECT_EQ(numbers[9], numPr("3")) << "the code line stays in its list";
+    EXPECT_EQ(numbers[8], numPr("3")) << "its list is shared with the code line";
+  }
+  // Accepted or rejected, the lists read as the author's: bullets,
+  // numbers counting on past the text under the first step, and the code
+  // line in its item.
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const std::string& o : {styled, applied}) {
+      for (const char* mode : {"accept", "reject"}) {
+        SCOPED_TRACE(o + " " + mode);
+        EXPECT_EQ(clitest::PandocRead(o, mode),
+                  "You will need: - Milk - Brown eggs - Flour 1. Preheat the oven. Use the middle rack. 2. Bake for an "
+                  "hour. Tools: - A timer, set with - timer --minutes 60 Serve it warm.");
+      }
+    }
+  }
+  const std::vector<std::string> office = officeTexts({styled, applied}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("You will need: \u2022 Milk \u25e6 Brown eggs \u2022 Flour 1. Preheat the oven. Use the middle "
+                        "rack. 2. Bake for an hour. Tools: \u2022 A timer, set with \u2022 timer --minutes 60 Serve it "
+                        "warm."),
+              std::string::npos)
+        << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the lists not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
+}
+
+// A section whose page another editor has changed, with that change still
+// pending, keeps it (rejecting it must give back their original), and the
+// run names the section and the page to give it by hand, with the text
+// report and with the JSON one; the other section takes the house page.
+TEST_F(HousePass, ASectionWithAnotherEditorsPendingChangeIsNamedAndLeftAlone) {
+  const std::string a4 = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                         "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
+  const std::string theirs = "<w:sectPr>" + a4 +
+                             "<w:sectPrChange w:id=\"7\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:sectPr>"
+                             "<w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:sectPrChange></w:sectPr>";
+  const std::string body = para("The first part ends here.", theirs) + para("The second part begins.") +
+                           "<w:sectPr>" + a4 + "</w:sectPr>";
+  const std::string in = write("sections.docx", docx::testdoc::Package(docx::testdoc::MainPart(body)));
+  const std::string note =
+      "tovrel-prose: note: section 1, which ends with paragraph 0, kept its page size and margins: \"Ann\"'s change "
+      "to that section is still pending, and Word holds one revision per section, so theirs stands; once it is "
+      "resolved in Word, set the section's page by hand to 8.5 in by 11 in, with margins of 1.63 in top, 1.5 in "
+      "right, 1.88 in bottom and 1.5 in left, header 1.37 in, footer 1.63 in and gutter 0 in\n";
+  const std::string edits = write("e.json", "{\"edits\": []}");
+  const std::string text = path("sections-text.docx");
+  const std::string json = path("sections-json.docx");
+  ASSERT_EQ(run({"apply", "-i", in, "-o", text, "--edits", edits, "--styles"}), 0) << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  EXPECT_NE(out.str().find("1 sections were set to the deliverable page size and margins"), std::string::npos)
+      << out.str();
+  ASSERT_EQ(run({"apply", "-i", in, "-o", json, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+  auto report = base::json::Parse(out.str());
+  ASSERT_TRUE(report.ok()) << out.str();
+  EXPECT_EQ((*report)["sectionsNormalized"], 1) << out.str();
+
+  for (const std::string& o : {text, json}) {
+    auto saved = docx::Open(o);
+    ASSERT_TRUE(saved.ok()) << saved.error().message();
+    auto xml = docx::testdoc::PartXML(**saved, "word/document.xml");
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find(theirs), std::string::npos) << *xml;  // their change, as it was
+    EXPECT_NE(xml->find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos) << *xml;
+  }
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      EXPECT_EQ(clitest::PandocRead(json, mode), "The first part ends here. The second part begins.") << mode;
+    }
+  }
+  const std::vector<std::string> office = officeTexts({json}, dir().string());
+  for (const std::string& t : office) EXPECT_NE(t.find("The second part begins."), std::string::npos) << t;
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
 }
 
 // A main part that Word saved as "word/document2.xml", and no style sheet:

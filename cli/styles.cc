@@ -184,6 +184,7 @@ constexpr std::string_view kApplyPrefix = "tovrel-prose styles apply: ";
 struct planned {
   styleReport rep;
   std::vector<wordstyle::Decision> confident, review;  // the planner's own, in its order
+  std::vector<bool> listed;  // by pid: Word bullets or numbers the paragraph
 };
 
 loaded<planned> planDocument(docx::Document& doc, const wordstyle::Catalog& cat, const std::string& input) {
@@ -196,6 +197,7 @@ loaded<planned> planDocument(docx::Document& doc, const wordstyle::Catalog& cat,
   r.Paragraphs = static_cast<int64_t>(plan->Paragraphs.size());
   for (const wordstyle::Paragraph& p : plan->Paragraphs) {
     if (p.Style.empty() && !base::unicode::TrimSpace(p.Text).empty()) ++r.Unstyled;
+    out.listed.push_back(p.Bulleted || p.Numbered);
   }
   for (const wordstyle::Decision& d : plan->Decisions) {
     styleDecision sd{d.Pid, d.From, d.To, d.Reason, ""};
@@ -252,9 +254,13 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
   }
 
   std::vector<docx::StyleChange> changes;
+  std::map<int64_t, std::string> unlisted;  // pid -> the style that keeps it unlisted
   auto change = [&](const std::vector<wordstyle::Decision>& list) {
     for (const wordstyle::Decision& d : list) {
-      if (!d.To.empty()) changes.push_back({d.Pid, d.To, listKindOf(cat, d.To)});
+      if (d.To.empty()) continue;
+      const bool listed = d.Pid >= 0 && size_t(d.Pid) < p.listed.size() && p.listed[size_t(d.Pid)];
+      changes.push_back(plannedChange(cat, d, listed));
+      if (d.Unlisted) unlisted[d.Pid] = d.To;
     }
   };
   change(p.confident);
@@ -262,6 +268,9 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
   auto restyled = restyleParagraphs(doc, cat, changes, stamp, true);
   if (!restyled.ok()) return stylesFail(io, kApplyPrefix, "%v", restyled.error());
   if (!restyled->Kept.empty()) note(io, "%s", keptRevisionNote(restyled->Kept));
+  std::vector<std::string> notes;
+  noteUnlisted(cat, unlisted, restyled->Restyled, notes);
+  for (const std::string& n : notes) note(io, "%s", n);
   r.Applied = restyled->Applied;
   r.FurnitureFormatting = std::move(restyled->FurnitureFormatting);
 

@@ -260,8 +260,10 @@ TEST_F(StylesCommand, InstallStylesOff) {
   EXPECT_FALSE(fs::exists(o));
 
   // The targets are there, and HS-ChapterNumber is defined its own way:
-  // the split still installs and reconciles its two styles, and the report
-  // says so rather than rewriting a definition behind the user's back.
+  // the split still installs its two styles and reconciles them with every
+  // house style the document defines (H1-Section and P-Regular as well),
+  // and the report says so rather than rewriting a definition behind the
+  // user's back.
   const std::string styles = kOwnStyles + style("H1-Section", "H1 - Section") + style("P-Regular", "P - Regular") +
                              style("HS-ChapterNumber", "HS - ChapterNumber", "<w:rPr><w:i/></w:rPr>");
   const std::string own = write("own.docx", docWith(para("", "Chapter 3: Getting Started") +
@@ -271,7 +273,8 @@ TEST_F(StylesCommand, InstallStylesOff) {
   auto doc = base::json::Parse(out.str());
   ASSERT_TRUE(doc.ok()) << out.str();
   EXPECT_EQ((*doc)["installedStyles"], base::json::Parse("[\"HS-ChapterTitle\"]").value()) << out.str();
-  EXPECT_EQ((*doc)["stylesRedefined"], base::json::Parse("[\"HS-ChapterNumber\"]").value()) << out.str();
+  EXPECT_EQ((*doc)["stylesRedefined"], base::json::Parse("[\"H1-Section\", \"HS-ChapterNumber\", \"P-Regular\"]").value())
+      << out.str();
   ASSERT_TRUE(doc->contains("chapterFurniture"));
 }
 

@@ -40,11 +40,16 @@ struct FormatChange {
 
 // One paragraph restyle: paragraph `Pid` takes paragraph style `StyleID`
 // (empty removes its style reference) and joins the list `List`
-// ("bullet", "number"; empty: its own numbering reference, if any, goes).
+// ("bullet", "number"). With `List` empty it leaves the lists as
+// planListNumbering says (bullets go, numbers stay); with `KeepNumbering`
+// as well it stays listed as Word lists it now, bullets included (a
+// bulleted code line or heading restyled to the house code or heading
+// style).
 struct StyleChange {
   int64_t Pid = 0;
   std::string StyleID;
   std::string List;  // a ListKind
+  bool KeepNumbering = false;
   bool operator==(const StyleChange&) const = default;
 };
 

@@ -1,6 +1,8 @@
 #include "docx/geometry.h"
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +104,33 @@ std::vector<pugi::xml_node> sectionsInForce(const wordDocument& wd) {
   return out;
 }
 
+// The pid of the last indexed paragraph of the section that `sect` ends:
+// the paragraph whose properties hold it, or, for a section of the body's
+// own, the last indexed paragraph before it. -1 when there is none. `pids`
+// (paragraph element to pid) is filled on the first call.
+int64_t lastParagraphOf(const wordDocument& wd, pugi::xml_node sect,
+                        std::unordered_map<const void*, int64_t>& pids) {
+  const xml::Prefixed& w = wd.w();
+  if (pids.empty()) {
+    const std::vector<ParagraphXML>& paras = wd.BodyParagraphs();
+    pids.reserve(paras.size());
+    for (const ParagraphXML& p : paras) pids.emplace(p.el.internal_object(), p.Index);
+  }
+  if (w.is(sect.parent(), "pPr")) {
+    auto it = pids.find(sect.parent().parent().internal_object());
+    return it == pids.end() ? -1 : it->second;
+  }
+  for (pugi::xml_node n = sect.previous_sibling(); n; n = n.previous_sibling()) {
+    int64_t last = -1;
+    if (auto it = pids.find(n.internal_object()); it != pids.end()) last = it->second;
+    for (pugi::xml_node c = xml::Next(n, n); c; c = xml::Next(c, n)) {
+      if (auto it = pids.find(c.internal_object()); it != pids.end()) last = std::max(last, it->second);
+    }
+    if (last >= 0) return last;
+  }
+  return -1;
+}
+
 // Sets attribute w:`key` of `e` to `value`, after its other attributes.
 void resetAttr(const xml::Prefixed& w, pugi::xml_node e, std::string_view key, const std::string& value) {
   e.remove_attribute(w.name(key).c_str());
@@ -115,7 +144,10 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
   wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
   GeometryResult r;
+  std::unordered_map<const void*, int64_t> pids;  // for naming a kept section
+  int64_t number = 0;
   for (pugi::xml_node sect : sectionsInForce(wd)) {
+    ++number;
     pugi::xml_node pgSz = w.child(sect, "pgSz");
     pugi::xml_node pgMar = w.child(sect, "pgMar");
     if (!pgSz || !pgMar) continue;
@@ -136,6 +168,7 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
     if (conforms) continue;
     if (foreignRecord(w, sect, "sectPrChange", o.Author)) {
       ++r.Skipped;
+      r.Kept.push_back({number, lastParagraphOf(wd, sect, pids), std::string(w.attr(w.child(sect, "sectPrChange"), "author"))});
       continue;
     }
     pugi::xml_node change =

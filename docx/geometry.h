@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "docx/redline.h"
@@ -29,10 +30,20 @@ struct SectionGeometry {
   std::string MarginHeader, MarginFooter, MarginGutter;
 };
 
+// A section left as it was because another author's change to it is
+// pending.
+struct KeptSection {
+  int64_t Number = 0;    // its place among the sections in force, from 1
+  int64_t LastPid = -1;  // the pid of its last indexed paragraph; -1 when none comes before its end
+  std::string Author;    // the pending change's author
+  bool operator==(const KeptSection&) const = default;
+};
+
 // What NormalizeSectionGeometry did.
 struct GeometryResult {
   int64_t Changed = 0;  // sections given the house page
   int64_t Skipped = 0;  // sections left alone for another author's pending section change
+  std::vector<KeptSection> Kept;  // those sections, in document order
 };
 
 // Gives every section in force the house page: the body's own w:sectPr and
@@ -44,7 +55,9 @@ struct GeometryResult {
 // applied) holding its properties as they stood, without header and footer
 // references (the schema allows none there); an earlier record of the
 // stamp's own author (or none) keeps its original properties, one of
-// another author leaves the section alone. Never fails.
+// another author leaves the section alone (counted in Skipped and listed in
+// Kept), so that rejecting it gives back that author's original. Never
+// fails.
 GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const SectionGeometry& g);
 
 // The compatibility mode Word reads as current, as the setting writes it.

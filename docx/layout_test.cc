@@ -135,6 +135,7 @@ TEST(NormalizeSectionGeometry, ChangesSectionsInForceOnly) {
   GeometryResult r = NormalizeSectionGeometry(*d, kStamp, kHouse);
   EXPECT_EQ(r.Changed, 2);
   EXPECT_EQ(r.Skipped, 1);
+  EXPECT_EQ(r.Kept, (std::vector<KeptSection>{{3, 2, "Other"}}));
   const std::string body = partXML(*d, "word/document.xml");
   // The own earlier record's original stands; the pPrChange image is untouched.
   EXPECT_NE(body.find(kHousePage + "<w:sectPrChange w:id=\"5\" " + kMark +
@@ -152,6 +153,37 @@ TEST(NormalizeSectionGeometry, ChangesSectionsInForceOnly) {
   EXPECT_NE(body.find("<w:sectPrChange w:id=\"3\" w:author=\"Other\"><w:sectPr/></w:sectPrChange>"), std::string::npos);
   EXPECT_EQ(testdoc::SchemaOrderFault(body), "");
   EXPECT_EQ(NormalizeSectionGeometry(*d, kStamp, kHouse).Changed, 0);
+}
+
+// A section kept for another author's pending change is named by its place
+// and its last paragraph: for the body's own section, the last paragraph
+// before it, a table's included.
+TEST(NormalizeSectionGeometry, NamesTheSectionsItKept) {
+  const std::string theirs = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1\" w:right=\"1\" "
+                             "w:bottom=\"1\" w:left=\"1\" w:header=\"1\" w:footer=\"1\" w:gutter=\"0\"/>"
+                             "<w:sectPrChange w:id=\"3\" w:author=\"Ann\"><w:sectPr/></w:sectPrChange></w:sectPr>";
+  const struct {
+    std::string name, body;
+    std::vector<KeptSection> want;
+  } cases[] = {
+      {"the body's own, after a table",
+       "<w:p><w:r><w:t>One</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr>"
+       "</w:tbl>" + theirs,
+       {{1, 1, "Ann"}}},
+      {"in a paragraph, then the body's",
+       "<w:p><w:pPr>" + theirs + "</w:pPr><w:r><w:t>One</w:t></w:r></w:p><w:p><w:r><w:t>Two</w:t></w:r></w:p>" + theirs,
+       {{1, 0, "Ann"}, {2, 1, "Ann"}}},
+      {"no paragraph before it", theirs, {{1, -1, "Ann"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(c.body);
+    ASSERT_TRUE(d);
+    GeometryResult r = NormalizeSectionGeometry(*d, kStamp, kHouse);
+    EXPECT_EQ(r.Changed, 0);
+    EXPECT_EQ(r.Skipped, int64_t(c.want.size()));
+    EXPECT_EQ(r.Kept, c.want);
+  }
 }
 
 // The page size alone decides whether a section conforms; a page given the

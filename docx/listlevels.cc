@@ -8,6 +8,7 @@
 
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/internal/numbering.h"
 #include "docx/paragraph.h"
 #include "docx/xml.h"
 
@@ -27,28 +28,51 @@ std::optional<int64_t> levelOf(const xml::Prefixed& w, pugi::xml_node numPr) {
   return v[0] - '0';
 }
 
-// The styles' own levels and what each is based on, read once.
+// The instance a w:numPr names, or none when its w:numId names none ("0"
+// names the switch that turns numbering off).
+std::optional<std::string> instanceOf(const xml::Prefixed& w, pugi::xml_node numPr) {
+  const std::string_view v = w.attr(w.child(numPr, "numId"), "val");
+  if (v.empty()) return std::nullopt;
+  return std::string(v);
+}
+
+// The styles' own levels and instances and what each is based on, read
+// once.
 class styleLevels {
  public:
   explicit styleLevels(wordDocument& d) : d_(d) {}
 
   int64_t of(const std::string& style) {
-    if (!loaded_) load();
-    std::set<std::string> seen;  // a loop of w:basedOn ends
-    for (std::string id = style; !id.empty() && seen.insert(id).second;) {
-      auto it = styles_.find(id);
-      if (it == styles_.end()) break;
-      if (it->second.level) return *it->second.level;
-      id = it->second.basedOn;
-    }
-    return 0;
+    const entry* e = first(style, [](const entry& e) { return e.level.has_value(); });
+    return e ? *e->level : 0;
+  }
+
+  // The instance the style's chain numbers with; "0" or none: none.
+  std::optional<std::string> instance(const std::string& style) {
+    const entry* e = first(style, [](const entry& e) { return e.numID.has_value(); });
+    return e ? e->numID : std::nullopt;
   }
 
  private:
   struct entry {
     std::optional<int64_t> level;
+    std::optional<std::string> numID;
     std::string basedOn;
   };
+
+  // The first style of the chain from `style` that `has` accepts.
+  template <typename F>
+  const entry* first(const std::string& style, F has) {
+    if (!loaded_) load();
+    std::set<std::string> seen;  // a loop of w:basedOn ends
+    for (std::string id = style; !id.empty() && seen.insert(id).second;) {
+      auto it = styles_.find(id);
+      if (it == styles_.end()) break;
+      if (has(it->second)) return &it->second;
+      id = it->second.basedOn;
+    }
+    return nullptr;
+  }
 
   void load() {
     loaded_ = true;
@@ -69,7 +93,9 @@ class styleLevels {
       std::string id(w.attr(s, "styleId"));
       if (id.empty()) continue;
       entry e;
-      e.level = levelOf(w, w.child(w.child(s, "pPr"), "numPr"));
+      const pugi::xml_node numPr = w.child(w.child(s, "pPr"), "numPr");
+      e.level = levelOf(w, numPr);
+      e.numID = instanceOf(w, numPr);
       e.basedOn = std::string(w.attr(w.child(s, "basedOn"), "val"));
       styles_[id] = std::move(e);
     }
@@ -96,6 +122,44 @@ std::vector<int64_t> ListLevels(Document& d, const std::vector<bool>& want) {
     } else if (!p.Style.empty()) {
       out[i] = styles.of(p.Style);
     }
+  }
+  return out;
+}
+
+std::vector<ListItem> ListItems(Document& d, const std::vector<bool>& want) {
+  const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  const bool all = want.size() != paras.size();
+  const xml::Prefixed& w = wdoc(d).w();
+  styleLevels styles(wdoc(d));
+  numberFormats formats(d);
+  // A book has a few dozen styles over thousands of paragraphs.
+  struct styleNumbering {
+    std::optional<std::string> instance;
+    int64_t level = 0;
+  };
+  std::map<std::string, styleNumbering, std::less<>> byStyle;
+  auto ofStyle = [&](const std::string& style) -> const styleNumbering& {
+    auto it = byStyle.find(style);
+    if (it == byStyle.end()) it = byStyle.emplace(style, styleNumbering{styles.instance(style), styles.of(style)}).first;
+    return it->second;
+  };
+  std::vector<ListItem> out(paras.size());
+  for (size_t i = 0; i < paras.size(); ++i) {
+    if (!all && !want[i]) continue;
+    const ParagraphXML& p = paras[i];
+    const pugi::xml_node numPr = w.child(w.child(p.el, "pPr"), "numPr");
+    std::optional<std::string> instance = instanceOf(w, numPr);
+    std::optional<int64_t> level = levelOf(w, numPr);
+    if (!p.Style.empty() && (!instance || !level)) {
+      const styleNumbering& s = ofStyle(p.Style);
+      if (!instance) instance = s.instance;
+      if (!level) level = s.level;
+    }
+    if (!instance || *instance == "0") continue;
+    if (!level) level = 0;
+    const std::string& fmt = formats.of({*instance, std::to_string(*level)});
+    if (fmt.empty() || fmt == "none") continue;
+    out[i] = {fmt == "bullet" ? "bullet" : "number", *level};
   }
   return out;
 }

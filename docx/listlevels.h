@@ -1,6 +1,9 @@
-// The list level Word draws each body paragraph at.
+// The list level Word draws each body paragraph at, and whether Word
+// bullets or numbers it.
 //
 //   std::vector<int64_t> levels = docx::ListLevels(*doc, wanted);
+//   std::vector<docx::ListItem> items = docx::ListItems(*doc, {});
+//   if (items[pid].Kind == "bullet") ...a bulleted item at items[pid].Level...
 //
 // A paragraph's level is the w:val of the w:ilvl in its own w:pPr/w:numPr;
 // without one, that of the first style in the chain of its w:pStyle and
@@ -10,6 +13,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "docx/classify.h"
 
 namespace docx {
 
@@ -23,5 +28,26 @@ class Document;
 // that only extracts saves its package as it was stored. A style sheet
 // that is missing or does not parse gives no style levels. Never fails.
 std::vector<int64_t> ListLevels(Document& d, const std::vector<bool>& want);
+
+// How Word lists one paragraph.
+struct ListItem {
+  // "bullet" or "number" when Word bullets or numbers the paragraph,
+  // empty when it does neither.
+  ListKind Kind;
+  int64_t Level = 0;  // the level it is drawn at, as ListLevels reads it; 0 when not listed
+  bool operator==(const ListItem&) const = default;
+};
+
+// One item per indexed paragraph, in pid order; `want` as for ListLevels.
+// Word lists a paragraph through the w:numId of its own w:pPr/w:numPr, or,
+// when that names none, of the first style in the chain of its w:pStyle
+// and their w:basedOn whose w:numPr names one; a w:numId of "0" (on the
+// paragraph or on a style) switches the numbering off. The level's number
+// format, read from the numbering part (a level override of the instance
+// first), says which: "bullet" bullets, "none" and a level the numbering
+// part does not define list nothing, any other format (or none named)
+// numbers. The numbering part and the style sheet are read as ListLevels
+// reads the style sheet, without registering them. Never fails.
+std::vector<ListItem> ListItems(Document& d, const std::vector<bool>& want);
 
 }  // namespace docx

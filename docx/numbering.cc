@@ -410,15 +410,22 @@ std::map<std::string, bool> abstractsFullyCovered(Document& d, const std::vector
   for (const StyleChange& c : changes) {
     if (c.List.empty()) {
       pugi::xml_node pPr = w.child(d.BodyParagraphs()[size_t(c.Pid)].el, "pPr");
-      if (!w.child(pPr, "numPr")) continue;
+      if (!w.child(pPr, "numPr") || c.KeepNumbering) continue;
       if (auto own = numPrReference(w, pPr); own && formats.numbered(*own)) continue;
     }
     pids.insert(c.Pid);
   }
   std::map<std::string, bool> covered;
+  // Each style's reference once: this reads every paragraph of the book.
+  std::map<std::string, std::optional<listReference>, std::less<>> styleRefs;
   for (const ParagraphXML& p : d.BodyParagraphs()) {
     if (listingSuppressed(p)) continue;
-    auto ref = listReferenceOf(d, p);
+    std::optional<listReference> ref = numPrReference(w, w.child(p.el, "pPr"));
+    if (!ref) {
+      auto it = styleRefs.find(p.Style);
+      if (it == styleRefs.end()) it = styleRefs.emplace(p.Style, styleListReference(d, p.Style)).first;
+      ref = it->second;
+    }
     if (!ref) continue;
     const std::string def = numAbstract(d, ref->numID);
     if (def.empty()) continue;
@@ -438,19 +445,7 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
   numberFormats formats(d);
   for (const StyleChange& c : changes) {
     const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
-    if (c.List.empty()) {
-      pugi::xml_node pPr = w.child(p.el, "pPr");
-      if (w.child(pPr, "numPr")) {
-        // Bullets go with the list; numbers are the reader's way through
-        // the text, and a restyle that dropped them would change it.
-        auto own = numPrReference(w, pPr);
-        if (!own || !formats.numbered(*own)) plans[c.Pid] = listPlan{std::nullopt, true};
-      } else if (auto old = styleListReference(d, p.Style);
-                 old && formats.numbered(*old) && !styleListReference(d, c.StyleID)) {
-        plans[c.Pid] = listPlan{old, false};
-      }
-      continue;
-    }
+    if (c.List.empty()) continue;  // planned below, once every list style has its numbering
     if (kindsEnsured.insert(c.List).second) {
       auto def = ensureListAbstract(d, c.List, c.StyleID);
       if (!def.ok()) return def.error();
@@ -479,6 +474,40 @@ base::Result<std::map<int64_t, listPlan>> planListNumbering(Document& d, const s
       iit = allocated.emplace(instKey, *ni).first;
     }
     plans[c.Pid] = listPlan{listReference{iit->second, ref->ilvl}, false};
+  }
+  // Changes that leave the lists. Bullets go with the list; numbers are
+  // the reader's way through the text, and a restyle that dropped them
+  // would change it (with KeepNumbering bullets stay too). A paragraph
+  // that is to end up unlisted while its new style numbers (through
+  // w:basedOn, a house list style that was just given numbering) has its
+  // numbering switched off, w:numId "0", or the new style would number it.
+  // The style sheet no longer changes here, and a book restyles thousands
+  // of paragraphs between a few dozen styles: each style is looked up once.
+  std::map<std::string, std::optional<listReference>, std::less<>> styleRefs;
+  auto styleRef = [&](const std::string& id) -> const std::optional<listReference>& {
+    auto it = styleRefs.find(id);
+    if (it == styleRefs.end()) it = styleRefs.emplace(id, styleListReference(d, id)).first;
+    return it->second;
+  };
+  for (const StyleChange& c : changes) {
+    if (!c.List.empty()) continue;
+    const ParagraphXML& p = d.BodyParagraphs()[size_t(c.Pid)];
+    pugi::xml_node pPr = w.child(p.el, "pPr");
+    const bool styleNumbers = styleRef(c.StyleID).has_value();
+    const listPlan off{listReference{"0", "0"}, false};
+    if (w.child(pPr, "numPr")) {
+      auto own = numPrReference(w, pPr);
+      if (listingSuppressed(p) || (own && (c.KeepNumbering || formats.numbered(*own)))) continue;
+      plans[c.Pid] = styleNumbers ? off : listPlan{std::nullopt, true};
+      continue;
+    }
+    const std::optional<listReference>& old = styleRef(p.Style);
+    const bool keep = old && (c.KeepNumbering || formats.numbered(*old));
+    if (keep && !styleNumbers) {
+      plans[c.Pid] = listPlan{old, false};
+    } else if (!keep && styleNumbers) {
+      plans[c.Pid] = off;
+    }
   }
   return plans;
 }

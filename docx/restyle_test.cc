@@ -251,12 +251,15 @@ TEST(ApplyStyleChanges, ARestyleOutsideTheListsKeepsNumbersAndDropsBullets) {
                     testdoc::StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"/>"
                                         "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"/>" +
                                         style("NumberedHeading", "2") + style("BulletList", "5") +
-                                        style("ListNumber", "2"))};
+                                        style("ListNumber", "2") +
+                                        "<w:style w:type=\"paragraph\" w:styleId=\"UnderItem\"><w:basedOn "
+                                        "w:val=\"ListNumber\"/></w:style>")};
   auto own = [](const std::string& ilvl, const std::string& numId) {
     return "<w:numPr><w:ilvl w:val=\"" + ilvl + "\"/><w:numId w:val=\"" + numId + "\"/></w:numPr>";
   };
   struct Case {
     std::string name, pPr, to, live;  // live: the paragraph properties after, less the change record
+    bool keep = false;                // KeepNumbering
   } cases[] = {
       {"own numbers stay", "<w:pStyle w:val=\"Normal\"/>" + own("0", "2"), "Heading1",
        "<w:pStyle w:val=\"Heading1\"/>" + own("0", "2")},
@@ -273,13 +276,30 @@ TEST(ApplyStyleChanges, ARestyleOutsideTheListsKeepsNumbersAndDropsBullets) {
        "<w:pStyle w:val=\"ListNumber\"/>"},
       {"the old style's bullets are not copied", "<w:pStyle w:val=\"BulletList\"/>", "Heading1",
        "<w:pStyle w:val=\"Heading1\"/>"},
+      // Kept as Word lists it: a bulleted code line stays an item.
+      {"kept bullets stay", "<w:pStyle w:val=\"Normal\"/>" + own("0", "5"), "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>" + own("0", "5"), true},
+      {"the old style's bullets move onto the paragraph when kept", "<w:pStyle w:val=\"BulletList\"/>", "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>" + own("0", "5"), true},
+      {"kept, an unlisted paragraph stays unlisted", "<w:pStyle w:val=\"Normal\"/>", "Heading1",
+       "<w:pStyle w:val=\"Heading1\"/>", true},
+      // A new style that numbers through the style it is based on would
+      // number a paragraph that had no number: switched off on it instead.
+      {"an unlisted paragraph stays unlisted under a style that numbers", "<w:pStyle w:val=\"Normal\"/>",
+       "UnderItem", "<w:pStyle w:val=\"UnderItem\"/>" + own("0", "0")},
+      {"bullets that go do not give way to the new style's numbers", "<w:pStyle w:val=\"Normal\"/>" + own("0", "5"),
+       "UnderItem", "<w:pStyle w:val=\"UnderItem\"/>" + own("0", "0")},
+      {"own numbers stay under a style that numbers", "<w:pStyle w:val=\"Normal\"/>" + own("0", "2"), "UnderItem",
+       "<w:pStyle w:val=\"UnderItem\"/>" + own("0", "2")},
+      {"numbering switched off stays off", "<w:pStyle w:val=\"Normal\"/>" + own("0", "0"), "UnderItem",
+       "<w:pStyle w:val=\"UnderItem\"/>" + own("0", "0")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = testdoc::OpenBody("<w:p><w:pPr>" + c.pPr + "</w:pPr><w:r><w:t>Background</w:t></w:r></w:p>",
                                {styles, numbering});
     ASSERT_TRUE(d);
-    EXPECT_EQ(apply(*d, {{0, c.to, ""}}), std::vector<int64_t>{});
+    EXPECT_EQ(apply(*d, {{0, c.to, "", c.keep}}), std::vector<int64_t>{});
     EXPECT_EQ(bodyXML(*d), "<w:p><w:pPr>" + c.live + "<w:pPrChange w:id=\"2\" " + kMark + "><w:pPr>" + c.pPr +
                                "</w:pPr></w:pPrChange></w:pPr><w:r><w:t>Background</w:t></w:r></w:p>");
   }
@@ -301,6 +321,29 @@ TEST(ApplyStyleChanges, AListKeptByOneOfItsItemsIsNotRebuilt) {
                       "w:val=\"2\"/></w:numPr><w:pPrChange"),
             std::string::npos)
       << body;
+}
+
+// A house list style is given its numbering in the batch that first needs
+// it; a paragraph restyled earlier in the same batch to a style based on
+// it, and unlisted before, stays unlisted.
+TEST(ApplyStyleChanges, AStyleBasedOnAListStyleNumberedInTheSameBatchAddsNoNumber) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:t>Under the item</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:t>An item</w:t></w:r></w:p>",
+      {{"word/styles.xml",
+        testdoc::StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"/>"
+                            "<w:style w:type=\"paragraph\" w:styleId=\"Numbers\"><w:basedOn w:val=\"Normal\"/></w:style>"
+                            "<w:style w:type=\"paragraph\" w:styleId=\"UnderItem\"><w:basedOn w:val=\"Numbers\"/>"
+                            "</w:style>")}});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(apply(*d, {{0, "UnderItem", ""}, {1, "Numbers", "number"}}), std::vector<int64_t>{});
+  EXPECT_NE(partXML(*d, "word/styles.xml").find("w:styleId=\"Numbers\"><w:basedOn w:val=\"Normal\"/><w:pPr><w:numPr>"),
+            std::string::npos);
+  const std::string body = bodyXML(*d);
+  EXPECT_TRUE(body.starts_with("<w:p><w:pPr><w:pStyle w:val=\"UnderItem\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
+                               "w:val=\"0\"/></w:numPr><w:pPrChange"))
+      << body;
+  EXPECT_NE(body.find("<w:p><w:pPr><w:pStyle w:val=\"Numbers\"/><w:pPrChange"), std::string::npos) << body;
 }
 
 TEST(ApplyStyleChanges, AnotherPrefixIsReadAndWritten) {

@@ -213,6 +213,24 @@ void Catalog::index() {
     squashedStyles_.emplace_back(squash(s.ID), squash(s.Name));
   }
   for (const auto& [key, id] : Aliases) squashedAliases_.emplace_back(squash(key), id);
+  listDepth_.clear();
+  listByDepth_.clear();
+  for (std::string_view kind : {"bullet", "numbered"}) {
+    auto styles = byKind_.find(kind);
+    if (styles == byKind_.end()) continue;
+    for (size_t i : styles->second) {
+      // Steps down the chain while the parent is of the same kind; a loop
+      // ends after as many steps as there are styles.
+      int64_t depth = 0;
+      for (const Style* at = &Styles[i]; depth <= int64_t(Styles.size()); ++depth) {
+        const Style* up = ByID(at->BasedOn);
+        if (!up || up->Kind != kind) break;
+        at = up;
+      }
+      listDepth_[i] = depth;
+      listByDepth_[std::string(kind)].emplace(depth, i);  // the first in file order stays
+    }
+  }
 }
 
 const Style* Catalog::ByID(std::string_view id) const {
@@ -234,15 +252,30 @@ std::optional<std::string> Catalog::firstOf(std::string_view kind) const {
   return Styles[it->second.front()].ID;
 }
 
-std::string Catalog::numberedCounterpart(const std::string& id) const {
-  auto bullets = byKind_.find(std::string_view("bullet"));
-  auto numbers = byKind_.find(std::string_view("numbered"));
-  if (bullets == byKind_.end() || numbers == byKind_.end() || numbers->second.empty()) return id;
-  for (size_t i = 0; i < bullets->second.size(); ++i) {
-    if (Styles[bullets->second[i]].ID != id) continue;
-    return Styles[numbers->second[std::min(i, numbers->second.size() - 1)]].ID;
+std::optional<std::string> Catalog::ListStyle(std::string_view kind, int64_t level) const {
+  auto styles = listByDepth_.find(kind);
+  if (styles == listByDepth_.end() || styles->second.empty()) return std::nullopt;
+  auto at = styles->second.upper_bound(std::max<int64_t>(level, 0));
+  if (at != styles->second.begin()) --at;
+  return Styles[at->second].ID;
+}
+
+std::string Catalog::counterpart(const std::string& id, std::string_view kind) const {
+  auto it = byID_.find(id);
+  if (it == byID_.end() || Styles[it->second].Kind == kind) return id;
+  auto depth = listDepth_.find(it->second);
+  if (depth == listDepth_.end()) return id;
+  return ListStyle(kind, depth->second).value_or(id);
+}
+
+std::optional<std::string> Catalog::continuation() const {
+  auto prose = byKind_.find(std::string_view("zoror"));
+  if (prose == byKind_.end()) return std::nullopt;
+  for (size_t i : prose->second) {
+    const Style* base = ByID(Styles[i].BasedOn);
+    if (base && (base->Kind == "bullet" || base->Kind == "numbered")) return Styles[i].ID;
   }
-  return id;
+  return std::nullopt;
 }
 
 std::optional<std::string> Catalog::Alias(std::string_view name) const {
@@ -281,15 +314,45 @@ std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
     d.To = id;
     d.Confident = true;
     d.Reason = base::Sprintf("%q is the house style %q under another name", as, name(id));
-    // "List Paragraph" and its kin name bullets, but Word numbers many of
-    // them; bullets in their place would lose the numbers.
-    if (p.Numbered) {
-      if (std::string numbered = numberedCounterpart(id); numbered != id) {
-        d.To = numbered;
+    const Style* s = ByID(id);
+    const bool listStyle = s && (s->Kind == "bullet" || s->Kind == "numbered");
+    if (!p.Bulleted && !p.Numbered) {
+      // "List Paragraph" and its kin name bullets, but many of them are
+      // indented text under an item: a list style would put a bullet or a
+      // number there that the author never had.
+      if (!listStyle) return d;
+      d.Unlisted = true;
+      if (std::optional<std::string> plain = continuation()) {
+        d.To = *plain;
         d.Reason = base::Sprintf(
-            "%q is the house style %q under another name, and Word numbers this paragraph, so it takes %q", as,
-            name(id), name(numbered));
+            "%q is the house style %q under another name, but Word neither numbers nor bullets this paragraph, so it "
+            "takes %q, which keeps it out of the list",
+            as, name(id), name(*plain));
+      } else {
+        d.To.clear();
+        d.Confident = false;
+        d.Reason = base::Sprintf(
+            "%q is the house style %q under another name, but Word neither numbers nor bullets this paragraph; "
+            "whether it belongs to the list needs a person",
+            as, name(id));
       }
+      return d;
+    }
+    // A list item stays one, of its own kind: bullets in place of numbers
+    // would lose them, and running text in place of an item would lose the
+    // list. Headings, code, figures, captions and callouts keep their
+    // styles and, in the restyle, their numbering.
+    const std::string_view kind = p.Numbered ? "numbered" : "bullet";
+    std::string item = id;
+    if (listStyle) {
+      item = counterpart(id, kind);
+    } else if (!s || s->Kind == "zoror" || s->Kind == "table") {
+      item = ListStyle(kind, p.ListLevel).value_or(id);
+    }
+    if (item != id) {
+      d.To = item;
+      d.Reason = base::Sprintf("%q is the house style %q under another name, and Word %s this paragraph, so it takes %q",
+                               as, name(id), p.Numbered ? "numbers" : "bullets", name(item));
     }
     return d;
   };
@@ -309,7 +372,9 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (!p.Style.empty()) {
     // A styled paragraph is judged by its style and style name alone, and
     // a book has a few dozen styles over thousands of paragraphs.
-    auto key = std::make_tuple(std::string_view(p.Style), std::string_view(p.StyleName), p.Numbered);
+    const int list = p.Numbered ? 2 : p.Bulleted ? 1 : 0;
+    auto key = std::make_tuple(std::string_view(p.Style), std::string_view(p.StyleName), list,
+                               list ? p.ListLevel : int64_t(0));
     auto it = styled.find(key);
     if (it == styled.end()) it = styled.emplace(key, decideStyled(p)).first;
     std::optional<Decision> d = it->second;
@@ -334,9 +399,18 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
     d.Reason = std::string(reason);
     return d;
   };
+  // An item takes the list style of its level.
+  auto item = [&](std::string_view k, std::string_view reason) -> std::optional<Decision> {
+    std::optional<std::string> id = ListStyle(k, p.ListLevel);
+    if (!id) return std::nullopt;
+    d.To = *id;
+    d.Confident = true;
+    d.Reason = std::string(reason);
+    return d;
+  };
   if (p.HasDrawing) return kind("figure", "the paragraph holds an image");
-  if (p.Numbered) return kind("numbered", "Word is numbering this paragraph");
-  if (p.Bulleted) return kind("bullet", "Word is bulleting this paragraph");
+  if (p.Numbered) return item("numbered", "Word is numbering this paragraph");
+  if (p.Bulleted) return item("bullet", "Word is bulleting this paragraph");
   if (p.Monospaced) return kind("code", "every run in the paragraph is monospaced");
   if (p.Shaded) {
     if (calloutOpener().Match(t)) {

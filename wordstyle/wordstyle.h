@@ -71,18 +71,19 @@ struct Style {
   bool OutlineSet() const { return outlineSet; }
 };
 
-// The planner's view of one document paragraph; the command line copies
-// all nine fields from the Word layer's paragraph facts.
+// The planner's view of one document paragraph, from the Word layer's
+// paragraph facts and its reading of how Word lists the paragraph.
 struct Paragraph {
   int64_t Pid = 0;
   std::string Style;      // the paragraph's style id; empty when none
   std::string StyleName;  // the document's display name for that style
   std::string Text;       // the text view
-  bool Numbered = false;
-  bool Bulleted = false;
+  bool Numbered = false;  // Word numbers it
+  bool Bulleted = false;  // Word bullets or numbers it (numbered ones included); either flag makes an item
   bool Monospaced = false;  // every run with text is monospaced
   bool HasDrawing = false;
   bool Shaded = false;
+  int64_t ListLevel = 0;  // the list level Word draws an item at, 0 to 8
 };
 
 // The planner's verdict on one paragraph.
@@ -92,6 +93,10 @@ struct Decision {
   std::string To;       // the house style id to set; empty when a person must decide
   std::string Reason;   // the sentence shown to the user
   bool Confident = false;  // may be applied without review
+  // The paragraph's style names a house list style, but Word neither
+  // numbers nor bullets it (an indented continuation of an item): To is the
+  // house style that keeps it out of the lists, and the caller says so.
+  bool Unlisted = false;
 
   bool operator==(const Decision&) const = default;
 };
@@ -127,9 +132,24 @@ class Catalog {
   // in paragraph order (`paragraphs` in document order). A paragraph that
   // already carries a house style, and a blank one without a drawing, get
   // none; confident decisions that would keep a paragraph's style are left
-  // out. A numbered paragraph whose style names a house bullet style takes
-  // the matching numbered list style, so it keeps its numbers. Never fails.
+  // out. A list item stays one: an item whose style names a house list
+  // style of the other kind takes the list style of its own kind at the
+  // same depth (numbers keep their numbers, bullets their bullets); one
+  // whose style names running text or table text, and an unstyled one,
+  // takes the house list style of its kind and level; headings, code,
+  // figures, captions and callouts keep their styles. A paragraph whose
+  // style names a house list style but that Word neither numbers nor
+  // bullets takes the prose style based on a list style ("L - Regular"),
+  // marked Unlisted, or goes to a person when the catalogue has none.
+  // Never fails.
   std::vector<Decision> Plan(const std::vector<Paragraph>& paragraphs) const;
+
+  // The house list style of `kind` ("bullet" or "numbered") for list level
+  // `level`: the first style of that kind, in file order, that stands
+  // `level` steps down its kind's w:basedOn chain (L - Bullets, L2 -
+  // Bullets, L3 - Bullets), the deepest such style for a deeper level; or
+  // nullopt when the catalogue has no style of that kind.
+  std::optional<std::string> ListStyle(std::string_view kind, int64_t level) const;
 
  private:
   friend base::Result<Catalog> Parse(std::string_view yaml);
@@ -140,20 +160,27 @@ class Catalog {
   std::string name(std::string_view id) const;
   // The id of the first style of `kind`, or nullopt.
   std::optional<std::string> firstOf(std::string_view kind) const;
-  // Decisions on styled paragraphs by (style id, style name, numbered),
-  // for one Plan.
+  // Decisions on styled paragraphs by (style id, style name, list kind:
+  // 0 none, 1 bullets, 2 numbers; list level), for one Plan.
   using StyledDecisions =
-      std::map<std::tuple<std::string_view, std::string_view, bool>, std::optional<Decision>>;
-  // The numbered list style that stands where bullet style `id` stands
-  // among the bullet styles (the last numbered one past their end); `id`
-  // itself when it is no bullet style or there is no numbered style.
-  std::string numberedCounterpart(const std::string& id) const;
+      std::map<std::tuple<std::string_view, std::string_view, int, int64_t>, std::optional<Decision>>;
+  // The list style of `kind` at the depth list style `id` stands at in its
+  // own kind; `id` itself when it is of `kind` already, no list style, or
+  // the catalogue has no style of `kind`.
+  std::string counterpart(const std::string& id, std::string_view kind) const;
+  // The house style for an indented paragraph of a list that Word neither
+  // numbers nor bullets: the first prose style based on a list style.
+  std::optional<std::string> continuation() const;
   std::optional<Decision> decideStyled(const Paragraph& p) const;
   std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i,
                                  StyledDecisions& styled) const;
 
   std::map<std::string, size_t, std::less<>> byID_;          // id -> index in Styles
   std::map<Kind, std::vector<size_t>, std::less<>> byKind_;  // kind -> indexes, file order
+  // Per list kind, its styles' depths down the kind's w:basedOn chains
+  // (index in Styles -> depth), and the first style at each depth.
+  std::map<size_t, int64_t> listDepth_;
+  std::map<Kind, std::map<int64_t, size_t>, std::less<>> listByDepth_;
   // Squashed forms, computed once: each style's id and display name (file
   // order), and each alias key with its target (key order).
   std::vector<std::pair<std::string, std::string>> squashedStyles_;

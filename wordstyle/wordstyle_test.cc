@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,14 @@ Paragraph with(Paragraph p, bool Paragraph::*flag) {
   return p;
 }
 
+// A list item at `level`: bulleted, or numbered with `numbered`.
+Paragraph item(Paragraph p, bool numbered, int64_t level = 0) {
+  p.Bulleted = true;
+  p.Numbered = numbered;
+  p.ListLevel = level;
+  return p;
+}
+
 const char kUnsureHeading[] =
     "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may be "
     "a heading; the level needs a person";
@@ -185,6 +194,69 @@ TEST(StylePlan, Decisions) {
        {with(para(0, "Background", "Heading2", "heading 2"), &Paragraph::Numbered)},
        {{0, "Heading2", "H2-Heading", "\"heading 2\" is the house style \"H2 - Heading\" under another name",
          true}}},
+      // A paragraph Word bullets or numbers is a list item, whatever its
+      // style calls it: the house list style of its kind and level.
+      {"a bulleted Normal paragraph takes the bullet style",
+       {item(para(0, "Milk.", "Normal", "Normal"), false)},
+       {{0, "Normal", "L-Bullets",
+         "\"Normal\" is the house style \"P - Regular\" under another name, and Word bullets this paragraph, so it "
+         "takes \"L - Bullets\"",
+         true}}},
+      {"a numbered Normal paragraph takes the numbered style",
+       {item(para(0, "Milk.", "Normal", "Normal"), true)},
+       {{0, "Normal", "L-Numbers",
+         "\"Normal\" is the house style \"P - Regular\" under another name, and Word numbers this paragraph, so it "
+         "takes \"L - Numbers\"",
+         true}}},
+      {"the level picks the list style; a level past the deepest takes the deepest",
+       {item(para(0, "Milk.", "BodyText", "Body Text"), false, 1), item(para(1, "Eggs.", "BodyText", "Body Text"), true, 5),
+        item(para(2, "Tea.", "BodyText", "Body Text"), false, 2)},
+       {{0, "BodyText", "L2-Bullets",
+         "\"Body Text\" is the house style \"P - Regular\" under another name, and Word bullets this paragraph, so it "
+         "takes \"L2 - Bullets\"",
+         true},
+        {1, "BodyText", "L3-Numbers",
+         "\"Body Text\" is the house style \"P - Regular\" under another name, and Word numbers this paragraph, so it "
+         "takes \"L3 - Numbers\"",
+         true},
+        {2, "BodyText", "L3-Bullets",
+         "\"Body Text\" is the house style \"P - Regular\" under another name, and Word bullets this paragraph, so it "
+         "takes \"L3 - Bullets\"",
+         true}}},
+      {"a bulleted item of a numbered list style keeps its bullets",
+       {item(para(0, "Milk.", "L2-Numbered", "L2 - Numbered"), false)},
+       {{0, "L2-Numbered", "L2-Bullets",
+         "\"L2 - Numbered\" is the house style \"L2 - Numbers\" under another name, and Word bullets this paragraph, "
+         "so it takes \"L2 - Bullets\"",
+         true}}},
+      {"bulleted table text is an item",
+       {item(para(0, "Milk.", "TableText", "Table Text"), false)},
+       {{0, "TableText", "L-Bullets",
+         "\"Table Text\" is the house style \"TS - Table\" under another name, and Word bullets this paragraph, so it "
+         "takes \"L - Bullets\"",
+         true}}},
+      {"bulleted code and headings keep their styles",
+       {item(para(0, "make", "SourceCode", "Source Code"), false), item(para(1, "Note", "Heading3", "heading 3"), false)},
+       {{0, "SourceCode", "SC-Source", "\"Source Code\" is the house style \"SC - Source\" under another name", true},
+        {1, "Heading3", "H3-Subheading", "\"heading 3\" is the house style \"H3 - Subheading\" under another name",
+         true}}},
+      {"an unstyled item takes the list style of its level",
+       {item(para(0, "one"), false, 1), item(para(1, "two"), true, 2)},
+       {{0, "", "L2-Bullets", "Word is bulleting this paragraph", true},
+        {1, "", "L3-Numbers", "Word is numbering this paragraph", true}}},
+      // A list style's paragraph that Word neither numbers nor bullets is
+      // text under an item: the house style that keeps it unbulleted.
+      {"an unnumbered List Paragraph takes the list's running text style",
+       {para(0, "More about the item.", "ListParagraph", "List Paragraph"),
+        para(1, "Step text.", "L1-Numbered", "L1 - Numbered")},
+       {{0, "ListParagraph", "L-Regular",
+         "\"List Paragraph\" is the house style \"L - Bullets\" under another name, but Word neither numbers nor "
+         "bullets this paragraph, so it takes \"L - Regular\", which keeps it out of the list",
+         true, true},
+        {1, "L1-Numbered", "L-Regular",
+         "\"L1 - Numbered\" is the house style \"L - Numbers\" under another name, but Word neither numbers nor "
+         "bullets this paragraph, so it takes \"L - Regular\", which keeps it out of the list",
+         true, true}}},
       {"house style: nothing to say", {para(0, "Text.", "P-Regular", "P - Regular")}, {}},
       {"house style with a drawing", {with(para(0, "", "IMG-Figure"), &Paragraph::HasDrawing)}, {}},
       {"blank without drawing", {para(0, " \t\u00a0"), para(1, "", "Normal")}, {}},
@@ -260,8 +332,22 @@ TEST(StylePlan, Decisions) {
       EXPECT_EQ(got[i].To, c.want[i].To) << i;
       EXPECT_EQ(got[i].Reason, c.want[i].Reason) << i;
       EXPECT_EQ(got[i].Confident, c.want[i].Confident) << i;
+      EXPECT_EQ(got[i].Unlisted, c.want[i].Unlisted) << i;
     }
   }
+}
+
+TEST(StylePlan, ListStyleByKindAndLevel) {
+  const struct {
+    std::string kind;
+    int64_t level;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"bullet", 0, "L-Bullets"},   {"bullet", 1, "L2-Bullets"},   {"bullet", 2, "L3-Bullets"},
+      {"bullet", 8, "L3-Bullets"},  {"numbered", 0, "L-Numbers"},  {"numbered", 1, "L2-Numbers"},
+      {"numbered", 2, "L3-Numbers"}, {"numbered", -1, "L-Numbers"}, {"zoror", 0, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(builtIn().ListStyle(c.kind, c.level), c.want) << c.kind << " " << c.level;
 }
 
 // A catalogue without some kinds, and an alias naming a missing style.
@@ -293,6 +379,31 @@ aliases:
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].To, "Ghost");
   EXPECT_EQ(got[0].Reason, "\"ghost\" is the house style \"Ghost\" under another name");
+}
+
+// Without a running text style based on a list style, a list style's
+// paragraph that Word neither numbers nor bullets goes to a person; with
+// no list style of its kind, an item keeps the style it is named for.
+TEST(StylePlan, CatalogWithoutTheListsRunningText) {
+  base::Result<Catalog> c = Parse(R"(
+generation: tiny
+styles:
+  - {id: Body, name: Body Text, kind: zoror}
+  - {id: Dots, name: Dots, kind: bullet}
+aliases:
+  List Paragraph: Dots
+  Normal: Body
+)");
+  ASSERT_TRUE(c.ok()) << c.error().message();
+  std::vector<Decision> got =
+      c->Plan({para(0, "More.", "ListParagraph", "List Paragraph"), item(para(1, "Step.", "Normal"), true)});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (Decision{0, "ListParagraph", "",
+                              "\"List Paragraph\" is the house style \"Dots\" under another name, but Word neither "
+                              "numbers nor bullets this paragraph; whether it belongs to the list needs a person",
+                              false, true}));
+  EXPECT_EQ(got[1], (Decision{1, "Normal", "Body", "\"Normal\" is the house style \"Body Text\" under another name",
+                              true}));
 }
 
 TEST(WordCatalogParse, DecodesAndIndexes) {

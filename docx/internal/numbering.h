@@ -109,9 +109,12 @@ class numberFormats {
 // list kind of the batch it first makes sure of a definition for the
 // change's style (ensureListAbstract, once per kind). A change to a style
 // outside the lists takes a bulleted paragraph out of its list, but never
-// costs a numbered one its numbers (numberFormats tells them apart): its
-// own numbering stays, and numbering it had through its old style is
-// written on the paragraph unless the new style numbers it. A paragraph that
+// costs a numbered one its numbers (numberFormats tells them apart), nor,
+// with KeepNumbering, a bulleted one its bullets: its own numbering stays,
+// and numbering it had through its old style is written on the paragraph
+// unless the new style numbers it. One that leaves the lists, or was in
+// none, while its new style numbers (through w:basedOn, say) gets w:numId
+// "0", so that the restyle adds no number or bullet. A paragraph that
 // numbers with a list shared by paragraphs outside the batch keeps its
 // instance and level, written on itself; a list whose paragraphs are all
 // restyled becomes one new house list of the requested kind, keeping its
