@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/unicode.h"
 #include "base/utf8.h"
 
 namespace docx {
@@ -100,7 +101,35 @@ int64_t runeCount(const std::vector<token>& toks, int64_t from, int64_t to) {
   return c;
 }
 
+// Characters that hold a word together: a hunk is never cut inside a word.
+bool inWord(char32_t r) { return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r); }
+
+// Whether a cut before position k of `t` falls outside every word.
+bool atEdge(std::u32string_view t, size_t k) { return k == 0 || k >= t.size() || !(inWord(t[k - 1]) && inWord(t[k])); }
+
 }  // namespace
+
+void trimHunk(std::u32string_view text, int64_t textStart, LocatedEdit& h) {
+  const int64_t from = h.Span.Start - textStart, to = h.Span.End - textStart;
+  if (from < 0 || to > int64_t(text.size()) || from >= to) return;
+  const std::u32string_view old = text.substr(size_t(from), size_t(to - from));
+  const std::u32string repl = base::utf8::Decode(h.Replace);
+  const std::u32string_view nu(repl);
+  // The common head, cut back to a word edge on both sides, and leaving
+  // old text to write the change on (an empty span is never written).
+  size_t head = 0;
+  while (head < old.size() && head < nu.size() && old[head] == nu[head]) ++head;
+  if (head >= old.size()) head = old.size() - 1;
+  while (head > 0 && !(atEdge(old, head) && atEdge(nu, head))) --head;
+  const std::u32string_view o = old.substr(head), n = nu.substr(head);
+  size_t tail = 0;
+  while (tail < o.size() && tail < n.size() && o[o.size() - 1 - tail] == n[n.size() - 1 - tail]) ++tail;
+  if (tail >= o.size()) tail = o.size() - 1;
+  while (tail > 0 && !(atEdge(o, o.size() - tail) && atEdge(n, n.size() - tail))) --tail;
+  if (head == 0 && tail == 0) return;
+  h.Span = Span{h.Span.Start + int64_t(head), h.Span.End - int64_t(tail)};
+  h.Replace = base::utf8::Encode(n.substr(0, n.size() - tail));
+}
 
 std::vector<int32_t> lcsTable(const std::vector<std::u32string>& a,
                               const std::vector<std::u32string>& b) {
@@ -165,10 +194,16 @@ std::vector<LocatedEdit> decomposeSpanText(std::string_view old, const LocatedEd
   const int64_t start = edit.Span.Start;
   if (old == edit.Replace) return {edit};
   auto hunks = diffHunks(old, edit.Replace);
-  if (!hunks) return {edit};
+  if (!hunks) {
+    std::vector<LocatedEdit> out{edit};
+    trimHunk(base::utf8::Decode(old), start, out[0]);
+    return out;
+  }
+  const std::u32string oldRunes = base::utf8::Decode(old);
   std::vector<LocatedEdit> out;
   for (auto& h : *hunks) {
     out.push_back(LocatedEdit{edit.ParaIndex, Span{start + h.from, start + h.to}, std::move(h.repl)});
+    trimHunk(oldRunes, start, out.back());
   }
   return out;
 }

@@ -15,6 +15,7 @@
 #include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/textmap.h"
+#include "docx/formats.h"
 
 namespace docx {
 
@@ -428,49 +429,222 @@ bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const
   return j == end;
 }
 
-// Appends to `ins` the runs that carry `repl`: plain text formatted like
-// the first replaced character's run (or `base`, when given), and words
-// of the old text that stood in a differently formatted run keep that
-// run's formatting.
-void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
-                   int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
-  pugi::xml_node first = xml::Null(base) ? raw[from].run : base;
-  struct fragment {
-    std::string text;
-    pugi::xml_node run;
-  };
-  std::vector<fragment> frags;
-  for (int64_t i = from; i < to;) {
-    pugi::xml_node run = raw[i].run;
-    int64_t j = i;
-    while (j < to && xml::Same(raw[j].run, run)) ++j;
-    const int64_t a = i, b = j;
+// Whether `run`'s own properties emphasise its text: bold, italic,
+// underline, strike-through, a raised or lowered position, or a character
+// style. Text typed beside a word so marked is not part of it.
+bool emphasised(pugi::xml_node run) {
+  const xml::NodeReader read;
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c) || xml::AnyLocal(read.name(c)) != "rPr") continue;
+    for (pugi::xml_node e = read.firstChild(c); !xml::Null(e); e = read.nextSibling(e)) {
+      if (!read.isElement(e)) continue;
+      const xml::Local l = xml::AnyLocal(read.name(e));
+      std::string_view val;
+      for (pugi::xml_attribute a = read.firstAttribute(e); !xml::Null(a); a = read.nextAttribute(a)) {
+        if (xml::AnyLocal(read.name(a)) == "val") val = read.value(a);
+      }
+      if (l == "rStyle") return true;
+      if ((l == "b" || l == "i" || l == "strike" || l == "dstrike") && !isOff(val)) return true;
+      if (l == "u" && val != "none") return true;
+      if (l == "vertAlign" && val != "baseline") return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// Characters that hold a word together, for matching old and new text
+// word by word; every other character is a token of its own.
+inline bool wordRune(char32_t r) {
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r);
+}
+
+// A token of a text: [at, at + len) of its code points.
+struct tokenAt {
+  int64_t at = 0, len = 0;
+  bool word = false;
+};
+
+std::vector<tokenAt> cutTokens(std::u32string_view t) {
+  std::vector<tokenAt> out;
+  for (int64_t i = 0, n = int64_t(t.size()); i < n;) {
+    int64_t j = i + 1;
+    const bool word = wordRune(t[size_t(i)]);
+    if (word) {
+      while (j < n && wordRune(t[size_t(j)])) ++j;
+    }
+    out.push_back({i, j - i, word});
     i = j;
-    if (sameFormatting(run, first)) continue;
-    int64_t s = a, e = b;
-    while (s < e && base::unicode::IsSpace(raw[s].ch)) ++s;
-    while (e > s && base::unicode::IsSpace(raw[e - 1].ch)) --e;
-    if (s < e) {
-      std::string text;
-      for (int64_t k = s; k < e; ++k) appendRune(text, raw[k].ch);
-      frags.push_back({std::move(text), run});
+  }
+  return out;
+}
+
+// For each token of `nu`, the token of `ou` whose characters it carries
+// over, or -1: the tokens the two texts share in order (a longest common
+// subsequence), then a token found unchanged elsewhere among the old ones
+// left over (moved), then, between two shared tokens, words for words and
+// other characters for other characters when the two sides hold as many
+// of them (replaced).
+std::vector<int64_t> carriedTokens(std::u32string_view ou, const std::vector<tokenAt>& a, std::u32string_view nu,
+                                   const std::vector<tokenAt>& b) {
+  const int64_t n = int64_t(a.size()), m = int64_t(b.size());
+  auto same = [&](int64_t i, int64_t j) {
+    return a[size_t(i)].len == b[size_t(j)].len &&
+           ou.substr(size_t(a[size_t(i)].at), size_t(a[size_t(i)].len)) ==
+               nu.substr(size_t(b[size_t(j)].at), size_t(b[size_t(j)].len));
+  };
+  std::vector<int64_t> of(size_t(m), -1);
+  std::vector<bool> used(size_t(n), false);
+  if ((n + 1) * (m + 1) <= (int64_t(1) << 20)) {
+    std::vector<int32_t> L(size_t((n + 1) * (m + 1)), 0);
+    auto at = [&](int64_t i, int64_t j) -> int32_t& { return L[size_t(i * (m + 1) + j)]; };
+    for (int64_t i = n - 1; i >= 0; --i) {
+      for (int64_t j = m - 1; j >= 0; --j) {
+        at(i, j) = same(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+      }
+    }
+    for (int64_t i = 0, j = 0; i < n && j < m;) {
+      if (same(i, j) && at(i, j) == at(i + 1, j + 1) + 1) {
+        of[size_t(j)] = i;
+        used[size_t(i)] = true;
+        ++i, ++j;
+      } else if (at(i + 1, j) >= at(i, j + 1)) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+  } else {
+    // Past a size where the table would be large, the common ends alone.
+    int64_t pre = 0;
+    while (pre < n && pre < m && same(pre, pre)) {
+      of[size_t(pre)] = pre;
+      used[size_t(pre)] = true;
+      ++pre;
+    }
+    for (int64_t k = 1; k <= std::min(n, m) - pre && same(n - k, m - k); ++k) {
+      of[size_t(m - k)] = n - k;
+      used[size_t(n - k)] = true;
     }
   }
-  bool any = false;
-  auto emit = [&](pugi::xml_node src, std::string_view text) {
-    textRun(d, nodes, src, text, ins);
-    any = true;
-  };
-  const std::string_view r = repl;
-  size_t cursor = 0;
-  for (const fragment& f : frags) {
-    size_t at = r.find(f.text, cursor);
-    if (at == std::string::npos) continue;
-    if (at > cursor) emit(first, r.substr(cursor, at - cursor));
-    emit(f.run, f.text);
-    cursor = at + f.text.size();
+  std::vector<bool> shared(of.size());
+  for (size_t j = 0; j < of.size(); ++j) shared[j] = of[j] >= 0;
+  for (int64_t j = 0; j < m; ++j) {
+    if (of[size_t(j)] >= 0) continue;
+    for (int64_t i = 0; i < n; ++i) {
+      if (!used[size_t(i)] && same(i, j)) {
+        of[size_t(j)] = i;
+        used[size_t(i)] = true;
+        break;
+      }
+    }
   }
-  if (cursor < r.size() || !any) emit(first, r.substr(cursor));
+  // Between consecutive shared tokens, the old and new tokens left over.
+  int64_t i0 = 0, j0 = 0;
+  std::vector<int64_t> olds, news;
+  for (int64_t j = 0; j <= m; ++j) {
+    if (j < m && !shared[size_t(j)]) continue;
+    const int64_t i1 = j < m ? of[size_t(j)] : n;
+    for (bool word : {true, false}) {
+      olds.clear();
+      news.clear();
+      for (int64_t i = i0; i < i1; ++i) {
+        if (!used[size_t(i)] && a[size_t(i)].word == word) olds.push_back(i);
+      }
+      for (int64_t k = j0; k < j; ++k) {
+        if (of[size_t(k)] < 0 && b[size_t(k)].word == word) news.push_back(k);
+      }
+      if (olds.size() != news.size()) continue;
+      for (size_t k = 0; k < olds.size(); ++k) {
+        of[size_t(news[k])] = olds[k];
+        used[size_t(olds[k])] = true;
+      }
+    }
+    i0 = i1 + 1;
+    j0 = j + 1;
+  }
+  return of;
+}
+
+// Appends to `ins` the runs that carry `repl`, the text that replaces raw
+// characters [from, to). Each character keeps the formatting of the old
+// character it carries over: unchanged, moved, or replaced word for word
+// or mark for mark. A character that is new takes the formatting its
+// neighbours share, and where they differ (an italic title and the plain
+// text after it) that of the plain text of the edit: `base` when given,
+// else the first replaced character that is not emphasised (or the text
+// beside the span), else the first replaced character. So punctuation
+// moved or added behind an italic, bold or code word stays plain.
+void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
+                   int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
+  const int64_t n = int64_t(raw.size());
+  const xml::Prefixed& w = wdoc(d).w();
+  auto plainChar = [&](int64_t i) {
+    return i >= 0 && i < n && !raw[size_t(i)].isProtected && w.is(raw[size_t(i)].run, "r");
+  };
+  // Protected white space (a link's own space, a tab) lends no formatting:
+  // what replaces it stands outside what it belonged to; nor does an
+  // equation, which is no run.
+  auto lends = [&](int64_t i) {
+    const runeRef& r = raw[size_t(i)];
+    return w.is(r.run, "r") && !(r.isProtected && base::unicode::IsSpace(r.ch));
+  };
+  const pugi::xml_node first = raw[size_t(from)].run;
+  bool oneRun = true;
+  for (int64_t i = from + 1; i < to && oneRun; ++i) oneRun = xml::Same(raw[size_t(i)].run, first);
+  // The usual case, one plain run: everything takes its formatting.
+  if (xml::Null(base) && oneRun && plainChar(from) && !emphasised(first)) {
+    textRun(d, nodes, first, repl, ins);
+    return;
+  }
+  pugi::xml_node plain = base;
+  for (int64_t i = from; i < to && xml::Null(plain); ++i) {
+    if (plainChar(i) && !emphasised(raw[size_t(i)].run)) plain = raw[size_t(i)].run;
+  }
+  for (int64_t i : {from - 1, to}) {
+    if (xml::Null(plain) && plainChar(i) && !emphasised(raw[size_t(i)].run)) plain = raw[size_t(i)].run;
+  }
+  if (xml::Null(plain)) plain = first;
+
+  std::u32string ou;
+  ou.reserve(size_t(to - from));
+  for (int64_t i = from; i < to; ++i) ou.push_back(raw[size_t(i)].ch);
+  const std::u32string nu = base::utf8::Decode(repl);
+  const std::vector<tokenAt> a = cutTokens(ou), b = cutTokens(nu);
+  const std::vector<int64_t> of = carriedTokens(ou, a, nu, b);
+  // The run each new character takes its formatting from; null for new.
+  std::vector<pugi::xml_node> src(nu.size());
+  for (size_t j = 0; j < b.size(); ++j) {
+    if (of[j] < 0) continue;
+    const tokenAt& o = a[size_t(of[j])];
+    for (int64_t k = 0; k < b[j].len; ++k) {
+      const int64_t i = from + o.at + std::min(k, o.len - 1);
+      src[size_t(b[j].at + k)] = lends(i) ? raw[size_t(i)].run : plain;
+    }
+  }
+  if (std::any_of(src.begin(), src.end(), [](pugi::xml_node r) { return xml::Null(r); })) {
+    const pugi::xml_node outLeft = plainChar(from - 1) ? raw[size_t(from - 1)].run : pugi::xml_node();
+    const pugi::xml_node outRight = plainChar(to) ? raw[size_t(to)].run : pugi::xml_node();
+    std::vector<pugi::xml_node> right(nu.size() + 1);
+    right[nu.size()] = outRight;
+    for (size_t k = nu.size(); k-- > 0;) right[k] = xml::Null(src[k]) ? right[k + 1] : src[k];
+    for (size_t k = 0; k < nu.size(); ++k) {
+      if (!xml::Null(src[k])) continue;
+      const pugi::xml_node left = k > 0 ? src[k - 1] : outLeft, next = right[k + 1];
+      src[k] = !xml::Null(left) && !xml::Null(next) && sameFormatting(left, next) ? left : plain;
+    }
+  }
+  // Consecutive characters formatted alike share a run.
+  size_t k = 0;
+  std::string text;
+  while (k < nu.size()) {
+    const pugi::xml_node run = src[k];
+    text.clear();
+    size_t e = k;
+    while (e < nu.size() && (xml::Same(src[e], run) || sameFormatting(src[e], run))) appendRune(text, nu[e++]);
+    textRun(d, nodes, run, text, ins);
+    k = e;
+  }
 }
 
 // A copy of insertion `c` for the split of an existing insertion: its name

@@ -403,7 +403,9 @@ TEST(WriteEverything, EditsBesideProtectedContentAreWrittenWithTheBatch) {
   EXPECT_EQ(count("<m:oMath "), 1u) << body;
   EXPECT_EQ(count("<w:footnoteReference "), 1u) << body;
   // The note follows the new comma; the link holds its own words alone.
-  EXPECT_LT(body.find("footnote,"), body.find("<w:footnoteReference "));
+  // Only the full stop is retyped: the comma stands in a run of its own.
+  EXPECT_LT(body.find("footnote<"), body.find(">,<"));
+  EXPECT_LT(body.find(">,<"), body.find("<w:footnoteReference "));
   EXPECT_LT(body.find("<w:footnoteReference "), body.find(" and it"));
   EXPECT_NE(body.find("<w:hyperlink w:anchor=\"a\"><w:r><w:t xml:space=\"preserve\">project site</w:t></w:r>"
                       "</w:hyperlink>"),
