@@ -887,8 +887,10 @@ inline bool whiteRune(char32_t r) {
 
 pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node para,
                               const runeRef& r);
+pugi::xml_node holderOf(const xml::NodeReader& read, std::string_view prefix, const ParagraphXML& p,
+                        const textMap& m, int64_t i);
 pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after);
-base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_node n);
+base::Error placeOutside(Document& d, const ParagraphXML& p, pugi::xml_node holder, bool after, pugi::xml_node n);
 
 // splice on a live map: places `e` by the map's view positions and
 // leaves the map holding the characters in front of it. New text goes
@@ -937,7 +939,7 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   pugi::xml_node beside;  // the container the new text goes beside, outside
   bool besideAfter = true;
   if (!e.Replace.empty()) {
-    auto outerOf = [&](int64_t i) { return protectedOuter(read, prefix, p.el, m.raw[size_t(i)]); };
+    auto outerOf = [&](int64_t i) { return holderOf(read, prefix, p, m, i); };
     pugi::xml_node base;
     bool open = false;
     for (size_t i = 0; i < segs.size() && !open; ++i) {
@@ -978,12 +980,15 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
     }
   }
   if (!xml::Null(beside)) {
-    if (base::Error err = placeBeside(d, beside, besideAfter, ins)) {
+    if (base::Error err = placeOutside(d, p, beside, besideAfter, ins)) {
       lm.stale = true;
       return err;
     }
   }
   m.raw.resize(size_t(from));
+  // Field characters a write rebuilt or cut are new nodes: the next write
+  // reads them afresh.
+  if (!m.fields.empty()) lm.stale = true;
   return base::Error();
 }
 
@@ -1023,6 +1028,37 @@ pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view pref
     }
   }
   return e;
+}
+
+// The outermost complex field whose result holds raw[i] of `m`, or null.
+const fieldSpan* fieldAt(const textMap& m, int64_t i) {
+  auto it = std::upper_bound(m.fields.begin(), m.fields.end(), i,
+                             [](int64_t v, const fieldSpan& f) { return v < f.from; });
+  if (it == m.fields.begin()) return nullptr;
+  --it;
+  return i < it->to ? &*it : nullptr;
+}
+
+// The element that stands whole for the character raw[i] of `m`, which
+// new text goes beside and never into: its protectedOuter, unless it lies
+// in the result of a complex field that holds that element (or holds the
+// character directly); the field then stands whole, named by its begin
+// field character, else by its end one (a field opened in an earlier
+// paragraph), else by the paragraph (one that is field result throughout).
+pugi::xml_node holderOf(const xml::NodeReader& read, std::string_view prefix, const ParagraphXML& p,
+                        const textMap& m, int64_t i) {
+  const runeRef& r = m.raw[size_t(i)];
+  const pugi::xml_node e = protectedOuter(read, prefix, p.el, r);
+  if (!r.isProtected || m.fields.empty()) return e;
+  const fieldSpan* f = fieldAt(m, i);
+  if (f == nullptr) return e;
+  if (!xml::Same(e, r.run) && !xml::Null(f->begin)) {
+    // A field inside a link is part of the link.
+    for (pugi::xml_node a = read.parent(f->begin); !xml::Null(a) && !xml::Same(a, p.el); a = read.parent(a)) {
+      if (xml::Same(a, e)) return e;
+    }
+  }
+  return !xml::Null(f->begin) ? f->begin : !xml::Null(f->end) ? f->end : p.el;
 }
 
 // True when anything but runs, run properties, text and the containers
@@ -1223,7 +1259,7 @@ void planEdit(planView& pv, const LocatedEdit& e, std::vector<step>& out) {
   auto guarded = [&](int64_t v) { return refAt(v).isProtected && !whiteRune(view[size_t(v)]); };
   auto keyOf = [&](int64_t v) {
     const runeRef& ref = refAt(v);
-    return view[size_t(v)] == kObjectRune ? ref.child : protectedOuter(read, prefix, pv.p.el, ref);
+    return view[size_t(v)] == kObjectRune ? ref.child : holderOf(read, prefix, pv.p, m, m.idx[size_t(v)]);
   };
   // Maximal stretches of one element's protected characters, white space
   // at their ends left out, and where each stands in the replacement.
@@ -1309,8 +1345,8 @@ void widenInsertions(planView& pv, std::vector<step>& steps) {
     const runeRef& plain = m.raw[size_t(m.idx[size_t(plainAt)])];
     const bool objectRun = w.is(atomRef.run, "r") && xml::Same(atomRef.run, plain.run) && !plain.isProtected;
     const bool ownSpace = plain.isProtected && whiteRune(view[size_t(plainAt)]) &&
-                          xml::Same(protectedOuter(read, w.prefix(), pv.p.el, atomRef),
-                                    protectedOuter(read, w.prefix(), pv.p.el, plain));
+                          xml::Same(holderOf(read, w.prefix(), pv.p, m, m.idx[size_t(atomAt)]),
+                                    holderOf(read, w.prefix(), pv.p, m, m.idx[size_t(plainAt)]));
     if (!(objectRun || ownSpace) || touched(x, s.after)) continue;
     std::string ch;
     appendRune(ch, view[size_t(plainAt)]);
@@ -1368,11 +1404,12 @@ base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   }
   pugi::xml_node ins = newRevision(d, &sc.nodes, false, o);
   textRun(d, &sc.nodes, plainNeighbour(d, m.raw, q, st.after), st.e.Replace, ins);
-  if (base::Error err = placeBeside(d, protectedOuter(read, prefix, p.el, m.raw[size_t(q)]), st.after, ins)) {
+  if (base::Error err = placeOutside(d, p, holderOf(read, prefix, p, m, q), st.after, ins)) {
     lm.stale = true;
     return err;
   }
   m.raw.resize(size_t(st.after ? q + 1 : q));
+  if (!m.fields.empty()) lm.stale = true;
   return base::Error();
 }
 
@@ -1414,6 +1451,77 @@ base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_nod
     e.parent().insert_move_after(n, e);
   } else {
     e.parent().insert_move_before(n, e);
+  }
+  return base::Error();
+}
+
+// The field character that closes the field `begin` opens, in the
+// paragraph `para`; null when the field runs on past it.
+pugi::xml_node closingFieldChar(const xml::Prefixed& w, pugi::xml_node para, pugi::xml_node begin) {
+  int64_t open = 0;
+  for (pugi::xml_node n = begin; !xml::Null(n);) {
+    if (n.type() == pugi::node_element && w.is(n, "p") && !xml::Same(n, para)) {
+      n = xml::Next(n, para, false);
+      continue;
+    }
+    if (n.type() == pugi::node_element && w.is(n, "fldChar")) {
+      const std::string_view type = w.attr(n, "fldCharType");
+      if (type == "begin") {
+        ++open;
+      } else if (type == "end" && --open == 0) {
+        return n;
+      }
+    }
+    n = xml::Next(n, para);
+  }
+  return pugi::xml_node();
+}
+
+// The run of field character `mark`, cut so that nothing of it stands
+// beyond `mark` on the side new text goes (behind it with `after`): a run
+// may hold text and a field character both.
+pugi::xml_node runEndingAt(Document& d, pugi::xml_node mark, bool after) {
+  const xml::Prefixed& w = wdoc(d).w();
+  pugi::xml_node run = mark.parent();
+  bool beyond = false;
+  for (pugi::xml_node k = after ? mark.next_sibling() : mark.previous_sibling(); k && !beyond;
+       k = after ? k.next_sibling() : k.previous_sibling()) {
+    beyond = k.type() == pugi::node_element && !w.is(k, "rPr");
+  }
+  if (!beyond || !w.is(run, "r") || !run.parent()) return run;
+  // The part from the cut on moves into a run of the same formatting.
+  pugi::xml_node rest = buildRun(d, run, {}, false);
+  run.parent().insert_move_after(rest, run);
+  for (pugi::xml_node k = after ? mark.next_sibling() : mark; k;) {
+    const pugi::xml_node next = k.next_sibling();
+    rest.append_move(k);
+    k = next;
+  }
+  return after ? run : rest;
+}
+
+// placeBeside for what holderOf names: beside a complex field, behind the
+// run of its end field character or in front of the run of its begin one,
+// so that the new text stands outside the result Word rebuilds. A field
+// that runs past this paragraph's edge on that side leaves no place
+// outside it here; the text goes at the paragraph's edge.
+base::Error placeOutside(Document& d, const ParagraphXML& p, pugi::xml_node holder, bool after, pugi::xml_node n) {
+  const xml::Prefixed& w = wdoc(d).w();
+  const bool field = w.is(holder, "fldChar");
+  if (!field && !xml::Same(holder, p.el)) return placeBeside(d, holder, after, n);
+  pugi::xml_node mark;
+  if (field) {
+    const bool begins = w.attr(holder, "fldCharType") == "begin";
+    mark = begins ? (after ? closingFieldChar(w, p.el, holder) : holder) : (after ? holder : pugi::xml_node());
+  }
+  if (!xml::Null(mark)) return placeBeside(d, runEndingAt(d, mark, after), after, n);
+  pugi::xml_node para = p.el;
+  if (after) {
+    para.append_move(n);
+  } else if (pugi::xml_node ppr = w.child(para, "pPr")) {
+    para.insert_move_after(n, ppr);
+  } else {
+    para.prepend_move(n);
   }
   return base::Error();
 }

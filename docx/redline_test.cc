@@ -326,6 +326,32 @@ struct QuotedEdit {
   std::string find, replace;
 };
 
+// A run of plain text, and a cross-reference field around `result` (its
+// runs).
+std::string plainRun(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string refField(const std::string& result) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> REF _Ref1 \\h "
+         "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+         result + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// The tracked changes that stand inside the result (or code) of a complex
+// field of `p`, which Word would lose on its next field update.
+int changesInFields(pugi::xml_node p) {
+  int open = 0, inside = 0;
+  for (pugi::xml_node c = p.first_child(); c; c = xml::Next(c, p)) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view l = testdoc::readings_detail::localOf(c);
+    if (l == "fldChar") {
+      const std::string_view type = c.attribute("w:fldCharType").value();
+      open += type == "begin" ? 1 : type == "end" ? -1 : 0;
+    } else if (open > 0 && (l == "ins" || l == "del")) {
+      ++inside;
+    }
+  }
+  return inside;
+}
+
 struct KeepCase {
   const char* name;
   std::string body;
@@ -472,6 +498,29 @@ std::vector<KeepCase> keepCases() {
        {{"f() and", "f(), and"}},
        "Run `f()`, and more",
        "Run "},
+      // Word rebuilds a complex field's result on every update: text added
+      // beside it goes outside, behind its end or in front of its begin.
+      {"punctuation after a complex field",
+       "<w:p>" + plainRun("See ") + refField(plainRun("Table 2")) + plainRun(" for data.") + "</w:p>",
+       {{"See Table 2 for", "See Table 2, for"}},
+       "See [[@Table 2]], for data."},
+      {"brackets around a complex field",
+       "<w:p>" + plainRun("See ") + refField(plainRun("Table 2")) + plainRun(" for data.") + "</w:p>",
+       {{"Table 2 for", "(Table 2) for"}},
+       "See ([[@Table 2]]) for data."},
+      {"a complex field whose result is several runs, at the end of the paragraph",
+       "<w:p>" + plainRun("See ") + refField(plainRun("Table") + "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> 2"
+                                                                  "</w:t></w:r>") +
+           "</w:p>",
+       {{"See Table 2", "See Table 2."}},
+       "See [[@Table 2]]."},
+      {"a complex field sharing its runs with the text around it",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t><w:fldChar w:fldCharType=\"begin\"/>"
+       "<w:instrText xml:space=\"preserve\"> PAGEREF p1 \\h </w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
+       "<w:t>page 1</w:t></w:r><w:r><w:t>2</w:t><w:fldChar w:fldCharType=\"end\"/><w:t xml:space=\"preserve\"> for "
+       "data.</w:t></w:r></w:p>",
+       {{"See page 12 for", "See (page 12), for"}},
+       "See ([[@page 12]]), for data."},
   };
 }
 
@@ -506,6 +555,7 @@ TEST(ApplyEdits, KeepsProtectedContentAndMarksInPlace) {
     }
     const std::string xml = bodyXML(*d);
     EXPECT_EQ(xml.find("\xEF\xBF\xBC"), std::string::npos) << "an object typed as a character: " << xml;
+    EXPECT_EQ(changesInFields(after), 0) << xml;
     expectUnique(revisionIDs(after));
   }
 }
@@ -668,7 +718,7 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
     const int n = 3 + pick(8);
     for (int k = 0; k < n; ++k) {
       const bool last = k == n - 1;
-      const int kind = pick(12);
+      const int kind = pick(13);
       const bool bookmark = pick(6) == 0;
       // Another author's insertion around the token.
       const bool ann = pick(8) == 0;
@@ -710,6 +760,9 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
       } else if (kind == 9) {
         toks.push_back({"f_x()", false});
         el = "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f_x()</w:t></w:r>";
+      } else if (kind == 12) {
+        toks.push_back({"Table 2", false});
+        el = refField(plainRun("Table 2"));
       } else {
         toks.push_back({"2026", false});
         el = "<w:fldSimple w:instr=\" DATE \"><w:r><w:t>2026</w:t></w:r></w:fldSimple>";
@@ -783,10 +836,11 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
       for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) ++c;
       return c;
     };
-    for (const char* what : {"[fn", "[bm", " bm", "[pic]", "[eq]", "<", ">", "{", "}", "`"}) {
+    for (const char* what : {"[fn", "[bm", " bm", "[pic]", "[eq]", "<", ">", "{", "}", "`", "[[", "]]"}) {
       EXPECT_EQ(count(accepted, what), count(was, what)) << what << "\n" << was << "\n" << accepted << "\n" << bodyXML(*d);
     }
     expectUnique(revisionIDs(p));
+    EXPECT_EQ(changesInFields(p), 0) << xml << "\n" << bodyXML(*d);
     EXPECT_EQ(bodyXML(*d).find(obj), std::string::npos);
     AcceptRevisions(*d);
     std::string asked;
@@ -1056,7 +1110,7 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
 // equations are "x"), a note as its number with the note at the end.
 std::string asPandocReads(const std::string& reading) {
   std::string t = std::regex_replace(reading, std::regex(R"(\[(bm|c)[0-9]+ | (bm|c)[0-9]+\]|\{c[0-9]+\})"), "");
-  t = std::regex_replace(t, std::regex(R"(\[pic\]|\[obj\]|\{[^}]*\}|[<>`])"), "");
+  t = std::regex_replace(t, std::regex(R"(\[pic\]|\[obj\]|\{[^}]*\}|[<>`]|\[\[|\]\]|@)"), "");
   t = std::regex_replace(t, std::regex(R"(\[eq\])"), "x");
   const bool note = t.find("[fn") != std::string::npos;
   t = std::regex_replace(t, std::regex(R"(\[fn([0-9]+)\])"), "[$1]");
