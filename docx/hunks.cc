@@ -1,6 +1,8 @@
 #include "docx/hunks.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -102,33 +104,73 @@ int64_t runeCount(const std::vector<token>& toks, int64_t from, int64_t to) {
 }
 
 // Characters that hold a word together: a hunk is never cut inside a word.
-bool inWord(char32_t r) { return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r); }
+bool inWord(char32_t r) {
+  if (r < 0x80) return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9');
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r);
+}
 
-// Whether a cut before position k of `t` falls outside every word.
-bool atEdge(std::u32string_view t, size_t k) { return k == 0 || k >= t.size() || !(inWord(t[k - 1]) && inWord(t[k])); }
+// How many code points trimHunk takes off the front of `o` and `n`, the
+// two sides of a hunk (an ASCII text in bytes): the longest head they
+// share that ends outside a word on both sides, short of all of `o`.
+template <class View>
+size_t sharedHead(View o, View n) {
+  size_t head = 0;
+  const size_t most = std::min(o.size() - 1, n.size());
+  for (size_t k = 1; k <= most && o[k - 1] == n[k - 1]; ++k) {
+    // A cut between two word characters, on either side, is inside a word.
+    if (!inWord(char32_t(o[k - 1])) || (!inWord(char32_t(o[k])) && (k >= n.size() || !inWord(char32_t(n[k]))))) {
+      head = k;
+    }
+  }
+  return head;
+}
+
+// The same at the back, for `o` and `n` past their shared head.
+template <class View>
+size_t sharedTail(View o, View n) {
+  size_t tail = 0;
+  const size_t most = std::min(o.size() - 1, n.size());
+  for (size_t k = 1; k <= most && o[o.size() - k] == n[n.size() - k]; ++k) {
+    const size_t oi = o.size() - k, ni = n.size() - k;
+    if (!inWord(char32_t(o[oi])) || (!inWord(char32_t(o[oi - 1])) && (ni == 0 || !inWord(char32_t(n[ni - 1]))))) {
+      tail = k;
+    }
+  }
+  return tail;
+}
+
+template <class View>
+std::pair<size_t, size_t> sharedEnds(View o, View n) {
+  const size_t head = sharedHead(o, n);
+  return {head, sharedTail(o.substr(head), n.substr(head))};
+}
+
+bool isASCII(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 }  // namespace
 
-void trimHunk(std::u32string_view text, int64_t textStart, LocatedEdit& h) {
-  const int64_t from = h.Span.Start - textStart, to = h.Span.End - textStart;
-  if (from < 0 || to > int64_t(text.size()) || from >= to) return;
-  const std::u32string_view old = text.substr(size_t(from), size_t(to - from));
-  const std::u32string repl = base::utf8::Decode(h.Replace);
-  const std::u32string_view nu(repl);
+void trimHunk(std::string_view old, LocatedEdit& h) {
+  // Texts that differ in their first and their last byte share neither end.
+  if (old.empty() || h.Replace.empty() || (old.front() != h.Replace.front() && old.back() != h.Replace.back())) return;
   // The common head, cut back to a word edge on both sides, and leaving
   // old text to write the change on (an empty span is never written).
-  size_t head = 0;
-  while (head < old.size() && head < nu.size() && old[head] == nu[head]) ++head;
-  if (head >= old.size()) head = old.size() - 1;
-  while (head > 0 && !(atEdge(old, head) && atEdge(nu, head))) --head;
-  const std::u32string_view o = old.substr(head), n = nu.substr(head);
-  size_t tail = 0;
-  while (tail < o.size() && tail < n.size() && o[o.size() - 1 - tail] == n[n.size() - 1 - tail]) ++tail;
-  if (tail >= o.size()) tail = o.size() - 1;
-  while (tail > 0 && !(atEdge(o, o.size() - tail) && atEdge(n, n.size() - tail))) --tail;
-  if (head == 0 && tail == 0) return;
+  size_t head = 0, tail = 0;
+  std::string repl;
+  if (isASCII(old) && isASCII(h.Replace)) {
+    const std::string_view n = h.Replace;
+    std::tie(head, tail) = sharedEnds(old, n);
+    if (head == 0 && tail == 0) return;
+    repl = std::string(n.substr(head, n.size() - head - tail));
+  } else {
+    const std::u32string o = base::utf8::Decode(old), n = base::utf8::Decode(h.Replace);
+    std::tie(head, tail) = sharedEnds(std::u32string_view(o), std::u32string_view(n));
+    if (head == 0 && tail == 0) return;
+    repl = base::utf8::Encode(std::u32string_view(n).substr(head, n.size() - head - tail));
+  }
   h.Span = Span{h.Span.Start + int64_t(head), h.Span.End - int64_t(tail)};
-  h.Replace = base::utf8::Encode(n.substr(0, n.size() - tail));
+  h.Replace = std::move(repl);
 }
 
 std::vector<int32_t> lcsTable(const std::vector<std::u32string>& a,
@@ -196,14 +238,17 @@ std::vector<LocatedEdit> decomposeSpanText(std::string_view old, const LocatedEd
   auto hunks = diffHunks(old, edit.Replace);
   if (!hunks) {
     std::vector<LocatedEdit> out{edit};
-    trimHunk(base::utf8::Decode(old), start, out[0]);
+    trimHunk(old, out[0]);
     return out;
   }
-  const std::u32string oldRunes = base::utf8::Decode(old);
+  // An ASCII text counts code points in bytes.
+  const bool ascii = isASCII(old);
   std::vector<LocatedEdit> out;
   for (auto& h : *hunks) {
+    const std::string_view part = ascii ? old.substr(size_t(h.from), size_t(h.to - h.from))
+                                        : base::utf8::Slice(old, size_t(h.from), size_t(h.to));
     out.push_back(LocatedEdit{edit.ParaIndex, Span{start + h.from, start + h.to}, std::move(h.repl)});
-    trimHunk(oldRunes, start, out.back());
+    trimHunk(part, out.back());
   }
   return out;
 }

@@ -502,7 +502,7 @@ Collapser<Entry, Emit> collapser(Emit emit) {
 
 WalkContext contextOf(const ParagraphXML& p) {
   static const xml::Prefixed kDefault("w");
-  WalkContext ctx = p.doc ? WalkContext(wdoc(*p.doc).w(), p.doc) : WalkContext(kDefault, nullptr);
+  WalkContext ctx(p.doc ? wdoc(*p.doc).w() : kDefault, p.doc);
   ctx.fields = std::max<int64_t>(0, p.openFields);
   return ctx;
 }

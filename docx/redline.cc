@@ -439,14 +439,14 @@ bool emphasised(pugi::xml_node run) {
     for (pugi::xml_node e = read.firstChild(c); !xml::Null(e); e = read.nextSibling(e)) {
       if (!read.isElement(e)) continue;
       const xml::Local l = xml::AnyLocal(read.name(e));
+      if (l == "rStyle") return true;
+      const bool onOff = l == "b" || l == "i" || l == "strike" || l == "dstrike";
+      if (!onOff && l != "u" && l != "vertAlign") continue;
       std::string_view val;
       for (pugi::xml_attribute a = read.firstAttribute(e); !xml::Null(a); a = read.nextAttribute(a)) {
         if (xml::AnyLocal(read.name(a)) == "val") val = read.value(a);
       }
-      if (l == "rStyle") return true;
-      if ((l == "b" || l == "i" || l == "strike" || l == "dstrike") && !isOff(val)) return true;
-      if (l == "u" && val != "none") return true;
-      if (l == "vertAlign" && val != "baseline") return true;
+      if (onOff ? !isOff(val) : l == "u" ? val != "none" : val != "baseline") return true;
     }
     return false;
   }
@@ -579,15 +579,16 @@ void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<ru
                    int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
   const int64_t n = int64_t(raw.size());
   const xml::Prefixed& w = wdoc(d).w();
+  // Every run of the span is a w:r (splice refuses an equation); one
+  // beside it may not be.
   auto plainChar = [&](int64_t i) {
-    return i >= 0 && i < n && !raw[size_t(i)].isProtected && w.is(raw[size_t(i)].run, "r");
+    return i >= 0 && i < n && !raw[size_t(i)].isProtected && ((i >= from && i < to) || w.is(raw[size_t(i)].run, "r"));
   };
   // Protected white space (a link's own space, a tab) lends no formatting:
-  // what replaces it stands outside what it belonged to; nor does an
-  // equation, which is no run.
+  // what replaces it stands outside what it belonged to.
   auto lends = [&](int64_t i) {
     const runeRef& r = raw[size_t(i)];
-    return w.is(r.run, "r") && !(r.isProtected && base::unicode::IsSpace(r.ch));
+    return !(r.isProtected && base::unicode::IsSpace(r.ch));
   };
   const pugi::xml_node first = raw[size_t(from)].run;
   bool oneRun = true;
@@ -597,9 +598,12 @@ void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<ru
     textRun(d, nodes, first, repl, ins);
     return;
   }
-  pugi::xml_node plain = base;
+  pugi::xml_node plain = base, asked;
   for (int64_t i = from; i < to && xml::Null(plain); ++i) {
-    if (plainChar(i) && !emphasised(raw[size_t(i)].run)) plain = raw[size_t(i)].run;
+    const pugi::xml_node run = raw[size_t(i)].run;
+    if (xml::Same(run, asked) || !plainChar(i)) continue;
+    asked = run;  // a run's characters stand together: each run is asked once
+    if (!emphasised(run)) plain = run;
   }
   for (int64_t i : {from - 1, to}) {
     if (xml::Null(plain) && plainChar(i) && !emphasised(raw[size_t(i)].run)) plain = raw[size_t(i)].run;
