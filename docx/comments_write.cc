@@ -1,4 +1,5 @@
 // Writing comments: the comments part, its declarations and the anchors.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +147,14 @@ bool isEmptyMarker(const xml::Prefixed& w, pugi::xml_node c) {
          w.is(c, "bookmarkEnd") || w.is(c, "permStart") || w.is(c, "permEnd");
 }
 
+// Run children that stand whole in one of the two pieces of a cut run: a
+// soft or non-breaking hyphen and a note reference (nothing in the view),
+// a picture or an object (one character of it).
+bool goesWhole(const xml::Prefixed& w, pugi::xml_node c) {
+  return w.is(c, "softHyphen") || w.is(c, "noBreakHyphen") || w.is(c, "footnoteReference") ||
+         w.is(c, "endnoteReference") || w.is(c, "drawing") || w.is(c, "pict") || w.is(c, "object");
+}
+
 std::string textOf(const std::vector<runeRef>& raw, int64_t a, int64_t b) {
   std::string out;
   for (int64_t i = a; i < b; ++i) base::utf8::Append(out, raw[size_t(i)].ch);
@@ -159,29 +168,34 @@ bool runSplittable(const ParagraphXML& p, pugi::xml_node run) {
   if (!w.is(run, "r")) return false;
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    if (!(w.is(c, "rPr") || w.is(c, "t") || w.is(c, "tab") || w.is(c, "br") || w.is(c, "cr") || isEmptyMarker(w, c))) {
+    if (!(w.is(c, "rPr") || w.is(c, "t") || w.is(c, "tab") || w.is(c, "br") || w.is(c, "cr") || isEmptyMarker(w, c) ||
+          goesWhole(w, c))) {
       return false;
     }
   }
   return true;
 }
 
-bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m) {
+bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m, cutSide keep) {
   const int64_t n = int64_t(m.raw.size());
-  if (a <= 0 || a >= n) return false;
-  pugi::xml_node run = m.raw[a].run;
-  if (run != m.raw[a - 1].run || !runSplittable(p, run) || !run.parent()) return false;
+  if (a < 0 || a > n || (a == 0 && keep == cutSide::behind) || (a == n && keep == cutSide::front)) return false;
+  // Inside a run; or, at a run's edge, the run on the side that keeps
+  // what stands at the cut, for the children it holds beyond its text.
+  const bool inside = a > 0 && a < n && m.raw[size_t(a)].run == m.raw[size_t(a - 1)].run;
+  const pugi::xml_node run = inside || keep == cutSide::front ? m.raw[size_t(a)].run : m.raw[size_t(a - 1)].run;
+  if (!runSplittable(p, run) || !run.parent()) return false;
   Document& d = *p.doc;
   const xml::Prefixed& w = wdoc(d).w();
   // The run's characters stand together in raw, in its child order.
-  int64_t lo = a, hi = a;
+  int64_t lo = keep == cutSide::behind ? a - 1 : a, hi = lo;
   while (lo > 0 && m.raw[size_t(lo - 1)].run == run) --lo;
   while (hi < n && m.raw[size_t(hi)].run == run) ++hi;
-  // Each child goes to the half its characters are in; a marker goes with
-  // the characters it stands in front of.
+  // Each child goes to the piece its characters are in. A child that makes
+  // no character goes with the characters around it; a note reference or
+  // a hyphen that stands at the cut, to the side that keeps it, so that it
+  // stays out of the span on the other side.
   std::vector<charPiece> head, tail;
-  bool inTail = false;
-  int64_t j = lo;
+  int64_t j = lo;  // the next character of the run
   for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element || w.is(c, "rPr")) continue;
     if (j < hi && m.raw[size_t(j)].child == c) {
@@ -192,22 +206,46 @@ bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m) {
           head.push_back({textOf(m.raw, j, a), {}});
           tail.push_back({textOf(m.raw, a, g), {}});
         } else {
-          (inTail ? tail : head).push_back({textOf(m.raw, j, g), {}});
+          (j < a ? head : tail).push_back({textOf(m.raw, j, g), {}});
         }
       } else {
-        (inTail ? tail : head).push_back({"", c});
+        (j < a ? head : tail).push_back({"", c});
       }
       j = g;
-      if (j >= a) inTail = true;
       continue;
     }
-    if (isEmptyMarker(w, c)) (inTail ? tail : head).push_back({"", c});
+    // A place mark at the cut goes with the characters behind it.
+    const bool atCut = j == a;
+    const bool front = j < a || (atCut && keep == cutSide::front && goesWhole(w, c));
+    (front ? head : tail).push_back({"", c});
   }
-  pugi::xml_node first = buildRun(d, run, head, false);
-  pugi::xml_node second = buildRun(d, run, tail, false);
+  if (head.empty() || tail.empty()) return false;
+  // At a run's edge only a hyphen or note reference beyond the text is
+  // worth a cut.
+  if (!inside) {
+    const std::vector<charPiece>& beyond = keep == cutSide::behind ? tail : head;
+    if (!std::any_of(beyond.begin(), beyond.end(), [&](const charPiece& c) { return c.child && goesWhole(w, c.child); })) {
+      return false;
+    }
+  }
+  // Children are moved into the new runs, not copied: a picture may hold
+  // a text box whose paragraphs the index points at.
+  auto build = [&](const std::vector<charPiece>& pieces) {
+    pugi::xml_node r = buildRun(d, run, {}, false);
+    for (const charPiece& piece : pieces) {
+      if (piece.child) {
+        r.append_move(piece.child);
+        continue;
+      }
+      pugi::xml_node t = r.append_child(w.name("t").c_str());
+      t.append_attribute("xml:space") = "preserve";
+      t.append_child(pugi::node_pcdata).set_value(piece.text.c_str());
+    }
+    return r;
+  };
   pugi::xml_node parent = run.parent();
-  parent.insert_move_before(first, run);
-  parent.insert_move_before(second, run);
+  parent.insert_move_before(build(head), run);
+  parent.insert_move_before(build(tail), run);
   wdoc(d).doc().Remove(run);
   return true;
 }
@@ -219,8 +257,8 @@ base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span spa
   if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(span));
   const int64_t a = r->Start, b = r->End;
   if (b > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(span));
-  if (splitRunBefore(p, a, m)) m = buildTextMap(p);
-  if (splitRunBefore(p, b, m)) m = buildTextMap(p);
+  if (splitRunBefore(p, a, m, cutSide::front)) m = buildTextMap(p);
+  if (splitRunBefore(p, b, m, cutSide::behind)) m = buildTextMap(p);
   runeRef first = m.raw[a];
   runeRef last = m.raw[b - 1];
   first.container.insert_move_before(markerElement(d, "commentRangeStart", id), first.run);

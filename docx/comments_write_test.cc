@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/utf8.h"
 #include "docx/comments.h"
 #include "docx/document.h"
+#include "docx/formats.h"
 #include "docx/internal/document.h"
 #include "docx/internal/readings_testing.h"
 #include "docx/testing.h"
@@ -194,6 +196,116 @@ TEST(ApplyComments, CutsRunsAroundEmptyMarkers) {
   }
 }
 
+const std::string kWP = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+const std::string kPicture = "<w:drawing><wp:inline " + kWP +
+                             "><wp:extent cx=\"9525\" cy=\"9525\"/><wp:docPr id=\"1\" name=\"Icon\"/></wp:inline>"
+                             "</w:drawing>";
+
+// The parts a body with footnote 1 needs for real readers to load it.
+std::vector<testdoc::Part> noteParts() {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  return {
+      {"[Content_Types].xml",
+       testdoc::kDecl +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/></Types>"},
+      {"word/_rels/document.xml.rels",
+       testdoc::kDecl +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+           "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
+      {"word/footnotes.xml",
+       testdoc::kDecl + "<w:footnotes " + w +
+           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
+           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
+           "xml:space=\"preserve\"> A source.</w:t></w:r></w:p></w:footnote></w:footnotes>"},
+  };
+}
+
+// Runs that also hold a hyphen, a note reference or a picture, each with a
+// comment to anchor on a few of its words (the note's id 1 makes the
+// comment's 3).
+struct MixedRunCase {
+  const char* name;
+  std::string run;   // the paragraph's content
+  std::string find;  // the anchor, quoted from the text view
+  std::string want;  // the reading with the comment written
+};
+
+std::vector<MixedRunCase> mixedRunCases() {
+  const std::string obj = "\xEF\xBF\xBC";
+  return {
+      {"soft hyphen inside the word",
+       "<w:r><w:t xml:space=\"preserve\">We hit the tar</w:t><w:softHyphen/><w:t>get now.</w:t></w:r>", "target",
+       "We hit the [c2 tar[shy]get c2]{c2} now."},
+      {"soft hyphen in another word",
+       "<w:r><w:t>The re</w:t><w:softHyphen/><w:t>entry hit the target now.</w:t></w:r>", "target",
+       "The re[shy]entry hit the [c2 target c2]{c2} now."},
+      {"non-breaking hyphen in another word",
+       "<w:r><w:t>An e</w:t><w:noBreakHyphen/><w:t>mail hit the target now.</w:t></w:r>", "target",
+       "An e[nbh]mail hit the [c2 target c2]{c2} now."},
+      {"note reference right behind the word",
+       "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> now.</w:t>"
+       "</w:r>",
+       "target", "We hit the [c3 target c3]{c3}[fn1] now."},
+      {"note reference ending the paragraph",
+       "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/></w:r>", "target",
+       "We hit the [c3 target c3]{c3}[fn1]"},
+      {"note reference right in front of the anchor",
+       "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/><w:t>, and more.</w:t></w:r>", ", and",
+       "We hit the target[fn1][c3 , and c3]{c3} more."},
+      {"picture in another part of the run",
+       "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + kPicture + "<w:t xml:space=\"preserve\"> hit the target "
+       "now.</w:t></w:r>",
+       "target", "The icon [pic] hit the [c2 target c2]{c2} now."},
+      {"picture inside the anchor",
+       "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + kPicture + "<w:t xml:space=\"preserve\"> hit the target "
+       "now.</w:t></w:r>",
+       "icon " + obj + " hit", "The [c2 icon [pic] hit c2]{c2} the target now."},
+  };
+}
+
+// The text view position of `find` in paragraph 0.
+Span spanIn(Document& d, const std::string& find) {
+  const std::string text = d.BodyParagraphs()[0].Text();
+  const size_t at = text.find(find);
+  EXPECT_NE(at, std::string::npos) << find << " in " << text;
+  const int64_t s = at == std::string::npos ? 0 : int64_t(base::utf8::Count(text.substr(0, at)));
+  return {s, s + int64_t(base::utf8::Count(find))};
+}
+
+size_t occurrences(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A soft or non-breaking hyphen, a note reference or a picture in a run no
+// longer makes the comment cover the whole run: the run is cut around the
+// anchor, the note mark stays out of a range that ends or starts beside
+// it, and the picture stands whole in one piece.
+TEST(ApplyComments, CutsRunsAroundHyphensNotesAndPictures) {
+  for (const MixedRunCase& c : mixedRunCases()) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody("<w:p>" + c.run + "</w:p>");
+    ASSERT_TRUE(d);
+    const std::string text = d->BodyParagraphs()[0].Text();
+    ASSERT_TRUE(ApplyComments(*d, {{0, spanIn(*d, c.find), "Which?"}}, {"Ed", "", kWhen}).ok());
+    const std::string body = partXML(*d, "word/document.xml");
+    EXPECT_EQ(testdoc::Reading(d->BodyParagraphs()[0].el, true), c.want) << body;
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), text);
+    for (const char* whole : {"<w:drawing>", "<w:footnoteReference ", "<w:softHyphen/>", "<w:noBreakHyphen/>"}) {
+      EXPECT_EQ(occurrences(body, whole), occurrences(c.run, whole)) << whole << "\n" << body;
+    }
+  }
+}
+
 // Cutting a run whose properties carry a tracked change gives each piece
 // a change id of its own, apart from the comment's.
 TEST(ApplyComments, CutRunsKeepRevisionIDsUnique) {
@@ -287,6 +399,96 @@ std::vector<std::string> annotations(const std::string& fodt) {
                   untagged(fodt.substr(from, end - from)));
   }
   return out;
+}
+
+// The mixed runs cut by a comment or by italic read right in pandoc, with
+// changes accepted and rejected, and in LibreOffice: one paragraph a case,
+// one document with a comment on each, one with italic on each quotation.
+TEST(ApplyComments, RealClientsReadCommentsAndFormatsInMixedRuns) {
+  if (!testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: mixed runs not checked in a real reader";
+  const std::vector<MixedRunCase> cases = mixedRunCases();
+  std::string body;
+  for (const MixedRunCase& c : cases) body += "<w:p>" + c.run + "</w:p>";
+  auto commented = testdoc::OpenBody(body, noteParts());
+  auto formatted = testdoc::OpenBody(body, noteParts());
+  ASSERT_TRUE(commented && formatted);
+  std::vector<LocatedComment> comments;
+  std::vector<FormatChange> italics;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string text = commented->BodyParagraphs()[i].Text();
+    const size_t at = text.find(cases[i].find);
+    ASSERT_NE(at, std::string::npos);
+    const int64_t s = int64_t(base::utf8::Count(text.substr(0, at)));
+    const Span span{s, s + int64_t(base::utf8::Count(cases[i].find))};
+    comments.push_back({int64_t(i), span, "Which " + std::to_string(i) + "?"});
+    italics.push_back({.Pid = int64_t(i), .Span = span, .AddItalic = true});
+  }
+  ASSERT_TRUE(ApplyComments(*commented, comments, {"Ed", "", kWhen}).ok());
+  std::vector<int64_t> counts;
+  ASSERT_TRUE(ApplyFormatChanges(*formatted, italics, {"Ed", kWhen}, counts).ok());
+  const std::string dir = testdoc::TempPath("mixed_runs_real");
+  std::filesystem::create_directories(dir);
+  const std::string opath = dir + "/original.docx", cpath = dir + "/commented.docx", fpath = dir + "/formatted.docx";
+  ASSERT_TRUE(testdoc::OpenBody(body, noteParts())->Save(opath).ok());
+  ASSERT_TRUE(commented->Save(cpath).ok());
+  ASSERT_TRUE(formatted->Save(fpath).ok());
+
+  // Neither comments nor formats change the text: each reading is the
+  // same. pandoc reads a run that holds a note reference or a picture
+  // short (in the unedited document too); the paragraphs it reads whole
+  // read as they did.
+  auto paragraphs = [](const std::string& t) {
+    std::vector<std::string> out;
+    for (size_t a = 0; a <= t.size();) {
+      const size_t b = std::min(t.find("\n\n", a), t.size());
+      out.push_back(t.substr(a, b - a));
+      a = b + 2;
+    }
+    return out;
+  };
+  std::string was, out;
+  ASSERT_TRUE(testdoc::RunTool("pandoc -t plain --wrap=none " + opath + " 2>&1", was)) << was;
+  for (const std::string& path : {cpath, fpath}) {
+    std::string accepted, rejected;
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept -t plain --wrap=none " + path + " 2>&1", accepted));
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=reject -t plain --wrap=none " + path + " 2>&1", rejected));
+    EXPECT_EQ(accepted, rejected) << path;
+    const std::vector<std::string> before = paragraphs(was), after = paragraphs(accepted);
+    for (size_t i = 0; i < cases.size() && i < before.size() && i < after.size(); ++i) {
+      if (before[i] == commented->BodyParagraphs()[i].Text()) {
+        EXPECT_EQ(after[i], before[i]) << path << " " << cases[i].name;
+      }
+    }
+  }
+  // Where pandoc reads the runs whole: the comment ends on the anchor's
+  // last word, ahead of a note mark, and italic lands on the word alone.
+  ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=all --wrap=none -t markdown " + cpath + " 2>&1", out)) << out;
+  EXPECT_NE(out.find("tar\xC2\xADget[]{.comment-end id=\"3\"}"), std::string::npos) << out;
+  for (int id = 4; id <= 7; ++id) {
+    EXPECT_NE(out.find("target[]{.comment-end id=\"" + std::to_string(id) + "\"}"), std::string::npos) << out;
+  }
+  EXPECT_NE(out.find("{.comment-end id=\"6\"}[^1]"), std::string::npos) << out;
+  ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept --wrap=none -t markdown " + fpath + " 2>&1", out)) << out;
+  for (const char* want : {"We hit the *tar\xC2\xAD" "get* now.", "The re\xC2\xAD" "entry hit the *target* now.",
+                           "An e\xE2\x80\x91mail hit the *target* now."}) {
+    EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+  }
+
+  if (!testdoc::HaveTool("soffice")) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "soffice is not installed: LibreOffice reading of mixed runs not checked";
+  }
+  ASSERT_TRUE(testdoc::OfficeConvert(cpath + " " + fpath, "fodt", dir, dir, out)) << out;
+  auto fodt = base::ReadFile(dir + "/commented.fodt");
+  ASSERT_TRUE(fodt.ok()) << "LibreOffice wrote nothing: " << out;
+  const std::vector<std::string> notes = annotations(*fodt);
+  ASSERT_EQ(notes.size(), cases.size()) << *fodt;
+  // The picture is a frame, outside LibreOffice's text.
+  EXPECT_EQ(notes, (std::vector<std::string>{"Ed|Which 0?|tar\xC2\xADget", "Ed|Which 1?|target", "Ed|Which 2?|target",
+                                             "Ed|Which 3?|target", "Ed|Which 4?|target", "Ed|Which 5?|, and",
+                                             "Ed|Which 6?|target", "Ed|Which 7?|icon hit"}));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/formatted.fodt")) << out;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ApplyComments, PandocAndLibreOfficeReadTheComments) {

@@ -319,6 +319,7 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
     }
     return scopes.back();
   };
+  int64_t fields = 0;
   pugi::xml_node n = read.firstChild(body);
   while (!xml::Null(n)) {
     pugi::xml_node first = noNode();
@@ -326,9 +327,18 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
       each(n);
       first = read.firstChild(n);
       const xml::Local local = names.local(read.name(n));
-      if (local == "p") {
+      if (local == "fldChar") {
+        // Complex fields open here, for a paragraph that starts inside one.
+        const std::string_view type = read.attrUnder(n, names.prefix(), "fldCharType");
+        if (type == "begin") {
+          ++fields;
+        } else if (type == "end" && fields > 0) {
+          --fields;
+        }
+      } else if (local == "p") {
         const Scope& f = scopes.back();
         ParagraphXML& p = out.emplace_back();
+        p.openFields = fields;
         p.Index = int64_t(out.size() - 1);
         p.Style = read.attrUnder(xml::ChildNamed(read, names, xml::ChildNamed(read, names, n, "pPr"), "pStyle"), names.prefix(), "val");
         if (f.inCell && f.col > 0) p.Cell = CellRef{f.row, f.col, f.header};

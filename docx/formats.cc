@@ -92,8 +92,8 @@ base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptio
   auto range = m.rawRange(c.Span);
   if (!range) return base::Errorf("format change: span %v is outside paragraph %d", SpanText(c.Span), p.Index);
   const int64_t from = range->Start, to = range->End;
-  if (splitRunBefore(p, to, m)) m = buildTextMap(p);
-  if (splitRunBefore(p, from, m)) m = buildTextMap(p);
+  if (splitRunBefore(p, to, m, cutSide::behind)) m = buildTextMap(p);
+  if (splitRunBefore(p, from, m, cutSide::front)) m = buildTextMap(p);
   Document& d = *p.doc;
   int64_t count = 0;
   for (pugi::xml_node run : distinctRuns(m.raw, from, to)) {

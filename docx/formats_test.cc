@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/internal/readings_testing.h"
 #include "docx/testing.h"
 
 namespace docx {
@@ -123,10 +125,79 @@ TEST(ApplyFormatChanges, SpanLandsOnItsCharactersPastCollapsedWhiteSpace) {
 }
 
 TEST(ApplyFormatChanges, RunThatCannotBeCutIsChangedWhole) {
-  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t><w:drawing/></w:r></w:p>");
+  auto d = testdoc::OpenBody("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>ab</w:t><w:sym w:font=\"Symbol\" w:char=\"F0E0\"/>"
+                             "</w:r></w:p>");
   ASSERT_TRUE(d);
   EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 1}, .RemoveBold = true}}), std::vector<int64_t>{1});
-  EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(2, "<w:b/>") + "</w:rPr><w:t>ab</w:t><w:drawing/></w:r></w:p>");
+  EXPECT_EQ(bodyXML(*d), "<w:p><w:r><w:rPr>" + change(2, "<w:b/>") +
+                             "</w:rPr><w:t>ab</w:t><w:sym w:font=\"Symbol\" w:char=\"F0E0\"/></w:r></w:p>");
+}
+
+// Paragraph `p` read (Reading of each run) with each italic run between
+// asterisks.
+std::string italics(pugi::xml_node p) {
+  std::string out;
+  for (pugi::xml_node r = p.first_child(); r; r = r.next_sibling()) {
+    const std::string text = testdoc::Reading(r, true);
+    out += r.child("w:rPr").child("w:i") ? "*" + text + "*" : text;
+  }
+  return out;
+}
+
+// A soft or non-breaking hyphen, a note reference or a picture in a run
+// does not keep it from being cut: italic lands on the quoted words, the
+// note mark beside them stays as it was, and the picture stands whole in
+// one piece.
+TEST(ApplyFormatChanges, CutsRunsAroundHyphensNotesAndPictures) {
+  const std::string kWP = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+  const std::string pic = "<w:drawing><wp:inline " + kWP + "><wp:extent cx=\"9525\" cy=\"9525\"/><wp:docPr id=\"1\" "
+                          "name=\"Icon\"/></wp:inline></w:drawing>";
+  const std::string obj = "\xEF\xBF\xBC";
+  struct Case {
+    const char* name;
+    std::string run, find, want;
+  } cases[] = {
+      {"soft hyphen inside the word",
+       "<w:r><w:t xml:space=\"preserve\">We hit the tar</w:t><w:softHyphen/><w:t>get now.</w:t></w:r>", "target",
+       "We hit the *tar[shy]get* now."},
+      {"soft hyphen in another word",
+       "<w:r><w:t>The re</w:t><w:softHyphen/><w:t>entry hit the target now.</w:t></w:r>", "target",
+       "The re[shy]entry hit the *target* now."},
+      {"non-breaking hyphen in another word",
+       "<w:r><w:t>An e</w:t><w:noBreakHyphen/><w:t>mail hit the target now.</w:t></w:r>", "target",
+       "An e[nbh]mail hit the *target* now."},
+      {"note reference right behind the word",
+       "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> now.</w:t>"
+       "</w:r>",
+       "target", "We hit the *target*[fn1] now."},
+      {"note reference ending the paragraph",
+       "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/></w:r>", "target",
+       "We hit the *target*[fn1]"},
+      {"note reference right in front of the quotation",
+       "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/><w:t>, and more.</w:t></w:r>", ", and",
+       "We hit the target[fn1]*, and* more."},
+      {"picture in another part of the run",
+       "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + pic + "<w:t xml:space=\"preserve\"> hit the target now.</w:t>"
+       "</w:r>",
+       "target", "The icon [pic] hit the *target* now."},
+      {"picture inside the quotation",
+       "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + pic + "<w:t xml:space=\"preserve\"> hit the target now.</w:t>"
+       "</w:r>",
+       "icon " + obj + " hit", "The *icon [pic] hit* the target now."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody("<w:p>" + c.run + "</w:p>");
+    ASSERT_TRUE(d);
+    const std::string text = d->BodyParagraphs()[0].Text();
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    const int64_t s = int64_t(base::utf8::Count(text.substr(0, at)));
+    EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {s, s + int64_t(base::utf8::Count(c.find))}, .AddItalic = true}}),
+              std::vector<int64_t>{1});
+    EXPECT_EQ(italics(d->BodyParagraphs()[0].el), c.want) << bodyXML(*d);
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), text);
+  }
 }
 
 // A rendered page break in a run does not keep it from being cut: italic

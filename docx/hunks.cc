@@ -1,7 +1,10 @@
 #include "docx/hunks.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
+#include "base/unicode.h"
 #include "base/utf8.h"
 
 namespace docx {
@@ -100,7 +103,75 @@ int64_t runeCount(const std::vector<token>& toks, int64_t from, int64_t to) {
   return c;
 }
 
+// Characters that hold a word together: a hunk is never cut inside a word.
+bool inWord(char32_t r) {
+  if (r < 0x80) return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9');
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r);
+}
+
+// How many code points trimHunk takes off the front of `o` and `n`, the
+// two sides of a hunk (an ASCII text in bytes): the longest head they
+// share that ends outside a word on both sides, short of all of `o`.
+template <class View>
+size_t sharedHead(View o, View n) {
+  size_t head = 0;
+  const size_t most = std::min(o.size() - 1, n.size());
+  for (size_t k = 1; k <= most && o[k - 1] == n[k - 1]; ++k) {
+    // A cut between two word characters, on either side, is inside a word.
+    if (!inWord(char32_t(o[k - 1])) || (!inWord(char32_t(o[k])) && (k >= n.size() || !inWord(char32_t(n[k]))))) {
+      head = k;
+    }
+  }
+  return head;
+}
+
+// The same at the back, for `o` and `n` past their shared head.
+template <class View>
+size_t sharedTail(View o, View n) {
+  size_t tail = 0;
+  const size_t most = std::min(o.size() - 1, n.size());
+  for (size_t k = 1; k <= most && o[o.size() - k] == n[n.size() - k]; ++k) {
+    const size_t oi = o.size() - k, ni = n.size() - k;
+    if (!inWord(char32_t(o[oi])) || (!inWord(char32_t(o[oi - 1])) && (ni == 0 || !inWord(char32_t(n[ni - 1]))))) {
+      tail = k;
+    }
+  }
+  return tail;
+}
+
+template <class View>
+std::pair<size_t, size_t> sharedEnds(View o, View n) {
+  const size_t head = sharedHead(o, n);
+  return {head, sharedTail(o.substr(head), n.substr(head))};
+}
+
+bool isASCII(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
+
+void trimHunk(std::string_view old, LocatedEdit& h) {
+  // Texts that differ in their first and their last byte share neither end.
+  if (old.empty() || h.Replace.empty() || (old.front() != h.Replace.front() && old.back() != h.Replace.back())) return;
+  // The common head, cut back to a word edge on both sides, and leaving
+  // old text to write the change on (an empty span is never written).
+  size_t head = 0, tail = 0;
+  std::string repl;
+  if (isASCII(old) && isASCII(h.Replace)) {
+    const std::string_view n = h.Replace;
+    std::tie(head, tail) = sharedEnds(old, n);
+    if (head == 0 && tail == 0) return;
+    repl = std::string(n.substr(head, n.size() - head - tail));
+  } else {
+    const std::u32string o = base::utf8::Decode(old), n = base::utf8::Decode(h.Replace);
+    std::tie(head, tail) = sharedEnds(std::u32string_view(o), std::u32string_view(n));
+    if (head == 0 && tail == 0) return;
+    repl = base::utf8::Encode(std::u32string_view(n).substr(head, n.size() - head - tail));
+  }
+  h.Span = Span{h.Span.Start + int64_t(head), h.Span.End - int64_t(tail)};
+  h.Replace = std::move(repl);
+}
 
 std::vector<int32_t> lcsTable(const std::vector<std::u32string>& a,
                               const std::vector<std::u32string>& b) {
@@ -165,10 +236,19 @@ std::vector<LocatedEdit> decomposeSpanText(std::string_view old, const LocatedEd
   const int64_t start = edit.Span.Start;
   if (old == edit.Replace) return {edit};
   auto hunks = diffHunks(old, edit.Replace);
-  if (!hunks) return {edit};
+  if (!hunks) {
+    std::vector<LocatedEdit> out{edit};
+    trimHunk(old, out[0]);
+    return out;
+  }
+  // An ASCII text counts code points in bytes.
+  const bool ascii = isASCII(old);
   std::vector<LocatedEdit> out;
   for (auto& h : *hunks) {
+    const std::string_view part = ascii ? old.substr(size_t(h.from), size_t(h.to - h.from))
+                                        : base::utf8::Slice(old, size_t(h.from), size_t(h.to));
     out.push_back(LocatedEdit{edit.ParaIndex, Span{start + h.from, start + h.to}, std::move(h.repl)});
+    trimHunk(part, out.back());
   }
   return out;
 }

@@ -39,6 +39,13 @@ std::vector<LocatedEdit> decomposeEdit(std::string_view text, const LocatedEdit&
 // counting through the paragraph.
 std::vector<LocatedEdit> decomposeSpanText(std::string_view old, const LocatedEdit& edit);
 
+// Narrows hunk `h`, whose span holds `old`, by the characters its two
+// sides share at either end, cut back to the nearest place outside a word
+// on both sides and never to an empty span: a change of the punctuation
+// behind a word ("merge”." to "merge.”") writes only the punctuation, and
+// the word keeps its own run. A one-word change stays whole.
+void trimHunk(std::string_view old, LocatedEdit& h);
+
 // The word-level hunks turning `oldText` into `newText`, or nothing when the
 // edit should be written whole. Tokens are maximal runs of U+0020 or of
 // anything else; equal stretches of two code points or fewer between changes

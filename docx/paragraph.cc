@@ -1,5 +1,6 @@
 #include "docx/paragraph.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <compare>
@@ -66,6 +67,9 @@ struct WalkContext {
   // A name under a prefix without a colon has its first colon right after
   // the prefix, so its local name whatever the prefix is the one under it.
   bool anyIsLocal;
+  // Complex fields open at this point of the walk: their characters are
+  // field result (or code, which makes no character), and protected.
+  int64_t fields = 0;
   // The runs of a paragraph mostly share a character style: the last one
   // and whether it is code spare a pattern match per run.
   std::string lastStyle;
@@ -190,6 +194,24 @@ void addEach(Sink& sink, std::string_view s, pugi::xml_node run, pugi::xml_node 
   }
 }
 
+// A field character `c` met by the walk: the count of open fields moves,
+// and `sink.field(c, opens)`, where the sink has it, hears of the
+// outermost field opening or closing. Every field character counts,
+// deleted ones too, as the paragraph index counts them.
+template <class Sink>
+void fieldChar(pugi::xml_node c, WalkContext& ctx, Sink& sink) {
+  const std::string_view type = attrOf(ctx, c, "fldCharType");
+  if (type == "begin") {
+    if (ctx.fields++ == 0) {
+      if constexpr (requires { sink.field(c, true); }) sink.field(c, true);
+    }
+  } else if (type == "end" && ctx.fields > 0) {
+    if (--ctx.fields == 0) {
+      if constexpr (requires { sink.field(c, false); }) sink.field(c, false);
+    }
+  }
+}
+
 // The entries of one run. `sink.add(ch, run, container, child, off, flags,
 // protected, bold)` receives each; `sink.text(s, ..., off, ...)` receives
 // the character data of a w:t or w:delText whole (addEach splits it).
@@ -198,12 +220,14 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkC
   const xml::NodeReader& read = ctx.read;
   const xml::MainNames& names = ctx.names;
   const runProps rp = propsOf(xml::ChildNamed(read, names, run, "rPr"), ctx);
-  const bool prot = (flags & kProt) || runIsProtected(rp, ctx);
+  const bool runProt = (flags & kProt) || runIsProtected(rp, ctx);
   const bool bold = runIsBold(rp, ctx);
   for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
     if (!read.isElement(c)) continue;
     const xml::Local local = names.local(read.name(c));
     if (local.null()) continue;
+    // A field character may stand between two texts of one run.
+    const bool prot = runProt || ctx.fields > 0;
     if (local == "t" || local == "delText") {
       int64_t off = 0;
       for (pugi::xml_node d = read.firstChild(c); !xml::Null(d); d = read.nextSibling(d)) {
@@ -218,6 +242,8 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkC
       sink.add(U'\t', run, container, c, 0, flags, true, bold);
     } else if (local == "br" || local == "cr") {
       sink.add(U'\n', run, container, c, 0, flags, true, bold);
+    } else if (local == "fldChar") {
+      fieldChar(c, ctx, sink);
     }
   }
 }
@@ -476,8 +502,9 @@ Collapser<Entry, Emit> collapser(Emit emit) {
 
 WalkContext contextOf(const ParagraphXML& p) {
   static const xml::Prefixed kDefault("w");
-  if (p.doc) return WalkContext(wdoc(*p.doc).w(), p.doc);
-  return WalkContext(kDefault, nullptr);
+  WalkContext ctx(p.doc ? wdoc(*p.doc).w() : kDefault, p.doc);
+  ctx.fields = std::max<int64_t>(0, p.openFields);
+  return ctx;
 }
 
 // Feeds the kept (not deleted) characters of a walk to a collapser, with
@@ -609,6 +636,7 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
   m.refs.clear();
   m.raw.clear();
   m.idx.clear();
+  m.fields.clear();
   // Room for a paragraph of ordinary length up front: the writers build a
   // map for every paragraph they change, and growing the arrays a
   // character at a time was most of the cost.
@@ -702,12 +730,23 @@ void mapOf(const ParagraphXML& p, bool full, textMap& m) {
       }
       col.feedTextCounting(s, int64_t(first), bulk);
     }
+    // The outermost fields, by the raw characters of their results.
+    void field(pugi::xml_node fldChar, bool opens) {
+      if (opens) {
+        m.fields.push_back({.begin = fldChar, .end = {}, .from = int64_t(m.raw.size()), .to = -1});
+      } else if (!m.fields.empty() && m.fields.back().to < 0) {
+        m.fields.back().end = fldChar;
+        m.fields.back().to = int64_t(m.raw.size());
+      }
+    }
   };
   if (!xml::Null(p.el)) {
     WalkContext ctx = contextOf(p);
+    if (ctx.fields > 0) m.fields.push_back({.begin = {}, .end = {}, .from = 0, .to = -1});
     Sink sink{m, c, bulk};
     walkRunes(p.el, ctx, sink);
   }
+  if (!m.fields.empty() && m.fields.back().to < 0) m.fields.back().to = int64_t(m.raw.size());
   c.finish();
 }
 

@@ -60,11 +60,16 @@ class ParagraphXML {
 
   pugi::xml_node el;        // the w:p element
   Document* doc = nullptr;  // the document that holds it
+  // The complex fields open where the paragraph starts (a field whose
+  // result runs over several paragraphs, such as a generated bibliography):
+  // its text up to where they close is field result, and protected.
+  int64_t openFields = 0;
 
   // The text view: the chapter paragraph's text.
   std::string Text() const;
   // Maximal stretches of view positions that are protected (code runs and
-  // fonts, hyperlinks, simple fields, tabs, breaks, objects) and bold;
+  // fonts, hyperlinks, the results of simple and complex fields, tabs,
+  // breaks, objects) and bold;
   // ascending and not touching.
   std::vector<Span> ProtectedSpans() const;
   std::vector<Span> BoldSpans() const;

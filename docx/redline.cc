@@ -15,6 +15,7 @@
 #include "docx/internal/nodes.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/textmap.h"
+#include "docx/formats.h"
 
 namespace docx {
 
@@ -428,49 +429,226 @@ bool pointAtRebuilt(std::vector<runeRef>& raw, int64_t start, int64_t end, const
   return j == end;
 }
 
-// Appends to `ins` the runs that carry `repl`: plain text formatted like
-// the first replaced character's run (or `base`, when given), and words
-// of the old text that stood in a differently formatted run keep that
-// run's formatting.
-void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
-                   int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
-  pugi::xml_node first = xml::Null(base) ? raw[from].run : base;
-  struct fragment {
-    std::string text;
-    pugi::xml_node run;
-  };
-  std::vector<fragment> frags;
-  for (int64_t i = from; i < to;) {
-    pugi::xml_node run = raw[i].run;
-    int64_t j = i;
-    while (j < to && xml::Same(raw[j].run, run)) ++j;
-    const int64_t a = i, b = j;
+// Whether `run`'s own properties emphasise its text: bold, italic,
+// underline, strike-through, a raised or lowered position, or a character
+// style. Text typed beside a word so marked is not part of it.
+bool emphasised(pugi::xml_node run) {
+  const xml::NodeReader read;
+  for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
+    if (!read.isElement(c) || xml::AnyLocal(read.name(c)) != "rPr") continue;
+    for (pugi::xml_node e = read.firstChild(c); !xml::Null(e); e = read.nextSibling(e)) {
+      if (!read.isElement(e)) continue;
+      const xml::Local l = xml::AnyLocal(read.name(e));
+      if (l == "rStyle") return true;
+      const bool onOff = l == "b" || l == "i" || l == "strike" || l == "dstrike";
+      if (!onOff && l != "u" && l != "vertAlign") continue;
+      std::string_view val;
+      for (pugi::xml_attribute a = read.firstAttribute(e); !xml::Null(a); a = read.nextAttribute(a)) {
+        if (xml::AnyLocal(read.name(a)) == "val") val = read.value(a);
+      }
+      if (onOff ? !isOff(val) : l == "u" ? val != "none" : val != "baseline") return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// Characters that hold a word together, for matching old and new text
+// word by word; every other character is a token of its own.
+inline bool wordRune(char32_t r) {
+  return base::unicode::IsLetter(r) || base::unicode::IsDigit(r) || base::unicode::IsMark(r);
+}
+
+// A token of a text: [at, at + len) of its code points.
+struct tokenAt {
+  int64_t at = 0, len = 0;
+  bool word = false;
+};
+
+std::vector<tokenAt> cutTokens(std::u32string_view t) {
+  std::vector<tokenAt> out;
+  for (int64_t i = 0, n = int64_t(t.size()); i < n;) {
+    int64_t j = i + 1;
+    const bool word = wordRune(t[size_t(i)]);
+    if (word) {
+      while (j < n && wordRune(t[size_t(j)])) ++j;
+    }
+    out.push_back({i, j - i, word});
     i = j;
-    if (sameFormatting(run, first)) continue;
-    int64_t s = a, e = b;
-    while (s < e && base::unicode::IsSpace(raw[s].ch)) ++s;
-    while (e > s && base::unicode::IsSpace(raw[e - 1].ch)) --e;
-    if (s < e) {
-      std::string text;
-      for (int64_t k = s; k < e; ++k) appendRune(text, raw[k].ch);
-      frags.push_back({std::move(text), run});
+  }
+  return out;
+}
+
+// For each token of `nu`, the token of `ou` whose characters it carries
+// over, or -1: the tokens the two texts share in order (a longest common
+// subsequence), then a token found unchanged elsewhere among the old ones
+// left over (moved), then, between two shared tokens, words for words and
+// other characters for other characters when the two sides hold as many
+// of them (replaced).
+std::vector<int64_t> carriedTokens(std::u32string_view ou, const std::vector<tokenAt>& a, std::u32string_view nu,
+                                   const std::vector<tokenAt>& b) {
+  const int64_t n = int64_t(a.size()), m = int64_t(b.size());
+  auto same = [&](int64_t i, int64_t j) {
+    return a[size_t(i)].len == b[size_t(j)].len &&
+           ou.substr(size_t(a[size_t(i)].at), size_t(a[size_t(i)].len)) ==
+               nu.substr(size_t(b[size_t(j)].at), size_t(b[size_t(j)].len));
+  };
+  std::vector<int64_t> of(size_t(m), -1);
+  std::vector<bool> used(size_t(n), false);
+  if ((n + 1) * (m + 1) <= (int64_t(1) << 20)) {
+    std::vector<int32_t> L(size_t((n + 1) * (m + 1)), 0);
+    auto at = [&](int64_t i, int64_t j) -> int32_t& { return L[size_t(i * (m + 1) + j)]; };
+    for (int64_t i = n - 1; i >= 0; --i) {
+      for (int64_t j = m - 1; j >= 0; --j) {
+        at(i, j) = same(i, j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+      }
+    }
+    for (int64_t i = 0, j = 0; i < n && j < m;) {
+      if (same(i, j) && at(i, j) == at(i + 1, j + 1) + 1) {
+        of[size_t(j)] = i;
+        used[size_t(i)] = true;
+        ++i, ++j;
+      } else if (at(i + 1, j) >= at(i, j + 1)) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+  } else {
+    // Past a size where the table would be large, the common ends alone.
+    int64_t pre = 0;
+    while (pre < n && pre < m && same(pre, pre)) {
+      of[size_t(pre)] = pre;
+      used[size_t(pre)] = true;
+      ++pre;
+    }
+    for (int64_t k = 1; k <= std::min(n, m) - pre && same(n - k, m - k); ++k) {
+      of[size_t(m - k)] = n - k;
+      used[size_t(n - k)] = true;
     }
   }
-  bool any = false;
-  auto emit = [&](pugi::xml_node src, std::string_view text) {
-    textRun(d, nodes, src, text, ins);
-    any = true;
-  };
-  const std::string_view r = repl;
-  size_t cursor = 0;
-  for (const fragment& f : frags) {
-    size_t at = r.find(f.text, cursor);
-    if (at == std::string::npos) continue;
-    if (at > cursor) emit(first, r.substr(cursor, at - cursor));
-    emit(f.run, f.text);
-    cursor = at + f.text.size();
+  std::vector<bool> shared(of.size());
+  for (size_t j = 0; j < of.size(); ++j) shared[j] = of[j] >= 0;
+  for (int64_t j = 0; j < m; ++j) {
+    if (of[size_t(j)] >= 0) continue;
+    for (int64_t i = 0; i < n; ++i) {
+      if (!used[size_t(i)] && same(i, j)) {
+        of[size_t(j)] = i;
+        used[size_t(i)] = true;
+        break;
+      }
+    }
   }
-  if (cursor < r.size() || !any) emit(first, r.substr(cursor));
+  // Between consecutive shared tokens, the old and new tokens left over.
+  int64_t i0 = 0, j0 = 0;
+  std::vector<int64_t> olds, news;
+  for (int64_t j = 0; j <= m; ++j) {
+    if (j < m && !shared[size_t(j)]) continue;
+    const int64_t i1 = j < m ? of[size_t(j)] : n;
+    for (bool word : {true, false}) {
+      olds.clear();
+      news.clear();
+      for (int64_t i = i0; i < i1; ++i) {
+        if (!used[size_t(i)] && a[size_t(i)].word == word) olds.push_back(i);
+      }
+      for (int64_t k = j0; k < j; ++k) {
+        if (of[size_t(k)] < 0 && b[size_t(k)].word == word) news.push_back(k);
+      }
+      if (olds.size() != news.size()) continue;
+      for (size_t k = 0; k < olds.size(); ++k) {
+        of[size_t(news[k])] = olds[k];
+        used[size_t(olds[k])] = true;
+      }
+    }
+    i0 = i1 + 1;
+    j0 = j + 1;
+  }
+  return of;
+}
+
+// Appends to `ins` the runs that carry `repl`, the text that replaces raw
+// characters [from, to). Each character keeps the formatting of the old
+// character it carries over: unchanged, moved, or replaced word for word
+// or mark for mark. A character that is new takes the formatting its
+// neighbours share, and where they differ (an italic title and the plain
+// text after it) that of the plain text of the edit: `base` when given,
+// else the first replaced character that is not emphasised (or the text
+// beside the span), else the first replaced character. So punctuation
+// moved or added behind an italic, bold or code word stays plain.
+void insertionRuns(Document& d, const nodeTemplates* nodes, const std::vector<runeRef>& raw, int64_t from,
+                   int64_t to, const std::string& repl, pugi::xml_node ins, pugi::xml_node base = {}) {
+  const int64_t n = int64_t(raw.size());
+  const xml::Prefixed& w = wdoc(d).w();
+  // Every run of the span is a w:r (splice refuses an equation); one
+  // beside it may not be.
+  auto plainChar = [&](int64_t i) {
+    return i >= 0 && i < n && !raw[size_t(i)].isProtected && ((i >= from && i < to) || w.is(raw[size_t(i)].run, "r"));
+  };
+  // Protected white space (a link's own space, a tab) lends no formatting:
+  // what replaces it stands outside what it belonged to.
+  auto lends = [&](int64_t i) {
+    const runeRef& r = raw[size_t(i)];
+    return !(r.isProtected && base::unicode::IsSpace(r.ch));
+  };
+  const pugi::xml_node first = raw[size_t(from)].run;
+  bool oneRun = true;
+  for (int64_t i = from + 1; i < to && oneRun; ++i) oneRun = xml::Same(raw[size_t(i)].run, first);
+  // The usual case, one plain run: everything takes its formatting.
+  if (xml::Null(base) && oneRun && plainChar(from) && !emphasised(first)) {
+    textRun(d, nodes, first, repl, ins);
+    return;
+  }
+  pugi::xml_node plain = base, asked;
+  for (int64_t i = from; i < to && xml::Null(plain); ++i) {
+    const pugi::xml_node run = raw[size_t(i)].run;
+    if (xml::Same(run, asked) || !plainChar(i)) continue;
+    asked = run;  // a run's characters stand together: each run is asked once
+    if (!emphasised(run)) plain = run;
+  }
+  for (int64_t i : {from - 1, to}) {
+    if (xml::Null(plain) && plainChar(i) && !emphasised(raw[size_t(i)].run)) plain = raw[size_t(i)].run;
+  }
+  if (xml::Null(plain)) plain = first;
+
+  std::u32string ou;
+  ou.reserve(size_t(to - from));
+  for (int64_t i = from; i < to; ++i) ou.push_back(raw[size_t(i)].ch);
+  const std::u32string nu = base::utf8::Decode(repl);
+  const std::vector<tokenAt> a = cutTokens(ou), b = cutTokens(nu);
+  const std::vector<int64_t> of = carriedTokens(ou, a, nu, b);
+  // The run each new character takes its formatting from; null for new.
+  std::vector<pugi::xml_node> src(nu.size());
+  for (size_t j = 0; j < b.size(); ++j) {
+    if (of[j] < 0) continue;
+    const tokenAt& o = a[size_t(of[j])];
+    for (int64_t k = 0; k < b[j].len; ++k) {
+      const int64_t i = from + o.at + std::min(k, o.len - 1);
+      src[size_t(b[j].at + k)] = lends(i) ? raw[size_t(i)].run : plain;
+    }
+  }
+  if (std::any_of(src.begin(), src.end(), [](pugi::xml_node r) { return xml::Null(r); })) {
+    const pugi::xml_node outLeft = plainChar(from - 1) ? raw[size_t(from - 1)].run : pugi::xml_node();
+    const pugi::xml_node outRight = plainChar(to) ? raw[size_t(to)].run : pugi::xml_node();
+    std::vector<pugi::xml_node> right(nu.size() + 1);
+    right[nu.size()] = outRight;
+    for (size_t k = nu.size(); k-- > 0;) right[k] = xml::Null(src[k]) ? right[k + 1] : src[k];
+    for (size_t k = 0; k < nu.size(); ++k) {
+      if (!xml::Null(src[k])) continue;
+      const pugi::xml_node left = k > 0 ? src[k - 1] : outLeft, next = right[k + 1];
+      src[k] = !xml::Null(left) && !xml::Null(next) && sameFormatting(left, next) ? left : plain;
+    }
+  }
+  // Consecutive characters formatted alike share a run.
+  size_t k = 0;
+  std::string text;
+  while (k < nu.size()) {
+    const pugi::xml_node run = src[k];
+    text.clear();
+    size_t e = k;
+    while (e < nu.size() && (xml::Same(src[e], run) || sameFormatting(src[e], run))) appendRune(text, nu[e++]);
+    textRun(d, nodes, run, text, ins);
+    k = e;
+  }
 }
 
 // A copy of insertion `c` for the split of an existing insertion: its name
@@ -713,8 +891,10 @@ inline bool whiteRune(char32_t r) {
 
 pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view prefix, pugi::xml_node para,
                               const runeRef& r);
+pugi::xml_node holderOf(const xml::NodeReader& read, std::string_view prefix, const ParagraphXML& p,
+                        const textMap& m, int64_t i);
 pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after);
-base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_node n);
+base::Error placeOutside(Document& d, const ParagraphXML& p, pugi::xml_node holder, bool after, pugi::xml_node n);
 
 // splice on a live map: places `e` by the map's view positions and
 // leaves the map holding the characters in front of it. New text goes
@@ -763,7 +943,7 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   pugi::xml_node beside;  // the container the new text goes beside, outside
   bool besideAfter = true;
   if (!e.Replace.empty()) {
-    auto outerOf = [&](int64_t i) { return protectedOuter(read, prefix, p.el, m.raw[size_t(i)]); };
+    auto outerOf = [&](int64_t i) { return holderOf(read, prefix, p, m, i); };
     pugi::xml_node base;
     bool open = false;
     for (size_t i = 0; i < segs.size() && !open; ++i) {
@@ -804,12 +984,15 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
     }
   }
   if (!xml::Null(beside)) {
-    if (base::Error err = placeBeside(d, beside, besideAfter, ins)) {
+    if (base::Error err = placeOutside(d, p, beside, besideAfter, ins)) {
       lm.stale = true;
       return err;
     }
   }
   m.raw.resize(size_t(from));
+  // Field characters a write rebuilt or cut are new nodes: the next write
+  // reads them afresh.
+  if (!m.fields.empty()) lm.stale = true;
   return base::Error();
 }
 
@@ -849,6 +1032,37 @@ pugi::xml_node protectedOuter(const xml::NodeReader& read, std::string_view pref
     }
   }
   return e;
+}
+
+// The outermost complex field whose result holds raw[i] of `m`, or null.
+const fieldSpan* fieldAt(const textMap& m, int64_t i) {
+  auto it = std::upper_bound(m.fields.begin(), m.fields.end(), i,
+                             [](int64_t v, const fieldSpan& f) { return v < f.from; });
+  if (it == m.fields.begin()) return nullptr;
+  --it;
+  return i < it->to ? &*it : nullptr;
+}
+
+// The element that stands whole for the character raw[i] of `m`, which
+// new text goes beside and never into: its protectedOuter, unless it lies
+// in the result of a complex field that holds that element (or holds the
+// character directly); the field then stands whole, named by its begin
+// field character, else by its end one (a field opened in an earlier
+// paragraph), else by the paragraph (one that is field result throughout).
+pugi::xml_node holderOf(const xml::NodeReader& read, std::string_view prefix, const ParagraphXML& p,
+                        const textMap& m, int64_t i) {
+  const runeRef& r = m.raw[size_t(i)];
+  const pugi::xml_node e = protectedOuter(read, prefix, p.el, r);
+  if (!r.isProtected || m.fields.empty()) return e;
+  const fieldSpan* f = fieldAt(m, i);
+  if (f == nullptr) return e;
+  if (!xml::Same(e, r.run) && !xml::Null(f->begin)) {
+    // A field inside a link is part of the link.
+    for (pugi::xml_node a = read.parent(f->begin); !xml::Null(a) && !xml::Same(a, p.el); a = read.parent(a)) {
+      if (xml::Same(a, e)) return e;
+    }
+  }
+  return !xml::Null(f->begin) ? f->begin : !xml::Null(f->end) ? f->end : p.el;
 }
 
 // True when anything but runs, run properties, text and the containers
@@ -1049,7 +1263,7 @@ void planEdit(planView& pv, const LocatedEdit& e, std::vector<step>& out) {
   auto guarded = [&](int64_t v) { return refAt(v).isProtected && !whiteRune(view[size_t(v)]); };
   auto keyOf = [&](int64_t v) {
     const runeRef& ref = refAt(v);
-    return view[size_t(v)] == kObjectRune ? ref.child : protectedOuter(read, prefix, pv.p.el, ref);
+    return view[size_t(v)] == kObjectRune ? ref.child : holderOf(read, prefix, pv.p, m, m.idx[size_t(v)]);
   };
   // Maximal stretches of one element's protected characters, white space
   // at their ends left out, and where each stands in the replacement.
@@ -1135,8 +1349,8 @@ void widenInsertions(planView& pv, std::vector<step>& steps) {
     const runeRef& plain = m.raw[size_t(m.idx[size_t(plainAt)])];
     const bool objectRun = w.is(atomRef.run, "r") && xml::Same(atomRef.run, plain.run) && !plain.isProtected;
     const bool ownSpace = plain.isProtected && whiteRune(view[size_t(plainAt)]) &&
-                          xml::Same(protectedOuter(read, w.prefix(), pv.p.el, atomRef),
-                                    protectedOuter(read, w.prefix(), pv.p.el, plain));
+                          xml::Same(holderOf(read, w.prefix(), pv.p, m, m.idx[size_t(atomAt)]),
+                                    holderOf(read, w.prefix(), pv.p, m, m.idx[size_t(plainAt)]));
     if (!(objectRun || ownSpace) || touched(x, s.after)) continue;
     std::string ch;
     appendRune(ch, view[size_t(plainAt)]);
@@ -1194,11 +1408,12 @@ base::Error insertLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   }
   pugi::xml_node ins = newRevision(d, &sc.nodes, false, o);
   textRun(d, &sc.nodes, plainNeighbour(d, m.raw, q, st.after), st.e.Replace, ins);
-  if (base::Error err = placeBeside(d, protectedOuter(read, prefix, p.el, m.raw[size_t(q)]), st.after, ins)) {
+  if (base::Error err = placeOutside(d, p, holderOf(read, prefix, p, m, q), st.after, ins)) {
     lm.stale = true;
     return err;
   }
   m.raw.resize(size_t(st.after ? q + 1 : q));
+  if (!m.fields.empty()) lm.stale = true;
   return base::Error();
 }
 
@@ -1240,6 +1455,77 @@ base::Error placeBeside(Document& d, pugi::xml_node e, bool after, pugi::xml_nod
     e.parent().insert_move_after(n, e);
   } else {
     e.parent().insert_move_before(n, e);
+  }
+  return base::Error();
+}
+
+// The field character that closes the field `begin` opens, in the
+// paragraph `para`; null when the field runs on past it.
+pugi::xml_node closingFieldChar(const xml::Prefixed& w, pugi::xml_node para, pugi::xml_node begin) {
+  int64_t open = 0;
+  for (pugi::xml_node n = begin; !xml::Null(n);) {
+    if (n.type() == pugi::node_element && w.is(n, "p") && !xml::Same(n, para)) {
+      n = xml::Next(n, para, false);
+      continue;
+    }
+    if (n.type() == pugi::node_element && w.is(n, "fldChar")) {
+      const std::string_view type = w.attr(n, "fldCharType");
+      if (type == "begin") {
+        ++open;
+      } else if (type == "end" && --open == 0) {
+        return n;
+      }
+    }
+    n = xml::Next(n, para);
+  }
+  return pugi::xml_node();
+}
+
+// The run of field character `mark`, cut so that nothing of it stands
+// beyond `mark` on the side new text goes (behind it with `after`): a run
+// may hold text and a field character both.
+pugi::xml_node runEndingAt(Document& d, pugi::xml_node mark, bool after) {
+  const xml::Prefixed& w = wdoc(d).w();
+  pugi::xml_node run = mark.parent();
+  bool beyond = false;
+  for (pugi::xml_node k = after ? mark.next_sibling() : mark.previous_sibling(); k && !beyond;
+       k = after ? k.next_sibling() : k.previous_sibling()) {
+    beyond = k.type() == pugi::node_element && !w.is(k, "rPr");
+  }
+  if (!beyond || !w.is(run, "r") || !run.parent()) return run;
+  // The part from the cut on moves into a run of the same formatting.
+  pugi::xml_node rest = buildRun(d, run, {}, false);
+  run.parent().insert_move_after(rest, run);
+  for (pugi::xml_node k = after ? mark.next_sibling() : mark; k;) {
+    const pugi::xml_node next = k.next_sibling();
+    rest.append_move(k);
+    k = next;
+  }
+  return after ? run : rest;
+}
+
+// placeBeside for what holderOf names: beside a complex field, behind the
+// run of its end field character or in front of the run of its begin one,
+// so that the new text stands outside the result Word rebuilds. A field
+// that runs past this paragraph's edge on that side leaves no place
+// outside it here; the text goes at the paragraph's edge.
+base::Error placeOutside(Document& d, const ParagraphXML& p, pugi::xml_node holder, bool after, pugi::xml_node n) {
+  const xml::Prefixed& w = wdoc(d).w();
+  const bool field = w.is(holder, "fldChar");
+  if (!field && !xml::Same(holder, p.el)) return placeBeside(d, holder, after, n);
+  pugi::xml_node mark;
+  if (field) {
+    const bool begins = w.attr(holder, "fldCharType") == "begin";
+    mark = begins ? (after ? closingFieldChar(w, p.el, holder) : holder) : (after ? holder : pugi::xml_node());
+  }
+  if (!xml::Null(mark)) return placeBeside(d, runEndingAt(d, mark, after), after, n);
+  pugi::xml_node para = p.el;
+  if (after) {
+    para.append_move(n);
+  } else if (pugi::xml_node ppr = w.child(para, "pPr")) {
+    para.insert_move_after(n, ppr);
+  } else {
+    para.prepend_move(n);
   }
   return base::Error();
 }

@@ -152,7 +152,7 @@ std::vector<EditCase> editCases() {
       {"several hunks and two edits in one paragraph",
        "<w:p><w:r><w:t>The cat sat on the mat. It was warm.</w:t></w:r></w:p>",
        {{0, {28, 35}, "is warm"}, {0, {0, 23}, "The dog sat on the rug."}},
-       R"(<w:p><w:r><w:t xml:space="preserve">The </w:t></w:r><w:ins w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">dog</w:t></w:r></w:ins><w:del w:id="7" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">cat</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> sat on the </w:t></w:r><w:ins w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">rug.</w:t></w:r></w:ins><w:del w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">mat.</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> It w</w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">is</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">as</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> warm.</w:t></w:r></w:p>)"},
+       R"(<w:p><w:r><w:t xml:space="preserve">The </w:t></w:r><w:ins w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">dog</w:t></w:r></w:ins><w:del w:id="7" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">cat</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> sat on the </w:t></w:r><w:ins w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">rug</w:t></w:r></w:ins><w:del w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">mat</w:delText></w:r></w:del><w:r><w:t xml:space="preserve">. It w</w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">is</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">as</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> warm.</w:t></w:r></w:p>)"},
   };
 }
 
@@ -326,6 +326,32 @@ struct QuotedEdit {
   std::string find, replace;
 };
 
+// A run of plain text, and a cross-reference field around `result` (its
+// runs).
+std::string plainRun(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string refField(const std::string& result) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> REF _Ref1 \\h "
+         "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+         result + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// The tracked changes that stand inside the result (or code) of a complex
+// field of `p`, which Word would lose on its next field update.
+int changesInFields(pugi::xml_node p) {
+  int open = 0, inside = 0;
+  for (pugi::xml_node c = p.first_child(); c; c = xml::Next(c, p)) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view l = testdoc::readings_detail::localOf(c);
+    if (l == "fldChar") {
+      const std::string_view type = c.attribute("w:fldCharType").value();
+      open += type == "begin" ? 1 : type == "end" ? -1 : 0;
+    } else if (open > 0 && (l == "ins" || l == "del")) {
+      ++inside;
+    }
+  }
+  return inside;
+}
+
 struct KeepCase {
   const char* name;
   std::string body;
@@ -455,6 +481,16 @@ std::vector<KeepCase> keepCases() {
        "<w:t>2026</w:t></w:r></w:fldSimple></w:p>",
        {{"in 2026", "in 2026."}},
        "Printed in {2026}."},
+      {"a closing quote and full stop swapped behind italic",
+       "<w:p><w:r><w:t xml:space=\"preserve\">the </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>final merge</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\">\xE2\x80\x9D. Next</w:t></w:r></w:p>",
+       {{"final merge\xE2\x80\x9D.", "final merge.\xE2\x80\x9D"}},
+       "the final merge.\xE2\x80\x9D Next"},
+      {"a comma added behind an italic title",
+       "<w:p><w:r><w:t xml:space=\"preserve\">In </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Moby Dick</w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> is a whale.</w:t></w:r></w:p>",
+       {{"Moby Dick is", "Moby Dick, is"}},
+       "In Moby Dick, is a whale."},
       {"punctuation after code inside another author's insertion",
        "<w:p><w:r><w:t xml:space=\"preserve\">Run </w:t></w:r>" + annIns +
            "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f()</w:t></w:r><w:r>"
@@ -462,6 +498,29 @@ std::vector<KeepCase> keepCases() {
        {{"f() and", "f(), and"}},
        "Run `f()`, and more",
        "Run "},
+      // Word rebuilds a complex field's result on every update: text added
+      // beside it goes outside, behind its end or in front of its begin.
+      {"punctuation after a complex field",
+       "<w:p>" + plainRun("See ") + refField(plainRun("Table 2")) + plainRun(" for data.") + "</w:p>",
+       {{"See Table 2 for", "See Table 2, for"}},
+       "See [[@Table 2]], for data."},
+      {"brackets around a complex field",
+       "<w:p>" + plainRun("See ") + refField(plainRun("Table 2")) + plainRun(" for data.") + "</w:p>",
+       {{"Table 2 for", "(Table 2) for"}},
+       "See ([[@Table 2]]) for data."},
+      {"a complex field whose result is several runs, at the end of the paragraph",
+       "<w:p>" + plainRun("See ") + refField(plainRun("Table") + "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> 2"
+                                                                  "</w:t></w:r>") +
+           "</w:p>",
+       {{"See Table 2", "See Table 2."}},
+       "See [[@Table 2]]."},
+      {"a complex field sharing its runs with the text around it",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t><w:fldChar w:fldCharType=\"begin\"/>"
+       "<w:instrText xml:space=\"preserve\"> PAGEREF p1 \\h </w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
+       "<w:t>page 1</w:t></w:r><w:r><w:t>2</w:t><w:fldChar w:fldCharType=\"end\"/><w:t xml:space=\"preserve\"> for "
+       "data.</w:t></w:r></w:p>",
+       {{"See page 12 for", "See (page 12), for"}},
+       "See ([[@page 12]]), for data."},
   };
 }
 
@@ -496,6 +555,7 @@ TEST(ApplyEdits, KeepsProtectedContentAndMarksInPlace) {
     }
     const std::string xml = bodyXML(*d);
     EXPECT_EQ(xml.find("\xEF\xBF\xBC"), std::string::npos) << "an object typed as a character: " << xml;
+    EXPECT_EQ(changesInFields(after), 0) << xml;
     expectUnique(revisionIDs(after));
   }
 }
@@ -512,6 +572,98 @@ TEST(ApplyEdits, TextBesideProtectedContentTakesThePlainFormatting) {
   EXPECT_NE(xml.find(R"(<w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:rPr><w:sz w:val="20"/></w:rPr><w:t xml:space="preserve">.</w:t></w:r></w:ins>)"),
             std::string::npos)
       << xml;
+}
+
+// How each character of paragraph `p` is formatted once its tracked
+// changes are accepted (or rejected): per code point of its text, 'c' for
+// a monospace run, else 'i' italic, 'b' bold, '.' plain.
+std::string formatsOf(pugi::xml_node p, bool accept) {
+  std::string out;
+  for (pugi::xml_node c = p.first_child(); c;) {
+    const std::string_view l = testdoc::readings_detail::localOf(c);
+    if (c.type() == pugi::node_element && (l == (accept ? "del" : "ins") || l == "rPr" || l == "pPr")) {
+      c = xml::Next(c, p, false);
+      continue;
+    }
+    if (c.type() == pugi::node_element && (l == "t" || l == "delText")) {
+      const pugi::xml_node r = c.parent();
+      char f = '.';
+      if (testdoc::readings_detail::monospaceRun(r)) {
+        f = 'c';
+      } else if (r.child("w:rPr").child("w:i")) {
+        f = 'i';
+      } else if (r.child("w:rPr").child("w:b")) {
+        f = 'b';
+      }
+      out.append(base::utf8::Count(c.text().get()), f);
+    }
+    c = xml::Next(c, p);
+  }
+  return out;
+}
+
+// The text of every w:delText (`del`) or of every inserted w:t, in order.
+std::string changedText(pugi::xml_node p, bool del) {
+  std::string out;
+  for (pugi::xml_node c = p.first_child(); c; c = xml::Next(c, p)) {
+    const std::string_view l = testdoc::readings_detail::localOf(c);
+    if (del ? l == "delText" : (l == "t" && std::string_view(c.parent().parent().name()) == "w:ins")) {
+      out += c.text().get();
+    }
+  }
+  return out;
+}
+
+// Every character keeps the formatting of the character it carries over
+// (unchanged, moved, or replaced word for word), and a new one takes the
+// plain text's: punctuation moved or added behind an italic, bold or code
+// word does not take the word's formatting. Only what changed is marked.
+TEST(ApplyEdits, MovedPunctuationKeepsItsOwnFormatting) {
+  auto run = [](const std::string& text, const std::string& rpr = "") {
+    return "<w:r>" + (rpr.empty() ? "" : "<w:rPr>" + rpr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
+  };
+  const std::string kI = "<w:i/>", kB = "<w:b/>", kC = "<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/>";
+  const std::string kRq = "\xE2\x80\x9D";  // ”
+  struct Case {
+    const char* name;
+    std::string body;
+    QuotedEdit edit;
+    std::string formats;         // of the accepted text, one letter a character
+    std::string deleted, added;  // what the tracked changes show
+  } cases[] = {
+      {"a closing quote and full stop swapped behind italic",
+       run("the ") + run("final merge", kI) + run(kRq + ". Next"),
+       {"final merge" + kRq + ".", "final merge." + kRq},
+       "....iiiiiiiiiii.......", kRq + ".", "." + kRq},
+      {"the same behind bold", run("the ") + run("final merge", kB) + run(kRq + ". Next"),
+       {"final merge" + kRq + ".", "final merge." + kRq}, "....bbbbbbbbbbb.......", kRq + ".", "." + kRq},
+      {"the same behind code", run("the ") + run("final_merge", kC) + run(kRq + ". Next"),
+       {"final_merge" + kRq + ".", "final_merge." + kRq}, "....ccccccccccc.......", kRq + ".", "." + kRq},
+      {"a quotation of one word and its marks", run("the ") + run("merge", kI) + run(kRq + ". Next"),
+       {"merge" + kRq + ".", "merge." + kRq}, "....iiiii.......", kRq + ".", "." + kRq},
+      {"a word replaced and the marks moved", run("the ") + run("final merge", kI) + run(kRq + ". Next"),
+       {"the final merge" + kRq + ".", "the last merge." + kRq}, "....iiiiiiiiii.......",
+       "final merge" + kRq + ".", "last merge." + kRq},
+      {"a comma added behind an italic title", run("In ") + run("Moby Dick", kI) + run(" is a whale."),
+       {"Moby Dick is", "Moby Dick, is"}, "...iiiiiiiii.............", "Dick", "Dick,"},
+      {"an italic quote and a plain full stop change places", run("the ") + run("merge" + kRq, kI) + run(". Next"),
+       {"merge" + kRq + ".", "merge." + kRq}, "....iiiii.i.....", kRq + ".", "." + kRq},
+      {"a one-word change is still written whole", run("the ") + run("colour", kI) + run(". Next"),
+       {"colour.", "color."}, "....iiiii......", "colour", "color"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody("<w:p>" + c.body + "</w:p>");
+    ASSERT_TRUE(d);
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    const std::string before = formatsOf(p, false);
+    ASSERT_TRUE(ApplyEdits(*d, {{0, spanOf(*d, c.edit.find), c.edit.replace}}, kStamp).ok());
+    EXPECT_EQ(formatsOf(p, true), c.formats) << bodyXML(*d);
+    EXPECT_EQ(formatsOf(p, false), before) << bodyXML(*d);
+    EXPECT_EQ(changedText(p, true), c.deleted) << bodyXML(*d);
+    EXPECT_EQ(changedText(p, false), c.added) << bodyXML(*d);
+  }
 }
 
 // A run whose properties carry a tracked change is cut by an edit into
@@ -566,7 +718,7 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
     const int n = 3 + pick(8);
     for (int k = 0; k < n; ++k) {
       const bool last = k == n - 1;
-      const int kind = pick(12);
+      const int kind = pick(13);
       const bool bookmark = pick(6) == 0;
       // Another author's insertion around the token.
       const bool ann = pick(8) == 0;
@@ -608,6 +760,9 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
       } else if (kind == 9) {
         toks.push_back({"f_x()", false});
         el = "<w:r><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr><w:t>f_x()</w:t></w:r>";
+      } else if (kind == 12) {
+        toks.push_back({"Table 2", false});
+        el = refField(plainRun("Table 2"));
       } else {
         toks.push_back({"2026", false});
         el = "<w:fldSimple w:instr=\" DATE \"><w:r><w:t>2026</w:t></w:r></w:fldSimple>";
@@ -681,10 +836,11 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
       for (size_t i = s.find(what); i != std::string::npos; i = s.find(what, i + 1)) ++c;
       return c;
     };
-    for (const char* what : {"[fn", "[bm", " bm", "[pic]", "[eq]", "<", ">", "{", "}", "`"}) {
+    for (const char* what : {"[fn", "[bm", " bm", "[pic]", "[eq]", "<", ">", "{", "}", "`", "[[", "]]"}) {
       EXPECT_EQ(count(accepted, what), count(was, what)) << what << "\n" << was << "\n" << accepted << "\n" << bodyXML(*d);
     }
     expectUnique(revisionIDs(p));
+    EXPECT_EQ(changesInFields(p), 0) << xml << "\n" << bodyXML(*d);
     EXPECT_EQ(bodyXML(*d).find(obj), std::string::npos);
     AcceptRevisions(*d);
     std::string asked;
@@ -954,7 +1110,7 @@ TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
 // equations are "x"), a note as its number with the note at the end.
 std::string asPandocReads(const std::string& reading) {
   std::string t = std::regex_replace(reading, std::regex(R"(\[(bm|c)[0-9]+ | (bm|c)[0-9]+\]|\{c[0-9]+\})"), "");
-  t = std::regex_replace(t, std::regex(R"(\[pic\]|\[obj\]|\{[^}]*\}|[<>`])"), "");
+  t = std::regex_replace(t, std::regex(R"(\[pic\]|\[obj\]|\{[^}]*\}|[<>`]|\[\[|\]\]|@)"), "");
   t = std::regex_replace(t, std::regex(R"(\[eq\])"), "x");
   const bool note = t.find("[fn") != std::string::npos;
   t = std::regex_replace(t, std::regex(R"(\[fn([0-9]+)\])"), "[$1]");

@@ -264,7 +264,7 @@ TEST(ApplySplits, Refusals) {
        "<w:p><w:r><w:t xml:space=\"preserve\">See: </w:t></w:r><w:hyperlink><w:r><w:t>ab</w:t></w:r></w:hyperlink></w:p>",
        {.ParaIndex = 0, .ItemStarts = {6}, .Separators = {}, .StyleID = "", .List = "", .ItemStyles = {}},
        "splitting paragraph 0: item start 6 does not fall on an element boundary"},
-      {"start mid-run in a run that cannot be cut", "<w:p><w:r><w:t>ab</w:t><w:drawing/></w:r></w:p>",
+      {"start mid-run in a run that cannot be cut", "<w:p><w:r><w:t>ab</w:t><w:sym w:char=\"F0E0\"/></w:r></w:p>",
        {.ParaIndex = 0, .ItemStarts = {1}, .Separators = {}, .StyleID = "", .List = "", .ItemStyles = {}},
        "splitting paragraph 0: item start 1 does not fall on an element boundary"},
       {"item after text of its own hyperlink",

@@ -155,12 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "page 7",
                  {{5, 6}},
                  {}},
+        // Word rebuilds a complex field's result on every update: it is
+        // protected like a simple field's, however its runs are cut.
         ViewCase{"ComplexField",
                  run("see ") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" +
                      "<w:r><w:instrText xml:space=\"preserve\"> REF _Ref1 \\h </w:instrText></w:r>" +
                      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("Table 2") +
                      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
                  "see Table 2",
+                 {{4, 11}},
+                 {}},
+        ViewCase{"ComplexFieldSharingRunsWithText",
+                 "<w:r><w:t xml:space=\"preserve\">see </w:t><w:fldChar w:fldCharType=\"begin\"/>"
+                 "<w:instrText> PAGEREF p1 </w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>12</w:t></w:r>"
+                 "<w:r><w:t>3</w:t><w:fldChar w:fldCharType=\"end\"/><w:t xml:space=\"preserve\"> on</w:t></w:r>",
+                 "see 123 on",
+                 {{4, 7}},
+                 {}},
+        ViewCase{"NestedComplexFieldsAndALinkInTheResult",
+                 "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> IF </w:instrText></w:r>"
+                 "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a </w:instrText></w:r>"
+                 "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("one") +
+                     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                     "<w:hyperlink w:anchor=\"a\">" + run(" two") + "</w:hyperlink>" +
+                     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + run(" three"),
+                 "one two three",
+                 {{0, 7}},
+                 {}},
+        ViewCase{"FieldWithoutResult",
+                 run("index") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>" +
+                     "<w:r><w:instrText> XE \"index\" </w:instrText></w:r>" +
+                     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + run(" entry"),
+                 "index entry",
                  {},
                  {}},
         ViewCase{"MonospaceFaces",
@@ -232,6 +258,41 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{
             "NonASCII", run("caf\xC3\xA9 \xF0\x9F\x98\x80", "<w:b/>"), "caf\xC3\xA9 \xF0\x9F\x98\x80", {}, {{0, 6}}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+// A field whose result runs over paragraphs (a generated bibliography or
+// contents) protects every paragraph it covers, up to its end; the index
+// says how many fields are open where each paragraph starts.
+TEST(TextMap, AFieldResultRunsOverParagraphs) {
+  const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> ADDIN BIB "
+                            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  auto d = testdoc::OpenBody("<w:p>" + run("Sources: ") + begin + run("Ames.") + "</w:p><w:p>" + run("Bell.") +
+                             "</w:p><w:p>" + run("Cole.") + end + run(" After.") + "</w:p><w:p>" + run("Plain.") +
+                             "</w:p>");
+  ASSERT_TRUE(d);
+  const std::vector<ParagraphXML>& ps = d->BodyParagraphs();
+  ASSERT_EQ(ps.size(), 4u);
+  const std::vector<int64_t> open = {ps[0].openFields, ps[1].openFields, ps[2].openFields, ps[3].openFields};
+  EXPECT_EQ(open, (std::vector<int64_t>{0, 1, 1, 0}));
+  const std::vector<Spans> want = {{{9, 14}}, {{0, 5}}, {{0, 5}}, {}};
+  for (size_t i = 0; i < ps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ps[i].ProtectedSpans(), want[i]);
+    EXPECT_EQ(ps[i].TextAndSpans().Protected, want[i]);
+    EXPECT_EQ(spansOf(buildTextMap(ps[i]), &runeRef::isProtected), want[i]);
+  }
+  // The map names each result by its raw characters and field characters.
+  const textMap first = buildTextMap(ps[0]), inner = buildTextMap(ps[1]), last = buildTextMap(ps[2]);
+  ASSERT_EQ(first.fields.size(), 1u);
+  EXPECT_EQ(first.fields[0].from, 9);
+  EXPECT_EQ(first.fields[0].to, 14);
+  EXPECT_TRUE(first.fields[0].begin && !first.fields[0].end);
+  ASSERT_EQ(inner.fields.size(), 1u);
+  EXPECT_TRUE(!inner.fields[0].begin && !inner.fields[0].end);
+  ASSERT_EQ(last.fields.size(), 1u);
+  EXPECT_EQ(last.fields[0].to, 5);
+  EXPECT_TRUE(!last.fields[0].begin && last.fields[0].end);
+}
 
 TEST(TextMap, EntriesLeadBackToTheDocument) {
   auto d = testdoc::OpenBody(

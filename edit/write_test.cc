@@ -403,12 +403,113 @@ TEST(WriteEverything, EditsBesideProtectedContentAreWrittenWithTheBatch) {
   EXPECT_EQ(count("<m:oMath "), 1u) << body;
   EXPECT_EQ(count("<w:footnoteReference "), 1u) << body;
   // The note follows the new comma; the link holds its own words alone.
-  EXPECT_LT(body.find("footnote,"), body.find("<w:footnoteReference "));
+  // Only the full stop is retyped: the comma stands in a run of its own.
+  EXPECT_LT(body.find("footnote<"), body.find(">,<"));
+  EXPECT_LT(body.find(">,<"), body.find("<w:footnoteReference "));
   EXPECT_LT(body.find("<w:footnoteReference "), body.find(" and it"));
   EXPECT_NE(body.find("<w:hyperlink w:anchor=\"a\"><w:r><w:t xml:space=\"preserve\">project site</w:t></w:r>"
                       "</w:hyperlink>"),
             std::string::npos)
       << body;
+}
+
+// A complex field: begin, code, separate, the result's runs, end.
+std::string fieldBegin(const std::string& code) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + code +
+         " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+}
+const std::string kFieldEnd = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+
+// The tracked changes in document order that stand inside a complex
+// field's code or result, which Word would lose when it updates its fields.
+int changesInFields(docx::Document& d) {
+  const std::string body = docx::testdoc::PartXML(d, "word/document.xml").value_or("");
+  int open = 0, inside = 0;
+  for (size_t at = body.find('<'); at != std::string::npos; at = body.find('<', at + 1)) {
+    if (body.compare(at, 10, "<w:fldChar") == 0) {
+      const size_t type = body.find("w:fldCharType=\"", at) + 15;
+      open += body.compare(type, 5, "begin") == 0 ? 1 : body.compare(type, 3, "end") == 0 ? -1 : 0;
+    } else if (open > 0 && (body.compare(at, 7, "<w:ins ") == 0 || body.compare(at, 7, "<w:del ") == 0)) {
+      ++inside;
+    }
+  }
+  return inside;
+}
+
+// Word rebuilds a complex field's result (a cross-reference, a generated
+// bibliography that runs over paragraphs) on every update. Text changed
+// around one is written outside it; an edit that would change it is
+// refused as protected, and the dry run forecasts the same refusals.
+TEST(WriteEverything, FieldResultsAreWrittenAroundAndNeverInto) {
+  const std::string ref = para(run("See ") + fieldBegin("REF _Ref1 \\h") + run("Table 2") + kFieldEnd + run(" for data."));
+  const std::string body = ref + ref + ref + ref + para(run("Sources: ") + fieldBegin("ADDIN BIBLIOGRAPHY") + run("Ames 2020.")) +
+                           para(run("Bell 2021.")) + para(run("Cole 2022.") + kFieldEnd + run(" More here."));
+  auto doc = docx::testdoc::OpenBody(body);
+  auto scratch = docx::testdoc::OpenBody(body);
+  ASSERT_TRUE(doc && scratch);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok()) << ch.error().message();
+  EXPECT_EQ(ch->Paragraphs[0].Protected, (std::vector<chapter::Span>{{4, 11}}));
+  EXPECT_EQ(ch->Paragraphs[4].Protected, (std::vector<chapter::Span>{{9, 19}}));
+  EXPECT_EQ(ch->Paragraphs[5].Protected, (std::vector<chapter::Span>{{0, 10}}));
+  EXPECT_EQ(ch->Paragraphs[6].Protected, (std::vector<chapter::Span>{{0, 10}}));
+  auto edit = [](int64_t pid, std::string find, std::string replace) {
+    chapter::Edit e;
+    e.Pid = pid, e.Find = std::move(find), e.Replace = std::move(replace);
+    return e;
+  };
+  const std::vector<chapter::Edit> edits = {
+      edit(0, "Table 2", "Table 3"),           // changes the result
+      edit(1, "See Table", "See the Table"),   // quotes part of it
+      edit(2, "Table 2 for", "Table 2, for"),  // punctuation behind it
+      edit(3, "See Table 2", "Compare Table 2"),
+      edit(5, "Bell 2021.", "Bell 2021a."),    // a paragraph inside a result
+      edit(6, "Cole 2022. More", "Cole 2022. Much more"),
+      edit(6, "here", "there"),
+  };
+  WriteResult res, forecast, bare;
+  ASSERT_TRUE(WriteEverything(*doc, *ch, edits, {}, WriteOptions{.Author = "Copyedit"}, res).ok());
+  ASSERT_TRUE(JudgeEverything(scratch.get(), *ch, edits, {}, WriteOptions{.Author = "Copyedit"}, forecast).ok());
+  ASSERT_TRUE(JudgeEverything(nullptr, *ch, edits, {}, WriteOptions{.Author = "Copyedit"}, bare).ok());
+  EXPECT_EQ(reasons(res.Rejected), (std::vector<std::string>{"protected_span", "protected_span", "protected_span"}));
+  std::vector<int64_t> refusedPids;
+  for (const Rejection& r : res.Rejected) refusedPids.push_back(r.Edit.Pid);
+  EXPECT_EQ(refusedPids, (std::vector<int64_t>{0, 1, 5}));
+  EXPECT_EQ(res.Applied, 4);
+  EXPECT_EQ(forecast.Rejected, res.Rejected);
+  EXPECT_EQ(bare.Rejected, res.Rejected);
+  EXPECT_EQ(forecast.Applied, res.Applied);
+
+  EXPECT_EQ(changesInFields(*doc), 0) << docx::testdoc::PartXML(*doc, "word/document.xml").value_or("");
+
+  // pandoc reads the changes accepted and rejected, LibreOffice opens it.
+  const std::string dir = docx::testdoc::TempPath("fields_real");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/fields.docx", original = dir + "/original.docx";
+  ASSERT_TRUE(doc->Save(path).ok());
+  ASSERT_TRUE(scratch->Save(original).ok());
+  if (docx::testdoc::HaveTool("pandoc")) {
+    std::string was, out;
+    ASSERT_TRUE(docx::testdoc::RunTool("pandoc -t plain --wrap=none " + original, was)) << was;
+    ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=reject -t plain --wrap=none " + path, out)) << out;
+    EXPECT_EQ(out, was);
+    ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=accept -t plain --wrap=none " + path, out)) << out;
+    for (const char* want : {"See Table 2, for data.", "Compare Table 2 for data.", "Cole 2022. Much more there."}) {
+      EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    }
+  }
+  if (docx::testdoc::HaveTool("soffice")) {
+    const docx::testdoc::ClientTexts t = docx::testdoc::ReadWithClients(path, dir);
+    ASSERT_TRUE(t.office);
+    EXPECT_NE(t.office->find("Cole 2022."), std::string::npos) << *t.office;
+  }
+  std::filesystem::remove_all(dir);
+
+  docx::AcceptRevisions(*doc);
+  const auto& paras = doc->BodyParagraphs();
+  EXPECT_EQ(paras[2].Text(), "See Table 2, for data.");
+  EXPECT_EQ(paras[3].Text(), "Compare Table 2 for data.");
+  EXPECT_EQ(paras[6].Text(), "Cole 2022. Much more there.");
 }
 
 // A split whose paragraph's markup it cannot cut (here a content control

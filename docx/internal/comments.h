@@ -41,15 +41,24 @@ void writeComment(pugi::xml_node root, std::string_view prefix, const std::strin
 // A new, unplaced element w:`name` of the main document with w:id `id`.
 pugi::xml_node markerElement(Document& d, std::string_view name, const std::string& id);
 
-// Cuts the run holding raw[a] in two between raw[a-1] and raw[a] when both
-// come from one run and that run is runSplittable; true when it did. Place
-// markers in the run go with the characters they stand in front of. `m` is
-// the paragraph's current map (stale afterwards when true).
-bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m);
+// Which piece of a cut run keeps the children that stand at the cut and
+// make no character of the view (a note reference, a hyphen, a mark).
+enum class cutSide { behind, front };
 
-// True when every child element of `run` is w:rPr, w:t, w:tab, w:br, w:cr
-// or a marker that holds no text (w:lastRenderedPageBreak, w:proofErr,
-// bookmark and permission marks).
+// Cuts a run in two before raw[a], when that run is runSplittable; true
+// when it did. The run is the one holding raw[a-1] and raw[a] when they
+// share one; at a run's edge it is the run on the side `keep` names, cut
+// when it holds children beyond its characters there, so that a span that
+// starts (keep front) or ends (keep behind) at the cut leaves them out.
+// Children between characters go with their characters; a picture is one
+// character and stands whole in its piece. `m` is the paragraph's current
+// map (stale afterwards when true).
+bool splitRunBefore(const ParagraphXML& p, int64_t a, const textMap& m, cutSide keep = cutSide::behind);
+
+// True when every child element of `run` is w:rPr, w:t, w:tab, w:br, w:cr,
+// a marker that holds no text (w:lastRenderedPageBreak, w:proofErr,
+// bookmark and permission marks), a soft or non-breaking hyphen, a note
+// reference, or a picture or object.
 bool runSplittable(const ParagraphXML& p, pugi::xml_node run);
 
 // Where one comment id is anchored in the body.

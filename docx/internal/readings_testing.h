@@ -78,6 +78,13 @@ inline void read(pugi::xml_node n, bool accept, std::string& out) {
       out += "{c" + idOf(c) + "}";
     } else if (l == "lastRenderedPageBreak") {
       out += "|";
+    } else if (l == "softHyphen") {
+      out += "[shy]";
+    } else if (l == "noBreakHyphen") {
+      out += "[nbh]";
+    } else if (l == "fldChar") {
+      const std::string_view type = c.attribute("w:fldCharType").value();
+      out += type == "begin" ? "[[" : type == "end" ? "]]" : "@";
     } else if (l == "hyperlink") {
       out += "<";
       read(c, accept, out);
@@ -106,6 +113,9 @@ inline void read(pugi::xml_node n, bool accept, std::string& out) {
 //   [bmN  bmN]  [cN  cN]    bookmark and comment range start and end
 //   {cN}                    a comment reference
 //   |                       a rendered page break
+//   [shy] [nbh]             a soft and a non-breaking hyphen
+//   [[ @ ]]                 a complex field's begin, separate and end
+//                           characters (its code is left out)
 //   <...>  {...}  `...`     a hyperlink's, a simple field's and a
 //                           monospace run's content
 inline std::string Reading(pugi::xml_node p, bool accept) {

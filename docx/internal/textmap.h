@@ -29,6 +29,16 @@ struct runeRef {
   int64_t off = 0;           // position among the code points of its w:t/w:delText
 };
 
+// The result of an outermost complex field of a paragraph: the raw
+// characters [from, to) between its begin and end field characters, and
+// those two w:fldChar elements (null where the field opens in an earlier
+// paragraph or closes in a later one). Word rebuilds a result whenever it
+// updates its fields, so a change written inside one would be lost.
+struct fieldSpan {
+  pugi::xml_node begin, end;
+  int64_t from = 0, to = 0;
+};
+
 // The text view of a paragraph and the map back to the document.
 struct textMap {
   std::string text;           // the view, UTF-8
@@ -36,6 +46,7 @@ struct textMap {
   std::vector<runeRef> refs;  // one per code point of the view
   std::vector<runeRef> raw;   // every kept character before white space collapses
   std::vector<int64_t> idx;   // per view code point, its position in raw
+  std::vector<fieldSpan> fields;  // ascending; their characters are protected
 
   // The raw range [idx[s], idx[e-1]+1) of a valid view span [s, e);
   // std::nullopt when the span is not 0 <= s < e <= size.
