@@ -16,6 +16,7 @@
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
 #include "docx/internal/styles.h"
+#include "docx/styles.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -102,12 +103,6 @@ bool endsWord(char32_t r) {
          (closesClauseBefore(r) && !base::unicode::IsSpace(r));
 }
 
-// Whether the mark after a space, followed by `after`, closes a clause
-// there: a closing quotation mark or bracket follows it. A mark with white
-// space after it stands alone between spaces, as a symbol does ("git add .
-// next", "Use ! to"), and keeps its space.
-bool closesOnto(char32_t after) { return closesClauseBefore(after) && !base::unicode::IsSpace(after); }
-
 // How a field character of type `type` (its w:fldCharType) changes the
 // number of complex fields open: +1, -1 or 0.
 int fieldStep(std::string_view type) { return type == "begin" ? 1 : type == "end" ? -1 : 0; }
@@ -174,7 +169,8 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
   return out;
 }
 
-std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed) {
+std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed,
+                                        const std::vector<bool>& plain) {
   std::u32string s;
   std::vector<size_t> from;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -184,21 +180,26 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
     }
   }
   const size_t n = s.size();
+  auto ordinary = [&](size_t at) { return plain.empty() || plain[from[at]]; };
   std::vector<bool> drop(n, false);
   removed = 0;
   for (size_t j = 0; j + 1 < n; ++j) {
     if (s[j] != U' ') continue;
     const char32_t next = s[j + 1];
     bool mark = false;
-    if (next == U' ') {
+    if (!ordinary(j) || !ordinary(j + 1)) {
+      // Text set apart by its formatting keeps its spaces, and so does the
+      // text beside it.
+    } else if (next == U' ') {
       mark = true;
     } else if (isMark(next)) {
-      const bool last = j + 2 == n;
-      mark = last ? endsText : closesOnto(s[j + 2]);
+      // Only where the text ends: before a closing bracket or quotation
+      // the mark may be the literal being written about ("(type ?)").
+      mark = j + 2 == n && endsText;
       if (mark) {
         size_t k = j;
         while (k > 0 && base::unicode::IsSpace(s[k - 1])) --k;
-        mark = k > 0 && endsWord(s[k - 1]);
+        mark = k > 0 && endsWord(s[k - 1]) && ordinary(k - 1);
       }
       // A spaced ellipsis (". . .") keeps its spaces.
       if (mark && next == U'.' && inSpacedPeriods(s, j + 1)) mark = false;
@@ -355,6 +356,7 @@ inline role roleOf(xml::Local local, bool own) {
 struct piece {
   pugi::xml_node data;
   const char* value;
+  pugi::xml_node run;  // the w:r holding the w:t, or null
 };
 
 // The text groups of one paragraph, gathered flat: pieces[starts[g]] up to
@@ -450,14 +452,13 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
               fetched = true;
               const pugi::xml_node_type type = read.type(first);
               const bool data = type == pugi::node_pcdata || type == pugi::node_cdata;
-              g.pieces.push_back({data ? first : NodeOf(nullptr), data ? read.value(first) : nullptr});
+              const pugi::xml_node parent = depth == 0 ? p : stack.back().element;
+              const bool inRun = read.isElement(parent) && xml::NameIs(read.name(parent), w.prefix(), "r");
+              g.pieces.push_back(
+                  {data ? first : NodeOf(nullptr), data ? read.value(first) : nullptr, inRun ? parent : NodeOf(nullptr)});
               // Character data alone needs no visit: it holds no elements.
               if (data && xml::Null(read.nextSibling(first))) enter = false;
-              if (!g.plainText && type == pugi::node_pcdata) {
-                const pugi::xml_node parent = depth == 0 ? p : stack.back().element;
-                g.plainText = read.isElement(parent) && xml::NameIs(read.name(parent), w.prefix(), "r") &&
-                              !xml::IsBlank(g.pieces.back().value);
-              }
+              if (!g.plainText && type == pugi::node_pcdata) g.plainText = inRun && !xml::IsBlank(g.pieces.back().value);
             }
             quiet = depth;
             break;
@@ -496,6 +497,97 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
     if (quiet == depth) quiet = kLoud;
     n = next;
   }
+}
+
+// The run properties that show on the page, and so can set a run's text
+// apart from the text around it; the toggles among them are off with a
+// w:val of "0", "false" or "off", as if absent. Language, proofing,
+// kerning and the complex-script twins do not show.
+constexpr std::string_view kShownProperties[] = {
+    "rStyle", "rFonts", "b",    "i",   "caps",  "smallCaps", "strike",    "dstrike", "outline",
+    "shadow", "emboss", "imprint", "vanish", "color", "spacing", "w", "sz", "highlight",
+    "u",      "effect", "bdr",  "shd", "vertAlign", "position", "em",
+};
+constexpr std::string_view kToggles[] = {"b",      "i",      "caps",    "smallCaps", "strike", "dstrike",
+                                         "outline", "shadow", "emboss", "imprint",   "vanish"};
+
+bool listed(std::string_view local, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), local) != names.end();
+}
+
+// The shown formatting of `run` (its first w:rPr) as one text, equal for
+// runs that look alike whatever the order of their properties.
+void formatKey(const xml::Prefixed& w, pugi::xml_node run, std::vector<std::string>& parts, std::string& out) {
+  parts.clear();
+  out.clear();
+  for (pugi::xml_node e : w.child(run, "rPr").children()) {
+    if (e.type() != pugi::node_element) continue;
+    const xml::Local local = xml::LocalUnder(e.name(), w.prefix());
+    if (local.null()) continue;
+    const std::string_view name(local.s);
+    if (!listed(name, kShownProperties)) continue;
+    std::string part(name);
+    if (listed(name, kToggles)) {
+      const std::string_view val = w.attr(e, "val");
+      if (val == "0" || val == "false" || val == "off") continue;
+    } else {
+      for (pugi::xml_attribute a : e.attributes()) {
+        const xml::Local key = xml::LocalUnder(a.name(), w.prefix());
+        if (key.null()) continue;
+        const std::string_view k(key.s);
+        // Of the faces only the Latin ones: the text repaired is Latin.
+        if (name == "rFonts" && k != "ascii" && k != "hAnsi" && k != "asciiTheme" && k != "hAnsiTheme") continue;
+        part += ' ';
+        part += k;
+        part += '=';
+        part += a.value();
+      }
+    }
+    parts.push_back(std::move(part));
+  }
+  std::sort(parts.begin(), parts.end());
+  for (const std::string& part : parts) {
+    out += part;
+    out += '|';
+  }
+}
+
+// Whether each piece of `g` is in the paragraph's ordinary formatting: the
+// shown formatting that the most of its gathered text carries (the first
+// met of equals). The rest is set apart by its formatting, a bold or
+// monospaced mark among plain text, and the repair leaves it, and the
+// spaces beside it, alone.
+void ordinaryPieces(const xml::Prefixed& w, const flatGroups& g, std::vector<char>& plain) {
+  std::map<std::string, size_t, std::less<>> ids;
+  std::vector<int64_t> weight;
+  std::vector<size_t> keyOf(g.pieces.size());
+  std::vector<std::string> parts;
+  std::string key;
+  pugi::xml_node last;
+  size_t lastKey = 0;
+  for (size_t i = 0; i < g.pieces.size(); ++i) {
+    const piece& pc = g.pieces[i];
+    if (!last || pc.run != last) {
+      formatKey(w, pc.run, parts, key);
+      auto it = ids.find(key);
+      if (it == ids.end()) {
+        it = ids.emplace(key, weight.size()).first;
+        weight.push_back(0);
+      }
+      lastKey = it->second;
+      last = pc.run;
+    }
+    keyOf[i] = lastKey;
+    int64_t points = 0;
+    for (const char* c = pc.value; c && *c; ++c) points += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+    weight[lastKey] += points;
+  }
+  size_t ordinary = 0;
+  for (size_t k = 1; k < weight.size(); ++k) {
+    if (weight[k] > weight[ordinary]) ordinary = k;
+  }
+  plain.assign(g.pieces.size(), 0);
+  for (size_t i = 0; i < g.pieces.size(); ++i) plain[i] = keyOf[i] == ordinary;
 }
 
 // Whether `s` is well-formed UTF-8, as base::utf8 reads it.
@@ -611,12 +703,13 @@ bool mayCollapse(std::span<const piece> pieces) {
 }
 
 // Whether the nearest character before byte `at` of well-formed `s` other
-// than white space ends a word (endsWord).
-bool afterWord(std::string_view s, size_t at) {
+// than white space ends a word (endsWord); `where` gets its first byte.
+bool afterWord(std::string_view s, size_t at, size_t& where) {
   while (at > 0) {
     size_t from = at - 1;
     while (from > 0 && continuation(s[from])) --from;
     const char32_t r = base::utf8::DecodeAt(s, from).rune;
+    where = from;
     if (!base::unicode::IsSpace(r)) return endsWord(r);
     at = from;
   }
@@ -624,11 +717,17 @@ bool afterWord(std::string_view s, size_t at) {
 }
 
 // collapseSpaces for well-formed text, on bytes (the spaces and marks it
-// looks for are ASCII): `s` is the group's text; `drop` gets the bytes to
-// remove, in order. Returns how many.
-int64_t collapseBytes(std::string_view s, bool endsText, std::vector<size_t>& drop) {
+// looks for are ASCII): `s` is the group's text, `ends` the end of each
+// piece in it and `plain` whether each is in the paragraph's ordinary
+// formatting; `drop` gets the bytes to remove, in order. Returns how many.
+int64_t collapseBytes(std::string_view s, bool endsText, const std::vector<size_t>& ends, const std::vector<char>& plain,
+                      std::vector<size_t>& drop) {
   const size_t n = s.size();
   drop.clear();
+  auto ordinary = [&](size_t at) {
+    const size_t i = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    return i < plain.size() && plain[i] != 0;
+  };
   auto spacedPeriod = [&](size_t i) {
     size_t a = i;
     while (a > 0 && s[a - 1] == ' ') --a;
@@ -645,10 +744,11 @@ int64_t collapseBytes(std::string_view s, bool endsText, std::vector<size_t>& dr
     const char next = s[j + 1];
     bool mark = false;
     if (next == ' ') {
-      mark = true;
+      mark = ordinary(j) && ordinary(j + 1);
     } else if (isMark(char32_t(next))) {
-      mark = j + 2 == n ? endsText : closesOnto(base::utf8::DecodeAt(s, j + 2).rune);
-      if (mark) mark = afterWord(s, j);
+      mark = j + 2 == n && endsText && ordinary(j) && ordinary(j + 1);
+      size_t word = 0;
+      if (mark) mark = afterWord(s, j, word) && ordinary(word);
       if (mark && next == '.' && spacedPeriod(j + 1)) mark = false;
     }
     if (mark) drop.push_back(j);
@@ -668,12 +768,17 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   std::vector<walkFrame> stack;
   std::string joined, after;
   std::vector<size_t> ends, drop;
+  std::vector<char> plain, groupPlain;
+  // A paragraph style may set its lines in a monospace face, whatever it
+  // is called: those are code lines, their spaces the author's.
+  const monospacedStyles monoStyles = monospacedParagraphStyles(d);
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   for (size_t i = 0; i < paras.size(); ++i) {
     if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
     if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(read, paras[i + xml::kTextAhead].el);
     const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
+    if (monoStyles.monospaced(p.Style)) continue;
     if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, g, stack)) continue;
     // The monospace walk is dearer than the byte scan, so it waits for a
     // group that would change, and a paragraph with plain text needs none.
@@ -685,6 +790,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
       if (!monoAsked) {
         monoAsked = true;
         if (!g.plainText && paragraphIsMonospaced(d, p)) break;
+        ordinaryPieces(w, g, plain);
       }
       joined.clear();
       ends.clear();
@@ -692,13 +798,15 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         if (pc.value) joined += pc.value;
         ends.push_back(joined.size());
       }
+      groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
       if (!wellFormed(joined)) {
         // Ill-formed bytes (not from a parsed part) take the code point
         // path, which writes them as it always did.
         std::vector<std::string> texts;
         for (const piece& pc : pieces) texts.push_back(pc.value ? std::string(pc.value) : std::string());
         int64_t removed = 0;
-        std::vector<std::string> now = collapseSpaces(texts, g.endsText[k] != 0, removed);
+        std::vector<std::string> now =
+            collapseSpaces(texts, g.endsText[k] != 0, removed, std::vector<bool>(groupPlain.begin(), groupPlain.end()));
         if (removed == 0) continue;
         std::string joinedBefore, joinedAfter;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -713,7 +821,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         fixes.push_back(std::move(f));
         continue;
       }
-      const int64_t removed = collapseBytes(joined, g.endsText[k] != 0, drop);
+      const int64_t removed = collapseBytes(joined, g.endsText[k] != 0, ends, groupPlain, drop);
       if (removed == 0) continue;
       // The text after, piece by piece: the stretches between dropped
       // bytes, and a new value for each piece that lost some.
