@@ -337,7 +337,7 @@ TEST(Document, OpenFailures) {
 
 TEST(Document, OpenReadsTheFile) {
   const std::string bytes = pack(package());
-  const std::string path = testing::TempDir() + "/docx_document_test_in.docx";
+  const std::string path = testdoc::TempPath("docx_document_test_in.docx");
   ASSERT_TRUE(base::WriteFile(path, bytes).ok());
   auto d = Open(path);
   ASSERT_TRUE(d.ok()) << d.error().message();
