@@ -500,56 +500,97 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
 }
 
 // The run properties that show on the page, and so can set a run's text
-// apart from the text around it; the toggles among them are off with a
-// w:val of "0", "false" or "off", as if absent. Language, proofing,
-// kerning and the complex-script twins do not show.
-constexpr std::string_view kShownProperties[] = {
-    "rStyle", "rFonts", "b",    "i",   "caps",  "smallCaps", "strike",    "dstrike", "outline",
-    "shadow", "emboss", "imprint", "vanish", "color", "spacing", "w", "sz", "highlight",
-    "u",      "effect", "bdr",  "shd", "vertAlign", "position", "em",
-};
-constexpr std::string_view kToggles[] = {"b",      "i",      "caps",    "smallCaps", "strike", "dstrike",
-                                         "outline", "shadow", "emboss", "imprint",   "vanish"};
+// apart from the text around it: the character style, the Latin faces,
+// bold, italics, capitals, small capitals, strikes, outline, shadow,
+// emboss, imprint, hidden text (the toggles, off with a w:val of "0",
+// "false" or "off", as if absent), colour, character spacing, width,
+// size, highlight, underline, effects, borders, shading, raised or
+// lowered text and emphasis marks. Language, proofing, kerning and the
+// complex-script twins do not show.
+enum class shown { no, property, toggle };
 
-bool listed(std::string_view local, std::span<const std::string_view> names) {
-  return std::find(names.begin(), names.end(), local) != names.end();
+// What a run property is to the look, told apart by its first letter:
+// every property of every run that may change is asked.
+shown shownAs(const xml::Local& l) {
+  switch (l.s[0]) {
+    case 'b':
+      return l == "b" ? shown::toggle : l == "bdr" ? shown::property : shown::no;
+    case 'c':
+      return l == "caps" ? shown::toggle : l == "color" ? shown::property : shown::no;
+    case 'd':
+      return l == "dstrike" ? shown::toggle : shown::no;
+    case 'e':
+      if (l == "emboss") return shown::toggle;
+      return l == "effect" || l == "em" ? shown::property : shown::no;
+    case 'h':
+      return l == "highlight" ? shown::property : shown::no;
+    case 'i':
+      return l == "i" || l == "imprint" ? shown::toggle : shown::no;
+    case 'o':
+      return l == "outline" ? shown::toggle : shown::no;
+    case 'p':
+      return l == "position" ? shown::property : shown::no;
+    case 'r':
+      return l == "rStyle" || l == "rFonts" ? shown::property : shown::no;
+    case 's':
+      if (l == "smallCaps" || l == "strike" || l == "shadow") return shown::toggle;
+      return l == "spacing" || l == "sz" || l == "shd" ? shown::property : shown::no;
+    case 'u':
+      return l == "u" ? shown::property : shown::no;
+    case 'v':
+      if (l == "vanish") return shown::toggle;
+      return l == "vertAlign" ? shown::property : shown::no;
+    case 'w':
+      return l == "w" ? shown::property : shown::no;
+    default:
+      return shown::no;
+  }
 }
 
-// The shown formatting of `run` (its first w:rPr) as one text, equal for
-// runs that look alike whatever the order of their properties.
-void formatKey(const xml::Prefixed& w, pugi::xml_node run, std::vector<std::string>& parts, std::string& out) {
-  parts.clear();
-  out.clear();
-  for (pugi::xml_node e : w.child(run, "rPr").children()) {
-    if (e.type() != pugi::node_element) continue;
-    const xml::Local local = xml::LocalUnder(e.name(), w.prefix());
+// A 64-bit FNV-1a step over `s`, from `h`.
+uint64_t fnv(uint64_t h, std::string_view s) {
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+  return h;
+}
+
+// The shown formatting of `run` (its first w:rPr) as a number, equal for
+// runs that look alike whatever the order of their properties (each
+// property is hashed apart and the hashes added); 0 for none. Runs are
+// compared by it alone, so it allocates nothing, and it reads the tree in
+// place: it runs over every run of a paragraph that may change.
+uint64_t lookOf(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node run) {
+  uint64_t sum = 0;
+  const pugi::xml_node rPr = xml::ChildNamed(read, names, run, "rPr");
+  if (xml::Null(rPr)) return sum;
+  for (pugi::xml_node e = read.firstChild(rPr); !xml::Null(e); e = read.nextSibling(e)) {
+    if (!read.isElement(e)) continue;
+    const xml::Local local = names.local(read.name(e));
     if (local.null()) continue;
+    const shown kind = shownAs(local);
+    if (kind == shown::no) continue;
     const std::string_view name(local.s);
-    if (!listed(name, kShownProperties)) continue;
-    std::string part(name);
-    if (listed(name, kToggles)) {
-      const std::string_view val = w.attr(e, "val");
+    uint64_t h = fnv(0xcbf29ce484222325ULL, name);
+    if (kind == shown::toggle) {
+      const std::string_view val = read.attrUnder(e, names.prefix(), "val");
       if (val == "0" || val == "false" || val == "off") continue;
     } else {
-      for (pugi::xml_attribute a : e.attributes()) {
-        const xml::Local key = xml::LocalUnder(a.name(), w.prefix());
+      for (pugi::xml_attribute a = read.firstAttribute(e); !xml::Null(a); a = read.nextAttribute(a)) {
+        const xml::Local key = names.local(read.name(a));
         if (key.null()) continue;
         const std::string_view k(key.s);
         // Of the faces only the Latin ones: the text repaired is Latin.
         if (name == "rFonts" && k != "ascii" && k != "hAnsi" && k != "asciiTheme" && k != "hAnsiTheme") continue;
-        part += ' ';
-        part += k;
-        part += '=';
-        part += a.value();
+        h = fnv(fnv(fnv(h, " "), k), "=");
+        h = fnv(h, read.value(a));
       }
     }
-    parts.push_back(std::move(part));
+    // Mixed before adding, so that sums of different properties differ.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    sum += h;
   }
-  std::sort(parts.begin(), parts.end());
-  for (const std::string& part : parts) {
-    out += part;
-    out += '|';
-  }
+  return sum;
 }
 
 // Whether each piece of `g` is in the paragraph's ordinary formatting: the
@@ -557,37 +598,34 @@ void formatKey(const xml::Prefixed& w, pugi::xml_node run, std::vector<std::stri
 // met of equals). The rest is set apart by its formatting, a bold or
 // monospaced mark among plain text, and the repair leaves it, and the
 // spaces beside it, alone.
-void ordinaryPieces(const xml::Prefixed& w, const flatGroups& g, std::vector<char>& plain) {
-  std::map<std::string, size_t, std::less<>> ids;
-  std::vector<int64_t> weight;
-  std::vector<size_t> keyOf(g.pieces.size());
-  std::vector<std::string> parts;
-  std::string key;
-  pugi::xml_node last;
-  size_t lastKey = 0;
+void ordinaryPieces(const xml::NodeReader& read, const xml::MainNames& names, const flatGroups& g, std::vector<char>& plain,
+                    std::vector<std::pair<uint64_t, int64_t>>& looks, std::vector<uint64_t>& lookOfPiece) {
+  looks.clear();  // each look met and the code points in it, in order met
+  lookOfPiece.resize(g.pieces.size());
+  pugi::xml_node_struct* last = nullptr;
+  uint64_t look = 0;
   for (size_t i = 0; i < g.pieces.size(); ++i) {
     const piece& pc = g.pieces[i];
-    if (!last || pc.run != last) {
-      formatKey(w, pc.run, parts, key);
-      auto it = ids.find(key);
-      if (it == ids.end()) {
-        it = ids.emplace(key, weight.size()).first;
-        weight.push_back(0);
-      }
-      lastKey = it->second;
-      last = pc.run;
+    if (i == 0 || xml::Handle(pc.run) != last) {
+      look = lookOf(read, names, pc.run);
+      last = xml::Handle(pc.run);
     }
-    keyOf[i] = lastKey;
-    int64_t points = 0;
-    for (const char* c = pc.value; c && *c; ++c) points += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
-    weight[lastKey] += points;
+    lookOfPiece[i] = look;
+    const int64_t points = pc.value ? int64_t(std::strlen(pc.value)) : 0;  // bytes weigh well enough
+    auto it = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first == look; });
+    if (it == looks.end()) {
+      looks.emplace_back(look, points);
+    } else {
+      it->second += points;
+    }
   }
-  size_t ordinary = 0;
-  for (size_t k = 1; k < weight.size(); ++k) {
-    if (weight[k] > weight[ordinary]) ordinary = k;
+  uint64_t ordinary = 0;
+  int64_t most = -1;
+  for (const auto& [l, points] : looks) {
+    if (points > most) most = points, ordinary = l;
   }
-  plain.assign(g.pieces.size(), 0);
-  for (size_t i = 0; i < g.pieces.size(); ++i) plain[i] = keyOf[i] == ordinary;
+  plain.resize(g.pieces.size());
+  for (size_t i = 0; i < g.pieces.size(); ++i) plain[i] = lookOfPiece[i] == ordinary;
 }
 
 // Whether `s` is well-formed UTF-8, as base::utf8 reads it.
@@ -724,7 +762,9 @@ int64_t collapseBytes(std::string_view s, bool endsText, const std::vector<size_
                       std::vector<size_t>& drop) {
   const size_t n = s.size();
   drop.clear();
+  // An empty `plain`: all of it is ordinary.
   auto ordinary = [&](size_t at) {
+    if (plain.empty()) return true;
     const size_t i = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
     return i < plain.size() && plain[i] != 0;
   };
@@ -756,6 +796,27 @@ int64_t collapseBytes(std::string_view s, bool endsText, const std::vector<size_
   return int64_t(drop.size());
 }
 
+// The bytes of `drop` (collapseBytes with all text ordinary) that
+// collapseBytes would drop given `plain`: its tests of the formatting only
+// narrow what the text alone allows, so they can be asked of its answer.
+// Returns how many are left.
+int64_t keepOrdinary(std::string_view s, const std::vector<size_t>& ends, const std::vector<char>& plain,
+                     std::vector<size_t>& drop) {
+  auto ordinary = [&](size_t at) {
+    const size_t i = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    return i < plain.size() && plain[i] != 0;
+  };
+  size_t kept = 0;
+  for (const size_t j : drop) {
+    bool keep = ordinary(j) && ordinary(j + 1);
+    size_t word = 0;
+    if (keep && s[j + 1] != ' ') keep = afterWord(s, j, word) && ordinary(word);
+    if (keep) drop[kept++] = j;
+  }
+  drop.resize(kept);
+  return int64_t(kept);
+}
+
 }  // namespace
 
 std::vector<SpacingFix> NormalizeSpacing(Document& d) {
@@ -769,20 +830,35 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   std::string joined, after;
   std::vector<size_t> ends, drop;
   std::vector<char> plain, groupPlain;
+  std::vector<std::pair<uint64_t, int64_t>> looks;
+  std::vector<uint64_t> lookOfPiece;
   // A paragraph style may set its lines in a monospace face, whatever it
   // is called: those are code lines, their spaces the author's.
   const monospacedStyles monoStyles = monospacedParagraphStyles(d);
+  std::string lastStyle;  // neighbouring paragraphs mostly share a style
+  bool lastMono = false, haveLast = false;
+  auto styleMono = [&](const std::string& style) {
+    if (!haveLast || style != lastStyle) {
+      lastStyle = style;
+      lastMono = monoStyles.monospaced(style);
+      haveLast = true;
+    }
+    return lastMono;
+  };
+  const xml::MainNames names(w.prefix());
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   for (size_t i = 0; i < paras.size(); ++i) {
     if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
     if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(read, paras[i + xml::kTextAhead].el);
     const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
-    if (monoStyles.monospaced(p.Style)) continue;
+    if (styleMono(p.Style)) continue;
     if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, g, stack)) continue;
     // The monospace walk is dearer than the byte scan, so it waits for a
     // group that would change, and a paragraph with plain text needs none.
-    bool monoAsked = false;
+    // The looks of its runs wait likewise, for a group that would change
+    // were all its text ordinary; when they are all one, it is.
+    bool monoAsked = false, looksRead = false, oneLook = false;
     for (size_t k = 0; k < g.size(); ++k) {
       const size_t from = g.starts[k], to = k + 1 < g.size() ? g.starts[k + 1] : g.pieces.size();
       const std::span<const piece> pieces(g.pieces.data() + from, to - from);
@@ -790,7 +866,6 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
       if (!monoAsked) {
         monoAsked = true;
         if (!g.plainText && paragraphIsMonospaced(d, p)) break;
-        ordinaryPieces(w, g, plain);
       }
       joined.clear();
       ends.clear();
@@ -798,8 +873,15 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         if (pc.value) joined += pc.value;
         ends.push_back(joined.size());
       }
-      groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
+      auto readLooks = [&] {
+        if (looksRead) return;
+        looksRead = true;
+        ordinaryPieces(read, names, g, plain, looks, lookOfPiece);
+        oneLook = looks.size() <= 1;
+      };
       if (!wellFormed(joined)) {
+        readLooks();
+        groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
         // Ill-formed bytes (not from a parsed part) take the code point
         // path, which writes them as it always did.
         std::vector<std::string> texts;
@@ -821,8 +903,15 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         fixes.push_back(std::move(f));
         continue;
       }
-      const int64_t removed = collapseBytes(joined, g.endsText[k] != 0, ends, groupPlain, drop);
+      groupPlain.clear();
+      int64_t removed = collapseBytes(joined, g.endsText[k] != 0, ends, groupPlain, drop);
       if (removed == 0) continue;
+      readLooks();
+      if (!oneLook) {
+        groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
+        removed = keepOrdinary(joined, ends, groupPlain, drop);
+        if (removed == 0) continue;
+      }
       // The text after, piece by piece: the stretches between dropped
       // bytes, and a new value for each piece that lost some.
       after.clear();

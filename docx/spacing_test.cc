@@ -299,31 +299,40 @@ TEST(NormalizeSpacing, AgreesWithCollapseSpacesAtEveryOffset) {
       }
     }
   }
-  for (const std::string prefix : {"w", "x", "ns1"}) {
-    SCOPED_TRACE(prefix);
-    std::string body;
-    for (const text& tx : texts) {
-      body += "<" + prefix + ":p>";
-      for (const std::string& piece : tx.pieces) {
-        body += "<" + prefix + ":r><" + prefix + ":t xml:space=\"preserve\">" + piece + "</" + prefix + ":t></" +
-                prefix + ":r>";
+  // Plain, and with the second piece in bold: the bold piece is set apart
+  // unless it holds more of the text (the first piece wins a tie).
+  for (const bool bold : {false, true}) {
+    for (const std::string prefix : {"w", "x", "ns1"}) {
+      SCOPED_TRACE(prefix + (bold ? " bold" : ""));
+      std::string body;
+      for (const text& tx : texts) {
+        body += "<" + prefix + ":p>";
+        for (size_t k = 0; k < tx.pieces.size(); ++k) {
+          const std::string rPr = bold && k == 1 ? "<" + prefix + ":rPr><" + prefix + ":b/></" + prefix + ":rPr>" : "";
+          body += "<" + prefix + ":r>" + rPr + "<" + prefix + ":t xml:space=\"preserve\">" + tx.pieces[k] + "</" +
+                  prefix + ":t></" + prefix + ":r>";
+        }
+        body += "</" + prefix + ":p>";
       }
-      body += "</" + prefix + ":p>";
-    }
-    auto d = testdoc::OpenBody(body, {}, prefix);
-    ASSERT_TRUE(d);
-    std::vector<int64_t> removedBy(texts.size(), 0);
-    for (const SpacingFix& f : NormalizeSpacing(*d)) removedBy[size_t(f.Pid)] += f.Count;
-    ASSERT_EQ(d->BodyParagraphs().size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-      int64_t removed = 0;
-      const std::vector<std::string> want = collapseSpaces(texts[i].pieces, true, removed);
-      std::vector<std::string> got;
-      for (pugi::xml_node run : d->BodyParagraphs()[i].el.children()) {
-        got.push_back(run.first_child().child_value());
+      auto d = testdoc::OpenBody(body, {}, prefix);
+      ASSERT_TRUE(d);
+      std::vector<int64_t> removedBy(texts.size(), 0);
+      for (const SpacingFix& f : NormalizeSpacing(*d)) removedBy[size_t(f.Pid)] += f.Count;
+      ASSERT_EQ(d->BodyParagraphs().size(), texts.size());
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const std::vector<std::string>& pieces = texts[i].pieces;
+        std::vector<bool> plain(pieces.size(), true);
+        if (bold && pieces.size() == 2) {
+          const bool boldWins = pieces[1].size() > pieces[0].size();
+          plain = {!boldWins, boldWins};
+        }
+        int64_t removed = 0;
+        const std::vector<std::string> want = collapseSpaces(pieces, true, removed, plain);
+        std::vector<std::string> got;
+        for (pugi::xml_node run : d->BodyParagraphs()[i].el.children()) got.push_back(run.last_child().child_value());
+        EXPECT_EQ(got, want) << pieces[0];
+        EXPECT_EQ(removedBy[i], removed) << pieces[0];
       }
-      EXPECT_EQ(got, want) << texts[i].pieces[0];
-      EXPECT_EQ(removedBy[i], removed) << texts[i].pieces[0];
     }
   }
 }
