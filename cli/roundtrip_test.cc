@@ -5,8 +5,17 @@
 // the house-style pass write what they would on a real manuscript, and a
 // small edit list alone whose edits, comments and formats sit right against
 // links, code and other protected text. Each output must then:
-//   - open again, with no revision or comment id used twice (an id the
-//     input itself repeated aside);
+//   - open again, with no revision or comment id used twice across all
+//     its parts (an id the input itself repeated aside);
+//   - read, with every change rejected, as the author wrote it wherever
+//     the untracked spacing repair may not go: every paragraph in a
+//     monospace face (by its style, through w:basedOn, or by its runs)
+//     exactly, and elsewhere every run set apart by its formatting with
+//     the spaces either side of it;
+//   - keep each bookmark's start and end, as written and once the program
+//     accepts its changes;
+//   - hold no change of this run inside a field result;
+//   - number or bullet every paragraph the input numbered or bulleted;
 //   - read in pandoc, with every change rejected, as the author's document:
 //     the same words, and each link (with its target), picture, note,
 //     equation and piece of inline or block code in the same place with the
