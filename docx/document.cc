@@ -516,8 +516,8 @@ void wordDocument::seedFromOtherParts() {
     if (name.size() < 4 || asciiLower(name.substr(name.size() - 4)) != ".xml") continue;
     const std::string* data = partData(name);
     if (!data) continue;
-    const int64_t top = largestIDInBytes(*data);
-    raiseRevSeq(top < kMaxID ? top + 1 : kMaxID);
+    // As the comments writer raises it: the next id is past the part's.
+    raiseRevSeq(largestIDInBytes(*data));
   }
 }
 

@@ -373,15 +373,15 @@ TEST(IdCounter, OtherPartsCountWhenTheFirstIdIsTaken) {
     std::string first;  // the first new id
   } cases[] = {
       {"main part only", {}, "5"},
-      {"a footer's revisions", {{"word/footer1.xml", footer}}, "244"},
+      {"a footer's revisions", {{"word/footer1.xml", footer}}, "243"},
       {"a header under another prefix",
        {{"word/footer1.xml", footer},
         {"word/header1.xml", xmlPart("hdr", "x", "<x:p><x:ins x:id=\"500\"/><x:bookmarkStart xmlns:w=\"urn:other\" w:id=\"900\"/></x:p>")}},
-       "502"},
+       "501"},
       {"comments, notes and their separators",
        {{"word/comments.xml", xmlPart("comments", "w", "<w:comment w:id=\"300\"/>")},
         {"word/footnotes.xml", xmlPart("footnotes", "w", "<w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/>")}},
-       "302"},
+       "301"},
       // Ids outside the main namespace, or in a part that binds none, are
       // not revision ids.
       {"other namespaces",
