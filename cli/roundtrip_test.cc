@@ -462,11 +462,24 @@ std::unique_ptr<PartTree> partTree(const std::string& path, const std::string& n
 // paragraph styles set in a monospace face (their own w:rFonts, their
 // w:basedOn's, or the document defaults'), the paragraph styles that
 // number or bullet (a w:numPr of their own or their w:basedOn's), the
-// character styles in a monospace face, and the defined list ids.
+// character styles in a monospace face, and the number format of each
+// list's levels.
 struct Sheet {
-  std::set<std::string> monoParagraph, listParagraph, monoCharacter, numIds;
+  std::set<std::string> monoParagraph, listParagraph, monoCharacter;
+  std::map<std::string, std::map<std::string, std::string>> formats;  // by list id, then level
   std::string defaultParagraph;
   bool monoDefaults = false;
+
+  // Whether Word shows a number or a bullet for list `numId` at `level`:
+  // a list the numbering part defines, at a level whose format is not
+  // "none" (a level without one is numbered).
+  bool shows(const std::string& numId, std::string level) const {
+    if (level.empty()) level = "0";
+    auto list = formats.find(numId);
+    if (numId == "0" || list == formats.end()) return false;
+    auto lvl = list->second.find(level);
+    return lvl == list->second.end() || lvl->second != "none";
+  }
 
   bool monospacedStyle(const std::string& style) const {
     const std::string& id = style.empty() ? defaultParagraph : style;
@@ -486,8 +499,22 @@ Sheet sheetOf(const std::string& path) {
   Sheet s;
   const auto styles = partTree(path, "word/styles.xml");
   const auto numbering = partTree(path, "word/numbering.xml");
+  std::map<std::string, std::map<std::string, std::string>> abstract;
+  auto levelsOf = [](pugi::xml_node n, std::map<std::string, std::string>& out) {
+    for (pugi::xml_node l : n.children()) {
+      if (wordName(l) == "lvl") out[wordAttr(l, "ilvl")] = wordAttr(wordChild(l, "numFmt"), "val");
+    }
+  };
   for (pugi::xml_node n : numbering->root().children()) {
-    if (wordName(n) == "num") s.numIds.insert(wordAttr(n, "numId"));
+    if (wordName(n) == "abstractNum") levelsOf(n, abstract[wordAttr(n, "abstractNumId")]);
+  }
+  for (pugi::xml_node n : numbering->root().children()) {
+    if (wordName(n) != "num") continue;
+    std::map<std::string, std::string>& levels = s.formats[wordAttr(n, "numId")];
+    levels = abstract[wordAttr(wordChild(n, "abstractNumId"), "val")];
+    for (pugi::xml_node o : n.children()) {
+      if (wordName(o) == "lvlOverride") levelsOf(o, levels);
+    }
   }
   const pugi::xml_node root = styles->root();
   s.monoDefaults = monoFace(wordChild(wordChild(wordChild(root, "docDefaults"), "rPrDefault"), "rPr")).value_or(false);
@@ -510,8 +537,7 @@ Sheet sheetOf(const std::string& path) {
       if (!face) face = monoFace(wordChild(st, "rPr"));
       if (!listed) {
         if (pugi::xml_node numPr = wordChild(wordChild(st, "pPr"), "numPr")) {
-          const std::string numId = wordAttr(wordChild(numPr, "numId"), "val");
-          listed = numId != "0" && s.numIds.count(numId);
+          listed = s.shows(wordAttr(wordChild(numPr, "numId"), "val"), wordAttr(wordChild(numPr, "ilvl"), "val"));
         }
       }
       auto next = paragraph.find(wordAttr(wordChild(st, "basedOn"), "val"));
@@ -591,8 +617,7 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
     pugi::xml_node pPr = wordChild(p.el, "pPr");
     const std::string style = wordAttr(wordChild(pPr, "pStyle"), "val");
     if (pugi::xml_node numPr = wordChild(pPr, "numPr")) {
-      const std::string numId = wordAttr(wordChild(numPr, "numId"), "val");
-      para.listed = numId != "0" && sheet.numIds.count(numId);
+      para.listed = sheet.shows(wordAttr(wordChild(numPr, "numId"), "val"), wordAttr(wordChild(numPr, "ilvl"), "val"));
     } else {
       para.listed = sheet.listParagraph.count(style.empty() ? sheet.defaultParagraph : style) > 0;
     }
