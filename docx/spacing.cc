@@ -16,7 +16,6 @@
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
 #include "docx/internal/styles.h"
-#include "docx/styles.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
