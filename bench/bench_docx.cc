@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "chapter/extract.h"
+#include "docx/accept.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
 #include "docx/redline.h"
@@ -152,6 +153,27 @@ void BM_Save(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+// Accepting the book's tracked changes (an insertion and a deletion in
+// every seventh paragraph), Open left out of the timing.
+void BM_AcceptRevisions(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = docx::openBytes(f.package, "bench.docx");
+    if (!d.ok()) {
+      state.SkipWithError(d.error().message().c_str());
+      return;
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(docx::AcceptRevisions(**d));
+    state.PauseTiming();
+    d->reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.xml.size()));
+}
+BENCHMARK(BM_AcceptRevisions)->Unit(benchmark::kMillisecond);
 
 // The edits of one body paragraph, from its text view (ASCII in the bench
 // document, so byte offsets are code point offsets).

@@ -24,8 +24,14 @@ class Captured : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("zoror-cli-") + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::string name = std::string("zoror-cli-") + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" +
+                       info->name();
+    // Parameterised tests' names hold "/": one folder, not a tree that
+    // TearDown would remove only the leaf of.
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dir_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -5,8 +5,17 @@
 // the house-style pass write what they would on a real manuscript, and a
 // small edit list alone whose edits, comments and formats sit right against
 // links, code and other protected text. Each output must then:
-//   - open again, with no revision or comment id used twice (an id the
-//     input itself repeated aside);
+//   - open again, with no revision or comment id used twice across all
+//     its parts (an id the input itself repeated aside);
+//   - read, with every change rejected, as the author wrote it wherever
+//     the untracked spacing repair may not go: every paragraph in a
+//     monospace face (by its style, through w:basedOn, or by its runs)
+//     exactly, and elsewhere every run set apart by its formatting with
+//     the spaces either side of it;
+//   - keep each bookmark's start and end, as written and once the program
+//     accepts its changes;
+//   - hold no change of this run inside a field result;
+//   - number or bullet every paragraph the input numbered or bulleted;
 //   - read in pandoc, with every change rejected, as the author's document:
 //     the same words, and each link (with its target), picture, note,
 //     equation and piece of inline or block code in the same place with the
@@ -37,9 +46,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +64,7 @@
 #include "chapter/extract.h"
 #include "cli/clitest.h"
 #include "docx/accept.h"
+#include "docx/classify.h"
 #include "docx/document.h"
 #include "docx/testing.h"
 #include "docx/zip.h"
@@ -408,6 +421,391 @@ std::vector<std::string> runTexts(const std::string& path, bool accept) {
   return out;
 }
 
+// ---- What the spacing repair, acceptance, the writers and the style pass
+// must leave alone, read independently of them ----
+
+// The name of `n` without the main prefix, "" for any other name.
+std::string_view wordName(pugi::xml_node n) {
+  const std::string_view name = n.name();
+  return name.starts_with("w:") ? name.substr(2) : std::string_view();
+}
+
+// The first child w:`local` of `n`, or a null node.
+pugi::xml_node wordChild(pugi::xml_node n, std::string_view local) {
+  for (pugi::xml_node c : n.children()) {
+    if (wordName(c) == local) return c;
+  }
+  return {};
+}
+
+std::string wordAttr(pugi::xml_node n, const char* key) { return n.attribute((std::string("w:") + key).c_str()).value(); }
+
+// A part of the package at `path`, parsed, or an empty tree.
+struct PartTree {
+  pugi::xml_document doc;
+  pugi::xml_node root() const { return doc.document_element(); }
+};
+std::unique_ptr<PartTree> partTree(const std::string& path, const std::string& name) {
+  auto t = std::make_unique<PartTree>();
+  auto bytes = base::ReadFile(path);
+  if (!bytes.ok()) return t;
+  auto dir = docx::zip::ReadDirectory(*bytes);
+  if (!dir.ok()) return t;
+  for (const docx::zip::Entry& e : *dir) {
+    if (e.header.name != name) continue;
+    if (auto xml = docx::zip::Extract(*bytes, e); xml.ok()) t->doc.load_buffer(xml->data(), xml->size());
+  }
+  return t;
+}
+
+// What the style sheet and the numbering part say, read plainly: the
+// paragraph styles set in a monospace face (their own w:rFonts, their
+// w:basedOn's, or the document defaults'), the paragraph styles that
+// number or bullet (a w:numPr of their own or their w:basedOn's), the
+// character styles in a monospace face, and the number format of each
+// list's levels.
+struct Sheet {
+  std::set<std::string> monoParagraph, listParagraph, monoCharacter;
+  std::map<std::string, std::map<std::string, std::string>> formats;  // by list id, then level
+  std::string defaultParagraph;
+  bool monoDefaults = false;
+
+  // Whether Word shows a number or a bullet for list `numId` at `level`:
+  // a list the numbering part defines, at a level whose format is not
+  // "none" (a level without one is numbered).
+  bool shows(const std::string& numId, std::string level) const {
+    if (level.empty()) level = "0";
+    auto list = formats.find(numId);
+    if (numId == "0" || list == formats.end()) return false;
+    auto lvl = list->second.find(level);
+    return lvl == list->second.end() || lvl->second != "none";
+  }
+
+  bool monospacedStyle(const std::string& style) const {
+    const std::string& id = style.empty() ? defaultParagraph : style;
+    return monoParagraph.count(id) || (id.empty() && monoDefaults);
+  }
+};
+
+std::optional<bool> monoFace(pugi::xml_node rPr) {
+  pugi::xml_node f = wordChild(rPr, "rFonts");
+  const std::string faces = wordAttr(f, "ascii") + " " + wordAttr(f, "hAnsi");
+  if (!wordAttr(f, "asciiTheme").empty() || !wordAttr(f, "hAnsiTheme").empty()) return false;
+  if (faces == " ") return std::nullopt;
+  return docx::isMonospaceFont(faces);
+}
+
+Sheet sheetOf(const std::string& path) {
+  Sheet s;
+  const auto styles = partTree(path, "word/styles.xml");
+  const auto numbering = partTree(path, "word/numbering.xml");
+  std::map<std::string, std::map<std::string, std::string>> abstract;
+  auto levelsOf = [](pugi::xml_node n, std::map<std::string, std::string>& out) {
+    for (pugi::xml_node l : n.children()) {
+      if (wordName(l) == "lvl") out[wordAttr(l, "ilvl")] = wordAttr(wordChild(l, "numFmt"), "val");
+    }
+  };
+  for (pugi::xml_node n : numbering->root().children()) {
+    if (wordName(n) == "abstractNum") levelsOf(n, abstract[wordAttr(n, "abstractNumId")]);
+  }
+  for (pugi::xml_node n : numbering->root().children()) {
+    if (wordName(n) != "num") continue;
+    std::map<std::string, std::string>& levels = s.formats[wordAttr(n, "numId")];
+    levels = abstract[wordAttr(wordChild(n, "abstractNumId"), "val")];
+    for (pugi::xml_node o : n.children()) {
+      if (wordName(o) == "lvlOverride") levelsOf(o, levels);
+    }
+  }
+  const pugi::xml_node root = styles->root();
+  s.monoDefaults = monoFace(wordChild(wordChild(wordChild(root, "docDefaults"), "rPrDefault"), "rPr")).value_or(false);
+  std::map<std::string, pugi::xml_node> paragraph;
+  for (pugi::xml_node st : root.children()) {
+    if (wordName(st) != "style") continue;
+    const std::string type = wordAttr(st, "type"), id = wordAttr(st, "styleId");
+    if (type == "character" && (docx::IsCodeStyleName(id) || monoFace(wordChild(st, "rPr")).value_or(false))) {
+      s.monoCharacter.insert(id);
+    }
+    if (!type.empty() && type != "paragraph") continue;
+    paragraph[id] = st;
+    if (s.defaultParagraph.empty() && wordAttr(st, "default") == "1") s.defaultParagraph = id;
+  }
+  for (const auto& [id, node] : paragraph) {
+    std::optional<bool> face;
+    std::optional<bool> listed;
+    std::set<std::string> seen;
+    for (pugi::xml_node st = node; st && seen.insert(wordAttr(st, "styleId")).second;) {
+      if (!face) face = monoFace(wordChild(st, "rPr"));
+      if (!listed) {
+        if (pugi::xml_node numPr = wordChild(wordChild(st, "pPr"), "numPr")) {
+          listed = s.shows(wordAttr(wordChild(numPr, "numId"), "val"), wordAttr(wordChild(numPr, "ilvl"), "val"));
+        }
+      }
+      auto next = paragraph.find(wordAttr(wordChild(st, "basedOn"), "val"));
+      st = next == paragraph.end() ? pugi::xml_node() : next->second;
+    }
+    if (face.value_or(s.monoDefaults)) s.monoParagraph.insert(id);
+    if (listed.value_or(false)) s.listParagraph.insert(id);
+  }
+  return s;
+}
+
+// The run properties that show on the page; two runs whose lists match
+// look alike.
+const std::set<std::string, std::less<>> kShown = {
+    "rStyle", "rFonts", "b",  "i",  "caps",      "smallCaps", "strike", "dstrike", "outline", "shadow",
+    "emboss", "imprint", "vanish", "color", "spacing", "w", "sz", "highlight", "u", "effect", "bdr", "shd",
+    "vertAlign", "position", "em"};
+const std::set<std::string, std::less<>> kToggle = {"b",      "i",      "caps",    "smallCaps", "strike", "dstrike",
+                                                    "outline", "shadow", "emboss", "imprint",   "vanish"};
+
+std::string lookOf(pugi::xml_node rPr) {
+  std::vector<std::string> parts;
+  for (pugi::xml_node e : rPr.children()) {
+    const std::string_view name = wordName(e);
+    if (!kShown.count(name)) continue;
+    std::string part(name);
+    if (kToggle.count(name)) {
+      const std::string v = wordAttr(e, "val");
+      if (v == "0" || v == "false" || v == "off") continue;
+    } else {
+      for (pugi::xml_attribute a : e.attributes()) {
+        const std::string_view k = a.name();
+        if (!k.starts_with("w:")) continue;
+        if (name == "rFonts" && k != "w:ascii" && k != "w:hAnsi" && k != "w:asciiTheme" && k != "w:hAnsiTheme") continue;
+        part += std::string(" ") + a.name() + "=" + a.value();
+      }
+    }
+    parts.push_back(part);
+  }
+  std::sort(parts.begin(), parts.end());
+  std::string out;
+  for (const std::string& p : parts) out += p + "|";
+  return out;
+}
+
+// One run of a paragraph as its tracked changes rejected leave it.
+struct ReadRun {
+  std::string text;
+  int64_t at = 0;  // its first byte in the paragraph's text
+  std::string look;
+  bool code = false;    // in a monospace face or a code character style
+  bool aside = false;   // in a link or a field result, which the repair never reads as its text
+};
+
+// One body paragraph with every tracked change rejected: inserted text
+// and paragraph marks undone (an inserted mark joins the paragraph to the
+// next), deleted text back, white space as written.
+struct ReadParagraph {
+  std::string text;
+  std::vector<ReadRun> runs;
+  bool monospaced = false;  // by its style, or every run with text
+  bool listed = false;      // Word numbers or bullets it (one of the paragraphs joined into it)
+};
+
+std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool accept) {
+  std::vector<ReadParagraph> out;
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return out;
+  // Acceptance leaves the style sheet and the numbering as they are.
+  if (accept) docx::AcceptRevisions(**d);
+  const Sheet sheet = sheetOf(path);
+  std::vector<int> fields;  // complex fields open: 0 in their code, 1 in their result
+  bool joinNext = false;
+  for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
+    ReadParagraph para;
+    pugi::xml_node pPr = wordChild(p.el, "pPr");
+    const std::string style = wordAttr(wordChild(pPr, "pStyle"), "val");
+    if (pugi::xml_node numPr = wordChild(pPr, "numPr")) {
+      para.listed = sheet.shows(wordAttr(wordChild(numPr, "numId"), "val"), wordAttr(wordChild(numPr, "ilvl"), "val"));
+    } else {
+      para.listed = sheet.listParagraph.count(style.empty() ? sheet.defaultParagraph : style) > 0;
+    }
+    bool allCode = true, anyText = false;
+    // Depth first, a nested paragraph left to its own turn.
+    std::function<void(pugi::xml_node, bool, bool)> walk = [&](pugi::xml_node n, bool inserted, bool aside) {
+      for (pugi::xml_node c : n.children()) {
+        const std::string_view name = wordName(c);
+        if (name == "p" || name == "pPr") continue;
+        if (name != "r") {
+          walk(c, inserted || name == "ins" || name == "moveTo", aside || name == "hyperlink" || name == "fldSimple");
+          continue;
+        }
+        pugi::xml_node rPr = wordChild(c, "rPr");
+        // Rejected, a run reads in its formatting before the change.
+        if (pugi::xml_node change = wordChild(rPr, "rPrChange")) rPr = wordChild(change, "rPr");
+        ReadRun run;
+        run.at = int64_t(para.text.size());
+        run.look = lookOf(rPr);
+        run.code =
+            monoFace(rPr).value_or(false) || sheet.monoCharacter.count(wordAttr(wordChild(rPr, "rStyle"), "val")) > 0;
+        for (pugi::xml_node t : c.children()) {
+          const std::string_view tn = wordName(t);
+          if (tn == "fldChar") {
+            const std::string type = wordAttr(t, "fldCharType");
+            if (type == "begin") fields.push_back(0);
+            if (type == "separate" && !fields.empty()) fields.back() = 1;
+            if (type == "end" && !fields.empty()) fields.pop_back();
+          }
+          if (inserted) continue;
+          const bool text = tn == "t" || tn == "delText" || tn == "tab";
+          if (text && run.text.empty()) run.aside = aside || std::find(fields.begin(), fields.end(), 1) != fields.end();
+          if (tn == "t" || tn == "delText") run.text += t.text().get();
+          if (tn == "tab") run.text += "\t";
+        }
+        if (run.text.empty()) continue;
+        para.text += run.text;
+        if (run.text.find_first_not_of(" \t\u00a0") != std::string::npos) {
+          anyText = true;
+          allCode = allCode && run.code;
+        }
+        para.runs.push_back(std::move(run));
+      }
+    };
+    walk(p.el, false, false);
+    para.monospaced = sheet.monospacedStyle(style) || docx::IsCodeStyleName(style) || (anyText && allCode);
+    if (joinNext) {
+      ReadParagraph& into = out.back();
+      for (ReadRun& r : para.runs) r.at += int64_t(into.text.size());
+      into.text += para.text;
+      into.runs.insert(into.runs.end(), para.runs.begin(), para.runs.end());
+      into.listed = into.listed || para.listed;
+      into.monospaced = into.monospaced && para.monospaced;
+    } else {
+      out.push_back(std::move(para));
+    }
+    pugi::xml_node mark = wordChild(pPr, "rPr");
+    joinNext = wordChild(mark, "ins") || wordChild(mark, "moveTo");
+  }
+  return out;
+}
+
+// The untracked text of `got` (an output read with its changes rejected)
+// against `want` (what the author wrote): a paragraph in a monospace face
+// reads exactly as it did, and in every other paragraph each run set apart
+// by its formatting (a look other than the one most of the paragraph's own
+// text has, where code, links and field results do not vote; code, links
+// and field results themselves) reads as it did, and so does the white
+// space either side of it. One line per difference.
+std::vector<std::string> literalChanges(const std::vector<ReadParagraph>& want, const std::vector<ReadParagraph>& got) {
+  std::vector<std::string> out;
+  if (want.size() != got.size()) {
+    return {"rejected, the output has " + std::to_string(got.size()) + " paragraphs, the input " +
+            std::to_string(want.size())};
+  }
+  for (size_t i = 0; i < want.size(); ++i) {
+    const ReadParagraph& w = want[i];
+    const std::string& text = got[i].text;
+    if (w.monospaced) {
+      if (text != w.text) out.push_back("paragraph " + std::to_string(i) + " (monospaced) " + w.text + " -> " + text);
+      continue;
+    }
+    std::map<std::string, int64_t> votes;
+    for (const ReadRun& r : w.runs) {
+      if (!r.code && !r.aside) votes[r.look] += int64_t(r.text.size());
+    }
+    std::string ordinary;
+    int64_t most = -1;
+    for (const ReadRun& r : w.runs) {  // the first met of equals
+      if (!r.code && !r.aside && votes[r.look] > most) most = votes[r.look], ordinary = r.look;
+    }
+    size_t from = 0;
+    for (const ReadRun& r : w.runs) {
+      if (!r.code && !r.aside && r.look == ordinary) continue;
+      std::string literal = r.text;
+      const size_t start = size_t(r.at), end = start + r.text.size();
+      const size_t lead = start > 0 && w.text[start - 1] == ' ' ? 1 : 0;
+      if (lead) literal = " " + literal;
+      if (end < w.text.size() && w.text[end] == ' ') literal += " ";
+      const size_t at = text.find(literal, from);
+      if (at == std::string::npos) {
+        out.push_back("paragraph " + std::to_string(i) + ": \"" + literal + "\", set apart in \"" + w.text +
+                      "\", is gone from \"" + text + "\"");
+        continue;
+      }
+      // The next literal may open on this run's last character (a space).
+      from = at + lead + r.text.size() - 1;
+    }
+  }
+  return out;
+}
+
+// The bookmarks of the main document part of `path` (accepted by the
+// program when `accept`) whose start and end are not one each.
+std::set<std::string> unpairedBookmarks(const std::string& path, bool accept) {
+  std::set<std::string> out;
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return out;
+  if (accept) docx::AcceptRevisions(**d);
+  const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+  if (!xml) return out;
+  pugi::xml_document tree;
+  tree.load_buffer(xml->data(), xml->size());
+  std::map<std::string, std::pair<int, int>> marks;
+  for (pugi::xml_node n = tree.document_element(); n; n = docx::xml::Next(n, tree.document_element())) {
+    if (wordName(n) == "bookmarkStart") ++marks[wordAttr(n, "id")].first;
+    if (wordName(n) == "bookmarkEnd") ++marks[wordAttr(n, "id")].second;
+  }
+  for (const auto& [id, counts] : marks) {
+    if (counts.first != 1 || counts.second != 1) {
+      out.insert("bookmark " + id + " (" + std::to_string(counts.first) + " starts, " + std::to_string(counts.second) +
+                 " ends)");
+    }
+  }
+  return out;
+}
+
+// The revision elements of the program's run (author `author`) that stand
+// inside a field result in the main document part of `path`: between a
+// complex field's separate and end characters, or inside a w:fldSimple.
+std::vector<std::string> revisionsInFieldResults(const std::string& path, const std::string& author) {
+  std::vector<std::string> out;
+  const auto part = partTree(path, "word/document.xml");
+  const pugi::xml_node root = part->root();
+  static const std::set<std::string, std::less<>> revisions = {"ins", "del", "moveFrom", "moveTo", "rPrChange"};
+  std::vector<int> fields;  // 0 in a field's code, 1 in its result
+  std::function<void(pugi::xml_node, bool)> walk = [&](pugi::xml_node n, bool simple) {
+    for (pugi::xml_node c : n.children()) {
+      const std::string_view name = wordName(c);
+      if (name == "fldChar") {
+        const std::string type = wordAttr(c, "fldCharType");
+        if (type == "begin") fields.push_back(0);
+        if (type == "separate" && !fields.empty()) fields.back() = 1;
+        if (type == "end" && !fields.empty()) fields.pop_back();
+      }
+      const bool inResult = simple || std::find(fields.begin(), fields.end(), 1) != fields.end();
+      if (revisions.count(name) && wordAttr(c, "author") == author && inResult) {
+        std::string text;
+        for (pugi::xml_node t = c; t; t = docx::xml::Next(t, c)) {
+          if (wordName(t) == "t" || wordName(t) == "delText") text += t.text().get();
+        }
+        out.push_back(std::string(c.name()) + " " + wordAttr(c, "id") + " \"" + text + "\"");
+      }
+      walk(c, simple || name == "fldSimple");
+    }
+  };
+  walk(root, false);
+  return out;
+}
+
+// The paragraphs Word numbers or bullets in `want` that it no longer
+// does in `got` (both read rejected, so paragraph for paragraph).
+std::vector<std::string> listsLost(const std::vector<ReadParagraph>& want, const std::vector<ReadParagraph>& got) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+    if (want[i].listed && !got[i].listed) out.push_back("paragraph " + std::to_string(i) + ": " + want[i].text);
+  }
+  return out;
+}
+
+std::string lines(const std::vector<std::string>& v) {
+  std::string out;
+  for (size_t i = 0; i < v.size() && i < 20; ++i) out += "\n  " + v[i];
+  if (v.size() > 20) out += "\n  ...and " + std::to_string(v.size() - 20) + " more";
+  return out;
+}
+
 // One way of running apply over a document.
 struct Mode {
   std::string name;
@@ -475,6 +873,8 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
   const std::map<std::string, int> inElements = acceptedElements(doc);
   std::optional<std::vector<std::string>> inLiterals;
   if (auto ch = chapterOf(doc, true)) inLiterals = literals(*ch);
+  const std::vector<ReadParagraph> inRead[2] = {rejectedParagraphs(doc, false), rejectedParagraphs(doc, true)};
+  const std::set<std::string> inUnpaired = unpairedBookmarks(doc, false);
   for (const Mode& mode : modesFor(doc)) {
     SCOPED_TRACE(mode.name);
     base::json::Json report;
@@ -483,6 +883,24 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     for (const std::string& id : repeatedIds(o)) {
       EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
     }
+    // The untracked text: no repair inside text set apart by its
+    // formatting or in a monospaced paragraph.
+    const std::vector<ReadParagraph>& inParas = inRead[mode.original == "accept" ? 1 : 0];
+    const std::vector<ReadParagraph> outParas = rejectedParagraphs(o, false);
+    const std::vector<std::string> changed = literalChanges(inParas, outParas);
+    EXPECT_TRUE(changed.empty()) << "untracked changes to literals:" << lines(changed);
+    // Bookmarks keep both ends, as written and once accepted.
+    for (const bool accept : {false, true}) {
+      for (const std::string& b : unpairedBookmarks(o, accept)) {
+        EXPECT_TRUE(inUnpaired.count(b)) << (accept ? "accepted: " : "") << b;
+      }
+    }
+    // No change of this run inside a field result.
+    const std::vector<std::string> inFields = revisionsInFieldResults(o, "Tovrel CE");
+    EXPECT_TRUE(inFields.empty()) << "revisions inside field results:" << lines(inFields);
+    // What Word numbered or bulleted stays a list item.
+    const std::vector<std::string> lost = listsLost(inParas, outParas);
+    EXPECT_TRUE(lost.empty()) << "no longer numbered or bulleted:" << lines(lost);
     const Reading& original = mode.original == "accept" ? inAccepted : inRejected;
     const Reading rejected = pandoc ? pandocReading(o, "reject") : Reading{};
     const Reading accepted = pandoc ? pandocReading(o, "accept") : Reading{};

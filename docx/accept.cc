@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "docx/internal/document.h"
@@ -156,6 +158,7 @@ class accepter {
     if (xml::Null(body_)) return report_;
     mergeDeletedParagraphMarks();
     acceptTree();
+    dropRepeatedMarks();
     return report_;
   }
 
@@ -266,6 +269,51 @@ class accepter {
     if (!holders.empty()) mergeChildren(body_);
   }
 
+  // Whether `n` marks where a bookmark or a comment's range starts or ends.
+  bool rangeMark(pugi::xml_node n) const {
+    return is(n, "bookmarkStart") || is(n, "bookmarkEnd") || is(n, "commentRangeStart") || is(n, "commentRangeEnd");
+  }
+
+  // Moves the bookmark and comment range marks inside `n` to just before
+  // it, in order, before `n` goes with its content: the content is
+  // deleted, not the bookmark or comment whose other end may lie outside
+  // it (a cross-reference points at the bookmark), so each mark stays
+  // where the content was.
+  void rescueMarks(pugi::xml_node n) {
+    const reads r = r_;
+    found_.clear();
+    for (pugi::xml_node c = r.next(n, n); !xml::Null(c);) {
+      if (rangeMark(c)) {
+        found_.push_back(c);
+        c = r.next(c, n, false);
+      } else {
+        c = r.next(c, n);
+      }
+    }
+    if (found_.empty()) return;
+    pugi::xml_node parent = r.node().parent(n);
+    for (pugi::xml_node m : found_) rescued_.push_back(parent.insert_move_before(m, n));
+  }
+
+  // A rescued mark whose twin (the same kind and w:id) stands elsewhere in
+  // the body, as when a moved passage left its bookmark at both ends, is
+  // dropped: two starts of one bookmark are no bookmark.
+  void dropRepeatedMarks() {
+    if (rescued_.empty()) return;
+    const reads r = r_;
+    std::set<pugi::xml_node> rescued(rescued_.begin(), rescued_.end());
+    std::set<std::pair<std::string, std::string>> kept;  // local name and id of the marks not rescued
+    for (pugi::xml_node n = r.next(body_, body_); !xml::Null(n); n = r.next(n, body_)) {
+      if (rangeMark(n) && !rescued.count(n)) kept.insert({std::string(xml::LocalName(n)), std::string(w_.attr(n, "id"))});
+    }
+    for (pugi::xml_node m : rescued_) {
+      // A mark rescued twice (from a row, then from its emptied table) is
+      // judged once.
+      if (!rescued.erase(m)) continue;
+      if (!kept.insert({std::string(xml::LocalName(m)), std::string(w_.attr(m, "id"))}).second) tree_.Remove(m);
+    }
+  }
+
   // Takes `n` out of the tree, its content in its place.
   void unwrap(pugi::xml_node n) {
     pugi::xml_node parent = r_.node().parent(n);
@@ -303,6 +351,7 @@ class accepter {
         case role::row:
           if (rowDeleted(n)) {
             if (pugi::xml_node t = tableOf(n); !xml::Null(t)) shrunk.push_back(t);
+            rescueMarks(n);
             pugi::xml_node after = past();
             tree_.Remove(n);
             ++report_.Deletions;
@@ -322,6 +371,7 @@ class accepter {
           break;
         }
         case role::deletion: {
+          rescueMarks(n);
           pugi::xml_node after = past();
           ++report_.Deletions;
           tree_.Remove(n);
@@ -351,7 +401,9 @@ class accepter {
       if (!seen.insert(t).second) continue;
       bool hasRow = false;
       for (pugi::xml_node d = r_.next(t, t); !xml::Null(d) && !hasRow; d = r_.next(d, t)) hasRow = is(d, "tr");
-      if (!hasRow) tree_.Remove(t);
+      if (hasRow) continue;
+      rescueMarks(t);
+      tree_.Remove(t);
     }
   }
 
@@ -391,6 +443,8 @@ class accepter {
   pugi::xml_node body_;
   AcceptReport report_;
   std::vector<pugi::xml_node> rprs_;  // stripPropertyMarkers' list, its room kept from one call to the next
+  std::vector<pugi::xml_node> found_;    // rescueMarks' list, likewise
+  std::vector<pugi::xml_node> rescued_;  // every mark rescueMarks moved, in the order moved
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "base/json.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/testing.h"
 #include "docx/xml.h"
 #include "docx/zip.h"
 
@@ -82,6 +84,10 @@ std::string para(const std::string& style, const std::string& content, bool mark
   std::string ppr = "<w:pStyle w:val=\"" + style + "\"/>" + (markDeleted ? kMarkDeleted : "");
   return "<w:p><w:pPr>" + ppr + "</w:pPr>" + content + "</w:p>";
 }
+std::string bmStart(int id, const std::string& name) {
+  return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
+}
+std::string bmEnd(int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>"; }
 std::string cell(const std::string& content) {
   return "<w:tc><w:tcPr><w:tcW w:w=\"100\"/></w:tcPr>" + content + "</w:tc>";
 }
@@ -257,6 +263,38 @@ std::vector<Case> cases() {
                      run("f") + "</mc:Fallback></mc:AlternateContent>"),
        {.Insertions = 2}},
       {"names that only begin like tracked ones stay", lookalikes, lookalikes, {}},
+      // Bookmarks and comment ranges outlive the content they stood in.
+      {"a bookmark end and a comment range start in a deleted run stay in place",
+       para("A", bmStart(7, "fig") + run("a") + del(delRun("gone") + bmEnd(7) + "<w:commentRangeStart w:id=\"3\"/>") +
+                     run("d") + "<w:commentRangeEnd w:id=\"3\"/>"),
+       para("A", bmStart(7, "fig") + run("a") + bmEnd(7) + "<w:commentRangeStart w:id=\"3\"/>" + run("d") +
+                     "<w:commentRangeEnd w:id=\"3\"/>"),
+       {.Deletions = 1}},
+      {"marks inside a content control inside a deletion",
+       para("A", del("<w:sdt><w:sdtContent>" + bmStart(1, "x") + delRun("x") + bmEnd(1) + "</w:sdtContent></w:sdt>")),
+       para("A", bmStart(1, "x") + bmEnd(1)),
+       {.Deletions = 1}},
+      {"a wholly deleted paragraph leaves its bookmark to the next",
+       para("A", del(delRun("all gone") + bmEnd(7)), true) + para("B", run("next")),
+       para("B", bmEnd(7) + run("next")),
+       {.Deletions = 1, .ParagraphsMerged = 1}},
+      {"a deleted row leaves its bookmarks between the rows",
+       "<w:tbl><w:tblPr/><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+           cell(para("A", bmStart(8, "row") + run("r1"))) + "</w:tr><w:tr>" + cell(para("B", run("r2") + bmEnd(8))) +
+           "</w:tr></w:tbl>",
+       "<w:tbl><w:tblPr/>" + bmStart(8, "row") + "<w:tr>" + cell(para("B", run("r2") + bmEnd(8))) + "</w:tr></w:tbl>",
+       {.Deletions = 1}},
+      {"a table whose rows are all deleted leaves its bookmarks where it stood",
+       para("A", run("a") + bmStart(8, "t")) + "<w:tbl><w:tblPr/><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+           cell(para("B", run("b") + bmEnd(8))) + "</w:tr></w:tbl>" + para("D", run("d")),
+       para("A", run("a") + bmStart(8, "t")) + bmEnd(8) + para("D", run("d")),
+       {.Deletions = 1}},
+      {"a moved passage keeps its bookmark at the source, unless it was moved too",
+       para("A", "<w:moveFrom" + kStamp + ">" + bmStart(4, "m") + delRun("moved") + bmEnd(4) + bmStart(5, "n") +
+                     "</w:moveFrom>" + run("stays") + bmEnd(5)) +
+           para("B", "<w:moveTo" + kStamp + ">" + bmStart(4, "m") + run("moved") + bmEnd(4) + "</w:moveTo>"),
+       para("A", bmStart(5, "n") + run("stays") + bmEnd(5)) + para("B", bmStart(4, "m") + run("moved") + bmEnd(4)),
+       {.Insertions = 1, .Deletions = 1}},
       {"no tracked changes",
        para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
        para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
@@ -440,6 +478,45 @@ TEST(Accept, DeepDocumentsNeedNoDeepRecursion) {
             canonical(mainPart(para("A", run("deep")) + sdtOpen + para("C", run("b") + run("c")) + sdtClose)));
   ASSERT_EQ(d->BodyParagraphs().size(), 2u);
   EXPECT_EQ(d->BodyParagraphs()[1].Text(), "bc");
+}
+
+// What acceptance leaves of bookmarks in removed content (between rows, at
+// the body's level, beside a removed deletion) opens in real readers, and
+// a cross-reference still finds its bookmark.
+TEST(Accept, KeptBookmarksReadInRealReaders) {
+  auto spaced = [](const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; };
+  auto d = testdoc::OpenBody(
+      para("A", spaced("See ") + "<w:hyperlink w:anchor=\"fig\">" + run("the figure") + "</w:hyperlink>" + run(".")) +
+      para("B", bmStart(7, "fig") + run("Figure") + del(delRun(" one") + bmEnd(7)) + spaced(" shows it.")) +
+      "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:trPr><w:del" + kStamp +
+      "/></w:trPr>" + cell(para("C", bmStart(8, "row") + run("gone"))) + "</w:tr><w:tr>" +
+      cell(para("D", run("kept") + bmEnd(8))) + "</w:tr></w:tbl>" + para("E", run("Between") + bmStart(9, "t")) +
+      "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:trPr><w:del" + kStamp +
+      "/></w:trPr>" + cell(para("F", run("all gone") + bmEnd(9))) + "</w:tr></w:tbl>" + para("G", run("End.")));
+  ASSERT_TRUE(d);
+  AcceptRevisions(*d);
+  const std::string xml = serialized(*d);
+  for (const std::string& mark : {bmEnd(7), bmStart(8, "row"), bmEnd(9)}) {
+    EXPECT_NE(xml.find(mark), std::string::npos) << mark << " " << xml;
+  }
+  const std::string dir = testdoc::TempPath("accept_real");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/accepted.docx";
+  ASSERT_FALSE(d->Save(path));
+  const testdoc::ClientTexts t = testdoc::ReadWithClients(path, dir);
+  for (const std::optional<std::string>& text : {t.pandoc, t.office}) {
+    if (!text) continue;
+    for (const char* want : {"See the figure.", "Figure shows it.", "kept", "Between", "End."}) {
+      EXPECT_NE(text->find(want), std::string::npos) << want << ": " << *text;
+    }
+    EXPECT_EQ(text->find("gone"), std::string::npos) << *text;
+  }
+  if (testdoc::HaveTool("pandoc")) {
+    std::string html;
+    ASSERT_TRUE(testdoc::RunTool("pandoc -t html " + path + " 2>&1", html)) << html;
+    EXPECT_NE(html.find("href=\"#fig\""), std::string::npos) << html;
+    EXPECT_NE(html.find("id=\"fig\""), std::string::npos) << html;
+  }
 }
 
 TEST(Accept, RealDocumentReadsAsItsTextViewsSaid) {

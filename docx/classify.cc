@@ -39,10 +39,22 @@ const std::array<KindPattern, 8>& kindPatterns() {
   return patterns;
 }
 
+// Monospace families known by name; the families named "... Mono" or
+// "... Code" are known by those words (monospaceWord).
 const char* const monospaceFaces[] = {
-    "consolas", "courier", "courier new", "source code pro", "menlo",   "monaco",
+    "consolas",    "courier",     "courier new",   "source code pro", "menlo",   "monaco",
     "lucida console", "dejavu sans mono", "roboto mono", "fira code", "sf mono", "cascadia",
+    "lucida sans typewriter", "inconsolata", "anonymous pro", "fixedsys",
 };
+
+// Whether one word of a face name marks a monospace family: "Mono",
+// "Monospace(d)" or "Code" ("Liberation Mono", "JetBrains Mono", "Fira
+// Code"), or a word ending in "mono" ("SFMono" as a PostScript name
+// writes it). "Monotype" and "Barcode" are other words.
+bool monospaceWord(std::string_view w) {
+  return w == "mono" || w == "monospace" || w == "monospaced" || w == "code" ||
+         (w.size() > 4 && w.substr(w.size() - 4) == "mono");
+}
 
 }  // namespace
 
@@ -53,7 +65,27 @@ bool isMonospaceFont(std::string_view fonts) {
   for (const char* face : monospaceFaces) {
     if (lower.find(face) != std::string::npos) return true;
   }
-  return false;
+  // The words of the names: runs of ASCII letters and digits, a new word
+  // also where a lower-case letter meets an upper-case one
+  // ("DejaVuSansMono", "FiraCode"), so names written without spaces are
+  // read as well.
+  std::string word;
+  auto ends = [&] {
+    const bool mono = monospaceWord(word);
+    word.clear();
+    return mono;
+  };
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    const char c = fonts[i];
+    const bool upper = c >= 'A' && c <= 'Z', lowerCase = c >= 'a' && c <= 'z', digit = c >= '0' && c <= '9';
+    if (!upper && !lowerCase && !digit) {
+      if (ends()) return true;
+      continue;
+    }
+    if (upper && i > 0 && fonts[i - 1] >= 'a' && fonts[i - 1] <= 'z' && ends()) return true;
+    word += upper ? char(c - 'A' + 'a') : c;
+  }
+  return ends();
 }
 
 int headingLevel(std::string_view name) {

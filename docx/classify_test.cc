@@ -39,9 +39,15 @@ TEST(ClassifyStyle, Names) {
 TEST(ClassifyStyle, CodeNamesAndMonospaceFaces) {
   for (const char* yes : {"CodeChar", "SourceText", "literal"}) EXPECT_TRUE(IsCodeStyleName(yes));
   for (const char* no : {"Normal", "Caption"}) EXPECT_FALSE(IsCodeStyleName(no));
-  for (const char* yes : {"Consolas Consolas", "Courier New", "Cascadia Code", "SF Mono"})
+  for (const char* yes : {"Consolas Consolas", "Courier New", "Cascadia Code", "SF Mono", "Liberation Mono",
+                          "DejaVu Sans Mono", "Menlo ", " Monaco", "Lucida Console", "Source Code Pro",
+                          "JetBrains Mono", "Ubuntu Mono", "IBM Plex Mono", "Noto Sans Mono", "Fira Code",
+                          "DejaVuSansMono", "LiberationMono-Regular", "SFMono-Regular", "FiraCode",
+                          "Courier 10 Pitch", "Inconsolata", "Georgia Consolas"})
     EXPECT_TRUE(isMonospaceFont(yes)) << yes;
-  for (const char* no : {"Arial Arial", "Lucida Sans", ""}) EXPECT_FALSE(isMonospaceFont(no)) << no;
+  for (const char* no : {"Arial Arial", "Lucida Sans", "", "Monotype Corsiva", "Code2000", "Barcode 39", "Times New Roman",
+                         "Calibri Calibri", "Georgia"})
+    EXPECT_FALSE(isMonospaceFont(no)) << no;
 }
 
 }  // namespace

@@ -472,7 +472,67 @@ void wordDocument::collectCodeStyles() {
   }
 }
 
+namespace {
+
+// The largest numeric prefix:id attribute in the bytes of an XML part, for
+// every prefix the part binds to the main namespace (0 when none): the
+// same ids maxRevisionID takes from the main tree, read off the bytes so
+// that no part need be parsed for it.
+int64_t largestIDInBytes(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  // After `at`: optional white space, '=', optional white space and a
+  // quoted value; the value, or nothing.
+  auto valueAt = [&](size_t at) -> std::optional<std::string_view> {
+    while (at < s.size() && space(s[at])) ++at;
+    if (at >= s.size() || s[at] != '=') return std::nullopt;
+    ++at;
+    while (at < s.size() && space(s[at])) ++at;
+    if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) return std::nullopt;
+    const size_t end = s.find(s[at], at + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return s.substr(at + 1, end - at - 1);
+  };
+  std::vector<std::string> prefixes;
+  for (size_t at = s.find("xmlns:"); at != std::string_view::npos; at = s.find("xmlns:", at + 6)) {
+    if (at > 0 && !space(s[at - 1])) continue;
+    size_t end = at + 6;
+    while (end < s.size() && !space(s[end]) && s[end] != '=') ++end;
+    if (auto v = valueAt(end); v && *v == xml::kMainNamespace) prefixes.emplace_back(s.substr(at + 6, end - at - 6));
+  }
+  int64_t top = 0;
+  for (const std::string& prefix : prefixes) {
+    const std::string key = prefix + ":id";
+    for (size_t at = s.find(key); at != std::string_view::npos; at = s.find(key, at + key.size())) {
+      if (at == 0 || !space(s[at - 1])) continue;
+      if (auto v = valueAt(at + key.size())) {
+        if (auto n = parseDecimal(*v); n && *n > top) top = *n;
+      }
+    }
+  }
+  return top;
+}
+
+}  // namespace
+
+void wordDocument::seedFromOtherParts() {
+  partsSeeded_ = true;
+  // Headers, footers, notes and comments hold revisions and comments of
+  // their own, and Word wants every id unique across the package; their
+  // bytes are scanned once, when the first new id is taken, so that a
+  // command that writes nothing never reads them.
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (int64_t(i) == docIndex_) continue;
+    const std::string& name = parts_[i].name;
+    if (name.size() < 4 || asciiLower(name.substr(name.size() - 4)) != ".xml") continue;
+    const std::string* data = partData(name);
+    if (!data) continue;
+    // As the comments writer raises it: the next id is past the part's.
+    raiseRevSeq(largestIDInBytes(*data));
+  }
+}
+
 std::string wordDocument::nextRevisionID() {
+  if (!partsSeeded_) seedFromOtherParts();
   // Saturates rather than overflow; no real document comes near.
   if (revSeq_ < kMaxID) ++revSeq_;
   return std::to_string(revSeq_);

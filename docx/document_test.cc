@@ -337,7 +337,7 @@ TEST(Document, OpenFailures) {
 
 TEST(Document, OpenReadsTheFile) {
   const std::string bytes = pack(package());
-  const std::string path = testing::TempDir() + "/docx_document_test_in.docx";
+  const std::string path = testdoc::TempPath("docx_document_test_in.docx");
   ASSERT_TRUE(base::WriteFile(path, bytes).ok());
   auto d = Open(path);
   ASSERT_TRUE(d.ok()) << d.error().message();
@@ -352,6 +352,52 @@ TEST(Document, SaveFailureIsReported) {
   base::Error err = d->Save(path);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.message().rfind("writing " + path + ": ", 0), 0u) << err.message();
+}
+
+// New revisions draw ids past those of every part, not the main one
+// alone: a footer's pending revisions, a header binding the main namespace
+// to another prefix, and the comments; the other parts are read only when
+// the first id is taken, and never parsed.
+TEST(IdCounter, OtherPartsCountWhenTheFirstIdIsTaken) {
+  auto xmlPart = [](const std::string& root, const std::string& prefix, const std::string& inner) {
+    return testdoc::kDecl + "<" + prefix + ":" + root + " xmlns:" + prefix + "=\"" + kMainNs + "\">" + inner + "</" +
+           prefix + ":" + root + ">";
+  };
+  const std::string footer = xmlPart(
+      "ftr", "w",
+      "<w:p><w:ins w:id=\"237\" w:author=\"A\"><w:r><w:t>new</w:t></w:r></w:ins><w:del w:id = '242' w:author=\"A\">"
+      "<w:r><w:delText>old</w:delText></w:r></w:del></w:p>");
+  struct Case {
+    const char* name;
+    std::vector<testdoc::Part> parts;
+    std::string first;  // the first new id
+  } cases[] = {
+      {"main part only", {}, "5"},
+      {"a footer's revisions", {{"word/footer1.xml", footer}}, "243"},
+      {"a header under another prefix",
+       {{"word/footer1.xml", footer},
+        {"word/header1.xml", xmlPart("hdr", "x", "<x:p><x:ins x:id=\"500\"/><x:bookmarkStart xmlns:w=\"urn:other\" w:id=\"900\"/></x:p>")}},
+       "501"},
+      {"comments, notes and their separators",
+       {{"word/comments.xml", xmlPart("comments", "w", "<w:comment w:id=\"300\"/>")},
+        {"word/footnotes.xml", xmlPart("footnotes", "w", "<w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/>")}},
+       "301"},
+      // Ids outside the main namespace, or in a part that binds none, are
+      // not revision ids.
+      {"other namespaces",
+       {{"word/settings.xml", testdoc::kDecl + "<settings xmlns=\"" + kMainNs + "\" xmlns:o=\"urn:o\"><x id=\"800\"/>"
+                                                 "<o:x o:id=\"801\"/></settings>"},
+        {"customXml/item1.xml", "<w:r xmlns:w=\"urn:not-word\" w:id=\"700\"/>"}},
+       "5"},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody("<w:p><w:ins w:id=\"3\"><w:r><w:t>a</w:t></w:r></w:ins></w:p>", c.parts);
+    ASSERT_TRUE(d) << c.name;
+    EXPECT_EQ(wdoc(*d).revSeq(), 4) << c.name;  // nothing read yet
+    EXPECT_EQ(wdoc(*d).nextRevisionID(), c.first) << c.name;
+    EXPECT_EQ(std::stoll(wdoc(*d).nextCommentID()), std::stoll(c.first) + 1) << c.name;
+    for (const testdoc::Part& p : c.parts) EXPECT_FALSE(testdoc::HasPartTree(*d, p.name)) << c.name << " " << p.name;
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ std::vector<Fixture> fixtures() {
                   {"word/_rels/document.xml.rels",
                    rels("<Relationship Id=\"rId9\" Type=\"" + kR + "/header\" Target=\"header1.xml\"/>"
                         "<Relationship Id=\"rId3\" Type=\"" + kR + "/fontTable\" Target=\"fontTable.xml\"/>")}},
-                 "So . . . it went (on,) with x"});
+                 "So . . . it went (on ,) with x"});
   out.push_back({"prefixed", "<w:p><w:r><w:t>Plain  text</w:t></w:r></w:p>",
                  {{"word/styles.xml", testdoc::kDecl + "<s:styles xmlns:s=\"" + kNS +
                                           "\"><s:style s:type=\"paragraph\" s:styleId=\"Normal\"><s:name "

@@ -102,12 +102,6 @@ bool endsWord(char32_t r) {
          (closesClauseBefore(r) && !base::unicode::IsSpace(r));
 }
 
-// Whether the mark after a space, followed by `after`, closes a clause
-// there: a closing quotation mark or bracket follows it. A mark with white
-// space after it stands alone between spaces, as a symbol does ("git add .
-// next", "Use ! to"), and keeps its space.
-bool closesOnto(char32_t after) { return closesClauseBefore(after) && !base::unicode::IsSpace(after); }
-
 // How a field character of type `type` (its w:fldCharType) changes the
 // number of complex fields open: +1, -1 or 0.
 int fieldStep(std::string_view type) { return type == "begin" ? 1 : type == "end" ? -1 : 0; }
@@ -174,7 +168,8 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
   return out;
 }
 
-std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed) {
+std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed,
+                                        const std::vector<bool>& plain) {
   std::u32string s;
   std::vector<size_t> from;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -184,21 +179,26 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
     }
   }
   const size_t n = s.size();
+  auto ordinary = [&](size_t at) { return plain.empty() || plain[from[at]]; };
   std::vector<bool> drop(n, false);
   removed = 0;
   for (size_t j = 0; j + 1 < n; ++j) {
     if (s[j] != U' ') continue;
     const char32_t next = s[j + 1];
     bool mark = false;
-    if (next == U' ') {
+    if (!ordinary(j) || !ordinary(j + 1)) {
+      // Text set apart by its formatting keeps its spaces, and so does the
+      // text beside it.
+    } else if (next == U' ') {
       mark = true;
     } else if (isMark(next)) {
-      const bool last = j + 2 == n;
-      mark = last ? endsText : closesOnto(s[j + 2]);
+      // Only where the text ends: before a closing bracket or quotation
+      // the mark may be the literal being written about ("(type ?)").
+      mark = j + 2 == n && endsText;
       if (mark) {
         size_t k = j;
         while (k > 0 && base::unicode::IsSpace(s[k - 1])) --k;
-        mark = k > 0 && endsWord(s[k - 1]);
+        mark = k > 0 && endsWord(s[k - 1]) && ordinary(k - 1);
       }
       // A spaced ellipsis (". . .") keeps its spaces.
       if (mark && next == U'.' && inSpacedPeriods(s, j + 1)) mark = false;
@@ -355,6 +355,7 @@ inline role roleOf(xml::Local local, bool own) {
 struct piece {
   pugi::xml_node data;
   const char* value;
+  pugi::xml_node run;  // the w:r holding the w:t, or null
 };
 
 // The text groups of one paragraph, gathered flat: pieces[starts[g]] up to
@@ -450,14 +451,13 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
               fetched = true;
               const pugi::xml_node_type type = read.type(first);
               const bool data = type == pugi::node_pcdata || type == pugi::node_cdata;
-              g.pieces.push_back({data ? first : NodeOf(nullptr), data ? read.value(first) : nullptr});
+              const pugi::xml_node parent = depth == 0 ? p : stack.back().element;
+              const bool inRun = read.isElement(parent) && xml::NameIs(read.name(parent), w.prefix(), "r");
+              g.pieces.push_back(
+                  {data ? first : NodeOf(nullptr), data ? read.value(first) : nullptr, inRun ? parent : NodeOf(nullptr)});
               // Character data alone needs no visit: it holds no elements.
               if (data && xml::Null(read.nextSibling(first))) enter = false;
-              if (!g.plainText && type == pugi::node_pcdata) {
-                const pugi::xml_node parent = depth == 0 ? p : stack.back().element;
-                g.plainText = read.isElement(parent) && xml::NameIs(read.name(parent), w.prefix(), "r") &&
-                              !xml::IsBlank(g.pieces.back().value);
-              }
+              if (!g.plainText && type == pugi::node_pcdata) g.plainText = inRun && !xml::IsBlank(g.pieces.back().value);
             }
             quiet = depth;
             break;
@@ -496,6 +496,135 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
     if (quiet == depth) quiet = kLoud;
     n = next;
   }
+}
+
+// The run properties that show on the page, and so can set a run's text
+// apart from the text around it: the character style, the Latin faces,
+// bold, italics, capitals, small capitals, strikes, outline, shadow,
+// emboss, imprint, hidden text (the toggles, off with a w:val of "0",
+// "false" or "off", as if absent), colour, character spacing, width,
+// size, highlight, underline, effects, borders, shading, raised or
+// lowered text and emphasis marks. Language, proofing, kerning and the
+// complex-script twins do not show.
+enum class shown { no, property, toggle };
+
+// What a run property is to the look, told apart by its first letter:
+// every property of every run that may change is asked.
+shown shownAs(const xml::Local& l) {
+  switch (l.s[0]) {
+    case 'b':
+      return l == "b" ? shown::toggle : l == "bdr" ? shown::property : shown::no;
+    case 'c':
+      return l == "caps" ? shown::toggle : l == "color" ? shown::property : shown::no;
+    case 'd':
+      return l == "dstrike" ? shown::toggle : shown::no;
+    case 'e':
+      if (l == "emboss") return shown::toggle;
+      return l == "effect" || l == "em" ? shown::property : shown::no;
+    case 'h':
+      return l == "highlight" ? shown::property : shown::no;
+    case 'i':
+      return l == "i" || l == "imprint" ? shown::toggle : shown::no;
+    case 'o':
+      return l == "outline" ? shown::toggle : shown::no;
+    case 'p':
+      return l == "position" ? shown::property : shown::no;
+    case 'r':
+      return l == "rStyle" || l == "rFonts" ? shown::property : shown::no;
+    case 's':
+      if (l == "smallCaps" || l == "strike" || l == "shadow") return shown::toggle;
+      return l == "spacing" || l == "sz" || l == "shd" ? shown::property : shown::no;
+    case 'u':
+      return l == "u" ? shown::property : shown::no;
+    case 'v':
+      if (l == "vanish") return shown::toggle;
+      return l == "vertAlign" ? shown::property : shown::no;
+    case 'w':
+      return l == "w" ? shown::property : shown::no;
+    default:
+      return shown::no;
+  }
+}
+
+// A 64-bit FNV-1a step over `s`, from `h`.
+uint64_t fnv(uint64_t h, std::string_view s) {
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+  return h;
+}
+
+// The shown formatting of `run` (its first w:rPr) as a number, equal for
+// runs that look alike whatever the order of their properties (each
+// property is hashed apart and the hashes added); 0 for none. Runs are
+// compared by it alone, so it allocates nothing, and it reads the tree in
+// place: it runs over every run of a paragraph that may change.
+uint64_t lookOf(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node run) {
+  uint64_t sum = 0;
+  const pugi::xml_node rPr = xml::ChildNamed(read, names, run, "rPr");
+  if (xml::Null(rPr)) return sum;
+  for (pugi::xml_node e = read.firstChild(rPr); !xml::Null(e); e = read.nextSibling(e)) {
+    if (!read.isElement(e)) continue;
+    const xml::Local local = names.local(read.name(e));
+    if (local.null()) continue;
+    const shown kind = shownAs(local);
+    if (kind == shown::no) continue;
+    const std::string_view name(local.s);
+    uint64_t h = fnv(0xcbf29ce484222325ULL, name);
+    if (kind == shown::toggle) {
+      const std::string_view val = read.attrUnder(e, names.prefix(), "val");
+      if (val == "0" || val == "false" || val == "off") continue;
+    } else {
+      for (pugi::xml_attribute a = read.firstAttribute(e); !xml::Null(a); a = read.nextAttribute(a)) {
+        const xml::Local key = names.local(read.name(a));
+        if (key.null()) continue;
+        const std::string_view k(key.s);
+        // Of the faces only the Latin ones: the text repaired is Latin.
+        if (name == "rFonts" && k != "ascii" && k != "hAnsi" && k != "asciiTheme" && k != "hAnsiTheme") continue;
+        h = fnv(fnv(fnv(h, " "), k), "=");
+        h = fnv(h, read.value(a));
+      }
+    }
+    // Mixed before adding, so that sums of different properties differ.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    sum += h;
+  }
+  return sum;
+}
+
+// Whether each piece of `g` is in the paragraph's ordinary formatting: the
+// shown formatting that the most of its gathered text carries (the first
+// met of equals). The rest is set apart by its formatting, a bold or
+// monospaced mark among plain text, and the repair leaves it, and the
+// spaces beside it, alone.
+void ordinaryPieces(const xml::NodeReader& read, const xml::MainNames& names, const flatGroups& g, std::vector<char>& plain,
+                    std::vector<std::pair<uint64_t, int64_t>>& looks, std::vector<uint64_t>& lookOfPiece) {
+  looks.clear();  // each look met and the code points in it, in order met
+  lookOfPiece.resize(g.pieces.size());
+  pugi::xml_node_struct* last = nullptr;
+  uint64_t look = 0;
+  for (size_t i = 0; i < g.pieces.size(); ++i) {
+    const piece& pc = g.pieces[i];
+    if (i == 0 || xml::Handle(pc.run) != last) {
+      look = lookOf(read, names, pc.run);
+      last = xml::Handle(pc.run);
+    }
+    lookOfPiece[i] = look;
+    const int64_t points = pc.value ? int64_t(std::strlen(pc.value)) : 0;  // bytes weigh well enough
+    auto it = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first == look; });
+    if (it == looks.end()) {
+      looks.emplace_back(look, points);
+    } else {
+      it->second += points;
+    }
+  }
+  uint64_t ordinary = 0;
+  int64_t most = -1;
+  for (const auto& [l, points] : looks) {
+    if (points > most) most = points, ordinary = l;
+  }
+  plain.resize(g.pieces.size());
+  for (size_t i = 0; i < g.pieces.size(); ++i) plain[i] = lookOfPiece[i] == ordinary;
 }
 
 // Whether `s` is well-formed UTF-8, as base::utf8 reads it.
@@ -611,12 +740,13 @@ bool mayCollapse(std::span<const piece> pieces) {
 }
 
 // Whether the nearest character before byte `at` of well-formed `s` other
-// than white space ends a word (endsWord).
-bool afterWord(std::string_view s, size_t at) {
+// than white space ends a word (endsWord); `where` gets its first byte.
+bool afterWord(std::string_view s, size_t at, size_t& where) {
   while (at > 0) {
     size_t from = at - 1;
     while (from > 0 && continuation(s[from])) --from;
     const char32_t r = base::utf8::DecodeAt(s, from).rune;
+    where = from;
     if (!base::unicode::IsSpace(r)) return endsWord(r);
     at = from;
   }
@@ -624,11 +754,19 @@ bool afterWord(std::string_view s, size_t at) {
 }
 
 // collapseSpaces for well-formed text, on bytes (the spaces and marks it
-// looks for are ASCII): `s` is the group's text; `drop` gets the bytes to
-// remove, in order. Returns how many.
-int64_t collapseBytes(std::string_view s, bool endsText, std::vector<size_t>& drop) {
+// looks for are ASCII): `s` is the group's text, `ends` the end of each
+// piece in it and `plain` whether each is in the paragraph's ordinary
+// formatting; `drop` gets the bytes to remove, in order. Returns how many.
+int64_t collapseBytes(std::string_view s, bool endsText, const std::vector<size_t>& ends, const std::vector<char>& plain,
+                      std::vector<size_t>& drop) {
   const size_t n = s.size();
   drop.clear();
+  // An empty `plain`: all of it is ordinary.
+  auto ordinary = [&](size_t at) {
+    if (plain.empty()) return true;
+    const size_t i = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    return i < plain.size() && plain[i] != 0;
+  };
   auto spacedPeriod = [&](size_t i) {
     size_t a = i;
     while (a > 0 && s[a - 1] == ' ') --a;
@@ -645,15 +783,37 @@ int64_t collapseBytes(std::string_view s, bool endsText, std::vector<size_t>& dr
     const char next = s[j + 1];
     bool mark = false;
     if (next == ' ') {
-      mark = true;
+      mark = ordinary(j) && ordinary(j + 1);
     } else if (isMark(char32_t(next))) {
-      mark = j + 2 == n ? endsText : closesOnto(base::utf8::DecodeAt(s, j + 2).rune);
-      if (mark) mark = afterWord(s, j);
+      mark = j + 2 == n && endsText && ordinary(j) && ordinary(j + 1);
+      size_t word = 0;
+      if (mark) mark = afterWord(s, j, word) && ordinary(word);
       if (mark && next == '.' && spacedPeriod(j + 1)) mark = false;
     }
     if (mark) drop.push_back(j);
   }
   return int64_t(drop.size());
+}
+
+// The bytes of `drop` (collapseBytes with all text ordinary) that
+// collapseBytes would drop given `plain`: its tests of the formatting only
+// narrow what the text alone allows, so they can be asked of its answer.
+// Returns how many are left.
+int64_t keepOrdinary(std::string_view s, const std::vector<size_t>& ends, const std::vector<char>& plain,
+                     std::vector<size_t>& drop) {
+  auto ordinary = [&](size_t at) {
+    const size_t i = size_t(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    return i < plain.size() && plain[i] != 0;
+  };
+  size_t kept = 0;
+  for (const size_t j : drop) {
+    bool keep = ordinary(j) && ordinary(j + 1);
+    size_t word = 0;
+    if (keep && s[j + 1] != ' ') keep = afterWord(s, j, word) && ordinary(word);
+    if (keep) drop[kept++] = j;
+  }
+  drop.resize(kept);
+  return int64_t(kept);
 }
 
 }  // namespace
@@ -668,16 +828,36 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   std::vector<walkFrame> stack;
   std::string joined, after;
   std::vector<size_t> ends, drop;
+  std::vector<char> plain, groupPlain;
+  std::vector<std::pair<uint64_t, int64_t>> looks;
+  std::vector<uint64_t> lookOfPiece;
+  // A paragraph style may set its lines in a monospace face, whatever it
+  // is called: those are code lines, their spaces the author's.
+  const monospacedStyles monoStyles = monospacedParagraphStyles(d);
+  std::string lastStyle;  // neighbouring paragraphs mostly share a style
+  bool lastMono = false, haveLast = false;
+  auto styleMono = [&](const std::string& style) {
+    if (!haveLast || style != lastStyle) {
+      lastStyle = style;
+      lastMono = monoStyles.monospaced(style);
+      haveLast = true;
+    }
+    return lastMono;
+  };
+  const xml::MainNames names(w.prefix());
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   for (size_t i = 0; i < paras.size(); ++i) {
     if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
     if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(read, paras[i + xml::kTextAhead].el);
     const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
+    if (styleMono(p.Style)) continue;
     if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, g, stack)) continue;
     // The monospace walk is dearer than the byte scan, so it waits for a
     // group that would change, and a paragraph with plain text needs none.
-    bool monoAsked = false;
+    // The looks of its runs wait likewise, for a group that would change
+    // were all its text ordinary; when they are all one, it is.
+    bool monoAsked = false, looksRead = false, oneLook = false;
     for (size_t k = 0; k < g.size(); ++k) {
       const size_t from = g.starts[k], to = k + 1 < g.size() ? g.starts[k + 1] : g.pieces.size();
       const std::span<const piece> pieces(g.pieces.data() + from, to - from);
@@ -692,13 +872,22 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         if (pc.value) joined += pc.value;
         ends.push_back(joined.size());
       }
+      auto readLooks = [&] {
+        if (looksRead) return;
+        looksRead = true;
+        ordinaryPieces(read, names, g, plain, looks, lookOfPiece);
+        oneLook = looks.size() <= 1;
+      };
       if (!wellFormed(joined)) {
+        readLooks();
+        groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
         // Ill-formed bytes (not from a parsed part) take the code point
         // path, which writes them as it always did.
         std::vector<std::string> texts;
         for (const piece& pc : pieces) texts.push_back(pc.value ? std::string(pc.value) : std::string());
         int64_t removed = 0;
-        std::vector<std::string> now = collapseSpaces(texts, g.endsText[k] != 0, removed);
+        std::vector<std::string> now =
+            collapseSpaces(texts, g.endsText[k] != 0, removed, std::vector<bool>(groupPlain.begin(), groupPlain.end()));
         if (removed == 0) continue;
         std::string joinedBefore, joinedAfter;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -713,8 +902,15 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         fixes.push_back(std::move(f));
         continue;
       }
-      const int64_t removed = collapseBytes(joined, g.endsText[k] != 0, drop);
+      groupPlain.clear();
+      int64_t removed = collapseBytes(joined, g.endsText[k] != 0, ends, groupPlain, drop);
       if (removed == 0) continue;
+      readLooks();
+      if (!oneLook) {
+        groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
+        removed = keepOrdinary(joined, ends, groupPlain, drop);
+        if (removed == 0) continue;
+      }
       // The text after, piece by piece: the stretches between dropped
       // bytes, and a new value for each piece that lost some.
       after.clear();

@@ -5,15 +5,22 @@
 //     ...report f.Pid, f.Count, f.Before -> f.After...
 //
 // Word cannot show this as a revision, so it is written untracked; it must
-// therefore never change text a careful author set. Code (code-styled or
-// monospaced paragraphs, and inline code runs inside others) and
-// paragraphs holding tracked text changes are left alone; a spaced
-// ellipsis (". . .") keeps its spaces; and links and complex fields (code
-// and results alike) are never touched either. A mark with white space on both sides
-// stands for itself ("git add . next", "Use ! to", "a ? in") and keeps its
-// space, as does one after anything but a word, a number or a quotation
-// ("[ !", "&& ;", ", ."): the repair is untracked, so rejecting in Word
-// could not restore a literal it broke.
+// therefore never change text a careful author set, since rejecting in Word
+// could not restore a literal it broke. Left alone:
+// - code: paragraphs whose style is named for code or sets a monospace
+//   face (its own, through w:basedOn, or the document defaults'),
+//   paragraphs whose every run is monospaced, and inline code runs;
+// - text set apart by its formatting: a run whose shown formatting (bold,
+//   italics, a face, a character style, ...) differs from the paragraph's
+//   ordinary text keeps its spaces, and so do the spaces beside it and a
+//   mark after it ("(using " and a bold "." stays);
+// - paragraphs holding tracked text changes, links, and complex fields
+//   (code and results alike);
+// - a spaced ellipsis (". . ."), and every mark that does not end the text:
+//   one with white space after it stands for itself ("git add . next",
+//   "Use ! to", "a ? in"), and so does one before a closing bracket or
+//   quotation ("(C-x !)", "(type ?)"); one after anything but a word, a
+//   number or a quotation ("[ !", "&& ;", ", .") keeps its space too.
 #pragma once
 
 #include <cstdint>
@@ -39,13 +46,13 @@ struct SpacingFix {
 };
 
 // Normalises every indexed paragraph in pid order; one fix per changed
-// group, in pid and then group order. Only U+0020 is removed: of a run of
-// spaces all but the last, and a space between a word, a number or a
-// closing quotation or bracket and one of "!", ",", ".", ";" or "?" when
-// the mark ends the text (at the paragraph's end or before a picture) or
-// is followed by a straight quote, ")", "]", "}", "»", "’" or "”"; a space
-// before a "." of a spaced run of periods stays. A w:t that becomes empty
-// stays, empty. Never fails.
+// group, in pid and then group order. Only U+0020 in the paragraph's
+// ordinary formatting is removed: of a run of spaces all but the last, and
+// a space between a word, a number or a closing quotation or bracket and
+// one of "!", ",", ".", ";" or "?" when the mark ends the text (at the
+// paragraph's end or before a picture); a space before a "." of a spaced
+// run of periods stays. A w:t that becomes empty stays, empty. Never
+// fails.
 std::vector<SpacingFix> NormalizeSpacing(Document& d);
 
 // ---- Internal to the Word layer ----
@@ -67,8 +74,12 @@ struct textGroup {
 std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p);
 
 // `texts` with the spaces above removed, and the number removed;
-// `endsText` as in textGroup.
-std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed);
+// `endsText` as in textGroup. `plain` says for each text whether it is in
+// the paragraph's ordinary formatting (empty: all are); a space is removed
+// only from ordinary text, with ordinary text after it and, before a mark,
+// before it.
+std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed,
+                                        const std::vector<bool>& plain = {});
 
 // The report windows of a change from `before` to `after`: 40 code points
 // either side of the first difference, "…" where a window is cut.

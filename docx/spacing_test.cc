@@ -46,18 +46,22 @@ TEST(CollapseSpaces, ClosesUpOnlyAStraySpace) {
       {{"a && ;"}, true, {"a && ;"}, 0},
       {{"[ !]"}, true, {"[ !]"}, 0},
       {{" ."}, true, {" ."}, 0},
-      // Closed up onto a word, a number or a quotation before a closing mark.
-      {{"see (the list ,)"}, true, {"see (the list,)"}, 1},
+      // Before a closing bracket or quotation the mark may be the literal
+      // being written about, and keeps its space.
+      {{"see (the list ,)"}, true, {"see (the list ,)"}, 0},
+      {{"bound to (C-x !) and (type ?)"}, true, {"bound to (C-x !) and (type ?)"}, 0},
+      {{"page 12 ;\u2019"}, true, {"page 12 ;\u2019"}, 0},
+      {{"said .\u201D"}, true, {"said .\u201D"}, 0},
+      // Closed up onto a word, a number or a quotation where the text ends.
       {{"(see above) ."}, true, {"(see above)."}, 1},
       {{"\u201Cquoted\u201D ."}, true, {"\u201Cquoted\u201D."}, 1},
-      {{"page 12 ;\u2019"}, true, {"page 12;\u2019"}, 1},
+      {{"page 12 ;"}, true, {"page 12;"}, 1},
       {{"caf\u00E9 ?"}, true, {"caf\u00E9?"}, 1},
       {{"cafe\u0301 !"}, true, {"cafe\u0301!"}, 1},
       {{"two  words"}, true, {"two words"}, 1},
       {{"three   words"}, true, {"three words"}, 2},
       {{"end ", " next"}, true, {"end", " next"}, 1},
       {{" ", " x"}, true, {"", " x"}, 1},
-      {{"said .\u201D"}, true, {"said.\u201D"}, 1},
       {{"v .5"}, true, {"v .5"}, 0},
       // A spaced ellipsis keeps its spaces; a run of spaces inside it still closes up.
       {{"and so . . . on"}, true, {"and so . . . on"}, 0},
@@ -69,6 +73,32 @@ TEST(CollapseSpaces, ClosesUpOnlyAStraySpace) {
     int64_t removed = -1;
     EXPECT_EQ(collapseSpaces(c.in, c.endsText, removed), c.want) << c.in[0];
     EXPECT_EQ(removed, c.removed) << c.in[0];
+  }
+}
+
+// Text set apart by its formatting (false in `plain`) keeps its spaces,
+// and so do the spaces beside it.
+TEST(CollapseSpaces, LeavesTextSetApartAndTheSpacesBesideIt) {
+  struct Case {
+    std::vector<std::string> in;
+    std::vector<bool> plain;
+    std::vector<std::string> want;
+  } cases[] = {
+      // A bold or monospaced mark after "(using ".
+      {{"(using ", ".", ")"}, {true, false, true}, {"(using ", ".", ")"}},
+      {{"ends with ", "."}, {true, false}, {"ends with ", "."}},
+      {{"ends with ", "."}, {true, true}, {"ends with", "."}},
+      // A mark after a word set apart, the space plain.
+      {{"the ", "Times", " ."}, {true, false, true}, {"the ", "Times", " ."}},
+      // Doubled spaces inside a run set apart, and one shared with it.
+      {{"a ", "b  c", " d"}, {true, false, true}, {"a ", "b  c", " d"}},
+      {{"a ", " b"}, {true, false}, {"a ", " b"}},
+      // Beside it, the ordinary text is repaired.
+      {{"x  y ", "Bold", "  z"}, {true, false, true}, {"x y ", "Bold", " z"}},
+  };
+  for (const Case& c : cases) {
+    int64_t removed = -1;
+    EXPECT_EQ(collapseSpaces(c.in, true, removed, c.plain), c.want) << c.in[0] << c.in[1];
   }
 }
 
@@ -178,6 +208,74 @@ TEST(NormalizeSpacing, NeverTouchesLinksFieldsOrCode) {
   }
 }
 
+// Code lines in a paragraph style that sets a monospace face, whatever it
+// is called, and text set apart by its run formatting keep their spaces.
+TEST(NormalizeSpacing, LeavesMonospacedStylesAndTextSetApart) {
+  const std::string sheet = testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c\"><w:name w:val=\"c\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c2\"><w:basedOn w:val=\"c\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"lm\"><w:rPr><w:rFonts w:ascii=\"Liberation Mono\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"themed\"><w:basedOn w:val=\"c\"/>"
+      "<w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"loop\"><w:basedOn w:val=\"loop2\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"loop2\"><w:basedOn w:val=\"loop\"/></w:style>");
+  // Every face in Courier New unless a style says otherwise.
+  const std::string courierDefaults = testdoc::StylesPart(
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Body\"><w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr></w:style>");
+  auto styled = [](const std::string& style, const std::string& runs) {
+    return p("<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>" + runs);
+  };
+  auto with = [](const std::string& rPr, const std::string& s) { return "<w:r><w:rPr>" + rPr + "</w:rPr>" + t(s) + "</w:r>"; };
+  const std::string tnr = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/>";
+  struct Case {
+    std::string sheet, in, want;
+  } cases[] = {
+      {sheet, styled("c", r("    if (a  &amp;&amp; b) ;")), styled("c", r("    if (a  &amp;&amp; b) ;"))},
+      {sheet, styled("c2", r("  x  = 1 .")), styled("c2", r("  x  = 1 ."))},
+      {sheet, styled("lm", r("a  b .")), styled("lm", r("a  b ."))},
+      // A theme font is no monospace face; a chain that loops ends.
+      {sheet, styled("themed", r("a  b .")), styled("themed", r("a b."))},
+      {sheet, styled("loop", r("a  b .")), styled("loop", r("a b."))},
+      {sheet, styled("Normal", r("a  b .")), styled("Normal", r("a b."))},
+      {sheet, p(r("a  b .")), p(r("a b."))},
+      {courierDefaults, p(r("  a  b .")), p(r("  a  b ."))},
+      {courierDefaults, styled("Missing", r("  a  b .")), styled("Missing", r("  a  b ."))},
+      {courierDefaults, styled("Body", r("a  b .")), styled("Body", r("a b."))},
+      // A bold or monospaced mark after "(using ", a mark after a word in
+      // another face, and a run in another face.
+      {sheet, p(r("Quit (using ") + with("<w:b/>", ".") + r(") or stop ") + with("<w:b/>", ".")),
+       p(r("Quit (using ") + with("<w:b/>", ".") + r(") or stop ") + with("<w:b/>", "."))},
+      {sheet, p(r("call (using ") + with("<w:rFonts w:ascii=\"Liberation Mono\"/>", ".") + r(")")),
+       p(r("call (using ") + with("<w:rFonts w:ascii=\"Liberation Mono\"/>", ".") + r(")"))},
+      {sheet, p(r("see  the ") + with("<w:rFonts w:ascii=\"Georgia\"/>", "x  y") + r(" .")),
+       p(r("see the ") + with("<w:rFonts w:ascii=\"Georgia\"/>", "x  y") + r(" ."))},
+      // Keys in a list, plain: a mark before a closing bracket stays.
+      {sheet, p(r("Press (C-x !) or (type ?) now .")), p(r("Press (C-x !) or (type ?) now."))},
+      // Every run in one direct face is the ordinary text; language,
+      // proofing and a toggle switched off do not show.
+      {sheet,
+       p(with(tnr + "<w:lang w:val=\"en-GB\"/>", "word  next") + with(tnr + "<w:noProof/><w:b w:val=\"0\"/>", " end ."))
+           ,
+       p(with(tnr + "<w:lang w:val=\"en-GB\"/>", "word next") + with(tnr + "<w:noProof/><w:b w:val=\"0\"/>", " end."))},
+      // A paragraph mostly in italics: the italics are its ordinary text.
+      {sheet, p(with("<w:i/>", "An  epigraph in italics ") + r("x") + with("<w:i/>", " .")),
+       p(with("<w:i/>", "An epigraph in italics ") + r("x") + with("<w:i/>", " ."))},
+      {sheet, p(with("<w:i/>", "An  epigraph in italics .")), p(with("<w:i/>", "An epigraph in italics."))},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody(c.in, {{"word/styles.xml", c.sheet}});
+    auto want = testdoc::OpenBody(c.want);
+    ASSERT_TRUE(d && want);
+    NormalizeSpacing(*d);
+    EXPECT_EQ(bodyXML(*d), bodyXML(*want)) << c.in;
+  }
+}
+
 // The byte screens that pass most text over (sixteen bytes at a time, and
 // piece by piece across a group) against collapseSpaces itself: every
 // pattern at every offset around the screens' block edges, whole and split
@@ -201,31 +299,40 @@ TEST(NormalizeSpacing, AgreesWithCollapseSpacesAtEveryOffset) {
       }
     }
   }
-  for (const std::string prefix : {"w", "x", "ns1"}) {
-    SCOPED_TRACE(prefix);
-    std::string body;
-    for (const text& tx : texts) {
-      body += "<" + prefix + ":p>";
-      for (const std::string& piece : tx.pieces) {
-        body += "<" + prefix + ":r><" + prefix + ":t xml:space=\"preserve\">" + piece + "</" + prefix + ":t></" +
-                prefix + ":r>";
+  // Plain, and with the second piece in bold: the bold piece is set apart
+  // unless it holds more of the text (the first piece wins a tie).
+  for (const bool bold : {false, true}) {
+    for (const std::string prefix : {"w", "x", "ns1"}) {
+      SCOPED_TRACE(prefix + (bold ? " bold" : ""));
+      std::string body;
+      for (const text& tx : texts) {
+        body += "<" + prefix + ":p>";
+        for (size_t k = 0; k < tx.pieces.size(); ++k) {
+          const std::string rPr = bold && k == 1 ? "<" + prefix + ":rPr><" + prefix + ":b/></" + prefix + ":rPr>" : "";
+          body += "<" + prefix + ":r>" + rPr + "<" + prefix + ":t xml:space=\"preserve\">" + tx.pieces[k] + "</" +
+                  prefix + ":t></" + prefix + ":r>";
+        }
+        body += "</" + prefix + ":p>";
       }
-      body += "</" + prefix + ":p>";
-    }
-    auto d = testdoc::OpenBody(body, {}, prefix);
-    ASSERT_TRUE(d);
-    std::vector<int64_t> removedBy(texts.size(), 0);
-    for (const SpacingFix& f : NormalizeSpacing(*d)) removedBy[size_t(f.Pid)] += f.Count;
-    ASSERT_EQ(d->BodyParagraphs().size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-      int64_t removed = 0;
-      const std::vector<std::string> want = collapseSpaces(texts[i].pieces, true, removed);
-      std::vector<std::string> got;
-      for (pugi::xml_node run : d->BodyParagraphs()[i].el.children()) {
-        got.push_back(run.first_child().child_value());
+      auto d = testdoc::OpenBody(body, {}, prefix);
+      ASSERT_TRUE(d);
+      std::vector<int64_t> removedBy(texts.size(), 0);
+      for (const SpacingFix& f : NormalizeSpacing(*d)) removedBy[size_t(f.Pid)] += f.Count;
+      ASSERT_EQ(d->BodyParagraphs().size(), texts.size());
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const std::vector<std::string>& pieces = texts[i].pieces;
+        std::vector<bool> plain(pieces.size(), true);
+        if (bold && pieces.size() == 2) {
+          const bool boldWins = pieces[1].size() > pieces[0].size();
+          plain = {!boldWins, boldWins};
+        }
+        int64_t removed = 0;
+        const std::vector<std::string> want = collapseSpaces(pieces, true, removed, plain);
+        std::vector<std::string> got;
+        for (pugi::xml_node run : d->BodyParagraphs()[i].el.children()) got.push_back(run.last_child().child_value());
+        EXPECT_EQ(got, want) << pieces[0];
+        EXPECT_EQ(removedBy[i], removed) << pieces[0];
       }
-      EXPECT_EQ(got, want) << texts[i].pieces[0];
-      EXPECT_EQ(removedBy[i], removed) << texts[i].pieces[0];
     }
   }
 }

@@ -92,6 +92,63 @@ base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
   return defs;
 }
 
+monospacedStyles monospacedParagraphStyles(Document& d) {
+  monospacedStyles out;
+  wordDocument& wd = wdoc(d);
+  std::optional<xml::Tree> own;
+  const xml::Tree* tree = wd.parsedPart(kStylesPart);
+  if (!tree) {
+    const std::string* data = wd.partData(kStylesPart);
+    if (!data) return out;
+    auto parsed = xml::Parse(*data);
+    if (!parsed.ok()) return out;
+    own = std::move(parsed).value();
+    tree = &*own;
+  }
+  const pugi::xml_node root = tree->Root();
+  if (!root) return out;
+  const xml::Prefixed w(xml::MainPrefix(root));
+  // What a w:rPr says of the face: nothing (no w:rFonts with a face or a
+  // theme font), or monospace or not.
+  auto faceOf = [&](pugi::xml_node rPr) -> std::optional<bool> {
+    pugi::xml_node fonts = w.child(rPr, "rFonts");
+    if (!fonts) return std::nullopt;
+    const std::string_view ascii = w.attr(fonts, "ascii"), hAnsi = w.attr(fonts, "hAnsi");
+    const bool theme = !w.attr(fonts, "asciiTheme").empty() || !w.attr(fonts, "hAnsiTheme").empty();
+    if (ascii.empty() && hAnsi.empty() && !theme) return std::nullopt;
+    if (theme) return false;
+    return isMonospaceFont(std::string(ascii) + " " + std::string(hAnsi));
+  };
+  bool defaults = false;
+  if (auto f = faceOf(w.child(w.child(w.child(root, "docDefaults"), "rPrDefault"), "rPr"))) defaults = *f;
+  // Paragraph styles by id (a later one wins, as in StyleDefs).
+  std::map<std::string, pugi::xml_node, std::less<>> styles;
+  std::string defaultID;
+  for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
+    if (!w.is(s, "style")) continue;
+    const std::string_view type = w.attr(s, "type");
+    if (!type.empty() && type != "paragraph") continue;
+    const std::string id(w.attr(s, "styleId"));
+    if (id.empty()) continue;
+    styles[id] = s;
+    const std::string_view isDefault = w.attr(s, "default");
+    if (defaultID.empty() && (isDefault == "1" || isDefault == "true" || isDefault == "on")) defaultID = id;
+  }
+  for (const auto& [id, node] : styles) {
+    out.known_.insert(id);
+    std::set<std::string_view> seen;  // a chain that loops ends where it comes round
+    std::optional<bool> face;
+    for (pugi::xml_node s = node; s && !face && seen.insert(w.attr(s, "styleId")).second;) {
+      face = faceOf(w.child(s, "rPr"));
+      auto next = styles.find(w.attr(w.child(s, "basedOn"), "val"));
+      s = next == styles.end() ? pugi::xml_node() : next->second;
+    }
+    if (face.value_or(defaults)) out.ids_.insert(id);
+  }
+  out.default_ = defaultID.empty() ? defaults : out.ids_.count(defaultID) > 0;
+  return out;
+}
+
 namespace {
 
 // What the monospace test remembers between runs: the runs of a document

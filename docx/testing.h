@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -43,12 +44,55 @@ struct Part {
   std::string data;
 };
 
+namespace detail {
+
+// Removes the paths TempPath handed out, files or folders with all they
+// hold, when the test that asked for them ends (and any left at the end of
+// the program), so that a run leaves nothing in the temp folder.
+class tempRemover : public ::testing::EmptyTestEventListener {
+ public:
+  void add(std::string path) { paths_.push_back(std::move(path)); }
+  void OnTestEnd(const ::testing::TestInfo&) override { removeAll(); }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { removeAll(); }
+
+ private:
+  void removeAll() {
+    for (const std::string& p : paths_) {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+    paths_.clear();
+  }
+  std::vector<std::string> paths_;
+};
+
+// The one remover, registered with GoogleTest (which owns it) on first use.
+inline tempRemover& remover() {
+  static tempRemover* r = [] {
+    auto* made = new tempRemover;
+    ::testing::UnitTest::GetInstance()->listeners().Append(made);
+    return made;
+  }();
+  return *r;
+}
+
+}  // namespace detail
+
 // A path in the test temp folder that no other test process uses: CTest
-// runs the tests of one executable as parallel processes.
+// runs the tests of one executable as parallel processes. Whatever the
+// test makes there (a file, or a folder and all in it) is removed when the
+// test ends.
 inline std::string TempPath(std::string_view name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string tag = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
-  return ::testing::TempDir() + "/" + std::to_string(base::platform::ProcessID()) + "-" + tag + "-" + std::string(name);
+  // Parameterised tests' names hold "/", which would make folders.
+  for (char& c : tag) {
+    if (c == '/') c = '_';
+  }
+  std::string path =
+      ::testing::TempDir() + "/" + std::to_string(base::platform::ProcessID()) + "-" + tag + "-" + std::string(name);
+  detail::remover().add(path);
+  return path;
 }
 
 inline const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";

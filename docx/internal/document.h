@@ -61,7 +61,10 @@ class wordDocument final : public Document {
   // Fills codeIDs from the stored style sheet; never fails.
   void collectCodeStyles();
   // The next id of the counter shared by tracked changes and comments, in
-  // decimal. The counter only rises and never overflows.
+  // decimal. The counter only rises and never overflows. Open seeds it
+  // from the main part; the first call raises it past the largest numeric
+  // w:id of every other XML part too (headers, footers, notes, comments),
+  // read from their stored bytes.
   std::string nextRevisionID();
   std::string nextCommentID();
   // The counter's last id handed out; raised (never lowered) by writers
@@ -149,6 +152,9 @@ class wordDocument final : public Document {
   bool mainReleased_ = false;  // its part::data let go once parsed
   mutable std::optional<std::string> mainData_;  // inflated again for partData
   int64_t revSeq_ = 0;
+  // Raises revSeq_ past the ids of every part but the main one; once.
+  void seedFromOtherParts();
+  bool partsSeeded_ = false;
   std::set<std::string> codeIDs_;
   // Every part other than the main document part parsed during the run,
   // by name; a std::map so Save meets created parts in ascending byte order.
