@@ -118,6 +118,12 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   }
   base::Result<base::Regex> tokens = compile(f.ID, "\\b(?:" + alternatives + ")\\b");
   if (!tokens.ok()) return tokens.error();
+  // Every match is one of the forms exactly: a paragraph, or a chapter,
+  // that holds none of them has nothing to report.
+  literalHint hint = literalHint::ofLiterals(forms, false);
+  const anyPattern any({*tokens}, {hint});
+  paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   std::vector<exemption> exemptions;
   for (const std::string& v : f.Vocab) {
     base::Result<base::Regex> re = compile(f.ID, "\\b" + base::QuoteMeta(v) + "\\b");
@@ -137,9 +143,9 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
 
   std::string message = f.Message;
   auto check = [tokens = std::move(tokens).value(), exemptions = std::move(exemptions),
-                exemptersOf = std::move(exemptersOf), message](const chapter::Paragraph& p) {
+                exemptersOf = std::move(exemptersOf), message, hint = std::move(hint)](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (p.InTable() || p.Tag == "CAPTION") return out;
+    if (p.InTable() || p.Tag == "CAPTION" || !hint.mayMatch(p.Text)) return out;
     std::u32string runes;  // built on the first token match
     // The byte spans of each exemption, found on first need.
     std::unordered_map<size_t, std::vector<base::ByteSpan>> exemptSpans;
@@ -187,7 +193,8 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
     });
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(
+      std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules::caps
