@@ -130,7 +130,10 @@ int run(const std::string& out) {
         const std::string path = std::string(folder) + "/" + name;
         base::Result<rules::ruleFile> f = rules::parseRuleFile(*fs.Read(path));
         base::Result<std::unique_ptr<rules::Rule>> rule = rules::compileRule(*f);
-        fileEntry entry{std::string(folder), name, rules::encodeRuleFile(*f)};
+        fileEntry entry;
+        entry.folder = folder;
+        entry.name = name;
+        entry.encoded = rules::encodeRuleFile(*f);
         // Built on demand only where the rule is a plain paragraph rule of
         // gated patterns whose metadata is its file's.
         const auto* p = dynamic_cast<const rules::paragraphRule*>(rule->get());
