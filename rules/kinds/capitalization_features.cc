@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +99,28 @@ struct exemption {
   base::Regex re;
 };
 
+// The exemptions whose entry holds each form, by form, learnt as forms
+// are met; shared by the copies of a rule, and safe from several threads.
+class exempters {
+ public:
+  std::vector<size_t> of(std::string_view form, const std::vector<exemption>& exemptions) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = known_.find(form);
+    if (it == known_.end()) {
+      std::vector<size_t> ex;
+      for (size_t i = 0; i < exemptions.size(); ++i) {
+        if (exemptions[i].entry.find(form) != std::string::npos) ex.push_back(i);
+      }
+      it = known_.emplace(std::string(form), std::move(ex)).first;
+    }
+    return it->second;
+  }
+
+ private:
+  std::mutex mu_;
+  std::unordered_map<std::string, std::vector<size_t>, textHash, std::equal_to<>> known_;
+};
+
 }  // namespace
 
 base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
@@ -132,14 +155,9 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   }
   // The token pattern matches one of the forms exactly, and an exemption
   // matches its entry's exact text, so only the entries that contain a
-  // form can exempt a match of it.
-  std::unordered_map<std::string, std::vector<size_t>, textHash, std::equal_to<>> exemptersOf;
-  for (const std::string& form : forms) {
-    std::vector<size_t>& ex = exemptersOf[form];
-    for (size_t i = 0; i < exemptions.size(); ++i) {
-      if (exemptions[i].entry.find(form) != std::string::npos) ex.push_back(i);
-    }
-  }
+  // form can exempt a match of it. Worked out for a form when it is first
+  // matched: most forms never are.
+  auto exemptersOf = std::make_shared<exempters>();
 
   std::string message = f.Message;
   auto check = [tokens = std::move(tokens).value(), exemptions = std::move(exemptions),
@@ -151,16 +169,13 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
     std::unordered_map<size_t, std::vector<base::ByteSpan>> exemptSpans;
     forEachGroup(p.Text, tokens, 0, [&](const groupHit& h) {
       const base::ByteSpan& b = h.groups[0];
-      auto candidates = exemptersOf.find(h.text);
-      if (candidates != exemptersOf.end()) {
-        for (size_t i : candidates->second) {
-          auto it = exemptSpans.find(i);
-          if (it == exemptSpans.end()) {
-            it = exemptSpans.emplace(i, exemptions[i].re.FindAll(p.Text)).first;
-          }
-          for (const base::ByteSpan& e : it->second) {
-            if (e.start < e.end && e.start <= b.start && e.end >= b.end) return;
-          }
+      for (size_t i : exemptersOf->of(h.text, exemptions)) {
+        auto it = exemptSpans.find(i);
+        if (it == exemptSpans.end()) {
+          it = exemptSpans.emplace(i, exemptions[i].re.FindAll(p.Text)).first;
+        }
+        for (const base::ByteSpan& e : it->second) {
+          if (e.start < e.end && e.start <= b.start && e.end >= b.end) return;
         }
       }
       for (const chapter::Span& bold : p.Bold) {
