@@ -175,9 +175,10 @@ std::string encodeRuleFile(const ruleFile& f) {
   return w.take();
 }
 
-base::Result<ruleFile> decodeImageRuleFile(std::string_view bytes) {
-  reader r(bytes);
-  ruleFile f;
+namespace {
+
+// The fields meta() reads, which come first.
+void readHead(reader& r, ruleFile& f) {
   f.ID = r.text();
   f.Type = r.text();
   f.Severity = r.text();
@@ -189,6 +190,22 @@ base::Result<ruleFile> decodeImageRuleFile(std::string_view bytes) {
   f.Why = r.text();
   f.ExemptTags = r.texts();
   f.ExemptCells = r.flag();
+}
+
+}  // namespace
+
+base::Result<ruleFile> decodeImageRuleHead(std::string_view bytes) {
+  reader r(bytes);
+  ruleFile f;
+  readHead(r, f);
+  if (!r.ok()) return base::Errorf("the built-in rule image holds a rule file it cannot read");
+  return f;
+}
+
+base::Result<ruleFile> decodeImageRuleFile(std::string_view bytes) {
+  reader r(bytes);
+  ruleFile f;
+  readHead(r, f);
   f.IgnoreCase = r.flag();
   for (uint32_t i = 0, n = r.u32(); i < n && r.ok(); ++i) {
     std::string key = r.text();

@@ -47,6 +47,9 @@ TEST(RuleImage, HoldsEveryBuiltInFileAsParsed) {
     base::Result<ruleFile> decoded = decodeImageRuleFile(file.encoded);
     ASSERT_TRUE(parsed.ok() && decoded.ok()) << paths[i];
     EXPECT_TRUE(*decoded == *parsed) << paths[i] << ": a field of the rule file is missing from the image";
+    base::Result<ruleFile> head = decodeImageRuleHead(file.encoded);
+    ASSERT_TRUE(head.ok()) << paths[i];
+    EXPECT_TRUE(meta(*head) == meta(*parsed)) << paths[i];
   }
   // A cut record is refused, not half read.
   ASSERT_FALSE(img.files.empty());

@@ -156,17 +156,21 @@ base::Result<Set> loadImage(const ruleImage& img, const Profile* profile) {
   std::vector<std::unique_ptr<Rule>> rules;
   rules.reserve(img.files.size() + 64);
   for (const imageFile& file : img.files) {
-    base::Result<ruleFile> f = decodeImageRuleFile(file.encoded);
-    if (!f.ok()) return base::Errorf("style rule %s: %w", file.name, f.error());
-    if (!profile->Enabled(f->ID)) continue;
+    // The fields of the metadata first: they are all that a rule built on
+    // demand needs until then, and all that a disabled rule needs at all.
+    base::Result<ruleFile> head = decodeImageRuleHead(file.encoded);
+    if (!head.ok()) return base::Errorf("style rule %s: %w", file.name, head.error());
+    if (!profile->Enabled(head->ID)) continue;
     if (file.gateFirst >= 0) {
       paragraphRule::literals gate;
       std::span<const uint32_t> ids = img.gateIds.subspan(size_t(file.gateFirst), file.gateCount);
       gate.ids.assign(ids.begin(), ids.end());
       gate.foldHazard = file.gateFoldHazard;
-      rules.push_back(std::make_unique<onDemandRule>(file, meta(*f), std::move(gate)));
+      rules.push_back(std::make_unique<onDemandRule>(file, meta(*head), std::move(gate)));
       continue;
     }
+    base::Result<ruleFile> f = decodeImageRuleFile(file.encoded);
+    if (!f.ok()) return base::Errorf("style rule %s: %w", file.name, f.error());
     deferPatterns deferred;
     base::Result<std::unique_ptr<Rule>> rule = compileRule(*f);
     if (!rule.ok()) return base::Errorf("style rule %s: %w", file.name, rule.error());

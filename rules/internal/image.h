@@ -111,5 +111,9 @@ uint64_t imageHash(std::string_view key, bool flag);
 // A rule file as bytes and back: every field of ruleFile, in order.
 std::string encodeRuleFile(const ruleFile& f);
 base::Result<ruleFile> decodeImageRuleFile(std::string_view bytes);
+// Only the fields that meta() reads (id, type, severity, scope, autofix,
+// message, styleRef, docs, why, exemptTags, exemptCells), which come
+// first; every other field is left at its default.
+base::Result<ruleFile> decodeImageRuleHead(std::string_view bytes);
 
 }  // namespace rules
