@@ -109,11 +109,9 @@ Result<Regex> Regex::Compile(std::string_view pattern) {
   return Regex(std::move(c));
 }
 
-Regex Regex::MustCompile(std::string_view pattern) {
-  Result<Regex> r = Compile(pattern);
-  if (!r.ok()) StopOnBuiltIn(pattern, r.error().message());
-  return std::move(r).value();
-}
+// Most built-in patterns sit in tables that a run only partly uses, and
+// compiling is the larger part of what a pattern costs a short run.
+Regex Regex::MustCompile(std::string_view pattern) { return Deferred(pattern); }
 
 Regex Regex::Deferred(std::string_view pattern) {
   auto c = std::make_shared<Compiled>();

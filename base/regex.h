@@ -71,11 +71,14 @@ class Regex {
   //   error parsing regexp: missing ): "(abc"
   static Result<Regex> Compile(std::string_view pattern);
 
-  // Compiles a pattern built into the program. A built-in pattern that does
-  // not compile is a programming error found on the first run: this writes
-  // one line naming the pattern to stderr and calls std::abort(). It is the
-  // only function below the command line that may stop the process, and it
-  // must only be given patterns written in the source, never user data.
+  // A pattern built into the program, compiled on its first use (as
+  // Deferred): a component's patterns stand ready in its tables, and a run
+  // pays only for those its input gets to. A built-in pattern that does not
+  // compile is a programming error found by the first run that uses it (the
+  // tests use them all): that use writes one line naming the pattern to
+  // stderr and calls std::abort(). It is the only function below the
+  // command line that may stop the process, and it must only be given
+  // patterns written in the source, never user data.
   static Regex MustCompile(std::string_view pattern);
 
   // A regex whose compilation waits for its first use: any call below that

@@ -156,7 +156,11 @@ TEST(RegexTest, CompileError) {
 }
 
 TEST(RegexDeathTest, MustCompileStopsOnABadBuiltInPattern) {
-  EXPECT_DEATH(Regex::MustCompile("a["), "built-in pattern \"a\\[\" does not compile");
+  // Compiled on first use: holding the pattern costs nothing, using it stops.
+  Regex bad = Regex::MustCompile("a[");
+  EXPECT_EQ(bad.pattern(), "a[");
+  EXPECT_DEATH(bad.Match("a"), "built-in pattern \"a\\[\" does not compile");
+  EXPECT_DEATH(Regex::MustCompile("a[").NumGroups(), "built-in pattern \"a\\[\" does not compile");
 }
 
 TEST(RegexTest, Expand) {
@@ -243,7 +247,7 @@ namespace {
 TEST(RegexDeferredTest, BehavesAsCompiled) {
   const std::string text = "Smith & Jones, et al. wrote (x) on 2024-01-02";
   for (const char* pattern : {"(?P<first>\\w+) & (\\w+)", "\\p{L}[\\p{L}\\p{Nd}]{2,}", "(?i)ET AL", "\\d+", "()"}) {
-    Regex now = Regex::MustCompile(pattern);
+    Regex now = Regex::Compile(pattern).value();
     Regex later = Regex::Deferred(pattern);
     EXPECT_EQ(later.pattern(), pattern);
     EXPECT_EQ(later.Match(text), now.Match(text)) << pattern;

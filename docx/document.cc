@@ -18,6 +18,7 @@ namespace docx {
 namespace {
 
 constexpr const char* kMainPart = "word/document.xml";
+constexpr std::string_view kStylesPart = "word/styles.xml";
 constexpr std::string_view kPackageRels = "_rels/.rels";
 constexpr std::string_view kOfficeDocumentRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
@@ -174,16 +175,19 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
       return base::Errorf("%s is not a readable .docx (zip): entries %q and %q name the same part", path,
                           it->second, e.header.name);
     }
-    auto data = zip::Extract(archive, e);
-    if (!data.ok()) return base::Errorf("reading %s from %s: %w", e.header.name, path, data.error());
     part p;
     p.name = std::move(name);
     p.header = e.header;
     p.crc32 = e.crc32;
-    p.data = std::move(data).value();
     p.raw = e.Raw(archive);
+    p.entry = e;
     d->parts_.push_back(std::move(p));
     kept.push_back(e);
+  }
+  // Open reads the package relationships, the main part and the style
+  // sheet; any other part is inflated when a command first reads it.
+  if (int64_t rels = d->findPart(kPackageRels); rels >= 0) {
+    if (auto err = d->inflate(size_t(rels))) return err;
   }
   // The main part is the one the package relationship names; a package
   // that names none it holds is read by the usual name.
@@ -203,6 +207,10 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
   }
   if (d->docIndex_ < 0) {
     return base::Errorf("%s has no %s: not a Word document", path, target.empty() ? std::string(kMainPart) : target);
+  }
+  if (auto err = d->inflate(size_t(d->docIndex_))) return err;
+  if (int64_t styles = d->findPart(kStylesPart); styles >= 0) {
+    if (auto err = d->inflate(size_t(styles))) return err;
   }
 
   if (auto err = d->parseDocument()) return err;
@@ -412,7 +420,7 @@ void wordDocument::afterParse() {
   // Room for the index up front: growing it by doubling copies it over
   // and over into fresh memory. A paragraph takes a few hundred bytes of
   // markup at the least, and capacity that is never written costs nothing.
-  if (docIndex_ >= 0) paras_.reserve(parts_[size_t(docIndex_)].data.size() / 256 + 16);
+  if (docIndex_ >= 0) paras_.reserve(parts_[size_t(docIndex_)].entry.size / 256 + 16);
   const std::string_view prefix = w_.prefix();
   const xml::NodeReader read;
   const xml::MainNames names(prefix);
@@ -443,12 +451,16 @@ int64_t wordDocument::maxRevisionID() const {
 
 void wordDocument::collectCodeStyles() {
   codeIDs_.clear();
-  const std::string* data = partData("word/styles.xml");
+  if (auto it = readTrees_.find(kStylesPart); it != readTrees_.end()) readTrees_.erase(it);
+  const std::string* data = partData(kStylesPart);
   if (!data) return;
   // A tree of its own: the sheet as stored, neither registered nor saved.
-  auto tree = xml::Parse(*data);
-  if (!tree.ok()) return;
-  const pugi::xml_node root = tree->Root();
+  // It is kept for the style sheet's loader (storedTree), which would
+  // parse the same bytes again.
+  auto parsed = xml::Parse(*data);
+  if (!parsed.ok()) return;
+  xml::Tree& tree = readTrees_.emplace(std::string(kStylesPart), std::move(parsed).value()).first->second;
+  const pugi::xml_node root = tree.Root();
   if (!root) return;
   for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
     if (!w_.is(s, "style")) continue;
@@ -593,28 +605,60 @@ base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
   // A second tree of the main part would be silently lost by Save.
   if (name == mainName_) return &doc_;
   if (auto it = edited_.find(name); it != edited_.end()) return &it->second;
-  const std::string* data = partData(name);
-  if (!data) return static_cast<xml::Tree*>(nullptr);
-  auto tree = xml::Parse(*data);
+  const int64_t i = findPart(name);
+  if (i < 0) return static_cast<xml::Tree*>(nullptr);
+  // A part that is there but unreadable is an error, never a missing part
+  // that a writer would then make afresh over it.
+  if (auto err = inflate(size_t(i))) return err;
+  auto tree = xml::Parse(parts_[size_t(i)].data);
   if (!tree.ok()) return base::Errorf("parsing %s: %w", name, tree.error());
   if (!tree->Root()) return base::Errorf("%s has no root element", name);
   auto [it, inserted] = edited_.emplace(std::string(name), std::move(tree).value());
   return &it->second;
 }
 
-const std::string* wordDocument::partData(std::string_view name) const {
+int64_t wordDocument::findPart(std::string_view name) const {
   for (size_t i = 0; i < parts_.size(); ++i) {
-    if (parts_[i].name != name) continue;
-    if (int64_t(i) != docIndex_ || !mainReleased_) return &parts_[i].data;
-    if (!mainData_) {
-      // It inflated once already, at Open, from these same bytes.
-      auto data = zip::Extract(bytes_, mainEntry_);
-      if (!data.ok()) return nullptr;
-      mainData_ = std::move(data).value();
-    }
-    return &*mainData_;
+    if (parts_[i].name == name) return int64_t(i);
   }
-  return nullptr;
+  return -1;
+}
+
+base::Error wordDocument::inflate(size_t i) const {
+  const part& p = parts_[i];
+  if (p.inflated) return {};
+  auto data = zip::Extract(bytes_, p.entry);
+  if (!data.ok()) return base::Errorf("reading %s from %s: %w", p.header.name, sourcePath_, data.error());
+  p.data = std::move(data).value();
+  p.inflated = true;
+  return {};
+}
+
+const std::string* wordDocument::partData(std::string_view name) const {
+  const int64_t i = findPart(name);
+  if (i < 0) return nullptr;
+  if (i != docIndex_ || !mainReleased_) return inflate(size_t(i)) ? nullptr : &parts_[size_t(i)].data;
+  if (!mainData_) {
+    // It inflated once already, at Open, from these same bytes.
+    auto data = zip::Extract(bytes_, mainEntry_);
+    if (!data.ok()) return nullptr;
+    mainData_ = std::move(data).value();
+  }
+  return &*mainData_;
+}
+
+base::Result<std::optional<xml::Tree>> wordDocument::storedTree(std::string_view name) {
+  if (auto it = readTrees_.find(name); it != readTrees_.end()) {
+    std::optional<xml::Tree> tree(std::move(it->second));
+    readTrees_.erase(it);
+    return tree;
+  }
+  const int64_t i = findPart(name);
+  if (i < 0) return std::optional<xml::Tree>();
+  if (auto err = inflate(size_t(i))) return err;
+  auto tree = xml::Parse(*partData(name));
+  if (!tree.ok()) return tree.error();
+  return std::optional<xml::Tree>(std::move(tree).value());
 }
 
 std::string wordDocument::mainRelsName() const {
@@ -664,8 +708,10 @@ base::Error Document::Save(const std::string& path) const {
       if (!data.ok()) return base::Errorf("serializing %s: %w", p.name, data.error());
       err = w.Add(h, data->View());
     } else {
-      // Untouched: the compressed bytes go back as they were read.
-      err = w.AddRaw(h, p.raw, p.crc32, p.data.size());
+      // Untouched: the compressed bytes go back as they were read, once
+      // they are known to inflate to what their checksum says.
+      if (base::Error bad = d.inflate(i)) return bad;
+      err = w.AddRaw(h, p.raw, p.crc32, p.entry.size);
     }
     if (err) return base::Errorf("writing %s: %w", p.name, err);
     written.insert(p.name);

@@ -335,6 +335,41 @@ TEST(Document, OpenFailures) {
   EXPECT_EQ(missing.error().message().rfind("reading ", 0), 0u) << missing.error().message();
 }
 
+// Parts other than the relationships, the main part and the style sheet
+// are inflated when first read: one that does not inflate leaves Open and
+// the reading of the body alone, and fails every use of it, Save included,
+// with the message Open would have given.
+TEST(Document, UnreadPartsInflateOnFirstRead) {
+  std::string bytes = pack(package());
+  {
+    // Flip a byte of the stored image: its checksum no longer holds.
+    size_t at = bytes.find("binary");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'B';
+  }
+  auto d = open(bytes);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->BodyParagraphs().size(), 1u);
+  EXPECT_EQ(d->BodyParagraphs()[0].Text(), "Hello");
+  EXPECT_EQ(*wdoc(*d).partData("word/styles.xml"), package()[3].data);
+  EXPECT_EQ(wdoc(*d).partData("word/media/image1.png"), nullptr);
+  const std::string want = "reading word/media/image1.png from in.docx: checksum error";
+  auto image = wdoc(*d).editPart("word/media/image1.png");
+  ASSERT_FALSE(image.ok());
+  EXPECT_EQ(image.error().message(), want);
+  const std::string path = testdoc::TempPath("docx_document_test_unread.docx");
+  base::Error err = d->Save(path);
+  ASSERT_FALSE(err.ok());
+  EXPECT_EQ(err.message(), want);
+  EXPECT_FALSE(base::ReadFile(path).ok());  // nothing written
+
+  // A sound part read late gives the bytes stored.
+  auto sound = open(pack(package()));
+  ASSERT_TRUE(sound);
+  ASSERT_NE(wdoc(*sound).partData("word/media/image1.png"), nullptr);
+  EXPECT_EQ(*wdoc(*sound).partData("word/media/image1.png"), package()[4].data);
+}
+
 TEST(Document, OpenReadsTheFile) {
   const std::string bytes = pack(package());
   const std::string path = testdoc::TempPath("docx_document_test_in.docx");

@@ -58,7 +58,10 @@ TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
     for (size_t i = 0; i < before.size(); ++i) {
       EXPECT_EQ(before[i].name, after[i].name);
       if (before[i].name != "word/document.xml") {
-        EXPECT_EQ(before[i].data, after[i].data) << before[i].name;
+        const std::string* was = wdoc(**d).partData(before[i].name);
+        const std::string* is = wdoc(**saved).partData(after[i].name);
+        ASSERT_TRUE(was && is) << before[i].name;
+        EXPECT_EQ(*was, *is) << before[i].name;
       }
       EXPECT_EQ(before[i].header.method, after[i].header.method) << before[i].name;
     }

@@ -52,11 +52,11 @@ void forEachRun(const xml::Prefixed& w, pugi::xml_node p, F f) {
 base::Result<xml::Tree*> stylesDoc(Document& d) {
   wordDocument& wd = wdoc(d);
   if (xml::Tree* t = wd.parsedPart(kStylesPart)) return t;
-  const std::string* data = wd.partData(kStylesPart);
-  if (!data) return static_cast<xml::Tree*>(nullptr);
-  auto tree = xml::Parse(*data);
+  // Open parsed the sheet already, to find the code styles.
+  auto tree = wd.storedTree(kStylesPart);
   if (!tree.ok()) return base::Errorf("parsing %s: %w", kStylesPart, tree.error());
-  return &wd.addPart(kStylesPart, std::move(tree).value());
+  if (!*tree) return static_cast<xml::Tree*>(nullptr);
+  return &wd.addPart(kStylesPart, std::move(**tree));
 }
 
 base::Result<xml::Tree*> createStylesDoc(Document& d) {

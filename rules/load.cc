@@ -1,10 +1,13 @@
 #include "rules/load.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include "base/format.h"
 #include "rules/internal/deferral.h"
+#include "rules/internal/image.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/rulefile.h"
@@ -104,9 +107,90 @@ base::Result<Set> LoadFS(const base::EmbeddedFS& fs, const Profile* profile) {
   return Set(std::move(rules), *profile);
 }
 
-// The built-in files are compiled and checked in full by the build's tests
-// (LoadFS over them), so a command compiles only the patterns its run uses.
+namespace {
+
+// A built-in rule file whose rule is built on the first run over a chapter
+// that holds one of its literals (the rule image's gate): over any other
+// chapter it has nothing to find, and is never built.
+class onDemandRule : public Rule {
+ public:
+  onDemandRule(const imageFile& file, rules::Meta m, paragraphRule::literals gate)
+      : file_(file), m_(std::move(m)), gate_(std::move(gate)) {}
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    if (!literalsMayOccur(ch, gate_)) return {};
+    return built().Check(ch);
+  }
+  std::string ID() const override { return m_.ID; }
+  rules::Meta Meta() const override { return m_; }
+
+ private:
+  const Rule& built() const {
+    std::call_once(once_, [this] {
+      // The build compiled this very file from these bytes, with every
+      // check, before it wrote the image: it cannot fail here.
+      base::Result<ruleFile> f = decodeImageRuleFile(file_.encoded);
+      if (!f.ok()) std::abort();
+      deferPatterns deferred;
+      base::Result<std::unique_ptr<Rule>> r = compileRule(*f);
+      if (!r.ok()) std::abort();
+      rule_ = std::move(r).value();
+    });
+    return *rule_;
+  }
+
+  const imageFile& file_;
+  rules::Meta m_;
+  paragraphRule::literals gate_;
+  mutable std::once_flag once_;
+  mutable std::unique_ptr<Rule> rule_;
+};
+
+// The set of LoadFS over the built-in files, from the rule image.
+base::Result<Set> loadImage(const ruleImage& img, const Profile* profile) {
+  Profile fallback;
+  if (!profile) {
+    fallback = DefaultProfile();
+    profile = &fallback;
+  }
+  std::vector<std::unique_ptr<Rule>> rules;
+  rules.reserve(img.files.size() + 64);
+  for (const imageFile& file : img.files) {
+    // The fields of the metadata first: they are all that a rule built on
+    // demand needs until then, and all that a disabled rule needs at all.
+    base::Result<ruleFile> head = decodeImageRuleHead(file.encoded);
+    if (!head.ok()) return base::Errorf("style rule %s: %w", file.name, head.error());
+    if (!profile->Enabled(head->ID)) continue;
+    if (file.gateFirst >= 0) {
+      paragraphRule::literals gate;
+      std::span<const uint32_t> ids = img.gateIds.subspan(size_t(file.gateFirst), file.gateCount);
+      gate.ids.assign(ids.begin(), ids.end());
+      gate.foldHazard = file.gateFoldHazard;
+      rules.push_back(std::make_unique<onDemandRule>(file, meta(*head), std::move(gate)));
+      continue;
+    }
+    base::Result<ruleFile> f = decodeImageRuleFile(file.encoded);
+    if (!f.ok()) return base::Errorf("style rule %s: %w", file.name, f.error());
+    deferPatterns deferred;
+    base::Result<std::unique_ptr<Rule>> rule = compileRule(*f);
+    if (!rule.ok()) return base::Errorf("style rule %s: %w", file.name, rule.error());
+    rules.push_back(std::move(rule).value());
+  }
+  for (std::unique_ptr<Rule>& r : documentRules(profile)) {
+    if (profile->Enabled(r->ID())) rules.push_back(std::move(r));
+  }
+  return Set(std::move(rules), *profile);
+}
+
+}  // namespace
+
+// The built-in files are compiled and checked in full by the build, which
+// writes what it learns into the rule image, and by its tests (LoadFS over
+// them): a command reads no YAML and compiles only the patterns its run
+// uses. Without an image (a build whose files did not load) the files are
+// read here, their patterns compiled on first use.
 base::Result<Set> Load(const Profile* profile) {
+  if (const ruleImage* img = builtinRuleImage(); img && !img->files.empty()) return loadImage(*img, profile);
   deferPatterns deferred;
   return LoadFS(styles::FS(), profile);
 }

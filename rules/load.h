@@ -7,10 +7,13 @@
 // "tovrel" first, then "cmos", each in file-name order, whether or not the
 // profile enables it; then the coded rules the profile enables are added,
 // and the set is sorted by id. The first failure ends the load with no set.
-// Nothing is cached between loads. Load, over the built-in files, defers
-// the compilation of their patterns to first use, so a command pays only
-// for the patterns its run needs; the build's tests load the same files
-// through LoadFS, which compiles and checks them all.
+// Nothing is cached between loads. Load, over the built-in files, takes
+// them from the rule image the build made of them (internal/image.h): it
+// reads no YAML, defers the compilation of their patterns to first use,
+// and builds a rule that can find something only where one of its
+// literals occurs on the first run over a chapter that holds one, so a
+// command pays only for the rules and patterns its run needs. The build
+// itself, and its tests through LoadFS, compile and check them all.
 #pragma once
 
 #include <string_view>
@@ -23,7 +26,8 @@
 
 namespace rules {
 
-// LoadFS over the built-in house data, its patterns compiled on first use.
+// LoadFS over the built-in house data, from the rule image: its rules
+// built and its patterns compiled on first need.
 base::Result<Set> Load(const Profile* profile);
 base::Result<Set> Load(const Profile& profile);
 

@@ -153,8 +153,12 @@ void sortRules(std::vector<std::unique_ptr<Rule>>& rs) {
 }
 
 void Set::Add(std::unique_ptr<Rule> r) {
-  rules_.push_back(std::move(r));
-  sortRules(rules_);
+  // The list is in order already: a stable sort of it with r appended puts
+  // r after every rule whose id is not greater than its own.
+  const std::string id = r->ID();
+  auto at = std::upper_bound(rules_.begin(), rules_.end(), id,
+                             [](const std::string& key, const std::unique_ptr<Rule>& x) { return key < x->ID(); });
+  rules_.insert(at, std::move(r));
 }
 
 std::vector<Diagnostic> Set::Run(const chapter::Chapter& ch) const { return run(ch, -1, nullptr); }

@@ -39,8 +39,14 @@ struct part {
   std::string name;    // the entry name after lexical path cleaning
   zip::Header header;  // the entry's header as read (its name as stored)
   uint32_t crc32 = 0;
-  std::string data;     // the uncompressed bytes; empty for the main part once parsed (see partData)
   std::string_view raw;  // the compressed bytes, inside the Document's copy of the file
+  zip::Entry entry;      // where they lie there, for inflating them
+  // The uncompressed bytes, inflated on first read (wordDocument::partData):
+  // a command pays only for the parts it reads, and a template's style
+  // variants, theme and fonts mostly go unread. Empty for the main part
+  // once parsed.
+  mutable std::string data;
+  mutable bool inflated = false;
 };
 
 // Open on bytes already in memory; `path` only fills SourcePath and the
@@ -84,9 +90,18 @@ class wordDocument final : public Document {
   base::Result<xml::Tree*> editPart(std::string_view name);
 
   // The stored bytes of the first part named `name`, or null; parses and
-  // registers nothing. The main part's bytes are let go once parsed, and
-  // inflated again from the file on the first call that asks for them.
+  // registers nothing. Parts are inflated on their first read; the main
+  // part's bytes are let go once parsed, and inflated again from the file
+  // on the first call that asks for them. Also null for a part whose bytes
+  // do not inflate (a bad checksum, say): editPart then gives the error,
+  // and Save refuses to write the package.
   const std::string* partData(std::string_view name) const;
+
+  // The tree of stored part `name` for a reader that registers it itself
+  // (addPart): the one Open parsed for its own reading, handed over once
+  // and unchanged, else a fresh parse of the stored bytes; none when the
+  // package has no such part. Errors: the parse's, unwrapped.
+  base::Result<std::optional<xml::Tree>> storedTree(std::string_view name);
 
   // Registers a part the package lacks: the declaration (version "1.0",
   // encoding "UTF-8", standalone "yes") and an empty root element
@@ -140,6 +155,11 @@ class wordDocument final : public Document {
 
   base::Error parseDocument();
   void afterParse();
+  // The index in parts_ of the first part named `name`, or -1.
+  int64_t findPart(std::string_view name) const;
+  // Inflates part `i` unless it is already: "reading %s from %s: %w" (the
+  // entry name as stored, the source path, the cause) when it cannot be.
+  base::Error inflate(size_t i) const;
 
   std::string bytes_;  // the file as read; part::raw points into it
   std::vector<part> parts_;
@@ -151,6 +171,9 @@ class wordDocument final : public Document {
   zip::Entry mainEntry_;   // where the main part's bytes are in bytes_
   bool mainReleased_ = false;  // its part::data let go once parsed
   mutable std::optional<std::string> mainData_;  // inflated again for partData
+  // Trees of stored parts that Open parsed to read (the style sheet), kept
+  // for storedTree.
+  std::map<std::string, xml::Tree, std::less<>> readTrees_;
   int64_t revSeq_ = 0;
   // Raises revSeq_ past the ids of every part but the main one; once.
   void seedFromOtherParts();

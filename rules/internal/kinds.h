@@ -8,11 +8,13 @@
 // scan per pattern and no allocation.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,14 +107,16 @@ double literalOdds(const std::vector<std::string>& literals);
 // default) lets every text through. Exact: mayMatch is false only where the
 // pattern finds nothing.
 //
-// Within a run (set.h) over a chapter of more than a few tens of kilobytes,
-// the literals of every rule are looked for in each of the chapter's
-// paragraphs at once, in one pass of a multi-literal automaton per
-// paragraph, and each hint's question about a paragraph text is answered
-// from that pass; elsewhere each hint searches the text itself (a hint of
-// more than a few literals then lets every text through). The answers are
-// the same.
-// Whether a run over `ch` looks for the hints in the shared pass (above):
+// Within a run (set.h), the literals of every rule are looked for in each
+// of the chapter's paragraphs at once, in one pass of a multi-literal
+// automaton per paragraph, and each hint's question about a paragraph text
+// is answered from that pass: over any chapter for the literals of the
+// built-in rule image (internal/image.h), whose automaton the build made,
+// and over a chapter of more than a few tens of kilobytes for every hint,
+// with an automaton built for the run when hints beyond the image's exist.
+// Elsewhere each hint searches the text itself (a hint of more than a few
+// literals then lets every text through). The answers are the same.
+// Whether a run over `ch` looks for every hint in the shared pass (above):
 // its paragraph texts hold a few tens of kilobytes or more.
 bool sharesHintPass(const chapter::Chapter& ch);
 
@@ -158,6 +162,12 @@ class literalHint {
 
   bool any() const { return !texts_.empty(); }
 
+  // Whether the literals compare with ASCII letters folded.
+  bool folds() const { return fold_; }
+  // Whether some literal folds "k" or "s", letters that the Kelvin sign and
+  // the long s fold to as well.
+  bool foldHazard() const { return foldHazard_; }
+
   // False only when none of the literals occurs in `text`.
   bool mayMatch(std::string_view text) const;
 
@@ -168,6 +178,10 @@ class literalHint {
  private:
   friend class hintScan;
   static literalHint of(std::vector<std::string> texts, bool fold);
+  // The hint of literals already registered, by id.
+  static literalHint ofIds(std::vector<uint32_t> ids, bool fold);
+  // ofPattern's reading of the pattern itself.
+  static literalHint read(std::string_view pattern, bool ignoreCase);
   bool searchIn(std::string_view text) const;
 
   std::vector<std::string> texts_;  // lower-cased ASCII when folding
@@ -218,6 +232,10 @@ class anyPattern {
   // paragraphs() as a paragraphRule selector.
   paragraphRule::selectFunc selector() const;
 
+  // The literals of all the hints together, when every pattern has one
+  // (a paragraphRule's gate); none otherwise.
+  std::optional<paragraphRule::literals> gate() const;
+
  private:
   struct state {
     size_t count = 0;  // patterns
@@ -248,6 +266,30 @@ class anyPattern {
   bool unhintedMayMatch(std::string_view text) const;
   std::shared_ptr<state> s_;
 };
+
+// False only when the run under way is over `ch` and its shared pass of
+// the hints finds none of `g`'s literals in any paragraph (nor, for a gate
+// that folds "k" or "s", a Kelvin sign or long s): a gated rule then has
+// nothing to find there. True whenever that cannot be told.
+bool literalsMayOccur(const chapter::Chapter& ch, const paragraphRule::literals& g);
+
+// For the build's rule image (imagegen.cc). Every literal registered so
+// far, by id, and the multi-literal automaton over them, as tables.
+struct hintTables {
+  std::vector<std::pair<std::string, bool>> literals;  // (text, folds)
+  uint32_t classes = 0;
+  std::array<uint8_t, 256> cls{};
+  std::vector<uint16_t> next16;  // filled when the states fit 16 bits,
+  std::vector<uint32_t> next;    // else this
+  std::vector<uint32_t> outBegin, outs, dict, firstOut;
+};
+hintTables registeredHints();
+// The tables of the automaton over `literals`, by id.
+hintTables hintTablesOf(std::vector<std::pair<std::string, bool>> literals);
+
+// Calls `sink` with every reading literalHint::ofPattern makes from here
+// on (its arguments and its result); an empty function stops it.
+void recordPatternReadings(std::function<void(std::string_view pattern, bool ignoreCase, const literalHint&)> sink);
 
 // One constructor per rule-file kind. compileRule hands each a validated
 // file (validate() has passed) whose "type" names that kind; each returns

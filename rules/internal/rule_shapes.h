@@ -3,7 +3,9 @@
 // the whole chapter and then reports paragraph by paragraph.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,17 +29,32 @@ class paragraphRule : public Rule {
   // where `check` finds nothing, so the findings stay the same.
   using selectFunc = std::function<bool(const chapter::Chapter&, std::vector<size_t>& out)>;
 
-  paragraphRule(rules::Meta m, checkFunc check, selectFunc select = nullptr)
-      : m_(std::move(m)), check_(std::move(check)), select_(std::move(select)) {}
+  // The literal hints (kinds.h) of a rule that finds something only where
+  // one of its patterns matches, every pattern hinted: their ids,
+  // ascending, and whether one of them folds "k" or "s" (which the Kelvin
+  // sign and the long s fold to). A chapter where none occurs gives the
+  // rule nothing to find.
+  struct literals {
+    std::vector<uint32_t> ids;
+    bool foldHazard = false;
+  };
+
+  paragraphRule(rules::Meta m, checkFunc check, selectFunc select = nullptr,
+                std::optional<literals> gate = std::nullopt)
+      : m_(std::move(m)), check_(std::move(check)), select_(std::move(select)), gate_(std::move(gate)) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override;
   std::string ID() const override { return m_.ID; }
   rules::Meta Meta() const override { return m_; }
 
+  // The rule's literals, when it has them.
+  const std::optional<literals>& gate() const { return gate_; }
+
  private:
   rules::Meta m_;
   checkFunc check_;
   selectFunc select_;
+  std::optional<literals> gate_;
 };
 
 // A rule that looks at the whole chapter but reports paragraph by

@@ -40,7 +40,8 @@ struct rewriteFile {
 
 // One rule file as read, every key optional to the reader. Defaults are the
 // reader's: empty texts and lists, false, 0. (Severity and Scope stay empty
-// here; meta() supplies "warning" and "zoror".)
+// here; meta() supplies "warning" and "zoror".) A field added here is also
+// written into the built-in rule image (encodeRuleFile, image.cc).
 struct ruleFile {
   std::string ID;                 // "id"
   std::string Type;               // "type": the kind, compared exactly

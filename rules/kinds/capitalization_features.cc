@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +99,28 @@ struct exemption {
   base::Regex re;
 };
 
+// The exemptions whose entry holds each form, by form, learnt as forms
+// are met; shared by the copies of a rule, and safe from several threads.
+class exempters {
+ public:
+  std::vector<size_t> of(std::string_view form, const std::vector<exemption>& exemptions) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = known_.find(form);
+    if (it == known_.end()) {
+      std::vector<size_t> ex;
+      for (size_t i = 0; i < exemptions.size(); ++i) {
+        if (exemptions[i].entry.find(form) != std::string::npos) ex.push_back(i);
+      }
+      it = known_.emplace(std::string(form), std::move(ex)).first;
+    }
+    return it->second;
+  }
+
+ private:
+  std::mutex mu_;
+  std::unordered_map<std::string, std::vector<size_t>, textHash, std::equal_to<>> known_;
+};
+
 }  // namespace
 
 base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
@@ -118,6 +141,12 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   }
   base::Result<base::Regex> tokens = compile(f.ID, "\\b(?:" + alternatives + ")\\b");
   if (!tokens.ok()) return tokens.error();
+  // Every match is one of the forms exactly: a paragraph, or a chapter,
+  // that holds none of them has nothing to report.
+  literalHint hint = literalHint::ofLiterals(forms, false);
+  const anyPattern any({*tokens}, {hint});
+  paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   std::vector<exemption> exemptions;
   for (const std::string& v : f.Vocab) {
     base::Result<base::Regex> re = compile(f.ID, "\\b" + base::QuoteMeta(v) + "\\b");
@@ -126,35 +155,27 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   }
   // The token pattern matches one of the forms exactly, and an exemption
   // matches its entry's exact text, so only the entries that contain a
-  // form can exempt a match of it.
-  std::unordered_map<std::string, std::vector<size_t>, textHash, std::equal_to<>> exemptersOf;
-  for (const std::string& form : forms) {
-    std::vector<size_t>& ex = exemptersOf[form];
-    for (size_t i = 0; i < exemptions.size(); ++i) {
-      if (exemptions[i].entry.find(form) != std::string::npos) ex.push_back(i);
-    }
-  }
+  // form can exempt a match of it. Worked out for a form when it is first
+  // matched: most forms never are.
+  auto exemptersOf = std::make_shared<exempters>();
 
   std::string message = f.Message;
   auto check = [tokens = std::move(tokens).value(), exemptions = std::move(exemptions),
-                exemptersOf = std::move(exemptersOf), message](const chapter::Paragraph& p) {
+                exemptersOf = std::move(exemptersOf), message, hint = std::move(hint)](const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
-    if (p.InTable() || p.Tag == "CAPTION") return out;
+    if (p.InTable() || p.Tag == "CAPTION" || !hint.mayMatch(p.Text)) return out;
     std::u32string runes;  // built on the first token match
     // The byte spans of each exemption, found on first need.
     std::unordered_map<size_t, std::vector<base::ByteSpan>> exemptSpans;
     forEachGroup(p.Text, tokens, 0, [&](const groupHit& h) {
       const base::ByteSpan& b = h.groups[0];
-      auto candidates = exemptersOf.find(h.text);
-      if (candidates != exemptersOf.end()) {
-        for (size_t i : candidates->second) {
-          auto it = exemptSpans.find(i);
-          if (it == exemptSpans.end()) {
-            it = exemptSpans.emplace(i, exemptions[i].re.FindAll(p.Text)).first;
-          }
-          for (const base::ByteSpan& e : it->second) {
-            if (e.start < e.end && e.start <= b.start && e.end >= b.end) return;
-          }
+      for (size_t i : exemptersOf->of(h.text, exemptions)) {
+        auto it = exemptSpans.find(i);
+        if (it == exemptSpans.end()) {
+          it = exemptSpans.emplace(i, exemptions[i].re.FindAll(p.Text)).first;
+        }
+        for (const base::ByteSpan& e : it->second) {
+          if (e.start < e.end && e.start <= b.start && e.end >= b.end) return;
         }
       }
       for (const chapter::Span& bold : p.Bold) {
@@ -187,7 +208,8 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
     });
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check)));
+  return std::unique_ptr<Rule>(
+      std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules::caps

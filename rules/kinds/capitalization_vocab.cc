@@ -35,6 +35,7 @@ base::Result<std::unique_ptr<Rule>> newVocabCasing(const ruleFile& f) {
   }
   anyPattern any(all, std::move(hints));
   paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [terms = std::move(terms), any = std::move(any), message,
@@ -56,7 +57,7 @@ base::Result<std::unique_ptr<Rule>> newVocabCasing(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules::caps

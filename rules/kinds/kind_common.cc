@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/deferral.h"
+#include "rules/internal/image.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/run.h"
 #include "rules/set.h"
@@ -285,40 +286,59 @@ struct hintEntry {
 
 // A multi-literal automaton over ASCII-lower-cased bytes: each hint's text
 // lower-cased is a key; a hint that does not fold is checked against the
-// text's own bytes where its key ends.
+// text's own bytes where its key ends. The tables are views: of the rule
+// image's, or of the automaton's own storage when built in the run.
 struct hintAutomaton {
   uint32_t count = 0;  // hints covered: ids [0, count)
   std::array<uint8_t, 256> cls{};  // by byte, capitals as their lower case
   uint32_t classes = 1;
-  std::vector<uint32_t> next;      // state * classes + class; emptied when next16 holds it
-  std::vector<uint16_t> next16;    // the same, when the states fit in 16 bits
-  std::vector<uint32_t> outBegin;  // state's own outputs: outs[outBegin[s], outBegin[s+1])
-  std::vector<uint32_t> outs;
-  std::vector<uint32_t> dict;      // nearest suffix state with outputs; 0 for none
-  std::vector<uint32_t> firstOut;  // the state itself when it has outputs, else dict: 0 for none
-  std::vector<const hintEntry*> entries;  // by id
+  std::span<const uint32_t> next;      // state * classes + class; empty when next16 holds it
+  std::span<const uint16_t> next16;    // the same, when the states fit in 16 bits
+  std::span<const uint32_t> outBegin;  // state's own outputs: outs[outBegin[s], outBegin[s+1])
+  std::span<const uint32_t> outs;
+  std::span<const uint32_t> dict;      // nearest suffix state with outputs; 0 for none
+  std::span<const uint32_t> firstOut;  // the state itself when it has outputs, else dict: 0 for none
+  std::vector<hintEntry> entries;      // by id, for the check of a hint that does not fold,
+  const ruleImage* image = nullptr;    // or the image's literals
+
+  // Whether literal `id` holds at `text` ending at byte `end`, where its
+  // key, lower-cased, has just been found: a literal that folds does; one
+  // that does not must match the text's own bytes.
+  bool holds(uint32_t id, std::string_view text, size_t end) const {
+    if (image) {
+      if (image->folds[id]) return true;
+      const std::string_view t = image->text(id);
+      return text.compare(end - t.size(), t.size(), t) == 0;
+    }
+    const hintEntry& e = entries[id];
+    return e.fold || text.compare(end - e.text.size(), e.text.size(), e.text) == 0;
+  }
+
+  // The storage of an automaton built in the run.
+  std::vector<uint32_t> ownNext, ownOutBegin, ownOuts, ownDict, ownFirstOut;
+  std::vector<uint16_t> ownNext16;
 };
 
 unsigned char lowerByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
-std::shared_ptr<const hintAutomaton> buildAutomaton(const std::vector<std::unique_ptr<hintEntry>>& entries) {
+std::shared_ptr<const hintAutomaton> buildAutomaton(const std::vector<hintEntry>& entries) {
   auto a = std::make_shared<hintAutomaton>();
   a->count = static_cast<uint32_t>(entries.size());
-  for (const auto& e : entries) {
-    for (char c : e->text) {
+  for (const hintEntry& e : entries) {
+    for (char c : e.text) {
       unsigned char b = lowerByte(static_cast<unsigned char>(c));
       if (a->cls[b] == 0) a->cls[b] = static_cast<uint8_t>(a->classes++);
     }
-    a->entries.push_back(e.get());
   }
   if (a->classes > 255) return nullptr;  // more distinct bytes than classes: no automaton
+  a->entries = entries;
   const uint32_t k = a->classes;
   // The trie, with goto edges in `next` (0 = none; the root is state 0).
   std::vector<std::vector<uint32_t>> own(1);
   std::vector<uint32_t> trie(k, 0);
   for (uint32_t id = 0; id < a->count; ++id) {
     uint32_t s = 0;
-    for (char c : entries[id]->text) {
+    for (char c : entries[id].text) {
       uint32_t cl = a->cls[lowerByte(static_cast<unsigned char>(c))];
       uint32_t& t = trie[s * k + cl];
       if (t == 0) {
@@ -332,74 +352,146 @@ std::shared_ptr<const hintAutomaton> buildAutomaton(const std::vector<std::uniqu
   }
   const size_t n = own.size();
   std::vector<uint32_t> fail(n, 0);
-  a->dict.assign(n, 0);
-  a->next.assign(n * k, 0);
+  std::vector<uint32_t>& next = a->ownNext;
+  std::vector<uint32_t>& dict = a->ownDict;
+  dict.assign(n, 0);
+  next.assign(n * k, 0);
   std::vector<uint32_t> queue;
   queue.reserve(n);
   for (uint32_t c = 0; c < k; ++c) {
     uint32_t t = trie[c];
-    a->next[c] = t;
+    next[c] = t;
     if (t != 0) queue.push_back(t);
   }
   for (size_t qi = 0; qi < queue.size(); ++qi) {
     const uint32_t s = queue[qi];
     const uint32_t f = fail[s];
-    a->dict[s] = !own[f].empty() ? f : a->dict[f];
+    dict[s] = !own[f].empty() ? f : dict[f];
     for (uint32_t c = 0; c < k; ++c) {
       uint32_t t = trie[static_cast<size_t>(s) * k + c];
       if (t != 0) {
-        fail[t] = a->next[static_cast<size_t>(f) * k + c];
-        a->next[static_cast<size_t>(s) * k + c] = t;
+        fail[t] = next[static_cast<size_t>(f) * k + c];
+        next[static_cast<size_t>(s) * k + c] = t;
         queue.push_back(t);
       } else {
-        a->next[static_cast<size_t>(s) * k + c] = a->next[static_cast<size_t>(f) * k + c];
+        next[static_cast<size_t>(s) * k + c] = next[static_cast<size_t>(f) * k + c];
       }
     }
   }
-  a->outBegin.reserve(n + 1);
+  std::vector<uint32_t>& outBegin = a->ownOutBegin;
+  std::vector<uint32_t>& outs = a->ownOuts;
+  outBegin.reserve(n + 1);
   for (size_t s = 0; s < n; ++s) {
-    a->outBegin.push_back(static_cast<uint32_t>(a->outs.size()));
-    a->outs.insert(a->outs.end(), own[s].begin(), own[s].end());
+    outBegin.push_back(static_cast<uint32_t>(outs.size()));
+    outs.insert(outs.end(), own[s].begin(), own[s].end());
   }
-  a->outBegin.push_back(static_cast<uint32_t>(a->outs.size()));
-  a->firstOut.resize(n);
+  outBegin.push_back(static_cast<uint32_t>(outs.size()));
+  a->ownFirstOut.resize(n);
   for (size_t s = 0; s < n; ++s) {
-    a->firstOut[s] = a->outBegin[s] != a->outBegin[s + 1] ? static_cast<uint32_t>(s) : a->dict[s];
+    a->ownFirstOut[s] = outBegin[s] != outBegin[s + 1] ? static_cast<uint32_t>(s) : dict[s];
   }
   // Capitals read as their lower case through the table itself.
   for (int b = 'A'; b <= 'Z'; ++b) a->cls[static_cast<size_t>(b)] = a->cls[static_cast<size_t>(b + 32)];
   if (n <= UINT16_MAX) {
     // Half the table stands in memory for the whole run.
-    a->next16.assign(a->next.begin(), a->next.end());
-    std::vector<uint32_t>().swap(a->next);
+    a->ownNext16.assign(next.begin(), next.end());
+    std::vector<uint32_t>().swap(next);
   }
+  a->next = a->ownNext;
+  a->next16 = a->ownNext16;
+  a->outBegin = a->ownOutBegin;
+  a->outs = a->ownOuts;
+  a->dict = a->ownDict;
+  a->firstOut = a->ownFirstOut;
+  return a;
+}
+
+// The automaton of the rule image, over its literals: nothing to build.
+std::shared_ptr<const hintAutomaton> imageAutomaton(const ruleImage& img) {
+  auto a = std::make_shared<hintAutomaton>();
+  a->count = static_cast<uint32_t>(img.literalCount());
+  a->classes = img.classes;
+  std::copy(img.cls.begin(), img.cls.end(), a->cls.begin());
+  a->next = img.next;
+  a->next16 = img.next16;
+  a->outBegin = img.outBegin;
+  a->outs = img.outs;
+  a->dict = img.dict;
+  a->firstOut = img.firstOut;
+  a->image = &img;
   return a;
 }
 
 // Every hint of the process, each distinct (text, folding) once under one
-// id, and the automaton that finds them all in one pass. Never destroyed:
-// rules held by static objects may still ask it during exit.
+// id, and the automaton that finds them all in one pass. The literals of
+// the rule image come first, under the image's ids, and its automaton
+// serves them; hints beyond them (rule files of the tests, say) follow.
+// Never destroyed: rules held by static objects may still ask it during
+// exit.
 class hintRegistry {
  public:
+  hintRegistry() : image_(builtinRuleImage()), base_(image_ ? static_cast<uint32_t>(image_->literalCount()) : 0) {}
+
   uint32_t add(const std::string& text, bool fold) {
+    if (image_) {
+      if (std::optional<uint32_t> id = image_->findLiteral(text, fold)) return *id;
+    }
     std::lock_guard<std::mutex> lock(mu_);
-    auto [it, added] = ids_[fold ? 1 : 0].try_emplace(text, static_cast<uint32_t>(entries_.size()));
-    if (added) entries_.push_back(std::make_unique<hintEntry>(hintEntry{text, fold}));
+    auto [it, added] = ids_[fold ? 1 : 0].try_emplace(text, base_ + static_cast<uint32_t>(entries_.size()));
+    if (added) entries_.push_back(hintEntry{text, fold});
     return it->second;
+  }
+
+  // The text and folding of literal `id`.
+  hintEntry entry(uint32_t id) {
+    if (id < base_) return hintEntry{std::string(image_->text(id)), image_->folds[id] != 0};
+    std::lock_guard<std::mutex> lock(mu_);
+    return entries_[id - base_];
   }
 
   // The automaton over every hint registered so far.
   std::shared_ptr<const hintAutomaton> current() {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!built_ || built_->count != entries_.size()) built_ = buildAutomaton(entries_);
+    if (entries_.empty() && image_ && image_->cls.size() == 256) return prebuiltLocked();
+    if (!built_ || built_->count != base_ + entries_.size()) {
+      std::vector<hintEntry> all;
+      all.reserve(base_ + entries_.size());
+      for (uint32_t id = 0; id < base_; ++id) all.push_back({std::string(image_->text(id)), image_->folds[id] != 0});
+      all.insert(all.end(), entries_.begin(), entries_.end());
+      built_ = buildAutomaton(all);
+    }
     return built_;
   }
 
+  // The image's automaton, over the image's literals only; null without
+  // an image.
+  std::shared_ptr<const hintAutomaton> prebuilt() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return image_ && image_->cls.size() == 256 ? prebuiltLocked() : nullptr;
+  }
+
+  // Every literal, by id.
+  std::vector<hintEntry> all() {
+    std::vector<hintEntry> out;
+    for (uint32_t id = 0; id < base_; ++id) out.push_back(entry(id));
+    std::lock_guard<std::mutex> lock(mu_);
+    out.insert(out.end(), entries_.begin(), entries_.end());
+    return out;
+  }
+
  private:
+  std::shared_ptr<const hintAutomaton> prebuiltLocked() {
+    if (!image_built_) image_built_ = imageAutomaton(*image_);
+    return image_built_;
+  }
+
+  const ruleImage* image_;
+  const uint32_t base_;  // the image's literals: ids [0, base_)
   std::mutex mu_;
   std::unordered_map<std::string, uint32_t> ids_[2];
-  std::vector<std::unique_ptr<hintEntry>> entries_;
+  std::vector<hintEntry> entries_;  // ids base_ on
   std::shared_ptr<const hintAutomaton> built_;
+  std::shared_ptr<const hintAutomaton> image_built_;
 };
 
 hintRegistry& registry() {
@@ -443,6 +535,10 @@ class hintScan {
   };
   static const postings* postingsOf(const chapter::Chapter& ch);
 
+  // Whether the run under way is over a chapter long enough for
+  // sharesHintPass, where the unions of patterns pay for their compiling.
+  static bool longRun();
+
   bool covers(uint32_t id) const { return id < count_; }
   bool has(uint32_t id) const {
     std::span<const uint32_t> found = ids();
@@ -470,6 +566,7 @@ class hintScan {
 struct hintScan::runState {
   uint64_t run = 0;
   bool active = false;
+  bool longRun = false;  // the chapter holds enough text for sharesHintPass
   const chapter::Chapter* chapter = nullptr;
   std::shared_ptr<const hintAutomaton> automaton;
   std::unordered_map<const char*, uint32_t> slot;  // paragraph text bytes -> scans index, once needed
@@ -492,7 +589,11 @@ hintScan::runState& hintScan::state() {
     st = runState();
     st.run = run;
     const chapter::Chapter* ch = currentChapter();
-    if (ch && sharesHintPass(*ch)) st.automaton = registry().current();
+    // A long chapter's pass covers every hint, an automaton built for the
+    // run's if need be; any other's the rule image's, which costs nothing
+    // to ready (hints beyond it then search for themselves).
+    st.longRun = ch && sharesHintPass(*ch);
+    if (ch) st.automaton = st.longRun ? registry().current() : registry().prebuilt();
     st.active = st.automaton != nullptr;
     if (st.active) {
       st.chapter = ch;
@@ -504,6 +605,8 @@ hintScan::runState& hintScan::state() {
   }
   return st;
 }
+
+bool hintScan::longRun() { return state().longRun; }
 
 const hintScan* hintScan::of(std::string_view text) {
   runState& st = state();
@@ -580,9 +683,7 @@ void hintScan::scan(const hintAutomaton& a, std::string_view text, runState& st)
         for (uint32_t j = a.outBegin[o]; j < a.outBegin[o + 1]; ++j) {
           const uint32_t id = a.outs[j];
           if (st.stamp[id] == st.pass) continue;
-          const hintEntry& e = *a.entries[id];
-          // A hint that does not fold must match the text's own bytes.
-          if (!e.fold && text.compare(i + 1 - e.text.size(), e.text.size(), e.text) != 0) continue;
+          if (!a.holds(id, text, i + 1)) continue;
           st.stamp[id] = st.pass;
           st.ids.push_back(id);
         }
@@ -625,6 +726,21 @@ literalHint literalHint::of(std::vector<std::string> texts, bool fold) {
     h.ids_.push_back(registerHint(t, fold));
   }
   std::sort(h.ids_.begin(), h.ids_.end());
+  return h;
+}
+
+literalHint literalHint::ofIds(std::vector<uint32_t> ids, bool fold) {
+  literalHint h;
+  if (ids.empty()) return h;
+  std::sort(ids.begin(), ids.end());
+  h.fold_ = fold;
+  for (uint32_t id : ids) {
+    std::string t = registry().entry(id).text;
+    h.foldHazard_ = h.foldHazard_ || (fold && t.find_first_of("ks") != std::string::npos);
+    h.texts_.push_back(std::move(t));
+  }
+  std::sort(h.texts_.begin(), h.texts_.end());
+  h.ids_ = std::move(ids);
   return h;
 }
 
@@ -726,7 +842,34 @@ std::optional<std::pair<std::string, bool>> longestRun(std::string_view pattern,
 
 }  // namespace
 
+namespace {
+
+std::function<void(std::string_view, bool, const literalHint&)>& patternReadings() {
+  static std::function<void(std::string_view, bool, const literalHint&)> sink;
+  return sink;
+}
+
+}  // namespace
+
+void recordPatternReadings(std::function<void(std::string_view pattern, bool ignoreCase, const literalHint&)> sink) {
+  patternReadings() = std::move(sink);
+}
+
 literalHint literalHint::ofPattern(std::string_view pattern, bool ignoreCase) {
+  // The image holds the full reading of every pattern of the built-in
+  // files, worked out by the build.
+  if (const ruleImage* img = builtinRuleImage(); img && !imageBypass::active()) {
+    if (std::optional<uint32_t> i = img->findReading(pattern, ignoreCase)) {
+      std::span<const uint32_t> ids = img->readingIds.subspan(img->readingBegin[*i], img->readingBegin[*i + 1] - img->readingBegin[*i]);
+      return ofIds(std::vector<uint32_t>(ids.begin(), ids.end()), img->readingFold[*i] != 0);
+    }
+  }
+  literalHint h = read(pattern, ignoreCase);
+  if (patternReadings() && !shallowHints::active()) patternReadings()(pattern, ignoreCase, h);
+  return h;
+}
+
+literalHint literalHint::read(std::string_view pattern, bool ignoreCase) {
   std::vector<std::string> run;
   bool runFolds = false;
   if (std::optional<std::pair<std::string, bool>> r = longestRun(pattern, ignoreCase); r && !r->first.empty()) {
@@ -1093,7 +1236,7 @@ void anyPattern::candidates(std::string_view text, std::vector<size_t>& out) con
   // Several patterns to run over a paragraph of a long chapter: one pass
   // of their union first (the shared pass of the hints serves only long
   // chapters, so a short one compiles no union).
-  if (out.size() >= kUnionOf && !st.all.empty() && hintScan::of(text) != nullptr) {
+  if (out.size() >= kUnionOf && !st.all.empty() && hintScan::longRun() && hintScan::of(text) != nullptr) {
     state& mut = *s_;
     std::call_once(mut.onceAll, [&mut] {
       std::string joined;
@@ -1155,6 +1298,55 @@ bool anyPattern::mayMatch(std::string_view text) const {
   std::vector<size_t> found;
   candidates(text, found);
   return !found.empty();
+}
+
+std::optional<paragraphRule::literals> anyPattern::gate() const {
+  if (!s_ || !s_->unhinted.empty() || s_->byId.empty()) return std::nullopt;
+  paragraphRule::literals g;
+  for (const auto& [id, pattern] : s_->byId) {
+    if (g.ids.empty() || g.ids.back() != id) g.ids.push_back(id);
+  }
+  for (const literalHint& h : s_->hints) g.foldHazard = g.foldHazard || h.foldHazard();
+  return g;
+}
+
+bool literalsMayOccur(const chapter::Chapter& ch, const paragraphRule::literals& g) {
+  if (g.ids.empty()) return true;
+  const std::vector<hintScan>* scans = hintScan::ofChapter(ch);
+  if (!scans || scans->empty() || scans->size() != ch.Paragraphs.size() || !(*scans)[0].covers(g.ids.back())) {
+    return true;
+  }
+  const hintScan::postings* post = hintScan::postingsOf(ch);
+  if (!post) return true;
+  if (g.foldHazard && !post->hazards.empty()) return true;
+  for (uint32_t id : g.ids) {
+    if (post->begin[id + 1] > post->begin[id]) return true;
+  }
+  return false;
+}
+
+hintTables registeredHints() {
+  std::vector<std::pair<std::string, bool>> literals;
+  for (const hintEntry& e : registry().all()) literals.emplace_back(e.text, e.fold);
+  return hintTablesOf(std::move(literals));
+}
+
+hintTables hintTablesOf(std::vector<std::pair<std::string, bool>> literals) {
+  hintTables t;
+  std::vector<hintEntry> all;
+  for (const auto& [text, fold] : literals) all.push_back({text, fold});
+  t.literals = std::move(literals);
+  std::shared_ptr<const hintAutomaton> a = buildAutomaton(all);
+  if (!a) return t;
+  t.classes = a->classes;
+  t.cls = a->cls;
+  t.next16.assign(a->next16.begin(), a->next16.end());
+  t.next.assign(a->next.begin(), a->next.end());
+  t.outBegin.assign(a->outBegin.begin(), a->outBegin.end());
+  t.outs.assign(a->outs.begin(), a->outs.end());
+  t.dict.assign(a->dict.begin(), a->dict.end());
+  t.firstOut.assign(a->firstOut.begin(), a->firstOut.end());
+  return t;
 }
 
 }  // namespace rules

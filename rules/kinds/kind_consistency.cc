@@ -103,6 +103,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   // so.
   anyPattern any(all, std::move(hints));
   paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   bool ignoreCase = f.IgnoreCase;
@@ -129,7 +130,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules

@@ -26,6 +26,7 @@ base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
 
   anyPattern any(tokens, std::move(hints));
   paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   int64_t group = f.Group;
   std::string message = f.Message;
   auto check = [tokens = std::move(tokens), any = std::move(any), group,
@@ -46,7 +47,7 @@ base::Result<std::unique_ptr<Rule>> newExistence(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules

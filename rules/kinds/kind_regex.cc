@@ -61,7 +61,9 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
   regexEntry e{std::move(re).value(), f.Replacement, f.Group, std::move(ev).value()};
   literalHint hint = literalHint::ofPattern(f.Pattern, f.IgnoreCase);
   // The pattern alone, for the choice of paragraphs.
-  paragraphRule::selectFunc select = anyPattern({e.re}, {hint}).selector();
+  const anyPattern alone({e.re}, {hint});
+  paragraphRule::selectFunc select = alone.selector();
+  std::optional<paragraphRule::literals> gate = alone.gate();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [e = std::move(e), hint = std::move(hint), ex = std::move(ex).value(), message,
@@ -73,7 +75,7 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
     if (autofix) judgeQuotations(p.Text, out);
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
@@ -104,6 +106,7 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
 
   anyPattern any(all, std::move(hints));
   paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [entries = std::move(entries), any = std::move(any), ex = std::move(ex).value(),
@@ -119,7 +122,7 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
     if (autofix) judgeQuotations(p.Text, out);
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules

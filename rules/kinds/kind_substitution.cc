@@ -39,6 +39,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
 
   anyPattern any(all, std::move(hints));
   paragraphRule::selectFunc select = any.selector();
+  std::optional<paragraphRule::literals> gate = any.gate();
   std::string message = f.Message;
   bool autofix = f.Autofix;
   auto check = [pairs = std::move(pairs), any = std::move(any), message, autofix,
@@ -65,7 +66,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select)));
+  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
 }
 
 }  // namespace rules
