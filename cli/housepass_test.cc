@@ -64,6 +64,19 @@ std::string package(const std::string& main, const std::vector<docx::testdoc::Pa
   return bytes.ok() ? *bytes : "";
 }
 
+// A package of a main part holding `body`, with its style sheet and
+// numbering part.
+std::string listPackage(const std::string& body, const std::string& styles, const std::string& numbering) {
+  return package("word/document.xml",
+                 {{"word/document.xml", docx::testdoc::MainPart(body)},
+                  {"word/_rels/document.xml.rels",
+                   kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
+                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" Type=\"" + kR +
+                       "/numbering\" Target=\"numbering.xml\"/></Relationships>"},
+                  {"word/styles.xml", styles},
+                  {"word/numbering.xml", numbering}});
+}
+
 // A chapter as Word numbers one: a heading numbered through its style, a
 // numbered list in "List Paragraph" continued by a "Normal" item, a
 // bulleted "List Paragraph" item, and a closing sentence. The numbering
@@ -92,14 +105,7 @@ std::string numberedChapter() {
       para("Close the valve.", styled("Normal", numPr("1"))) +
       para("Keep the log nearby.", styled("ListParagraph", numPr("2"))) +
       para("The procedure ends with the valve closed.", styled("Normal"));
-  return package("word/document.xml",
-                 {{"word/document.xml", docx::testdoc::MainPart(body)},
-                  {"word/_rels/document.xml.rels",
-                   kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
-                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" Type=\"" + kR +
-                       "/numbering\" Target=\"numbering.xml\"/></Relationships>"},
-                  {"word/styles.xml", styles},
-                  {"word/numbering.xml", numbering}});
+  return listPackage(body, styles, numbering);
 }
 
 // The w:numPr of each body paragraph of `path` (empty where it has none).
@@ -225,14 +231,7 @@ std::string listChapter() {
       para("Tools:", styled("Normal")) + para("A timer, set with", styled("Normal", numPr("3"))) +
       para("timer --minutes 60", styled("SourceCode", numPr("3"))) +
       para("Serve it warm.", styled("Normal"));
-  return package("word/document.xml",
-                 {{"word/document.xml", docx::testdoc::MainPart(body)},
-                  {"word/_rels/document.xml.rels",
-                   kDecl + kRels + "<Relationship Id=\"rId1\" Type=\"" + kR +
-                       "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId2\" Type=\"" + kR +
-                       "/numbering\" Target=\"numbering.xml\"/></Relationships>"},
-                  {"word/styles.xml", styles},
-                  {"word/numbering.xml", numbering}});
+  return listPackage(body, styles, numbering);
 }
 
 // Every paragraph Word bullets or numbers stays a list item of its kind

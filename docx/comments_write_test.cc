@@ -202,31 +202,7 @@ const std::string kPicture = "<w:drawing><wp:inline " + kWP +
                              "</w:drawing>";
 
 // The parts a body with footnote 1 needs for real readers to load it.
-std::vector<testdoc::Part> noteParts() {
-  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
-  return {
-      {"[Content_Types].xml",
-       testdoc::kDecl +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/></Types>"},
-      {"word/_rels/document.xml.rels",
-       testdoc::kDecl +
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-           "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
-      {"word/footnotes.xml",
-       testdoc::kDecl + "<w:footnotes " + w +
-           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
-           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
-           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
-           "xml:space=\"preserve\"> A source.</w:t></w:r></w:p></w:footnote></w:footnotes>"},
-  };
-}
+std::vector<testdoc::Part> noteParts() { return testdoc::FootnoteParts("A source."); }
 
 // Runs that also hold a hyphen, a note reference or a picture, each with a
 // comment to anchor on a few of its words (the note's id 1 makes the

@@ -1002,35 +1002,9 @@ std::string squeeze(const std::string& s) {
 }
 
 // The notes a body with a w:footnoteReference w:id="1" needs for real
-// readers to load it: a footnotes part holding the two separator notes and
-// note 1, declared in the content types and related to the main part.
+// readers to load it.
 const char* const kNoteText = "A source says so.";
-std::vector<testdoc::Part> footnoteParts() {
-  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
-  return {
-      {"[Content_Types].xml",
-       testdoc::kDecl +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/></Types>"},
-      {"word/_rels/document.xml.rels",
-       testdoc::kDecl +
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-           "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
-      {"word/footnotes.xml",
-       testdoc::kDecl + "<w:footnotes " + w +
-           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
-           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
-           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
-           "xml:space=\"preserve\"> " +
-           kNoteText + "</w:t></w:r></w:p></w:footnote></w:footnotes>"},
-  };
-}
+std::vector<testdoc::Part> footnoteParts() { return testdoc::FootnoteParts(kNoteText); }
 
 TEST(RealClients, PandocAndLibreOfficeReadTheEdits) {
   if (!HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: tracked edits not checked in a real reader";

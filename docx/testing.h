@@ -169,6 +169,37 @@ inline std::unique_ptr<Document> OpenBody(std::string_view body, const std::vect
   return Open(MainPart(body, prefix), extra);
 }
 
+// The parts a body holding a w:footnoteReference w:id="1" needs for real
+// readers to load it: a footnotes part with the two separator notes and
+// note 1 (whose text is `noteText`), declared in the content types and
+// related to the main part.
+inline std::vector<Part> FootnoteParts(std::string_view noteText) {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  return {
+      {"[Content_Types].xml",
+       kDecl +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/></Types>"},
+      {"word/_rels/document.xml.rels",
+       kDecl +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+           "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
+      {"word/footnotes.xml",
+       kDecl + "<w:footnotes " + w +
+           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
+           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
+           "xml:space=\"preserve\"> " +
+           std::string(noteText) + "</w:t></w:r></w:p></w:footnote></w:footnotes>"},
+  };
+}
+
 // For tests outside the Word layer, which see a Document through its
 // public face only.
 //
