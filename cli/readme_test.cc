@@ -1,7 +1,8 @@
 // The README is the manual of the edit list: its worked examples are run
-// here through check-edit against the sample chapter they quote, and its
-// tables are held to the keys and reason codes the program has, so the
-// documentation cannot drift from the program.
+// here through check-edit against the sample chapter they quote, with the
+// command the README gives, and its tables are held to the keys and reason
+// codes the program has, so the documentation cannot drift from the
+// program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,21 +36,23 @@ std::string readme() {
 }
 
 // The text from the line `heading` to the next heading of its level or
-// above; empty when there is no such line.
+// above, outside fenced blocks (where "#" opens a comment); empty when
+// there is no such line.
 std::string section(const std::string& text, const std::string& heading) {
-  size_t at = text.find("\n" + heading + "\n");
-  if (at == std::string::npos) return "";
-  at += 1;
-  const std::string level = heading.substr(0, heading.find(' ') + 1);  // "## " or "### "
-  size_t end = at + heading.size();
-  while (true) {
-    end = text.find("\n#", end);
-    if (end == std::string::npos) return text.substr(at);
-    // A deeper heading belongs to the section.
-    const size_t hashes = text.find_first_not_of('#', end + 1) - (end + 1);
-    if (hashes <= level.size() - 1) return text.substr(at, end + 1 - at);
-    ++end;
+  const size_t level = heading.find(' ');  // "## " is 2, "### " 3
+  std::istringstream in(text);
+  std::string line, out;
+  bool inside = false, fenced = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("```")) fenced = !fenced;
+    if (!fenced && line.starts_with("#")) {
+      const size_t hashes = line.find_first_not_of('#');
+      if (inside && hashes <= level && line[hashes] == ' ') break;
+      if (line == heading) inside = true;
+    }
+    if (inside) out += line + "\n";
   }
+  return out;
 }
 
 // One worked example: the edit list of a ```json block and the verdict
@@ -111,15 +114,45 @@ std::vector<std::string> reasons(const Json& rep) {
   return out;
 }
 
+// The words of a command line as a shell passes them: split at blanks,
+// a word wholly in single quotes taken without them.
+Args words(const std::string& line) {
+  Args out;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) {
+    if (w.size() >= 2 && w.front() == '\'' && w.back() == '\'') w = w.substr(1, w.size() - 2);
+    out.push_back(w);
+  }
+  return out;
+}
+
+// The command the README gives for trying an example edit list: its line
+// that runs check-edit on `example.json`, without the program's name.
+Args checkEditLine(const std::string& sec) {
+  std::istringstream in(sec);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("    tovrel-prose check-edit ") && line.find(" example.json") != std::string::npos) {
+      Args w = words(line);
+      return Args(w.begin() + 1, w.end());
+    }
+  }
+  return {};
+}
+
 using Readme = clitest::Captured;
 
 // Every worked example is a complete edit list that check-edit, given the
 // sample chapter, judges as the README says; together they show each kind
-// of record, the intents, the occurrence and every format kind.
+// of record, the intents, the occurrence and every format kind. The
+// command is the README's own, so a flag it lacks (the sample carries a
+// tracked change) fails here too.
 TEST_F(Readme, WorkedExamplesGiveTheirVerdicts) {
   const std::string sec = section(readme(), "## The edit list");
   ASSERT_FALSE(sec.empty()) << "the README has no section \"## The edit list\"";
-  EXPECT_NE(sec.find("examples/chapter.docx"), std::string::npos);
+  const Args command = checkEditLine(sec);
+  ASSERT_FALSE(command.empty()) << "the section gives no check-edit command for example.json";
   const std::string chapter = copy(clitest::kSample, "chapter.docx");
   std::set<std::string> shown;
   int i = 0;
@@ -138,7 +171,12 @@ TEST_F(Readme, WorkedExamplesGiveTheirVerdicts) {
     if (!list->Splits.empty()) shown.insert("split");
 
     const std::string edits = write("example" + std::to_string(i++) + ".json", e.json);
-    const int code = run({"check-edit", "--chapter", chapter, "--edits", edits, "--json"});
+    Args args;
+    for (const std::string& w : command) {
+      args.push_back(w == "examples/chapter.docx" ? chapter : w == "example.json" ? edits : w);
+    }
+    args.push_back("--json");
+    const int code = run(args);
     EXPECT_EQ(code, e.passes ? 0 : 1) << err.str() << out.str();
     auto rep = base::json::Parse(out.str());
     ASSERT_TRUE(rep.ok()) << out.str() << err.str();
