@@ -15,6 +15,13 @@
 // runs and revisions cannot run: each format request and split that gets
 // that far is listed as not checked, with the codes apply may still give
 // it, rather than passed in silence.
+//
+// Apply stops on a document that already carries tracked changes unless
+// told to accept them first (--accept) or to write on top of them
+// (--layer, which refuses changes to the structure). check-edit takes the
+// same two flags: without the one apply will be given, such a batch does
+// not pass, and the report says on which document, as it is or as
+// accepted, the forecast was made.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -25,10 +32,12 @@
 #include "base/json.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
+#include "chapter/extract.h"
 #include "chapter/styleplan.h"
 #include "cli/commands.h"
 #include "cli/internal/batch.h"
 #include "cli/load.h"
+#include "docx/accept.h"
 #include "edit/edit.h"
 #include "edit/judge.h"
 #include "edit/prose.h"
@@ -52,6 +61,12 @@ struct checkFlags {
                           "silences a fix must resolve it");
     profile = fs->String("profile", "auto", "style profile name or path, matching the apply run's");
     off = fs->String("off", "", "comma-separated rule ids or globs silenced for the apply run's mechanical plan");
+    accept = fs->Bool("accept", false,
+                      "forecast apply --accept: accept the document's existing tracked changes first (in memory) and "
+                      "judge the batch on the document as accepted");
+    layer = fs->Bool("layer", false,
+                     "forecast apply --layer: judge the batch on the document as it is, its existing tracked changes "
+                     "left pending");
     jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
   }
   std::unique_ptr<FlagSet> fs;
@@ -61,8 +76,131 @@ struct checkFlags {
   bool* mechanical;
   std::string* profile;
   std::string* off;
+  bool* accept;
+  bool* layer;
   bool* jsonOut;
 };
+
+// What the document's own tracked changes do to the apply run that the
+// forecast stands for. JSON, written when the document carries tracked
+// changes or could not be read for them: "checked", "structural" (when
+// checked), "accepted", "renumbered" (when true), "applyStops", "detail".
+struct trackedChanges {
+  bool checked = false;     // false: the chapter came from chapter JSON
+  bool present = false;     // the document carries tracked changes
+  bool structural = false;  // a paragraph mark, table row or cell among them
+  bool accepted = false;    // the forecast was made on the document as accepted
+  bool renumbered = false;  // accepting them merged paragraphs
+  int applyStops = 0;       // the code apply stops with before writing, 0 when it goes on
+  std::string detail;
+
+  bool reported() const { return !checked || present; }
+};
+
+constexpr std::string_view kStructure = "an inserted or deleted paragraph mark, or a table row in flux";
+
+// Settles `tc` for the flags and the edit list: whether apply, given the
+// same flag, stops on the document's tracked changes, and the sentence
+// that says so and names the document the forecast was made on.
+void describeTrackedChanges(trackedChanges& tc, const checkFlags& f, const chapter::EditList& list,
+                            const std::string& documentPath) {
+  const std::string& path = *f.chapterPath;
+  if (!tc.checked) {
+    const std::string doc = documentPath != path ? documentPath : "the document it was extracted from";
+    tc.detail = base::Sprintf(
+        "not checked: chapter JSON does not record whether %s carries tracked changes. On a document that does, "
+        "apply stops (exit 3) unless given --accept, or --layer where they do not change its structure; give "
+        "check-edit the .docx to know.",
+        doc);
+    if (*f.accept || *f.layer) {
+      tc.detail += " --accept and --layer act only on a .docx: this forecast was made on the chapter as extracted.";
+    }
+    return;
+  }
+  if (!tc.present) return;
+  if (*f.accept) {
+    tc.detail = base::Sprintf(
+        "%s carries tracked changes, which apply --accept accepts before writing; this forecast was made on the "
+        "document as accepted.",
+        path);
+    if (tc.renumbered) {
+      const bool byNumber = !list.Styles.empty() || !list.Splits.empty();
+      if (byNumber) tc.applyStops = 2;
+      tc.detail += std::string(
+                       " Accepting them merges paragraphs, so paragraph numbers change: apply --accept refuses a "
+                       "--chapter extracted before them (exit 2)") +
+                   (byNumber ? ", and refuses this edit list, whose style overrides and splits name their "
+                               "paragraphs by number (exit 2)"
+                             : "; the edits, comments and formats are placed by their quotations in the accepted "
+                               "document") +
+                   ". Extract the accepted document and write the list against it.";
+    }
+    return;
+  }
+  if (*f.layer) {
+    if (tc.structural) {
+      tc.applyStops = 3;
+      tc.detail = base::Sprintf(
+          "%s has pending revisions to its structure (%s), so apply --layer stops (exit 3): accept them first "
+          "(--accept, or `tovrel-prose accept`) or resolve them in Word. This forecast was made on the document as "
+          "it is, its tracked changes pending.",
+          path, kStructure);
+    } else {
+      tc.detail = base::Sprintf(
+          "%s carries tracked changes, which apply --layer leaves pending under their own authors and writes on top "
+          "of; this forecast was made on the document as it is, as --layer meets it.",
+          path);
+    }
+    return;
+  }
+  tc.applyStops = 3;
+  if (tc.structural) {
+    tc.detail = base::Sprintf(
+        "%s already contains tracked changes, so apply stops (exit 3) unless given --accept to accept them first; "
+        "--layer refuses them too, since they change the document's structure (%s). This forecast was made on the "
+        "document as it is, its tracked changes pending; run check-edit again with --accept for the forecast on "
+        "the document as accepted.",
+        path, kStructure);
+  } else {
+    tc.detail = base::Sprintf(
+        "%s already contains tracked changes, so apply stops (exit 3) unless given --accept to accept them first "
+        "or --layer to write on top of them. This forecast was made on the document as it is, its tracked changes "
+        "pending, as apply --layer would meet it; run check-edit again with the flag you will give apply.",
+        path);
+  }
+}
+
+base::json::Value toJSON(const trackedChanges& tc) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("checked", tc.checked);
+  if (tc.checked) v.Set("structural", tc.structural);
+  v.Set("accepted", tc.accepted);
+  v.SetIfTrue("renumbered", tc.renumbered);
+  v.Set("applyStops", tc.applyStops != 0);
+  v.Set("detail", tc.detail);
+  return v;
+}
+
+// Reads the tracked changes of the document `src` was extracted from and,
+// with --accept, accepts them in `src.doc` and extracts the chapter again,
+// as apply does before it judges anything.
+loaded<trackedChanges> settleTrackedChanges(chapterSource& src, const checkFlags& f) {
+  trackedChanges tc;
+  if (src.doc == nullptr) return tc;
+  tc.checked = true;
+  tc.present = src.doc->HasRevisions();
+  if (!tc.present) return tc;
+  tc.structural = src.doc->HasStructuralRevisions();
+  if (!*f.accept) return tc;
+  const size_t before = src.doc->BodyParagraphs().size();
+  const docx::AcceptReport accepted = docx::AcceptRevisions(*src.doc);
+  tc.renumbered = accepted.ParagraphsMerged > 0 || src.doc->BodyParagraphs().size() != before;
+  tc.accepted = true;
+  auto again = chapter::Extract(src.doc.get());
+  if (!again.ok()) return failure("%v", again.error());
+  src.ch = std::move(again).value();
+  return tc;
+}
 
 // A format request or split that check-edit took as written because the
 // check apply runs on it reads the document, and the chapter came from
@@ -143,10 +281,13 @@ struct checkReport {
   std::vector<uncheckedItem<chapter::Split>> splitsUnchecked;  // from chapter JSON only
   std::vector<chapter::Edit> owed;
   std::optional<voice::Report> voice;
+  trackedChanges tracked;
 
-  // Whether the whole batch would go through: every edit passes, nothing
-  // else is refused and no fix is owed. Voice flags never count.
+  // Whether the whole batch would go through: apply does not stop on the
+  // document's tracked changes, every edit passes, nothing else is refused
+  // and no fix is owed. Voice flags never count.
   bool pass() const {
+    if (tracked.applyStops != 0) return false;
     for (const gates::Verdict& v : verdicts) {
       if (!v.Pass) return false;
     }
@@ -199,7 +340,12 @@ base::json::Value reportJSON(const checkReport& r) {
     v.Set("mechanicalRejected", listJSON(r.fixesRejected, [](const edit::Rejection& x) { return edit::ToJSON(x); }));
   }
   if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
+  if (r.tracked.reported()) v.Set("trackedChanges", toJSON(r.tracked));
   return v;
+}
+
+void writeTrackedChangesText(std::string& b, const checkReport& r) {
+  if (r.tracked.reported()) b += "tracked changes: " + r.tracked.detail + "\n\n";
 }
 
 void writeVerdictText(std::string& b, const checkReport& r) {
@@ -362,11 +508,14 @@ std::optional<voice::Report> voiceAdvisory(const chapter::Chapter& ch, const std
   return voice::NewReport(texts.Before, texts.After, voice::DefaultBaseline());
 }
 
-int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, const std::string& documentPath) {
+int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, const std::string& documentPath,
+                     trackedChanges tracked) {
   auto list = loadEditList(io.in, *f.editsPath);
   if (!list.ok()) return report(io, list.error());
 
   checkReport rep;
+  describeTrackedChanges(tracked, f, *list, documentPath);
+  rep.tracked = std::move(tracked);
   rep.commentsChecked = static_cast<int64_t>(list->Comments.size());
   rep.formatsChecked = static_cast<int64_t>(list->Formats.size());
   rep.stylesChecked = static_cast<int64_t>(list->Styles.size());
@@ -441,6 +590,7 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
     if (auto err = writeJSON(io.out, reportJSON(rep))) return fail(io, "writing JSON: %v", err);
   } else {
     std::string b;
+    writeTrackedChangesText(b, rep);
     writeVerdictText(b, rep);
     writeCommentRejectionText(b, rep);
     writeFormatRejectionText(b, rep);
@@ -464,6 +614,11 @@ int runCheckEdit(const IO& io, const Args& args) {
   if (f.chapterPath->empty() || f.editsPath->empty()) {
     return usage(io, "check-edit needs both --chapter and --edits");
   }
+  if (*f.layer && *f.accept) {
+    return usage(io,
+                 "--layer and --accept contradict each other: one keeps the existing revisions pending, the other "
+                 "resolves them");
+  }
   std::vector<std::string> inputs{*f.chapterPath, *f.editsPath};
   if (*f.mechanical) {
     for (std::string& file : ruleSetInputs(*f.profile, *f.chapterPath)) inputs.push_back(std::move(file));
@@ -483,7 +638,10 @@ int runCheckEdit(const IO& io, const Args& args) {
     }
     if (int code = refuseOutputOverInput(io, reportPath, more)) return code;
   }
-  return withOutput(io, reportPath, [&](const IO& body) { return runCheckEditBody(body, f, *src, documentPath); });
+  auto tracked = settleTrackedChanges(*src, f);
+  if (!tracked.ok()) return report(io, tracked.error());
+  return withOutput(io, reportPath,
+                    [&](const IO& body) { return runCheckEditBody(body, f, *src, documentPath, std::move(*tracked)); });
 }
 
 }  // namespace cli

@@ -642,9 +642,20 @@ TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
             Json(std::vector<std::string>{"split_on_revised_paragraph", "protected_span"}));
   EXPECT_EQ((*rep)["splitsUnchecked"][0]["detail"], splitDetail);
   EXPECT_FALSE(rep->contains("splitsRejected"));
+  // Nor does it say whether the document carries tracked changes, on which
+  // apply stops; the forecast says it could not check, and passes over it.
+  const Json tracked = (*rep)["trackedChanges"];
+  EXPECT_EQ(tracked["checked"], false);
+  EXPECT_FALSE(tracked.contains("structural"));
+  EXPECT_EQ(tracked["applyStops"], false);
+  EXPECT_EQ(tracked["detail"],
+            "not checked: chapter JSON does not record whether " + doc +
+                " carries tracked changes. On a document that does, apply stops (exit 3) unless given --accept, or "
+                "--layer where they do not change its structure; give check-edit the .docx to know.");
 
   EXPECT_EQ(run({"check-edit", "--chapter", chJSON, "--edits", edits, "--mechanical=false"}), 1);
   const std::string text = out.str();
+  EXPECT_EQ(text.rfind("tracked changes: " + tracked["detail"].get<std::string>() + "\n\n", 0), 0u) << text;
   EXPECT_NE(text.find("format (paragraph 5) not checked against the document:\n  quoted: \"already slanted\"\n"
                       "  ? already_formatted: " + want[0].detail + "\n\n"),
             std::string::npos)
@@ -668,9 +679,119 @@ TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
   EXPECT_EQ(got, (std::vector<std::string>{"unknown_format", "already_formatted", "not_run_formatting"}));
   EXPECT_FALSE(rep->contains("formatsUnchecked"));
   EXPECT_FALSE(rep->contains("splitsUnchecked"));
+  EXPECT_FALSE(rep->contains("trackedChanges"));
   EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--mechanical=false"}), 1);
   EXPECT_EQ(out.str().find("not checked"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\n1 of 1 splits pass.\n"), std::string::npos) << out.str();
+}
+
+// A series whose second item is a tracked insertion, then a plain
+// paragraph: tracked changes that leave the structure alone.
+std::string insertionDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p>" + run("You need: eggs, ") + "<w:ins w:id=\"7\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\">" +
+      run("milk, ") + "</w:ins>" + run("and flour.") + "</w:p>" + para(run("Another paragraph to edit."))));
+}
+
+// A deleted paragraph mark joining paragraphs 0 and 1, then a plain one: a
+// change to the structure, which accepting renumbers.
+std::string mergingDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"A\"/></w:rPr></w:pPr>" + run("First half ") + "</w:p>" +
+      para(run("and the rest.")) + para(run("A second paragraph stays."))));
+}
+
+// Apply stops on a document that already carries tracked changes unless
+// given --accept, or --layer where they leave the structure alone; and
+// --accept renumbers the paragraphs it merges. check-edit given the same
+// flag forecasts the same run: the batch does not pass where apply stops,
+// and where apply goes on it refuses what apply refuses, on the document
+// as it is (--layer) or as accepted (--accept). Both reports say which.
+TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
+  const std::string ins = write("ins.docx", insertionDoc());
+  const std::string merge = write("merge.docx", mergingDoc());
+  const std::string plain = write("plain.docx", batchDoc());
+  const std::string series = write(
+      "series.json", editList(anEdit(1, "Another", "One more"),
+                              "\"splits\": [{\"pid\": 0, \"items\": [\"eggs\", \"milk\", \"flour\"]}]"));
+  // Written against the merging document as it is: "A second" is pid 2.
+  const std::string asIs = write("asis.json", editList(anEdit(2, "second", "next")));
+  const std::string split = write(
+      "split.json", editList("", "\"splits\": [{\"pid\": 2, \"items\": [\"A second\", \"paragraph stays.\"]}]"));
+  const std::string plainEdits = write("plain.json", editList(anEdit(0, "begins", "opens")));
+  struct Case {
+    std::string name, doc, edits, flag;
+    int applyCode;            // 2 and 3: apply stops before writing
+    bool reported = true;     // the report carries "trackedChanges"
+    bool structural = false;
+    bool renumbered = false;
+  };
+  const Case cases[] = {
+      {"an insertion, neither flag", ins, series, "", 3},
+      {"an insertion, accepted", ins, series, "--accept", 0},
+      // The split meets the insertion, pending, and is refused.
+      {"an insertion, layered", ins, series, "--layer", 0},
+      {"a merge, neither flag", merge, asIs, "", 3, true, true},
+      {"a merge, layered", merge, asIs, "--layer", 3, true, true},
+      // Paragraph 2 is gone once the merge is accepted.
+      {"a merge, accepted", merge, asIs, "--accept", 1, true, true, true},
+      {"a merge accepted under a split by number", merge, split, "--accept", 2, true, true, true},
+      {"no tracked changes", plain, plainEdits, "--layer", 0, false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string o = path("out" + std::to_string(i++) + ".docx");
+    Args check = {"check-edit", "--chapter", c.doc, "--edits", c.edits, "--mechanical=false", "--json"};
+    Args apply = {"apply", "-i", c.doc, "-o", o, "--edits", c.edits, "--json"};
+    if (!c.flag.empty()) {
+      check.push_back(c.flag);
+      apply.push_back(c.flag);
+    }
+    const int checkCode = run(check);
+    auto forecast = base::json::Parse(out.str());
+    ASSERT_TRUE(forecast.ok()) << out.str() << err.str();
+    EXPECT_EQ((*forecast)["pass"].get<bool>(), checkCode == 0);
+    ASSERT_EQ(forecast->contains("trackedChanges"), c.reported) << out.str();
+    const Json tc = forecast->value("trackedChanges", Json::object());
+    if (c.reported) {
+      EXPECT_EQ(tc["checked"], true);
+      EXPECT_EQ(tc["structural"], c.structural);
+      EXPECT_EQ(tc["accepted"], c.flag == "--accept");
+      EXPECT_EQ(tc.value("renumbered", false), c.renumbered);
+      EXPECT_EQ(tc["applyStops"], c.applyCode >= 2);
+      const std::string detail = tc["detail"];
+      EXPECT_NE(detail.find(c.flag == "--accept" ? "made on the document as accepted" : "made on the document as it is"),
+                std::string::npos)
+          << detail;
+      // The text report opens with the same sentence.
+      Args text(check.begin(), check.end());
+      text.erase(std::find(text.begin(), text.end(), "--json"));
+      EXPECT_EQ(run(text), checkCode);
+      EXPECT_EQ(out.str().rfind("tracked changes: " + detail + "\n\n", 0), 0u) << out.str();
+    }
+
+    const int applyCode = run(apply);
+    EXPECT_EQ(applyCode, c.applyCode) << err.str();
+    if (applyCode >= 2) {
+      EXPECT_EQ(checkCode, 1);
+      EXPECT_NE(tc.value("detail", "").find("(exit " + std::to_string(applyCode) + ")"), std::string::npos)
+          << tc.dump();
+      EXPECT_FALSE(fs::exists(o));
+      continue;
+    }
+    auto written = base::json::Parse(out.str());
+    ASSERT_TRUE(written.ok()) << out.str() << err.str();
+    const Refusals want = fromApply(*written), got = fromCheck(*forecast);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(checkCode, want == Refusals{} ? 0 : 1);
+  }
+
+  // The two flags contradict each other, as in apply.
+  EXPECT_EQ(run({"check-edit", "--chapter", ins, "--edits", series, "--accept", "--layer"}), 2);
+  EXPECT_EQ(err.str(),
+            "tovrel-prose: --layer and --accept contradict each other: one keeps the existing revisions pending, the "
+            "other resolves them\n");
 }
 
 // Two paragraphs that run a series inline, the second closing on ", etc.",

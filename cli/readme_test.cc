@@ -1,7 +1,11 @@
-// The README is the manual of the edit list: its worked examples are run
-// here through check-edit against the sample chapter they quote, and its
-// tables are held to the keys and reason codes the program has, so the
-// documentation cannot drift from the program.
+// The README is the manual of every file a user writes: the edit list,
+// the per-book decisions file, a style profile, a corpus and the texts of
+// voice. Its worked examples are run here (the edit lists through
+// check-edit against the sample chapter they quote, the other files
+// through the command shown under each, whose output must be what the
+// README prints), and its tables are held to the keys and reason codes the
+// program reads and gives, so the documentation cannot drift from the
+// program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +23,11 @@
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "cli/clitest.h"
+#include "corpus/corpus.h"
 #include "docx/testing.h"
 #include "gates/gates.h"
+#include "rules/profile.h"
+#include "styles/styles.h"
 
 namespace cli {
 namespace {
@@ -35,21 +42,23 @@ std::string readme() {
 }
 
 // The text from the line `heading` to the next heading of its level or
-// above; empty when there is no such line.
+// above, outside fenced blocks (where "#" opens a comment); empty when
+// there is no such line.
 std::string section(const std::string& text, const std::string& heading) {
-  size_t at = text.find("\n" + heading + "\n");
-  if (at == std::string::npos) return "";
-  at += 1;
-  const std::string level = heading.substr(0, heading.find(' ') + 1);  // "## " or "### "
-  size_t end = at + heading.size();
-  while (true) {
-    end = text.find("\n#", end);
-    if (end == std::string::npos) return text.substr(at);
-    // A deeper heading belongs to the section.
-    const size_t hashes = text.find_first_not_of('#', end + 1) - (end + 1);
-    if (hashes <= level.size() - 1) return text.substr(at, end + 1 - at);
-    ++end;
+  const size_t level = heading.find(' ');  // "## " is 2, "### " 3
+  std::istringstream in(text);
+  std::string line, out;
+  bool inside = false, fenced = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("```")) fenced = !fenced;
+    if (!fenced && line.starts_with("#")) {
+      const size_t hashes = line.find_first_not_of('#');
+      if (inside && hashes <= level && line[hashes] == ' ') break;
+      if (line == heading) inside = true;
+    }
+    if (inside) out += line + "\n";
   }
+  return out;
 }
 
 // One worked example: the edit list of a ```json block and the verdict
@@ -111,15 +120,45 @@ std::vector<std::string> reasons(const Json& rep) {
   return out;
 }
 
+// The words of a command line as a shell passes them: split at blanks,
+// a word wholly in single quotes taken without them.
+Args words(const std::string& line) {
+  Args out;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) {
+    if (w.size() >= 2 && w.front() == '\'' && w.back() == '\'') w = w.substr(1, w.size() - 2);
+    out.push_back(w);
+  }
+  return out;
+}
+
+// The command the README gives for trying an example edit list: its line
+// that runs check-edit on `example.json`, without the program's name.
+Args checkEditLine(const std::string& sec) {
+  std::istringstream in(sec);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("    tovrel-prose check-edit ") && line.find(" example.json") != std::string::npos) {
+      Args w = words(line);
+      return Args(w.begin() + 1, w.end());
+    }
+  }
+  return {};
+}
+
 using Readme = clitest::Captured;
 
 // Every worked example is a complete edit list that check-edit, given the
 // sample chapter, judges as the README says; together they show each kind
-// of record, the intents, the occurrence and every format kind.
+// of record, the intents, the occurrence and every format kind. The
+// command is the README's own, so a flag it lacks (the sample carries a
+// tracked change) fails here too.
 TEST_F(Readme, WorkedExamplesGiveTheirVerdicts) {
   const std::string sec = section(readme(), "## The edit list");
   ASSERT_FALSE(sec.empty()) << "the README has no section \"## The edit list\"";
-  EXPECT_NE(sec.find("examples/chapter.docx"), std::string::npos);
+  const Args command = checkEditLine(sec);
+  ASSERT_FALSE(command.empty()) << "the section gives no check-edit command for example.json";
   const std::string chapter = copy(clitest::kSample, "chapter.docx");
   std::set<std::string> shown;
   int i = 0;
@@ -138,7 +177,12 @@ TEST_F(Readme, WorkedExamplesGiveTheirVerdicts) {
     if (!list->Splits.empty()) shown.insert("split");
 
     const std::string edits = write("example" + std::to_string(i++) + ".json", e.json);
-    const int code = run({"check-edit", "--chapter", chapter, "--edits", edits, "--json"});
+    Args args;
+    for (const std::string& w : command) {
+      args.push_back(w == "examples/chapter.docx" ? chapter : w == "example.json" ? edits : w);
+    }
+    args.push_back("--json");
+    const int code = run(args);
     EXPECT_EQ(code, e.passes ? 0 : 1) << err.str() << out.str();
     auto rep = base::json::Parse(out.str());
     ASSERT_TRUE(rep.ok()) << out.str() << err.str();
@@ -241,6 +285,300 @@ TEST(ReadmeTables, EveryReasonCode) {
   ASSERT_GT(codes.size(), 50u);
   for (const std::string& c : codes) EXPECT_TRUE(documented.count(c)) << "the README's table lacks " << c;
   for (const std::string& c : documented) EXPECT_TRUE(codes.count(c)) << "the program never gives " << c;
+}
+
+// ---- The other files a user writes ----
+
+// The sections that document them, each with worked examples.
+const char* const kFileSections[] = {"## The per-book decisions file", "## Style profiles", "## Corpus files",
+                                     "## Texts for voice"};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// One worked example: the files it saves (a fenced block each, named by
+// the "saved as `name`" of the paragraph after it), then the commands of
+// the indented block that follows, each a line "$ tovrel-prose ..." with
+// the output the README shows under it.
+struct FileExample {
+  struct Command {
+    Args args;  // without the program's name
+    std::vector<std::string> output;
+  };
+  std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+  std::vector<Command> commands;
+  size_t line = 0;  // of its first fence, in the section
+};
+
+std::vector<FileExample> fileExamples(const std::string& sec) {
+  const std::vector<std::string> ls = lines(sec);
+  std::vector<FileExample> out;
+  FileExample cur;
+  static const std::regex saved("[Ss]aved as `([^`]+)`");
+  for (size_t i = 0; i < ls.size(); ++i) {
+    if (ls[i].starts_with("```") && ls[i].size() > 3) {
+      if (cur.files.empty()) cur.line = i + 1;
+      std::string body;
+      for (++i; i < ls.size() && ls[i] != "```"; ++i) body += ls[i] + "\n";
+      std::string para;
+      size_t k = i + 1;
+      while (k < ls.size() && ls[k].empty()) ++k;
+      for (; k < ls.size() && !ls[k].empty(); ++k) para += ls[k] + " ";
+      std::smatch m;
+      if (!std::regex_search(para, m, saved)) {
+        ADD_FAILURE() << "the file of line " << cur.line << " is saved under no name: " << para;
+        continue;
+      }
+      cur.files.emplace_back(m[1], body);
+      continue;
+    }
+    if (!ls[i].starts_with("    $ ")) continue;
+    // The indented block, blank lines inside it included.
+    std::vector<std::string> block;
+    for (; i < ls.size(); ++i) {
+      if (ls[i].starts_with("    ")) {
+        block.push_back(ls[i].substr(4));
+        continue;
+      }
+      size_t k = i;
+      while (k < ls.size() && ls[k].empty()) ++k;
+      if (!ls[i].empty() || k == ls.size() || !ls[k].starts_with("    ")) break;
+      block.push_back("");
+    }
+    for (const std::string& l : block) {
+      if (l.starts_with("$ ")) {
+        const Args w = words(l.substr(2));
+        EXPECT_EQ(w.front(), "tovrel-prose") << l;
+        cur.commands.push_back({Args(w.begin() + 1, w.end()), {}});
+      } else {
+        cur.commands.back().output.push_back(l);
+      }
+    }
+    EXPECT_FALSE(cur.files.empty()) << "the command block ending at line " << i << " follows no file";
+    out.push_back(std::move(cur));
+    cur = {};
+  }
+  EXPECT_TRUE(cur.files.empty()) << "the example of line " << cur.line << " shows no command";
+  return out;
+}
+
+// Whether the output `got` is what the README shows: line by line, where a
+// line "…" stands for any number of lines and a line ending in "…" for any
+// line that begins with the text before it.
+bool shows(const std::vector<std::string>& want, size_t w, const std::vector<std::string>& got, size_t g) {
+  const std::string ellipsis = "\u2026";
+  if (w == want.size()) return g == got.size();
+  if (want[w] == ellipsis) {
+    for (size_t k = g; k <= got.size(); ++k) {
+      if (shows(want, w + 1, got, k)) return true;
+    }
+    return false;
+  }
+  if (g == got.size()) return false;
+  const bool same = want[w].ends_with(ellipsis)
+                        ? got[g].starts_with(want[w].substr(0, want[w].size() - ellipsis.size()))
+                        : got[g] == want[w];
+  return same && shows(want, w + 1, got, g + 1);
+}
+
+bool shows(const std::vector<std::string>& want, const std::string& got) { return shows(want, 0, lines(got), 0); }
+
+std::string joinLines(const std::vector<std::string>& ls) {
+  std::string out;
+  for (const std::string& l : ls) out += l + "\n";
+  return out;
+}
+
+// The working folder, for one scope: the README's commands name their
+// files as a user in that folder would.
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& dir) : was_(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(was_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path was_;
+};
+
+// Every worked example of those sections, saved under its name in a folder
+// beside a copy of the sample chapter, makes the command shown under it
+// print what the README shows; and the file makes the difference: with the
+// files gone (and the flags that name them left out), the same commands
+// print something else.
+TEST_F(Readme, FileExamplesDoWhatTheySay) {
+  const std::string text = readme();
+  copy(clitest::kSample, "chapter.docx");
+  const InFolder here(dir());
+  for (const char* heading : kFileSections) {
+    SCOPED_TRACE(heading);
+    const std::string sec = section(text, heading);
+    ASSERT_FALSE(sec.empty()) << "the README has no section \"" << heading << "\"";
+    const std::vector<FileExample> exs = fileExamples(sec);
+    EXPECT_FALSE(exs.empty()) << "the section has no worked example";
+    for (const FileExample& ex : exs) {
+      SCOPED_TRACE("the example at line " + std::to_string(ex.line) + " of the section");
+      std::set<std::string> names;
+      for (const auto& [name, bytes] : ex.files) {
+        write(name, bytes);
+        names.insert(name);
+      }
+      for (const FileExample::Command& c : ex.commands) {
+        EXPECT_LE(run(c.args), 1) << err.str();
+        EXPECT_TRUE(shows(c.output, out.str())) << "the README shows\n"
+                                                << joinLines(c.output) << "the program prints\n"
+                                                << out.str() << err.str();
+      }
+      for (const std::string& name : names) fs::remove(name);
+      for (const FileExample::Command& c : ex.commands) {
+        Args without;
+        for (const std::string& a : c.args) {
+          if (names.count(a)) {
+            if (!without.empty() && without.back().starts_with("-")) without.pop_back();
+            continue;
+          }
+          without.push_back(a);
+        }
+        run(without);
+        EXPECT_FALSE(shows(c.output, out.str())) << "without the example's files the output is the same:\n" << out.str();
+      }
+    }
+  }
+}
+
+// The words of a source file that could be keys: quoted lower-case words
+// joined by hyphens.
+std::set<std::string> literals(const std::string& file) {
+  std::set<std::string> out;
+  auto bytes = base::ReadFile(file);
+  EXPECT_TRUE(bytes.ok()) << file;
+  if (!bytes.ok()) return out;
+  static const std::regex word("\"([a-z][a-z0-9]*(?:-[a-z0-9]+)*)\"");
+  for (std::sregex_iterator it(bytes->begin(), bytes->end(), word), end; it != end; ++it) out.insert((*it)[1]);
+  return out;
+}
+
+// The keys a loader reads, of `candidates`: those whose value, given a
+// shape the loader cannot take, makes it fail (`fails`); a key it ignores
+// cannot. A key that no loader reads must not fail, or the probe proves
+// nothing.
+template <typename Fails>
+std::set<std::string> keysRead(const std::set<std::string>& candidates, Fails fails) {
+  EXPECT_FALSE(fails("zz-no-such-key")) << "an unknown key fails the loader: the probe cannot tell keys apart";
+  std::set<std::string> out;
+  for (const std::string& k : candidates) {
+    if (fails(k)) out.insert(k);
+  }
+  EXPECT_FALSE(out.empty());
+  return out;
+}
+
+// The keys of a section's table rows ("| \"key\" | ...").
+std::set<std::string> rowKeys(const std::string& sec) {
+  std::set<std::string> out;
+  static const std::regex row("\n\\| \"([^\"]+)\" \\|");
+  for (std::sregex_iterator it(sec.begin(), sec.end(), row), end; it != end; ++it) out.insert((*it)[1]);
+  return out;
+}
+
+// The table row of `key` in `sec`, or empty.
+std::string rowOf(const std::string& sec, const std::string& key) {
+  const std::string head = "\n| \"" + key + "\" |";
+  const size_t at = sec.find(head);
+  if (at == std::string::npos) return "";
+  return sec.substr(at + 1, sec.find('\n', at + 1) - at - 1);
+}
+
+// The items of a list in a message: after `open`, up to `close`, split at ", ".
+std::vector<std::string> listIn(const std::string& msg, const std::string& open, const std::string& close) {
+  std::vector<std::string> out;
+  size_t at = msg.find(open);
+  if (at == std::string::npos) return out;
+  at += open.size();
+  std::string rest = msg.substr(at, msg.find(close, at) - at);
+  for (size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2)) {
+    out.push_back(rest.substr(0, comma));
+  }
+  out.push_back(rest);
+  return out;
+}
+
+// Each section's tables name every key its loader reads, and no key it
+// does not: the keys are found by asking the loaders, the decisions and
+// their values from the program's own messages, the options from the
+// rules that read them, and the built-in profiles from the embedded data.
+TEST_F(Readme, EveryKeyTheLoadersRead) {
+  const std::string text = readme();
+
+  // The decisions file.
+  const std::string book = section(text, "## The per-book decisions file");
+  ASSERT_FALSE(book.empty());
+  const std::string schema = "schema: " + std::string(rules::kBookSchema) + "\n";
+  const std::set<std::string> bookKeys = keysRead(literals("../rules/profile.cc"), [&](const std::string& k) {
+    return !rules::parseBookFile("b.yml", (k == "schema" ? "" : schema) + k + ": [1]\n").ok();
+  });
+  auto unknown = rules::parseBookFile("b.yml", schema + "decisions:\n  zz-no-such-decision: x\n");
+  ASSERT_FALSE(unknown.ok());
+  const std::vector<std::string> decisions = listIn(unknown.error().message(), "(known: ", ")");
+  ASSERT_FALSE(decisions.empty()) << unknown.error().message();
+  std::set<std::string> bookDocumented = bookKeys;
+  for (const std::string& d : decisions) {
+    bookDocumented.insert(d);
+    auto bad = rules::parseBookFile("b.yml", schema + "decisions:\n  " + d + ": zz-no-such-value\n");
+    ASSERT_FALSE(bad.ok()) << d;
+    const std::vector<std::string> values = listIn(bad.error().message(), "must be one of ", ", not ");
+    ASSERT_FALSE(values.empty()) << bad.error().message();
+    const std::string row = rowOf(book, d);
+    EXPECT_FALSE(row.empty()) << "no row for the decision \"" << d << "\"";
+    for (const std::string& v : values) {
+      EXPECT_NE(row.find("\"" + v + "\""), std::string::npos) << "the row of \"" << d << "\" lacks \"" << v << "\"";
+    }
+  }
+  for (const std::string& k : bookKeys) EXPECT_FALSE(rowOf(book, k).empty()) << "no row for \"" << k << "\"";
+  for (const std::string& k : rowKeys(book)) EXPECT_TRUE(bookDocumented.count(k)) << "the program reads no \"" << k << "\"";
+
+  // A profile: its keys, the options the rules read, the built-in names.
+  const std::string profile = section(text, "## Style profiles");
+  ASSERT_FALSE(profile.empty());
+  std::set<std::string> profileDocumented = keysRead(literals("../rules/profile.cc"), [](const std::string& k) {
+    return !rules::ParseProfile(k + ": [1]\n").ok();
+  });
+  for (const std::string& k : profileDocumented) EXPECT_FALSE(rowOf(profile, k).empty()) << "no row for \"" << k << "\"";
+  static const std::regex option(R"re(\bo\.(?:text|list|flag|has)\("([^"]+)")re");
+  std::set<std::string> options;
+  for (const auto& entry : fs::recursive_directory_iterator("../rules")) {
+    const std::string p = entry.path().string();
+    if (entry.path().extension() != ".cc" || p.ends_with("_test.cc")) continue;
+    auto bytes = base::ReadFile(p);
+    ASSERT_TRUE(bytes.ok()) << p;
+    for (std::sregex_iterator it(bytes->begin(), bytes->end(), option), end; it != end; ++it) options.insert((*it)[1]);
+  }
+  ASSERT_FALSE(options.empty()) << "no rule reads an option: the scan is broken";
+  for (const std::string& o : options) {
+    EXPECT_FALSE(rowOf(profile, o).empty()) << "no row for the option \"" << o << "\"";
+    profileDocumented.insert(o);
+  }
+  for (const std::string& k : rowKeys(profile)) {
+    EXPECT_TRUE(profileDocumented.count(k)) << "neither the profile loader nor a rule reads \"" << k << "\"";
+  }
+  for (const std::string& name : styles::ProfileNames()) {
+    EXPECT_NE(profile.find("`" + name + "`"), std::string::npos) << "the built-in profile " << name << " is not named";
+  }
+
+  // A corpus.
+  const std::string pairs = section(text, "## Corpus files");
+  ASSERT_FALSE(pairs.empty());
+  const std::set<std::string> corpusKeys = keysRead(literals("../corpus/load.cc"), [&](const std::string& k) {
+    const std::string file = write("probe.jsonl", "{\"" + k + "\": {\"x\": [1]}}\n");
+    return !corpus::Load(file).ok();
+  });
+  EXPECT_EQ(rowKeys(pairs), corpusKeys);
 }
 
 // What the README says is read and what is left alone: the body, its
