@@ -280,9 +280,12 @@ int runApply(const IO& io, const Args& args) {
     const size_t before = doc.BodyParagraphs().size();
     const docx::AcceptReport accepted = docx::AcceptRevisions(doc);
     renumbered = accepted.ParagraphsMerged > 0 || doc.BodyParagraphs().size() != before;
+    // A joined paragraph is an accepted deletion of its mark: counted, so a
+    // document whose only changes merge paragraphs is not reported as "0".
     io.err
         .Write(base::Sprintf("tovrel-prose apply: accepted %d existing revisions before writing.\n",
-                             accepted.Insertions + accepted.Deletions + accepted.FormatChanges))
+                             accepted.Insertions + accepted.Deletions + accepted.FormatChanges +
+                                 accepted.ParagraphsMerged))
         .Ignore();
     revised = doc.HasRevisions();
   }

@@ -402,8 +402,8 @@ TEST_F(ApplyCommand, AcceptThatMergesParagraphsRenumbersThem) {
   const std::string o = path("o.docx");
   const std::string ch = write("ch.json", chapterJSON(merged));
   const std::string edits = write("e.json", editList(anEdit(1, "second", "next")));
-  // Merged paragraphs are not counted as revisions.
-  const std::string head = "tovrel-prose apply: accepted 0 existing revisions before writing.\n";
+  // The joined paragraph is the one accepted revision.
+  const std::string head = "tovrel-prose apply: accepted 1 existing revisions before writing.\n";
 
   // With the chapter JSON made before acceptance: refused.
   EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 2);

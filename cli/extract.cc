@@ -27,8 +27,9 @@ int runExtract(const IO& io, const Args& args) {
   chapter::Chapter& ch = src->ch;
   if (src->doc->HasRevisions()) {
     note(io, "%s already contains tracked changes. Lint and reporting work; `apply` refuses it unless "
-         "you run `tovrel-prose accept` first, pass `apply --layer` to write on top of the "
-         "existing changes, or resolve them selectively in Word.",
+         "you run `tovrel-prose accept` first, pass `apply --accept` to do the same in that pass, pass "
+         "`apply --layer` to write on top of the existing changes (not when they insert or delete paragraph "
+         "marks or table rows), or resolve them selectively in Word.",
          *in);
   }
 
