@@ -839,13 +839,13 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   std::vector<uint64_t> lookOfPiece;
   // A paragraph style may set its lines in a monospace face, whatever it
   // is called: those are code lines, their spaces the author's.
-  const monospacedStyles monoStyles = monospacedParagraphStyles(d);
+  const MonospacedStyles monoStyles = MonospacedParagraphStyles(d);
   std::string lastStyle;  // neighbouring paragraphs mostly share a style
   bool lastMono = false, haveLast = false;
   auto styleMono = [&](const std::string& style) {
     if (!haveLast || style != lastStyle) {
       lastStyle = style;
-      lastMono = monoStyles.monospaced(style);
+      lastMono = monoStyles.Monospaced(style);
       haveLast = true;
     }
     return lastMono;
