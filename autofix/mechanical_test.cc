@@ -253,6 +253,33 @@ TEST(Mechanical, TheChapterAroundAParagraphIsEvidence) {
   }
 }
 
+// Code lines set in a paragraph style whose face is a monospace one are
+// code, whatever the style is called: no fix is planned on them, while the
+// same words in prose are fixed.
+TEST(Mechanical, CodeLinesInAMonospacedStyleAreLeftAlone) {
+  const std::string sheet = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c\"><w:name w:val=\"c\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr></w:style>");
+  auto styled = [](const std::string& style, const std::string& t) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr><w:r><w:t xml:space=\"preserve\">" +
+           testing::escapeXML(t) + "</w:t></w:r></w:p>";
+  };
+  const std::string line = "It takes .5 seconds for 12345 readers.";
+  auto doc = docx::testdoc::OpenBody(styled("c", line) + styled("Normal", line), {{"word/styles.xml", sheet}});
+  ASSERT_TRUE(doc);
+  for (auto extract : {chapter::Extract, chapter::ExtractRaw}) {
+    auto ch = extract(doc.get());
+    ASSERT_TRUE(ch.ok()) << ch.error().message();
+    std::vector<int64_t> findingPids, fixedPids;
+    for (const rules::Diagnostic& d : builtinSet().Run(*ch)) findingPids.push_back(d.Pid);
+    for (const chapter::Edit& e : PlanSet(*ch, builtinSet())) fixedPids.push_back(e.Pid);
+    EXPECT_EQ(std::count(findingPids.begin(), findingPids.end(), 0), 0);
+    EXPECT_EQ(std::count(fixedPids.begin(), fixedPids.end(), 0), 0);
+    EXPECT_GE(std::count(fixedPids.begin(), fixedPids.end(), 1), 2);
+  }
+}
+
 // Commands plan from the autofix rules alone; the plan must be the one the
 // whole set's findings give, over a chapter of every fix case and correct
 // sentence, where fixes of different rules meet in one paragraph.

@@ -22,6 +22,7 @@
 #include "docx/classify.h"
 #include "docx/listlevels.h"
 #include "docx/paragraph.h"
+#include "docx/styles.h"
 #include "wordstyle/wordstyle.h"
 
 namespace chapter {
@@ -543,16 +544,25 @@ struct KindOverride {
 };
 
 // The kind each paragraph style id gives, worked out once per style: a
-// book has few styles and many paragraphs.
+// book has few styles and many paragraphs. A style whose name says
+// nothing of its kind but whose face sets its lines apart in a monospace
+// face holds code lines, as a style named for code does.
 class StyleKinds {
  public:
+  explicit StyleKinds(docx::Document& doc) : mono_(docx::MonospacedParagraphStyles(doc)) {}
+
   KindOverride Of(std::string_view style) {
     auto it = kinds_.find(style);
-    if (it == kinds_.end()) it = kinds_.emplace(style, docx::ClassifyStyle(style)).first;
+    if (it == kinds_.end()) {
+      docx::Classified k = docx::ClassifyStyle(style);
+      if (k.kind == "body" && mono_.CodeLines(style)) k = {"code", 0};
+      it = kinds_.emplace(style, std::move(k)).first;
+    }
     return {it->second.kind, it->second.level};
   }
 
  private:
+  docx::MonospacedStyles mono_;
   // Keys view the paragraph records' style ids, which outlive this map.
   std::unordered_map<std::string_view, docx::Classified> kinds_;
 };
@@ -699,7 +709,7 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   // are worked out while its text is at hand. The planner may then change
   // a kind: only a change to or from code changes the spans.
   Scratch w;
-  StyleKinds kinds;
+  StyleKinds kinds(*doc);
   std::vector<bool> objectsOnly(paras.size(), false);
   bool anyObjectsOnly = false;
   for (size_t i = 0; i < paras.size(); ++i) {

@@ -249,6 +249,60 @@ TEST(Extract, SpansFollowThePlannersKind) {
   ExpectRoundTrip(b.raw);
 }
 
+// Code lines set in a paragraph style of their own whose face is a
+// monospace one (directly or through w:basedOn), whatever the style is
+// called, are code under both extractions: not editable and protected
+// whole. A manuscript typed wholly in a monospace face says nothing by its
+// faces.
+TEST(Extract, CodeLinesInAMonospacedParagraphStyle) {
+  const std::string sheet = StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c\"><w:name w:val=\"c\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c2\"><w:basedOn w:val=\"c\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr>"
+      "</w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"themed\"><w:basedOn w:val=\"c\"/>"
+      "<w:rPr><w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:basedOn w:val=\"c\"/></w:style>");
+  const std::string courier = StylesPart(
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c\"><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr></w:style>");
+  const std::string line = "sleep .5 # 12345 ms, then call myFunc()";
+  struct Case {
+    std::string name, sheet, style, tag;
+  } cases[] = {
+      {"own face", sheet, "c", "CODE"},
+      {"face through basedOn", sheet, "c2", "CODE"},
+      {"a theme font is no monospace face", sheet, "themed", "P"},
+      {"the default paragraph style", sheet, "Normal", "P"},
+      {"no style", sheet, "", "P"},
+      {"a name that says its kind", sheet, "Heading2", "H2"},
+      {"a manuscript typed in a monospace face", courier, "c", "P"},
+      {"and its unstyled paragraphs", courier, "", "P"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Both b = ExtractBoth(Body(c.style, TextRun(line)), {{"word/styles.xml", c.sheet}});
+    ASSERT_EQ(b.classified.Paragraphs.size(), 1u);
+    for (const Paragraph* p : {&b.classified.Paragraphs[0], &b.raw.Paragraphs[0]}) {
+      EXPECT_EQ(p->Tag, c.tag);
+      EXPECT_EQ(p->Style, c.style);
+      EXPECT_EQ(p->Text, line);
+      if (c.tag == "CODE") {
+        EXPECT_FALSE(p->Editable);
+        EXPECT_EQ(p->Protected, (Spans{{0, 39}}));
+        EXPECT_TRUE(p->CodeShaped.empty());
+      } else {
+        EXPECT_TRUE(p->Editable);
+        EXPECT_EQ(p->Protected, (Spans{{31, 37}}));  // myFunc
+      }
+    }
+  }
+}
+
 TEST(Extract, StyleSheetThatDoesNotParseMeansNoOverrides) {
   const std::string body = Body("", TextRun("sudo make install")) + Body("Heading5", TextRun("Deeper"));
   Both b = ExtractBoth(body, {{"word/styles.xml", "<w:styles"}});

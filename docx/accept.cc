@@ -274,16 +274,71 @@ class accepter {
     return is(n, "bookmarkStart") || is(n, "bookmarkEnd") || is(n, "commentRangeStart") || is(n, "commentRangeEnd");
   }
 
+  bool bookmarkMark(pugi::xml_node n) const { return is(n, "bookmarkStart") || is(n, "bookmarkEnd"); }
+
+  // Whether `n` is a comment's reference mark, which stands in a run.
+  bool reference(pugi::xml_node n) const { return is(n, "commentReference"); }
+
+  // Whether a run may stand where `n` stands: inside a paragraph, rather
+  // than among the rows of a table or the blocks of the body, a cell or a
+  // text box.
+  bool amongRuns(pugi::xml_node n) const {
+    for (pugi::xml_node a = r_.node().parent(n); !xml::Null(a) && !xml::Same(a, body_); a = r_.node().parent(a)) {
+      if (is(a, "p")) return true;
+      if (is(a, "tbl") || is(a, "tr") || is(a, "tc") || is(a, "txbxContent")) return false;
+    }
+    return false;
+  }
+
+  // The nearest paragraph after `n` in document order, outside it, or else
+  // the nearest before it; null when the body has no other.
+  pugi::xml_node paragraphBeside(pugi::xml_node n, bool& after) const {
+    after = true;
+    for (pugi::xml_node c = r_.next(n, body_, false); !xml::Null(c); c = r_.next(c, body_)) {
+      if (is(c, "p")) return c;
+    }
+    after = false;
+    // Backwards: the last of a previous sibling's descendants, else the
+    // parent. A paragraph holding `n` would have taken its runs.
+    for (pugi::xml_node c = n; !xml::Null(c) && !xml::Same(c, body_);) {
+      if (pugi::xml_node prev = c.previous_sibling(); prev) {
+        c = prev;
+        while (c.last_child()) c = c.last_child();
+      } else {
+        c = c.parent();
+      }
+      if (is(c, "p")) return c;
+    }
+    return none();
+  }
+
+  // A run of its own for the comment reference `m`, which is moved into
+  // it, with the character style of the run that held it.
+  pugi::xml_node referenceRun(pugi::xml_node m) {
+    pugi::xml_node run = tree_.NewRemoved(w_.name("r").c_str());
+    if (pugi::xml_node style = child(child(r_.node().parent(m), "rPr"), "rStyle"); !xml::Null(style)) {
+      run.append_child(w_.name("rPr").c_str()).append_copy(style);
+    }
+    run.append_move(m);
+    return run;
+  }
+
   // Moves the bookmark and comment range marks inside `n` to just before
   // it, in order, before `n` goes with its content: the content is
   // deleted, not the bookmark or comment whose other end may lie outside
   // it (a cross-reference points at the bookmark), so each mark stays
-  // where the content was.
+  // where the content was. A comment's reference goes with its range, in a
+  // run of its own, so that the comment stays whole. Where runs cannot
+  // stand (between rows, among blocks) a comment's marks and reference go
+  // to the front of the next paragraph, or to the end of the one before:
+  // readers look for a comment inside a paragraph.
   void rescueMarks(pugi::xml_node n) {
     const reads r = r_;
     found_.clear();
+    bool comments = false;  // a comment's range mark or reference is among them
     for (pugi::xml_node c = r.next(n, n); !xml::Null(c);) {
-      if (rangeMark(c)) {
+      if (reference(c) || rangeMark(c)) {
+        comments |= !bookmarkMark(c);
         found_.push_back(c);
         c = r.next(c, n, false);
       } else {
@@ -292,25 +347,56 @@ class accepter {
     }
     if (found_.empty()) return;
     pugi::xml_node parent = r.node().parent(n);
-    for (pugi::xml_node m : found_) rescued_.push_back(parent.insert_move_before(m, n));
+    const bool block = comments && !amongRuns(n);
+    bool after = true;
+    pugi::xml_node beside = block ? paragraphBeside(n, after) : none();
+    pugi::xml_node last = none();  // the last node placed at the front of `beside`
+    auto placeBeside = [&](pugi::xml_node m) {
+      if (!after) return beside.append_move(m);
+      if (!xml::Null(last)) return last = beside.insert_move_after(m, last);
+      if (pugi::xml_node pPr = child(beside, "pPr"); !xml::Null(pPr)) return last = beside.insert_move_after(m, pPr);
+      return last = beside.prepend_move(m);
+    };
+    for (pugi::xml_node m : found_) {
+      const bool ref = reference(m);
+      if (bookmarkMark(m) || !block) {
+        if (ref) {
+          parent.insert_move_before(referenceRun(m), n);
+        } else {
+          parent.insert_move_before(m, n);
+        }
+      } else if (!xml::Null(beside)) {
+        placeBeside(ref ? referenceRun(m) : m);
+      } else if (!ref) {
+        parent.insert_move_before(m, n);
+      } else {
+        continue;  // no paragraph to hold it: it goes with the content
+      }
+      rescued_.push_back(m);
+    }
   }
 
   // A rescued mark whose twin (the same kind and w:id) stands elsewhere in
   // the body, as when a moved passage left its bookmark at both ends, is
-  // dropped: two starts of one bookmark are no bookmark.
+  // dropped: two starts of one bookmark are no bookmark, and a comment
+  // keeps one reference.
   void dropRepeatedMarks() {
     if (rescued_.empty()) return;
     const reads r = r_;
     std::set<pugi::xml_node> rescued(rescued_.begin(), rescued_.end());
     std::set<std::pair<std::string, std::string>> kept;  // local name and id of the marks not rescued
     for (pugi::xml_node n = r.next(body_, body_); !xml::Null(n); n = r.next(n, body_)) {
-      if (rangeMark(n) && !rescued.count(n)) kept.insert({std::string(xml::LocalName(n)), std::string(w_.attr(n, "id"))});
+      if ((rangeMark(n) || reference(n)) && !rescued.count(n)) {
+        kept.insert({std::string(xml::LocalName(n)), std::string(w_.attr(n, "id"))});
+      }
     }
     for (pugi::xml_node m : rescued_) {
       // A mark rescued twice (from a row, then from its emptied table) is
       // judged once.
       if (!rescued.erase(m)) continue;
-      if (!kept.insert({std::string(xml::LocalName(m)), std::string(w_.attr(m, "id"))}).second) tree_.Remove(m);
+      if (kept.insert({std::string(xml::LocalName(m)), std::string(w_.attr(m, "id"))}).second) continue;
+      // A reference goes with the run made for it.
+      tree_.Remove(reference(m) ? r.node().parent(m) : m);
     }
   }
 

@@ -18,11 +18,14 @@
 //   content; move range markers removed;
 // - table rows tracked as deleted: removed; a table left without any row is
 //   removed too, since a table must hold a row to be readable;
-// - bookmark starts and ends and comment range marks inside removed
-//   content (a deletion, a move source, a deleted row, an emptied table)
-//   are kept where the content was, so that a bookmark a cross-reference
-//   points at, or a comment's range, is not left with one end; a rescued
-//   mark whose twin stands elsewhere in the body is dropped;
+// - bookmark starts and ends, comment range marks and comment references
+//   inside removed content (a deletion, a move source, a deleted row, an
+//   emptied table) are kept where the content was, so that a bookmark a
+//   cross-reference points at is not left with one end and a comment
+//   stays whole (its reference in a run of its own); where no run may
+//   stand (between rows, among blocks) a comment's marks and reference go
+//   to the front of the next paragraph, or to the end of the one before;
+//   a rescued mark whose twin stands elsewhere in the body is dropped;
 // - markers in property elements (w:rPr, w:pPr, w:sectPr, w:trPr, w:tcPr,
 //   w:tblPr): insertion, deletion and move markers and inserted-cell
 //   markers removed; property-change records (w:rPrChange, w:pPrChange,

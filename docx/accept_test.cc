@@ -91,6 +91,13 @@ std::string bmEnd(int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id)
 std::string cell(const std::string& content) {
   return "<w:tc><w:tcPr><w:tcW w:w=\"100\"/></w:tcPr>" + content + "</w:tc>";
 }
+std::string cmStart(int id) { return "<w:commentRangeStart w:id=\"" + std::to_string(id) + "\"/>"; }
+std::string cmEnd(int id) { return "<w:commentRangeEnd w:id=\"" + std::to_string(id) + "\"/>"; }
+// A comment's reference run, as Word writes it.
+std::string cmRef(int id) {
+  return "<w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr><w:commentReference w:id=\"" +
+         std::to_string(id) + "\"/></w:r>";
+}
 std::string textBox(const std::string& paras) {
   return "<w:r><w:pict><v:shape><v:textbox><w:txbxContent>" + paras +
          "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
@@ -294,6 +301,40 @@ std::vector<Case> cases() {
                      "</w:moveFrom>" + run("stays") + bmEnd(5)) +
            para("B", "<w:moveTo" + kStamp + ">" + bmStart(4, "m") + run("moved") + bmEnd(4) + "</w:moveTo>"),
        para("A", bmStart(5, "n") + run("stays") + bmEnd(5)) + para("B", bmStart(4, "m") + run("moved") + bmEnd(4)),
+       {.Insertions = 1, .Deletions = 1}},
+      // A comment keeps its reference where its range marks are kept: in
+      // its own run where the content was, or, where no run may stand, in
+      // the paragraph beside.
+      {"a comment's reference run in a deletion stays in place",
+       para("A", cmStart(3) + run("kept") + cmEnd(3) + del(delRun("gone") + cmRef(3)) + run("d")),
+       para("A", cmStart(3) + run("kept") + cmEnd(3) + cmRef(3) + run("d")),
+       {.Deletions = 1}},
+      {"a reference sharing a run with deleted text gets a run of its own",
+       para("A", del(cmStart(4) + "<w:r><w:delText>all gone</w:delText>" + cmEnd(4) +
+                     "<w:commentReference w:id=\"4\"/></w:r>") + run("d")),
+       para("A", cmStart(4) + cmEnd(4) + "<w:r><w:commentReference w:id=\"4\"/></w:r>" + run("d")),
+       {.Deletions = 1}},
+      {"a comment in a deleted row goes to the next paragraph, a bookmark between the rows",
+       "<w:tbl><w:tblPr/><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+           cell(para("A", cmStart(5) + bmStart(10, "r") + run("r1") + cmEnd(5) + cmRef(5))) + "</w:tr><w:tr>" +
+           cell(para("B", run("r2"))) + "</w:tr></w:tbl>",
+       "<w:tbl><w:tblPr/>" + bmStart(10, "r") + "<w:tr>" + cell(para("B", cmStart(5) + cmEnd(5) + cmRef(5) + run("r2"))) +
+           "</w:tr></w:tbl>",
+       {.Deletions = 1}},
+      {"a comment in a table whose rows are all deleted, and one in the last content",
+       para("A", run("a")) + "<w:tbl><w:tblPr/><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+           cell(para("B", cmStart(6) + run("b") + cmEnd(6) + cmRef(6))) + "</w:tr><w:tr><w:trPr><w:del" + kStamp +
+           "/></w:trPr>" + cell(para("C", cmStart(7) + run("c") + cmEnd(7) + cmRef(7))) + "</w:tr></w:tbl>" +
+           para("D", run("d")) + "<w:tbl><w:tblPr/><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+           cell(para("E", cmStart(8) + run("e") + cmEnd(8) + cmRef(8))) + "</w:tr></w:tbl>",
+       para("A", run("a")) + para("D", cmStart(6) + cmEnd(6) + cmRef(6) + cmStart(7) + cmEnd(7) + cmRef(7) +
+                                        run("d") + cmStart(8) + cmEnd(8) + cmRef(8)),
+       {.Deletions = 3}},
+      {"a moved comment keeps one reference, at its destination",
+       para("A", "<w:moveFrom" + kStamp + ">" + cmStart(9) + delRun("moved") + cmEnd(9) + cmRef(9) + "</w:moveFrom>" +
+                     run("stays")) +
+           para("B", "<w:moveTo" + kStamp + ">" + cmStart(9) + run("moved") + cmEnd(9) + cmRef(9) + "</w:moveTo>"),
+       para("A", run("stays")) + para("B", cmStart(9) + run("moved") + cmEnd(9) + cmRef(9)),
        {.Insertions = 1, .Deletions = 1}},
       {"no tracked changes",
        para("A", run("a")) + para("B", "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> b </w:t></w:r>"),
@@ -516,6 +557,89 @@ TEST(Accept, KeptBookmarksReadInRealReaders) {
     ASSERT_TRUE(testdoc::RunTool("pandoc -t html " + path + " 2>&1", html)) << html;
     EXPECT_NE(html.find("href=\"#fig\""), std::string::npos) << html;
     EXPECT_NE(html.find("id=\"fig\""), std::string::npos) << html;
+  }
+}
+
+// A comment whose reference run went with deleted text, and one wholly in
+// a deleted row, stay whole after acceptance: pandoc reads the accepted
+// text either way it treats changes, and LibreOffice shows both comments.
+TEST(Accept, KeptCommentsReadInRealReaders) {
+  const std::string w = "xmlns:w=\"" + kMainNs + "\"";
+  const std::vector<testdoc::Part> parts = {
+      {"[Content_Types].xml",
+       testdoc::kDecl +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+           "<Override PartName=\"/word/comments.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml.comments+xml\"/></Types>"},
+      {"word/_rels/document.xml.rels",
+       testdoc::kDecl +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+           "comments\" Target=\"comments.xml\"/></Relationships>"},
+      {"word/comments.xml",
+       testdoc::kDecl + "<w:comments " + w +
+           "><w:comment w:id=\"1\" w:author=\"Ed\" w:date=\"2024-01-02T03:04:05Z\"><w:p><w:r><w:t>Why this?</w:t>"
+           "</w:r></w:p></w:comment><w:comment w:id=\"2\" w:author=\"Ed\" w:date=\"2024-01-02T03:04:05Z\"><w:p><w:r>"
+           "<w:t>Row note.</w:t></w:r></w:p></w:comment></w:comments>"},
+  };
+  auto spaced = [](const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; };
+  auto d = testdoc::OpenBody(
+      para("A", spaced("Keep ") + cmStart(1) + run("this") + cmEnd(1) +
+                    del("<w:r><w:delText xml:space=\"preserve\"> and that</w:delText></w:r>" + cmRef(1)) +
+                    spaced(" here.")) +
+          "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:trPr><w:del" + kStamp +
+          "/></w:trPr>" + cell(para("B", cmStart(2) + run("gone") + cmEnd(2) + cmRef(2))) + "</w:tr><w:tr>" +
+          cell(para("C", run("Kept row"))) + "</w:tr></w:tbl>" + para("D", run("End.")),
+      parts);
+  ASSERT_TRUE(d);
+  AcceptRevisions(*d);
+  const std::string xml = serialized(*d);
+  for (int id : {1, 2}) {
+    EXPECT_NE(xml.find("<w:commentReference w:id=\"" + std::to_string(id) + "\"/>"), std::string::npos) << xml;
+  }
+  const std::string dir = testdoc::TempPath("accept_comments_real");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/accepted.docx";
+  ASSERT_FALSE(d->Save(path));
+  if (testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      std::string out;
+      ASSERT_TRUE(testdoc::RunTool(std::string("pandoc --track-changes=") + mode + " -t plain --wrap=none " + path +
+                                       " 2>&1",
+                                   out))
+          << out;
+      for (const char* want : {"Keep this here.", "Kept row", "End."}) {
+        EXPECT_NE(out.find(want), std::string::npos) << mode << " " << want << ": " << out;
+      }
+      EXPECT_EQ(out.find("that"), std::string::npos) << mode << ": " << out;
+      EXPECT_EQ(out.find("gone"), std::string::npos) << mode << ": " << out;
+    }
+    std::string all;
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=all -t markdown --wrap=none " + path + " 2>&1", all)) << all;
+    EXPECT_NE(all.find("Why this?"), std::string::npos) << all;
+    EXPECT_NE(all.find("Row note."), std::string::npos) << all;
+  }
+  if (testdoc::HaveTool("soffice")) {
+    std::string out;
+    ASSERT_TRUE(testdoc::OfficeConvert(path, "fodt", dir, dir, out)) << out;
+    auto fodt = base::ReadFile(dir + "/accepted.fodt");
+    ASSERT_TRUE(fodt.ok()) << "LibreOffice wrote nothing: " << out;
+    // Each comment LibreOffice shows, by its text.
+    std::vector<std::string> notes;
+    for (size_t at = fodt->find("<office:annotation "); at != std::string::npos;
+         at = fodt->find("<office:annotation ", at + 1)) {
+      const size_t close = fodt->find("</office:annotation>", at);
+      ASSERT_NE(close, std::string::npos);
+      const std::string note = fodt->substr(at, close - at);
+      for (const char* text : {"Why this?", "Row note."}) {
+        if (note.find(text) != std::string::npos) notes.push_back(text);
+      }
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"Why this?", "Row note."})) << *fodt;
   }
 }
 

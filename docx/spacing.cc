@@ -121,7 +121,9 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
   const xml::Prefixed& w = wd.w();
   std::vector<textGroup> out;
   textGroup cur;
-  int fields = 0;  // complex fields open: their codes and results are not text to repair
+  // Complex fields open: their codes and results are not text to repair,
+  // and a result may have begun in an earlier paragraph.
+  int64_t fields = std::max<int64_t>(0, p.openFields);
   auto close = [&](bool endsText) {
     cur.endsText = endsText;
     if (!cur.texts.empty()) out.push_back(std::move(cur));
@@ -130,7 +132,7 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
   auto field = [&](pugi::xml_node c) {
     const int step = fieldStep(w.attr(c, "fldCharType"));
     if (step > 0 && fields == 0) close(false);
-    fields = std::max(0, fields + step);
+    fields = std::max<int64_t>(0, fields + step);
   };
   // The field characters inside an element the walk does not enter.
   auto fieldsIn = [&](pugi::xml_node e) {
@@ -383,15 +385,16 @@ struct walkFrame {
   pugi::xml_node element, resume;
 };
 
-// textGroups and ParagraphXML::HasRevisions from one walk of `p`: false
-// when the paragraph holds a tracked insertion, deletion or move (its
-// groups are then incomplete). Elements that end a group are still walked,
+// textGroups and ParagraphXML::HasRevisions from one walk of `p`, in
+// which `openFields` complex fields are open at the start: false when the
+// paragraph holds a tracked insertion, deletion or move (its groups are
+// then incomplete). Elements that end a group are still walked,
 // without gathering text, for the revisions inside them. Every node costs
 // one call for its name and one for its next sibling, an element one more
 // for its first child; its type is asked only where its name matters, and
 // an explicit stack stands for the parent links.
 bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswers& code, pugi::xml_node p,
-                  flatGroups& g, std::vector<walkFrame>& stack) {
+                  int64_t openFields, flatGroups& g, std::vector<walkFrame>& stack) {
   g.clear();
   stack.clear();
   stack.reserve(16);
@@ -399,7 +402,10 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
   constexpr size_t kLoud = size_t(-1);
   size_t quiet = kLoud;  // the depth of the subtree being walked for revisions only
   size_t open = 0;       // first piece of the group being gathered
-  int fields = 0;        // complex fields open: their codes and results are not text to repair
+  // Complex fields open: their codes and results are not text to repair,
+  // and a result may have begun in an earlier paragraph (a generated
+  // contents list or bibliography).
+  int64_t fields = std::max<int64_t>(0, openFields);
   auto close = [&](bool endsText) {
     if (g.pieces.size() > open) {
       g.starts.push_back(open);
@@ -466,7 +472,7 @@ bool gatherGroups(const xml::Prefixed& w, const xml::NodeReader& read, codeAnswe
             // and close outside it.
             const int step = fieldStep(read.attrUnder(n, w.prefix(), "fldCharType"));
             if (step > 0 && fields == 0) close(false);
-            fields = std::max(0, fields + step);
+            fields = std::max<int64_t>(0, fields + step);
             break;
           }
           case role::textEnd:
@@ -833,13 +839,13 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   std::vector<uint64_t> lookOfPiece;
   // A paragraph style may set its lines in a monospace face, whatever it
   // is called: those are code lines, their spaces the author's.
-  const monospacedStyles monoStyles = monospacedParagraphStyles(d);
+  const MonospacedStyles monoStyles = MonospacedParagraphStyles(d);
   std::string lastStyle;  // neighbouring paragraphs mostly share a style
   bool lastMono = false, haveLast = false;
   auto styleMono = [&](const std::string& style) {
     if (!haveLast || style != lastStyle) {
       lastStyle = style;
-      lastMono = monoStyles.monospaced(style);
+      lastMono = monoStyles.Monospaced(style);
       haveLast = true;
     }
     return lastMono;
@@ -852,7 +858,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
     const ParagraphXML& p = paras[i];
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
     if (styleMono(p.Style)) continue;
-    if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, g, stack)) continue;
+    if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, p.openFields, g, stack)) continue;
     // The monospace walk is dearer than the byte scan, so it waits for a
     // group that would change, and a paragraph with plain text needs none.
     // The looks of its runs wait likewise, for a group that would change

@@ -15,7 +15,8 @@
 //   ordinary text keeps its spaces, and so do the spaces beside it and a
 //   mark after it ("(using " and a bold "." stays);
 // - paragraphs holding tracked text changes, links, and complex fields
-//   (code and results alike);
+//   (code and results alike, also a result that began in an earlier
+//   paragraph, as a generated contents list or bibliography does);
 // - a spaced ellipsis (". . ."), and every mark that does not end the text:
 //   one with white space after it stands for itself ("git add . next",
 //   "Use ! to", "a ? in"), and so does one before a closing bracket or
@@ -70,7 +71,8 @@ struct textGroup {
 // objects, equations, simple fields, field codes, hyphen marks, nested
 // paragraphs, links and inline code runs end a group and are not entered,
 // and a complex field, from its first field character to its last, holds
-// no group text.
+// no group text (nor does the paragraph up to the end of a field open
+// where it starts).
 std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p);
 
 // `texts` with the spaces above removed, and the number removed;

@@ -174,6 +174,17 @@ TEST(NormalizeSpacing, NeverTouchesLinksFieldsOrCode) {
          r("out  side")),
        p("<w:r>" + code + "<w:fldChar w:fldCharType=\"begin\"/>" + t("x") + "</w:r>" + r("res  ult") + fld("end") +
          r("out side"))},
+      // A result that runs over paragraphs (a generated bibliography or
+      // contents list) is the field's until its end, whatever paragraph
+      // it began in.
+      {p(r("Sources:  x") + fld("begin") + instr + fld("separate") + r("Ames  2020 .")) + p(r("Bell  2021 .")) +
+           p(r("Cole ,  2022 .") + fld("end") + r(" More  here .")),
+       p(r("Sources: x") + fld("begin") + instr + fld("separate") + r("Ames  2020 .")) + p(r("Bell  2021 .")) +
+           p(r("Cole ,  2022 .") + fld("end") + r(" More here."))},
+      {p(fld("begin") + instr + fld("separate") + r("1  Intro .")) + p(fld("begin") + fld("end") + r("2  Body ,")) +
+           p(r("3  End") + fld("end")) + p(r("after  it .")),
+       p(fld("begin") + instr + fld("separate") + r("1  Intro .")) + p(fld("begin") + fld("end") + r("2  Body ,")) +
+           p(r("3  End") + fld("end")) + p(r("after it."))},
       {p("<w:fldSimple w:instr=\" PAGE \">" + r("1  2") + "</w:fldSimple>" + r("x  y")),
        p("<w:fldSimple w:instr=\" PAGE \">" + r("1  2") + "</w:fldSimple>" + r("x y"))},
       {p("<w:r>" + code + t("git add  .") + "</w:r>"), p("<w:r>" + code + t("git add  .") + "</w:r>")},
@@ -197,12 +208,14 @@ TEST(NormalizeSpacing, NeverTouchesLinksFieldsOrCode) {
     EXPECT_EQ(bodyXML(*d), bodyXML(*want)) << c.in;
     EXPECT_EQ(fixes.empty(), c.in == c.want) << c.in;
     // The one-walk pass agrees with textGroups and collapseSpaces.
-    for (const textGroup& g : textGroups(*byGroups, byGroups->BodyParagraphs()[0])) {
-      std::vector<std::string> texts;
-      for (pugi::xml_node n : g.texts) texts.push_back(n.child_value());
-      int64_t removed = 0;
-      const std::vector<std::string> now = collapseSpaces(texts, g.endsText, removed);
-      for (size_t i = 0; i < now.size(); ++i) g.texts[i].first_child().set_value(now[i].c_str());
+    for (const ParagraphXML& q : byGroups->BodyParagraphs()) {
+      for (const textGroup& g : textGroups(*byGroups, q)) {
+        std::vector<std::string> texts;
+        for (pugi::xml_node n : g.texts) texts.push_back(n.child_value());
+        int64_t removed = 0;
+        const std::vector<std::string> now = collapseSpaces(texts, g.endsText, removed);
+        for (size_t i = 0; i < now.size(); ++i) g.texts[i].first_child().set_value(now[i].c_str());
+      }
     }
     EXPECT_EQ(bodyXML(*byGroups), bodyXML(*want)) << c.in;
   }

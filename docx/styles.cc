@@ -92,8 +92,8 @@ base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
   return defs;
 }
 
-monospacedStyles monospacedParagraphStyles(Document& d) {
-  monospacedStyles out;
+MonospacedStyles MonospacedParagraphStyles(Document& d) {
+  MonospacedStyles out;
   wordDocument& wd = wdoc(d);
   std::optional<xml::Tree> own;
   const xml::Tree* tree = wd.parsedPart(kStylesPart);
@@ -264,6 +264,7 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
   auto defs = StyleDefs(d);
   if (!defs.ok()) return defs.error();
   numberFormats formats(d);
+  const MonospacedStyles monoStyles = MonospacedParagraphStyles(d);
   const xml::Prefixed& w = wdoc(d).w();
 
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
@@ -293,6 +294,8 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
       f.HasDrawing = md.drawing;
       f.Monospaced = md.monospaced;
     }
+    // Code lines in a style of their own, set in a monospace face.
+    if (!f.Monospaced) f.Monospaced = monoStyles.CodeLines(f.Style);
     if (opts.Shaded) f.Shaded = paragraphIsShaded(d, p);
     out.push_back(std::move(f));
   }

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -57,7 +59,9 @@ struct ParagraphFacts {
   // Its own w:pPr holds a w:numPr (numbered paragraphs included, and
   // whatever the w:numId says); numbering through its style does not count.
   bool Bulleted = false;
-  bool Monospaced = false;  // paragraphIsMonospaced
+  // Every run with text is monospaced (paragraphIsMonospaced), or its
+  // style's face sets it apart as a code line (MonospacedStyles::CodeLines).
+  bool Monospaced = false;
   bool HasDrawing = false;  // a w:drawing or w:pict lies anywhere below the paragraph
   bool Shaded = false;      // paragraphIsShaded
   bool operator==(const ParagraphFacts&) const = default;
@@ -69,6 +73,36 @@ struct ParagraphFacts {
 // numbering part that does not parse only leaves Numbered false.
 base::Result<std::vector<ParagraphFacts>> Facts(Document& d);
 
+// The paragraph styles of the document set in a monospace face: the
+// first w:rFonts with a face or a theme font met in the style's own w:rPr,
+// then its w:basedOn's and so on up the chain, and else in the document
+// defaults (w:docDefaults/w:rPrDefault), names a face that isMonospaceFont
+// accepts (w:ascii, a blank, w:hAnsi) and no theme font. Read in one walk
+// of the style sheet, from the run's tree of it when there is one, else
+// from the stored bytes (nothing is registered); empty without a readable
+// sheet. The spacing repair, extraction and Facts all ask it.
+class MonospacedStyles {
+ public:
+  // Whether a paragraph of style id `style` is set in a monospace face by
+  // its style: an empty id, or one the sheet lacks, stands for the default
+  // paragraph style, as Word reads it.
+  bool Monospaced(std::string_view style) const {
+    if (style.empty() || !known_.count(style)) return default_;
+    return ids_.count(style) > 0;
+  }
+  // Whether that face sets the paragraph apart as a code line: its style
+  // is monospaced and the default paragraph style is not. A manuscript
+  // typed wholly in a monospace face tells its code from its prose by
+  // nothing its faces say, so there no style's face makes code.
+  bool CodeLines(std::string_view style) const { return !default_ && Monospaced(style); }
+
+ private:
+  friend MonospacedStyles MonospacedParagraphStyles(Document& d);
+  std::set<std::string, std::less<>> ids_, known_;
+  bool default_ = false;
+};
+MonospacedStyles MonospacedParagraphStyles(Document& d);
+
 // What a caller of Facts can spare it.
 struct FactsOptions {
   // The text views in pid order, one per indexed paragraph, when the caller
@@ -78,8 +112,9 @@ struct FactsOptions {
   // False leaves every Shaded false without looking.
   bool Shaded = true;
   // One flag per indexed paragraph, in pid order: false leaves that
-  // paragraph's HasDrawing and Monospaced false without walking its runs,
-  // which is most of the work. Any other count walks every paragraph.
+  // paragraph's HasDrawing false and its Monospaced to its style's face,
+  // without walking its runs, which is most of the work. Any other count
+  // walks every paragraph.
   std::vector<bool> Walk;
 };
 

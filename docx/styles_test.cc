@@ -325,6 +325,56 @@ TEST(Facts, Monospaced) {
   }
 }
 
+// A paragraph style's face, through w:basedOn and then the document
+// defaults: what the spacing repair leaves alone (Monospaced) and what
+// marks code lines (CodeLines, and so Facts), which a manuscript typed
+// wholly in a monospace face has none of.
+TEST(Facts, MonospacedByTheStylesFace) {
+  const std::string sheet =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c\"><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c2\"><w:basedOn w:val=\"c\"/></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"chars\"><w:rPr><w:rFonts w:ascii=\"Consolas\"/></w:rPr></w:style>";
+  const std::string courier =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"c\"><w:basedOn w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Body\"><w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr></w:style>";
+  struct Case {
+    std::string sheet, style;
+    bool monospaced, codeLines;
+  } cases[] = {
+      {sheet, "c", true, true},
+      {sheet, "c2", true, true},
+      {sheet, "Normal", false, false},
+      {sheet, "", false, false},
+      {sheet, "Missing", false, false},
+      {sheet, "chars", false, false},  // a character style is no paragraph style
+      {courier, "c", true, false},
+      {courier, "", true, false},
+      {courier, "Missing", true, false},
+      {courier, "Body", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style + (c.sheet == sheet ? " in the sheet" : " in the Courier sheet"));
+    auto d = testdoc::OpenBody(para(c.style.empty() ? "" : "<w:pStyle w:val=\"" + c.style + "\"/>", run("", "x = 1")),
+                               {styles(c.sheet)});
+    ASSERT_TRUE(d);
+    const MonospacedStyles mono = MonospacedParagraphStyles(*d);
+    EXPECT_EQ(mono.Monospaced(c.style), c.monospaced);
+    EXPECT_EQ(mono.CodeLines(c.style), c.codeLines);
+    EXPECT_EQ(facts(*d)[0].Monospaced, c.codeLines);
+    // The face of a style is read without walking the runs.
+    FactsOptions spare;
+    spare.Walk = {false};
+    auto f = Facts(*d, spare);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ((*f)[0].Monospaced, c.codeLines);
+  }
+}
+
 TEST(Facts, Shaded) {
   auto shd = [](const std::string& fill) { return "<w:shd w:val=\"clear\" w:fill=\"" + fill + "\"/>"; };
   struct Case {

@@ -233,15 +233,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "3fda3e91fc3460653ef326a0a93d434993c44709c5c22ee28c80c6dc88e3b2f6"},
+       "38b525f6cc958698d2f03c6d5e3354fc770f606f64277c028a3cdce7604ca8a1"},
       {2, 400, true, false, false,
-       "ced45fe2559b34b9e59fe441edad3bcc039736c07db9ff72db78090d8bd7264c"},
+       "a59a72cf545433e2fcf29ef0001657f73187ea1186a333aeebcc3ff8f5f471e1"},
       {3, 300, true, true, false,
-       "e448e548802fab09c7441a9fddec73463ab4caebbba7dc903f4dcd226d45e8df"},
+       "2b2bb292c8b59d7ecdcd9992d6ebb77a44378af2d303fbcac692d9b4cba0db71"},
       {4, 300, false, true, false,
-       "eb3fed55b63053476bfd41134af77dbeaad350fedbbc494bc0c8944d498cc198"},
+       "9b20a698c1c6212f69fbd4c32844689826730e2c9aee06d71b22a62e90c123fe"},
       {5, 300, false, false, true,
-       "f4d48968d600d1b77ff74229f90ed491c24b075814ef8355fff27e9d4a42c557"},
+       "7137fd66c55dff816647b2a18f254ad52936347164edb04de90276fb41cb1672"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

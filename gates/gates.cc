@@ -259,8 +259,8 @@ finding findProtected(const chapter::Paragraph& p, const chapter::Span& span, co
     // A product name respelled to its canonical form may pass through
     // protected text (a link or identifier that carries the name).
     if (sanctionedRename(p.Slice(span), replace)) continue;
-    return fault(base::Sprintf("the replacement does not carry %q through unchanged; code, identifiers "
-                               "and links may be edited around but never altered",
+    return fault(base::Sprintf("the replacement does not carry %q through unchanged; code, identifiers, "
+                               "links and field results may be edited around but never altered",
                                cutRunes(text, kProtectedShown)));
   }
   return {};

@@ -229,13 +229,13 @@ TEST(CheckProtected, CutAlteredAndCarriedThrough) {
       {"dropped",
        {.Pid = 4, .Find = "tool_names) when ready", .Replace = "the tool) once ready"},
        {"protected_span", false,
-        "the replacement does not carry \"tool_names\" through unchanged; code, identifiers and links may be "
-        "edited around but never altered"}},
+        "the replacement does not carry \"tool_names\" through unchanged; code, identifiers, links and field "
+        "results may be edited around but never altered"}},
       {"altered in case",
        {.Pid = 4, .Find = "tool_names) when", .Replace = "Tool_names) when"},
        {"protected_span", false,
-        "the replacement does not carry \"tool_names\" through unchanged; code, identifiers and links may be "
-        "edited around but never altered"}},
+        "the replacement does not carry \"tool_names\" through unchanged; code, identifiers, links and field "
+        "results may be edited around but never altered"}},
       {"touching on the left is ignored",  // [4, 10) ends where the span starts
        {.Pid = 4, .Find = "calls(", .Replace = "runs("},
        {"protected_span", true, ""}},
@@ -248,8 +248,8 @@ TEST(CheckProtected, CutAlteredAndCarriedThrough) {
       {"a rename plus another change is not sanctioned",
        {.Pid = 5, .Find = "the Github page", .Replace = "the GitHub site"},
        {"protected_span", false,
-        "the replacement does not carry \"Github\" through unchanged; code, identifiers and links may be edited "
-        "around but never altered"}},
+        "the replacement does not carry \"Github\" through unchanged; code, identifiers, links and field "
+        "results may be edited around but never altered"}},
       {"long protected text is cut to 40",
        {.Pid = 6, .Find = "See abcdefghij", .Replace = "Read abcdefghij"},
        {"protected_span", false,
@@ -269,13 +269,13 @@ TEST(CheckProtected, FirstFailingSpanDecidesAndBlankSpansPass) {
   EXPECT_EQ(checkProtected(p, {5, 7}, "x"), pass("protected_span"));  // blank protected text
   EXPECT_EQ(checkProtected(p, {0, 9}, "ab ef"),
             failed("protected_span",
-                   "the replacement does not carry \"cd\" through unchanged; code, identifiers and links may be "
-                   "edited around but never altered"));
+                   "the replacement does not carry \"cd\" through unchanged; code, identifiers, links and field "
+                   "results may be edited around but never altered"));
   // Both the altered "cd" and the cut "ef": the stored order decides.
   EXPECT_EQ(checkProtected(p, {3, 8}, "xx"),
             failed("protected_span",
-                   "the replacement does not carry \"cd\" through unchanged; code, identifiers and links may be "
-                   "edited around but never altered"));
+                   "the replacement does not carry \"cd\" through unchanged; code, identifiers, links and field "
+                   "results may be edited around but never altered"));
 }
 
 TEST(Preserves, Table) {

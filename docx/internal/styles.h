@@ -1,7 +1,6 @@
 // The style sheet's pieces shared with the rest of the Word layer.
 #pragma once
 
-#include <set>
 #include <string>
 
 #include "base/error.h"
@@ -32,30 +31,6 @@ base::Result<xml::Tree*> createStylesDoc(Document& d);
 // w:ascii and w:hAnsi, joined by a blank, isMonospaceFont accepts; and at
 // least one such run exists.
 bool paragraphIsMonospaced(const Document& d, const ParagraphXML& p);
-
-// The paragraph styles whose font is a monospace face: the first
-// w:rFonts with a face or theme font met in the style's own w:rPr, then
-// its w:basedOn's and so on up the chain, and else in the document
-// defaults (w:docDefaults/w:rPrDefault), names a face that isMonospaceFont
-// accepts (w:ascii, a blank, w:hAnsi) and no theme font. Read from the
-// run's tree of the style sheet when there is one, else from the stored
-// bytes (nothing is registered); empty without a readable sheet.
-class monospacedStyles {
- public:
-  // Whether a paragraph of style id `style` is set in a monospace face by
-  // its style: an empty id, or one the sheet lacks, stands for the
-  // default paragraph style, as Word reads it.
-  bool monospaced(const std::string& style) const {
-    if (style.empty() || !known_.count(style)) return default_;
-    return ids_.count(style) > 0;
-  }
-
- private:
-  friend monospacedStyles monospacedParagraphStyles(Document& d);
-  std::set<std::string, std::less<>> ids_, known_;
-  bool default_ = false;
-};
-monospacedStyles monospacedParagraphStyles(Document& d);
 
 // True when the paragraph's w:pPr/w:shd has a real fill, or else when every
 // w:r below it whose text is not empty (white space counts as text) has a
