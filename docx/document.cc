@@ -647,6 +647,11 @@ const std::string* wordDocument::partData(std::string_view name) const {
   return &*mainData_;
 }
 
+const xml::Tree* wordDocument::readTree(std::string_view name) const {
+  auto it = readTrees_.find(name);
+  return it == readTrees_.end() ? nullptr : &it->second;
+}
+
 base::Result<std::optional<xml::Tree>> wordDocument::storedTree(std::string_view name) {
   if (auto it = readTrees_.find(name); it != readTrees_.end()) {
     std::optional<xml::Tree> tree(std::move(it->second));

@@ -97,6 +97,8 @@ MonospacedStyles MonospacedParagraphStyles(Document& d) {
   wordDocument& wd = wdoc(d);
   std::optional<xml::Tree> own;
   const xml::Tree* tree = wd.parsedPart(kStylesPart);
+  // The sheet Open parsed serves while nobody has registered it.
+  if (!tree) tree = wd.readTree(kStylesPart);
   if (!tree) {
     const std::string* data = wd.partData(kStylesPart);
     if (!data) return out;

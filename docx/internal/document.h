@@ -103,6 +103,11 @@ class wordDocument final : public Document {
   // package has no such part. Errors: the parse's, unwrapped.
   base::Result<std::optional<xml::Tree>> storedTree(std::string_view name);
 
+  // The tree Open parsed of stored part `name` for its own reading, while
+  // no reader has taken it over (storedTree); null otherwise. For readers
+  // that only look.
+  const xml::Tree* readTree(std::string_view name) const;
+
   // Registers a part the package lacks: the declaration (version "1.0",
   // encoding "UTF-8", standalone "yes") and an empty root element
   // prefix:`root_local` carrying "xmlns:" prefix set to the main
