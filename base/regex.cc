@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -11,18 +12,31 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 
+#include <utf8proc.h>
+
 namespace base {
 
+// A deferred pattern can hold two programs. Compiling a Unicode class such
+// as \p{L} costs milliseconds (the class has hundreds of ranges, each
+// turned into UTF-8 byte sequences), while almost every text a chapter
+// holds is Latin script and common punctuation. So a deferred pattern
+// whose classes can be cut down to that repertoire (see Narrowed) is first
+// compiled with the cut classes, and that program serves every text made
+// only of the repertoire: on such a text the two programs agree byte for
+// byte. A text with any other character is searched with the full program,
+// compiled on its first such text, which then serves every later text.
 struct Regex::Compiled {
   std::string pattern;
-  std::unique_ptr<re2::RE2> re;
+  std::unique_ptr<re2::RE2> re;      // the full program
+  std::unique_ptr<re2::RE2> narrow;  // null: the pattern is not narrowed
   int groups = 0;
   std::vector<std::string> names;                  // by group number
   std::map<std::string, int, std::less<>> by_name;
-  // A deferred pattern: the fields above but `pattern` are filled under
-  // `once`, on first use.
+  // A deferred pattern: the programs and the group facts are filled under
+  // their flags, on first use; `full_ready` tells that `re` is built.
   bool deferred = false;
-  mutable std::once_flag once;
+  mutable std::once_flag full_once, narrow_once, info_once;
+  mutable std::atomic<bool> full_ready{false};
 };
 
 namespace {
@@ -81,17 +95,208 @@ const std::vector<std::string>& NoNames() {
 
 namespace {
 
-// Compiles c.pattern into c; the error message when it does not compile.
-std::optional<std::string> Build(Regex::Compiled& c) {
-  c.re = std::make_unique<re2::RE2>(re2::StringPiece(c.pattern.data(), c.pattern.size()), Options());
-  if (!c.re->ok()) return CompileMessage(*c.re);
-  c.groups = c.re->NumberOfCapturingGroups();
+// Fills the group facts of c from one of its programs (both have the same
+// groups: narrowing rewrites classes only).
+void TakeGroups(Regex::Compiled& c, const re2::RE2& re) {
+  c.groups = re.NumberOfCapturingGroups();
   c.names.assign(c.groups + 1, std::string());
-  for (const auto& [name, index] : c.re->NamedCapturingGroups()) {
+  for (const auto& [name, index] : re.NamedCapturingGroups()) {
     c.names[index] = name;
     c.by_name.emplace(name, index);
   }
+}
+
+// Compiles c.pattern into c.re; the error message when it does not compile.
+std::optional<std::string> Build(Regex::Compiled& c) {
+  c.re = std::make_unique<re2::RE2>(re2::StringPiece(c.pattern.data(), c.pattern.size()), Options());
+  if (!c.re->ok()) return CompileMessage(*c.re);
   return std::nullopt;
+}
+
+// The repertoire a narrowed program is exact for: Basic Latin, Latin-1,
+// Latin Extended-A and -B (U+0000..U+024F), and General Punctuation with
+// the superscripts (U+2000..U+207F: dashes, quotation marks, ellipsis).
+bool InRepertoire(char32_t r) { return r <= 0x24F || (r >= 0x2000 && r <= 0x207F); }
+
+// True when every well-formed UTF-8 sequence in `text` encodes a code
+// point of the repertoire. Ill-formed bytes can stay: no class, cut or
+// full, matches them. A sequence of a code point beyond the repertoire
+// starts with a byte of 0xC9 or more, so only those bytes are looked at.
+bool WithinRepertoire(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 0xC9) continue;
+    utf8::Decoded d = utf8::DecodeAt(text, i);
+    if (!d.valid) continue;
+    if (!InRepertoire(d.rune)) return false;
+    i += static_cast<size_t>(d.size) - 1;
+  }
+  return true;
+}
+
+// The code points of the repertoire in one class, as class items
+// ("\x{41}-\x{5A}..."), ready to stand inside brackets.
+std::string RepertoireRanges(bool (*in)(utf8proc_category_t)) {
+  std::string out;
+  auto add = [&](char32_t lo, char32_t hi) {
+    char item[32];
+    if (hi == lo) {
+      std::snprintf(item, sizeof item, "\\x{%X}", static_cast<unsigned>(lo));
+    } else {
+      std::snprintf(item, sizeof item, "\\x{%X}-\\x{%X}", static_cast<unsigned>(lo),
+                    static_cast<unsigned>(hi));
+    }
+    out += item;
+  };
+  auto scan = [&](char32_t from, char32_t to) {
+    char32_t start = 0;
+    bool open = false;
+    for (char32_t r = from; r <= to; ++r) {
+      bool member = in(utf8proc_category(static_cast<utf8proc_int32_t>(r)));
+      if (member && !open) start = r, open = true;
+      if (!member && open) add(start, r - 1), open = false;
+    }
+    if (open) add(start, to);
+  };
+  scan(0, 0x24F);
+  scan(0x2000, 0x207F);
+  return out;
+}
+
+// The Unicode classes a narrowed pattern may hold, each with its items cut
+// to the repertoire; any other \p or \P class keeps the pattern whole.
+const std::string* RepertoireClass(std::string_view name) {
+  using C = utf8proc_category_t;
+  static const std::string letter = RepertoireRanges([](C c) {
+    return c == UTF8PROC_CATEGORY_LU || c == UTF8PROC_CATEGORY_LL || c == UTF8PROC_CATEGORY_LT ||
+           c == UTF8PROC_CATEGORY_LM || c == UTF8PROC_CATEGORY_LO;
+  });
+  static const std::string upper = RepertoireRanges([](C c) { return c == UTF8PROC_CATEGORY_LU; });
+  static const std::string lower = RepertoireRanges([](C c) { return c == UTF8PROC_CATEGORY_LL; });
+  static const std::string number = RepertoireRanges([](C c) {
+    return c == UTF8PROC_CATEGORY_ND || c == UTF8PROC_CATEGORY_NL || c == UTF8PROC_CATEGORY_NO;
+  });
+  static const std::string digit = RepertoireRanges([](C c) { return c == UTF8PROC_CATEGORY_ND; });
+  if (name == "L") return &letter;
+  if (name == "Lu") return &upper;
+  if (name == "Ll") return &lower;
+  if (name == "N") return &number;
+  if (name == "Nd") return &digit;
+  return nullptr;
+}
+
+// Class items for every code point beyond the repertoire. Added to a
+// negated class they change nothing on a text of the repertoire, and leave
+// the class a few short ranges instead of the rest of Unicode.
+constexpr std::string_view kBeyondRepertoire = "\\x{250}-\\x{1FFF}\\x{2080}-\\x{10FFFF}";
+
+// `pattern` with its classes cut to the repertoire: each \pX and \p{X} of
+// RepertoireClass replaced by its cut items, and each negated class
+// ("[^...]", and \S, \D, \W outside brackets) made to exclude what lies
+// beyond the repertoire. "" when there is nothing to cut, or when the
+// pattern cannot be narrowed soundly: case folding anywhere (a folded class
+// reaches letters beyond the repertoire), a quoted span \Q...\E, or another
+// Unicode class.
+std::string Narrowed(std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size() * 2);
+  bool in_class = false;
+  bool changed = false;
+  size_t i = 0;
+  // A "-" after a class escape or a range is a member; after the cut items
+  // it would start a range, so it is escaped.
+  auto literalDash = [&] {
+    if (i < pattern.size() && pattern[i] == '-') {
+      out += "\\-";
+      ++i;
+    }
+  };
+  while (i < pattern.size()) {
+    const char ch = pattern[i];
+    if (ch == '\\' && i + 1 < pattern.size()) {
+      const char e = pattern[i + 1];
+      if (e == 'Q' || e == 'P') return "";
+      if (e == 'p') {
+        std::string_view name;
+        size_t next = i + 2;
+        if (next < pattern.size() && pattern[next] == '{') {
+          size_t close = pattern.find('}', next);
+          if (close == std::string_view::npos) return "";
+          name = pattern.substr(next + 1, close - next - 1);
+          next = close + 1;
+        } else if (next < pattern.size()) {
+          name = pattern.substr(next, 1);
+          ++next;
+        }
+        const std::string* items = RepertoireClass(name);
+        if (items == nullptr) return "";
+        out += in_class ? *items : "[" + *items + "]";
+        changed = true;
+        i = next;
+        if (in_class) literalDash();
+        continue;
+      }
+      if (!in_class && (e == 'S' || e == 'D' || e == 'W')) {
+        // \S is [^\s], and so on.
+        out += "[^\\";
+        out.push_back(static_cast<char>(e - 'A' + 'a'));
+        out += kBeyondRepertoire;
+        out.push_back(']');
+        changed = true;
+        i += 2;
+        continue;
+      }
+      // Any other escape stands for itself, whatever its second character.
+      size_t size = static_cast<size_t>(utf8::DecodeAt(pattern, i + 1).size);
+      out.append(pattern.substr(i, 1 + size));
+      i += 1 + size;
+      continue;
+    }
+    if (!in_class) {
+      if (pattern.substr(i, 2) == "(?") {
+        // A flag group: "(?i)", "(?ms-i:" ... The flags end at ")" or ":".
+        for (size_t j = i + 2; j < pattern.size() && pattern[j] != ')' && pattern[j] != ':'; ++j) {
+          if (pattern[j] == 'i') return "";
+        }
+      }
+      if (ch == '[') {
+        in_class = true;
+        out.push_back(ch);
+        ++i;
+        if (i < pattern.size() && pattern[i] == '^') {
+          // The items go first: at the end they could turn a literal "-"
+          // into a range. A "]" that was first is escaped, as it no
+          // longer is.
+          out.push_back(pattern[i++]);
+          out += kBeyondRepertoire;
+          changed = true;
+          if (i < pattern.size() && pattern[i] == ']') {
+            out += "\\]";  // a range from it stays one: "[^]-a]"
+            ++i;
+          } else {
+            literalDash();
+          }
+          continue;
+        }
+        // A "]" right after "[" is a member, not the end.
+        if (i < pattern.size() && pattern[i] == ']') out.push_back(pattern[i++]);
+        continue;
+      }
+    } else if (pattern.substr(i, 2) == "[:") {
+      // A POSIX class inside brackets ("[[:alpha:]]") holds its own "]".
+      size_t close = pattern.find(":]", i + 2);
+      if (close == std::string_view::npos) return "";
+      out.append(pattern.substr(i, close + 2 - i));
+      i = close + 2;
+      continue;
+    } else if (ch == ']') {
+      in_class = false;
+    }
+    out.push_back(ch);
+    ++i;
+  }
+  return changed ? out : std::string();
 }
 
 [[noreturn]] void StopOnBuiltIn(std::string_view pattern, std::string_view message) {
@@ -106,6 +311,8 @@ Result<Regex> Regex::Compile(std::string_view pattern) {
   auto c = std::make_shared<Compiled>();
   c->pattern = std::string(pattern);
   if (std::optional<std::string> err = Build(*c)) return Error::New(*err);
+  TakeGroups(*c, *c->re);
+  c->full_ready.store(true);
   return Regex(std::move(c));
 }
 
@@ -120,13 +327,46 @@ Regex Regex::Deferred(std::string_view pattern) {
   return Regex(std::move(c));
 }
 
+namespace {
+
+const re2::RE2& FullProgram(const Regex::Compiled& cc) {
+  std::call_once(cc.full_once, [c = const_cast<Regex::Compiled*>(&cc)] {
+    if (std::optional<std::string> err = Build(*c)) StopOnBuiltIn(c->pattern, *err);
+    c->full_ready.store(true, std::memory_order_release);
+  });
+  return *cc.re;
+}
+
+// The narrowed program, or null when the pattern has none.
+const re2::RE2* NarrowProgram(const Regex::Compiled& cc) {
+  std::call_once(cc.narrow_once, [c = const_cast<Regex::Compiled*>(&cc)] {
+    const std::string narrowed = Narrowed(c->pattern);
+    if (narrowed.empty()) return;
+    auto re = std::make_unique<re2::RE2>(re2::StringPiece(narrowed.data(), narrowed.size()), Options());
+    // A narrowed form that does not compile is a fault of the rewriting,
+    // not of the pattern: the full program stands in.
+    if (re->ok()) c->narrow = std::move(re);
+  });
+  return cc.narrow.get();
+}
+
+}  // namespace
+
 const Regex::Compiled* Regex::get() const {
   if (c_ && c_->deferred) {
-    std::call_once(c_->once, [c = const_cast<Compiled*>(c_.get())] {
-      if (std::optional<std::string> err = Build(*c)) StopOnBuiltIn(c->pattern, *err);
+    std::call_once(c_->info_once, [c = const_cast<Compiled*>(c_.get())] {
+      const re2::RE2* narrow = NarrowProgram(*c);
+      TakeGroups(*c, narrow ? *narrow : FullProgram(*c));
     });
   }
   return c_.get();
+}
+
+const re2::RE2& Regex::ProgramFor(std::string_view text) const {
+  const Compiled& c = *get();
+  if (c.full_ready.load(std::memory_order_acquire)) return *c.re;
+  const re2::RE2* narrow = NarrowProgram(c);
+  return narrow && WithinRepertoire(text) ? *narrow : FullProgram(c);
 }
 
 const std::string& Regex::pattern() const {
@@ -149,8 +389,12 @@ int Regex::GroupIndex(std::string_view name) const {
 
 bool Regex::Search(std::string_view text, size_t pos, ByteSpan* spans, int n) const {
   if (!c_ || pos > text.size()) return false;
-  get();
   text = Stored(text);
+  return Search(ProgramFor(text.substr(pos)), text, pos, spans, n);
+}
+
+bool Regex::Search(const re2::RE2& re, std::string_view text, size_t pos, ByteSpan* spans,
+                   int n) const {
   // Most patterns have a few groups; find-all calls this once per match.
   re2::StringPiece small[8];
   std::vector<re2::StringPiece> large;
@@ -159,8 +403,8 @@ bool Regex::Search(std::string_view text, size_t pos, ByteSpan* spans, int n) co
     large.resize(n);
     sub = large.data();
   }
-  if (!c_->re->Match(re2::StringPiece(text.data(), text.size()), pos, text.size(),
-                     re2::RE2::UNANCHORED, sub, n)) {
+  if (!re.Match(re2::StringPiece(text.data(), text.size()), pos, text.size(),
+                re2::RE2::UNANCHORED, sub, n)) {
     return false;
   }
   for (int i = 0; i < n; ++i) {
@@ -176,9 +420,8 @@ bool Regex::Search(std::string_view text, size_t pos, ByteSpan* spans, int n) co
 
 bool Regex::Match(std::string_view text) const {
   if (!c_) return false;
-  get();
   text = Stored(text);
-  return c_->re->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(),
+  return ProgramFor(text).Match(re2::StringPiece(text.data(), text.size()), 0, text.size(),
                        re2::RE2::UNANCHORED, nullptr, 0);
 }
 
@@ -198,11 +441,14 @@ std::optional<std::vector<ByteSpan>> Regex::FindSubmatch(std::string_view text,
 std::vector<ByteSpan> Regex::FindAllFlat(std::string_view text, int n) const {
   std::vector<ByteSpan> out;
   if (!c_) return out;
+  text = Stored(text);
+  // The program is chosen once for the whole text, not per match.
+  const re2::RE2& re = ProgramFor(text);
   std::vector<ByteSpan> m(n);
   size_t pos = 0;
   size_t prev_end = ByteSpan::kNone;
   while (pos <= text.size()) {
-    if (!Search(text, pos, m.data(), n)) break;
+    if (!Search(re, text, pos, m.data(), n)) break;
     bool accept = true;
     if (m[0].end == pos) {
       // An empty match at pos. Right after a previous match it would only

@@ -150,6 +150,10 @@ class Regex {
 
   // Runs one search from byte `pos`; fills `n` spans (0 < n <= NumGroups()+1).
   bool Search(std::string_view text, size_t pos, ByteSpan* spans, int n) const;
+  bool Search(const re2::RE2& re, std::string_view text, size_t pos, ByteSpan* spans,
+              int n) const;
+  // The program that serves `text` (see Compiled in regex.cc).
+  const re2::RE2& ProgramFor(std::string_view text) const;
   // The shared find-all loop: `n` spans per match, the matches one after
   // another in one vector.
   std::vector<ByteSpan> FindAllFlat(std::string_view text, int n) const;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/format.h"
+#include "base/utf8.h"
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +268,81 @@ TEST(RegexDeferredTest, BehavesAsCompiled) {
   }
   for (std::thread& t : threads) t.join();
   for (size_t n : found) EXPECT_EQ(n, 7u);  // mith ones et al wrote x on
+}
+
+// A deferred pattern serves Latin texts from a program with its classes cut
+// down to Latin and common punctuation: every character of that repertoire
+// falls in each class exactly as it does in the full class.
+TEST(RegexDeferredTest, CutClassesHoldTheSameCharacters) {
+  std::vector<char32_t> repertoire;
+  for (char32_t r = 0; r <= 0x24F; ++r) repertoire.push_back(r);
+  for (char32_t r = 0x2000; r <= 0x207F; ++r) repertoire.push_back(r);
+  for (const char* pattern : {"^\\p{L}$", "^\\pL$", "^\\p{Lu}$", "^\\p{Ll}$", "^\\p{N}$", "^\\p{Nd}$",
+                              "^[^\\p{L}\\p{N}]$", "^\\S$", "^\\W$", "^\\D$", "^[^\\s\\d]$", "^[^—.]$"}) {
+    Regex full = Regex::Compile(pattern).value();
+    Regex cut = Regex::Deferred(pattern);
+    std::string differ;
+    for (char32_t r : repertoire) {
+      std::string one;
+      utf8::Append(one, r);
+      if (cut.Match(one) != full.Match(one)) differ += Sprintf(" %U", r);
+    }
+    EXPECT_EQ(differ, "") << pattern;
+  }
+}
+
+// Whatever the text, the two programs of a deferred pattern find what the
+// pattern compiled at once finds: a text beyond the repertoire is searched
+// with the full classes, and the rewriting leaves escapes, literal
+// brackets, POSIX classes, case folding and other classes alone.
+TEST(RegexDeferredTest, AgreesWithCompiledBeyondTheRepertoire) {
+  const std::vector<std::string> patterns = {
+      "([\\p{L}\\p{N}-]*)(([^\\s\\d])—([^—\\s](?:[^—.!?;:]{0,80}[^—\\s])?)—(\\S))",
+      "\\\\p{L}",          // a backslash, then "p{L}"
+      "[]\\p{L}]+",         // "]" as the first member
+      "[^]\\p{Nd}]+",       // the same, negated
+      "[[:alpha:]\\p{N}]+",  // a POSIX class holds its own "]"
+      "\\Q\\p{L}\\E",       // quoted: the text "\p{L}"
+      "(?i)\\p{Lu}+",       // folded: reaches "ß" through "ẞ"
+      "(?i:x)[^a]",         // a fold in a group
+      "\\p{Greek}+",        // a class that is not cut
+      "\\pL\\PL",           // a negated Unicode class
+      "(?P<word>\\p{L}+)\\W+(\\w+)",
+      "\\[\\p{L}\\]",       // escaped brackets are no class
+      "[\\[\\]]\\S+",
+      "(?:^|[^\\w./-])([A-Z]{2,8})s?(?:[^\\w./-]|$)",  // a "-" last in a negated class
+      "[^]-a]+",            // a range from a first "]"
+      "[^-x]+[^a-]",
+      "[\\p{N}-→]+",          // "-" after a class escape is a member
+      "[\\p{N}--/]+[^--/]",
+  };
+  const std::vector<std::string> texts = {
+      "the tool—once installed—runs; naïve Ålborg, 3½ ¾ x²",
+      "Ωmega, 日本語 and αβγ—δ then ẞ and ß, ǅ",
+      "a \\p{L} b ]]x[y] \\Q z",
+      "Straße, 5 µm",  // Latin only, but folded "ẞ" and "Μ" lie beyond
+      "comment out \" ALL : PARANOID\" in /etc/hosts.deny, ]^_`a -x",
+      "\xff\x85 stray bytes \xc3 and a",
+      "[word] [x]y and \xE2\x84\xA2 mark",
+      "",
+  };
+  for (const std::string& pattern : patterns) {
+    Regex full = Regex::Compile(pattern).value();
+    Regex cut = Regex::Deferred(pattern);
+    EXPECT_EQ(cut.GroupNames(), full.GroupNames()) << pattern;
+    // In both orders: the full program, once built, serves every later text.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[pass ? texts.size() - 1 - i : i];
+        EXPECT_EQ(cut.FindAllSubmatch(text), full.FindAllSubmatch(text)) << pattern << " on " << text;
+        EXPECT_EQ(cut.Find(text, 3), full.Find(text, 3)) << pattern << " on " << text;
+        // And as the first text a fresh copy sees.
+        EXPECT_EQ(Regex::Deferred(pattern).FindAllSubmatch(text), full.FindAllSubmatch(text))
+            << pattern << " first on " << text;
+      }
+      cut = Regex::Deferred(pattern);
+    }
+  }
 }
 
 TEST(RegexDeathTest, DeferredStopsOnFirstUseOfABadPattern) {
