@@ -1,6 +1,8 @@
 #include "docx/classify.h"
 
 #include <array>
+#include <string>
+#include <unordered_map>
 
 #include "base/regex.h"
 #include "base/unicode.h"
@@ -60,7 +62,9 @@ bool monospaceWord(std::string_view w) {
 
 bool IsCodeStyleName(std::string_view name) { return codeName().Match(name); }
 
-bool isMonospaceFont(std::string_view fonts) {
+namespace {
+
+bool monospaceFont(std::string_view fonts) {
   std::string lower = base::unicode::ToLower(fonts);
   for (const char* face : monospaceFaces) {
     if (lower.find(face) != std::string::npos) return true;
@@ -86,6 +90,17 @@ bool isMonospaceFont(std::string_view fonts) {
     word += upper ? char(c - 'A' + 'a') : c;
   }
   return ends();
+}
+
+}  // namespace
+
+bool isMonospaceFont(std::string_view fonts) {
+  // A style sheet asks about the same few faces hundreds of times, once
+  // per style and run.
+  thread_local std::unordered_map<std::string, bool> known;
+  auto it = known.find(std::string(fonts));
+  if (it == known.end()) it = known.emplace(std::string(fonts), monospaceFont(fonts)).first;
+  return it->second;
 }
 
 int headingLevel(std::string_view name) {
