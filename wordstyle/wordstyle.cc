@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "base/yaml.h"
 #include "styles/styles.h"
+#include "wordstyle/internal/image.h"
 
 namespace wordstyle {
 
@@ -103,34 +104,15 @@ base::Error decodeStyle(const yaml::Node& n, Style& s) {
   if (!n.IsMapping()) {
     return base::Errorf("yaml: line %d: a style must be a mapping", n.line);
   }
-  struct Text {
-    std::string_view key;
-    std::string* out;
-  };
-  struct Int {
-    std::string_view key;
-    int64_t* out;
-  };
-  struct Bool {
-    std::string_view key;
-    bool* out;
-  };
-  const Text texts[] = {{"id", &s.ID},           {"name", &s.Name},   {"kind", &s.Kind},
-                        {"basedOn", &s.BasedOn}, {"font", &s.Font},   {"color", &s.Color},
-                        {"justify", &s.Justify}, {"shading", &s.Shading}};
-  const Int ints[] = {{"level", &s.Level},           {"size", &s.Size},
-                      {"spaceBefore", &s.SpaceBefore}, {"spaceAfter", &s.SpaceAfter},
-                      {"line", &s.Line},             {"indentLeft", &s.IndentLeft},
-                      {"indentHanging", &s.IndentHanging}, {"outline", &s.Outline}};
-  const Bool bools[] = {{"bold", &s.Bold}, {"italic", &s.Italic}, {"keepNext", &s.KeepNext}};
-  for (const Text& f : texts) {
-    if (base::Error e = yaml::GetString(n, f.key, *f.out)) return e;
+  const internal::StyleFields f = internal::FieldsOf(s);
+  for (const auto& [key, out] : f.texts) {
+    if (base::Error e = yaml::GetString(n, key, *out)) return e;
   }
-  for (const Int& f : ints) {
-    if (base::Error e = yaml::GetInt(n, f.key, *f.out)) return e;
+  for (const auto& [key, out] : f.ints) {
+    if (base::Error e = yaml::GetInt(n, key, *out)) return e;
   }
-  for (const Bool& f : bools) {
-    if (base::Error e = yaml::GetBool(n, f.key, *f.out)) return e;
+  for (const auto& [key, out] : f.bools) {
+    if (base::Error e = yaml::GetBool(n, key, *out)) return e;
   }
   if (std::find(kKinds.begin(), kKinds.end(), s.Kind) == kKinds.end()) {
     const yaml::Node* k = n.Find("kind");
@@ -192,7 +174,48 @@ base::Result<Catalog> Parse(std::string_view text) {
   return c;
 }
 
+namespace internal {
+
+StyleFields FieldsOf(Style& s) {
+  return {{{{"id", &s.ID},
+            {"name", &s.Name},
+            {"kind", &s.Kind},
+            {"basedOn", &s.BasedOn},
+            {"font", &s.Font},
+            {"color", &s.Color},
+            {"justify", &s.Justify},
+            {"shading", &s.Shading}}},
+          {{{"level", &s.Level},
+            {"size", &s.Size},
+            {"spaceBefore", &s.SpaceBefore},
+            {"spaceAfter", &s.SpaceAfter},
+            {"line", &s.Line},
+            {"indentLeft", &s.IndentLeft},
+            {"indentHanging", &s.IndentHanging},
+            {"outline", &s.Outline}}},
+          {{{"bold", &s.Bold}, {"italic", &s.Italic}, {"keepNext", &s.KeepNext}}}};
+}
+
+}  // namespace internal
+
 base::Result<Catalog> Load() {
+  if (const internal::CatalogImage* image = internal::BuiltinCatalogImage()) {
+    Catalog c;
+    c.Generation = image->generation;
+    c.Styles.reserve(image->styles.size());
+    for (const internal::StyleImage& from : image->styles) {
+      Style& s = c.Styles.emplace_back();
+      const internal::StyleFields f = internal::FieldsOf(s);
+      for (size_t i = 0; i < f.texts.size(); ++i) *f.texts[i].second = from.texts[i];
+      for (size_t i = 0; i < f.ints.size(); ++i) *f.ints[i].second = from.ints[i];
+      for (size_t i = 0; i < f.bools.size(); ++i) *f.bools[i].second = from.bools[i];
+    }
+    for (size_t i = 0; i + 1 < image->aliases.size(); i += 2) {
+      c.Aliases.emplace(image->aliases[i], image->aliases[i + 1]);
+    }
+    c.index();
+    return c;
+  }
   base::Result<std::string_view> bytes = styles::ReadWordCatalog();
   if (!bytes.ok()) return base::Errorf("reading the Word catalog: %w", bytes.error());
   base::Result<Catalog> c = Parse(*bytes);

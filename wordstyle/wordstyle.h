@@ -69,6 +69,8 @@ struct Style {
 
   // True when the outline level is to be written even when 0.
   bool OutlineSet() const { return outlineSet; }
+
+  bool operator==(const Style&) const = default;
 };
 
 // The planner's view of one document paragraph, from the Word layer's
@@ -153,6 +155,7 @@ class Catalog {
 
  private:
   friend base::Result<Catalog> Parse(std::string_view yaml);
+  friend base::Result<Catalog> Load();
 
   // Builds byID_ and byKind_ from Styles and sets every outlineSet.
   void index();
@@ -187,7 +190,8 @@ class Catalog {
   std::vector<std::pair<std::string, std::string>> squashedAliases_;
 };
 
-// Reads the built-in "word.yml" and parses it anew on every call (no cache).
+// The built-in "word.yml", anew on every call (no cache): from the image
+// the build decoded it into, or, when that failed, read and parsed.
 // Fails with "reading the Word catalog: %w" when the file is missing and
 // "parsing the Word catalog: %w" with the error of Parse.
 base::Result<Catalog> Load();

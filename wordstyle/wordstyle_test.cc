@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "styles/styles.h"
+#include "wordstyle/internal/image.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +77,22 @@ TEST(WordCatalog, BuiltInLoads) {
   EXPECT_EQ(callout->Color, "434343");
   EXPECT_EQ(c.ByID("Normal"), nullptr);
   EXPECT_EQ(c.ByID(""), nullptr);
+}
+
+// The catalogue the build decoded is the file's, field for field, and it
+// is the one Load gives.
+TEST(WordCatalog, TheBuildsImageIsTheFile) {
+  ASSERT_NE(internal::BuiltinCatalogImage(), nullptr);
+  base::Result<std::string_view> bytes = styles::ReadWordCatalog();
+  ASSERT_TRUE(bytes.ok());
+  base::Result<Catalog> parsed = Parse(*bytes);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message();
+  const Catalog& loaded = builtIn();
+  EXPECT_EQ(loaded.Generation, parsed->Generation);
+  EXPECT_EQ(loaded.Styles, parsed->Styles);
+  EXPECT_EQ(loaded.Aliases, parsed->Aliases);
+  for (const auto& [name, id] : parsed->Aliases) EXPECT_EQ(loaded.Resolve(name), parsed->Resolve(name)) << name;
+  EXPECT_EQ(loaded.ListStyle("bullet", 2), parsed->ListStyle("bullet", 2));
 }
 
 TEST(WordCatalog, Resolve) {
