@@ -3,6 +3,8 @@
 #include <re2/re2.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -125,12 +127,36 @@ bool InRepertoire(char32_t r) { return r <= 0x24F || (r >= 0x2000 && r <= 0x207F
 bool WithinRepertoire(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] < 0xC9) continue;
-    utf8::Decoded d = utf8::DecodeAt(text, i);
-    if (!d.valid) continue;
-    if (!InRepertoire(d.rune)) return false;
-    i += static_cast<size_t>(d.size) - 1;
+  size_t i = 0;
+  while (i < n) {
+    // Eight ASCII bytes at a time: most texts are mostly ASCII.
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char c = p[i];
+    if (c < 0xC9) {
+      ++i;
+      continue;
+    }
+    // The two lead bytes the repertoire has above 0xC8: U+0240..U+024F and
+    // U+2000..U+207F.
+    if (c == 0xC9 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x8F) {
+      i += 2;
+      continue;
+    }
+    if (c == 0xE2 && i + 2 < n && (p[i + 1] == 0x80 || p[i + 1] == 0x81) && p[i + 2] >= 0x80 &&
+        p[i + 2] <= 0xBF) {
+      i += 3;
+      continue;
+    }
+    const utf8::Decoded d = utf8::DecodeAt(text, i);
+    if (d.valid && !InRepertoire(d.rune)) return false;
+    i += d.valid ? static_cast<size_t>(d.size) : 1;
   }
   return true;
 }
