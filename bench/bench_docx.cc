@@ -78,16 +78,24 @@ bool resetPeak() {
   return bool(out);
 }
 
+// The bench document opened afresh; null, with the case skipped, when it
+// does not open.
+std::unique_ptr<docx::Document> openBench(benchmark::State& state) {
+  auto d = docx::openBytes(fixture().package, "bench.docx");
+  if (!d.ok()) {
+    state.SkipWithError(d.error().message().c_str());
+    return nullptr;
+  }
+  return std::move(*d);
+}
+
 void BM_OpenWithTextViews(benchmark::State& state) {
   const Fixture& f = fixture();
   size_t runes = 0;
   for (auto _ : state) {
-    auto d = docx::openBytes(f.package, "bench.docx");
-    if (!d.ok()) {
-      state.SkipWithError(d.error().message().c_str());
-      return;
-    }
-    for (const auto& p : (*d)->BodyParagraphs()) runes += p.Text().size();
+    std::unique_ptr<docx::Document> d = openBench(state);
+    if (!d) return;
+    for (const auto& p : d->BodyParagraphs()) runes += p.Text().size();
     benchmark::DoNotOptimize(runes);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.xml.size()));
@@ -119,12 +127,9 @@ BENCHMARK(BM_OpenWithTextViews)->Unit(benchmark::kMillisecond);
 void BM_Extract(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    auto d = docx::openBytes(f.package, "bench.docx");
-    if (!d.ok()) {
-      state.SkipWithError(d.error().message().c_str());
-      return;
-    }
-    auto ch = chapter::Extract(d->get());
+    std::unique_ptr<docx::Document> d = openBench(state);
+    if (!d) return;
+    auto ch = chapter::Extract(d.get());
     if (!ch.ok()) {
       state.SkipWithError(ch.error().message().c_str());
       return;
@@ -137,14 +142,11 @@ BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
   const Fixture& f = fixture();
-  auto d = docx::openBytes(f.package, "bench.docx");
-  if (!d.ok()) {
-    state.SkipWithError(d.error().message().c_str());
-    return;
-  }
+  std::unique_ptr<docx::Document> d = openBench(state);
+  if (!d) return;
   std::string out = (std::filesystem::temp_directory_path() / "zoror-bench-save.docx").string();
   for (auto _ : state) {
-    if (auto err = (*d)->Save(out)) {
+    if (auto err = d->Save(out)) {
       state.SkipWithError(err.message().c_str());
       return;
     }
@@ -160,15 +162,12 @@ void BM_AcceptRevisions(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     state.PauseTiming();
-    auto d = docx::openBytes(f.package, "bench.docx");
-    if (!d.ok()) {
-      state.SkipWithError(d.error().message().c_str());
-      return;
-    }
+    std::unique_ptr<docx::Document> d = openBench(state);
+    if (!d) return;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(docx::AcceptRevisions(**d));
+    benchmark::DoNotOptimize(docx::AcceptRevisions(*d));
     state.PauseTiming();
-    d->reset();
+    d.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.xml.size()));
@@ -182,25 +181,21 @@ using editsFor = void (*)(const docx::ParagraphXML& p, const std::string& text, 
 // Opens the document, places the edits `make` gives for every body
 // paragraph, and times ApplyEdits alone.
 void applyEach(benchmark::State& state, editsFor make) {
-  const Fixture& f = fixture();
   int64_t edits = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto d = docx::openBytes(f.package, "bench.docx");
-    if (!d.ok()) {
-      state.SkipWithError(d.error().message().c_str());
-      return;
-    }
+    std::unique_ptr<docx::Document> d = openBench(state);
+    if (!d) return;
     std::vector<docx::LocatedEdit> list;
-    for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) make(p, p.Text(), list);
+    for (const docx::ParagraphXML& p : d->BodyParagraphs()) make(p, p.Text(), list);
     edits = int64_t(list.size());
     state.ResumeTiming();
-    if (auto err = docx::ApplyEdits(**d, list, {"Bench", {}})) {
+    if (auto err = docx::ApplyEdits(*d, list, {"Bench", {}})) {
       state.SkipWithError(err.message().c_str());
       return;
     }
     state.PauseTiming();
-    d->reset();
+    d.reset();
     state.ResumeTiming();
   }
   state.counters["edits"] = double(edits);

@@ -71,13 +71,17 @@ TEST_F(AutofixCommand, RealReadersSeeTheListedFixes) {
     // The revisions document's only candidates, list items opening "First
     // numbered item", prove no missing comma: nothing is listed there, and
     // the real run still writes a faithful copy.
-    if (in != revisions) ASSERT_FALSE(listed->Edits.empty());
+    if (in != revisions) {
+      ASSERT_FALSE(listed->Edits.empty());
+    }
 
     const std::string o = path(fs::path(in).stem().string() + "_fixed.docx");
     EXPECT_EQ(run({"autofix", "-i", in, "-o", o, "--json"}), 0) << err.str();
     auto rep = base::json::Parse(out.str());
     ASSERT_TRUE(rep.ok()) << out.str();
-    if (!listed->Edits.empty()) EXPECT_EQ((*rep)["applied"], listed->Edits.size());
+    if (!listed->Edits.empty()) {
+      EXPECT_EQ((*rep)["applied"], listed->Edits.size());
+    }
     EXPECT_EQ(read(in), original);
     outputs.push_back(o);
 

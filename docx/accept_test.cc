@@ -564,28 +564,10 @@ TEST(Accept, KeptBookmarksReadInRealReaders) {
 // a deleted row, stay whole after acceptance: pandoc reads the accepted
 // text either way it treats changes, and LibreOffice shows both comments.
 TEST(Accept, KeptCommentsReadInRealReaders) {
-  const std::string w = "xmlns:w=\"" + kMainNs + "\"";
-  const std::vector<testdoc::Part> parts = {
-      {"[Content_Types].xml",
-       testdoc::kDecl +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-           "<Override PartName=\"/word/comments.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.comments+xml\"/></Types>"},
-      {"word/_rels/document.xml.rels",
-       testdoc::kDecl +
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-           "comments\" Target=\"comments.xml\"/></Relationships>"},
-      {"word/comments.xml",
-       testdoc::kDecl + "<w:comments " + w +
-           "><w:comment w:id=\"1\" w:author=\"Ed\" w:date=\"2024-01-02T03:04:05Z\"><w:p><w:r><w:t>Why this?</w:t>"
-           "</w:r></w:p></w:comment><w:comment w:id=\"2\" w:author=\"Ed\" w:date=\"2024-01-02T03:04:05Z\"><w:p><w:r>"
-           "<w:t>Row note.</w:t></w:r></w:p></w:comment></w:comments>"},
-  };
+  const std::vector<testdoc::Part> parts = testdoc::CommentParts(
+      "<w:comment w:id=\"1\" w:author=\"Ed\" w:date=\"2024-01-02T03:04:05Z\"><w:p><w:r><w:t>Why this?</w:t>"
+      "</w:r></w:p></w:comment><w:comment w:id=\"2\" w:author=\"Ed\" w:date=\"2024-01-02T03:04:05Z\"><w:p><w:r>"
+      "<w:t>Row note.</w:t></w:r></w:p></w:comment>");
   auto spaced = [](const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; };
   auto d = testdoc::OpenBody(
       para("A", spaced("Keep ") + cmStart(1) + run("this") + cmEnd(1) +

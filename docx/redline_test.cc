@@ -1099,26 +1099,9 @@ std::string asPandocReads(const std::string& reading) {
 // The comments part a body with comment 9's marks needs for real readers
 // to load it.
 std::vector<testdoc::Part> commentParts() {
-  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
-  return {
-      {"[Content_Types].xml",
-       testdoc::kDecl +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-           "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-           "<Override PartName=\"/word/comments.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.comments+xml\"/></Types>"},
-      {"word/_rels/document.xml.rels",
-       testdoc::kDecl +
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-           "comments\" Target=\"comments.xml\"/></Relationships>"},
-      {"word/comments.xml", testdoc::kDecl + "<w:comments " + w +
-                                "><w:comment w:id=\"9\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\" "
-                                "w:initials=\"A\"><w:p><w:r><w:t>Which?</w:t></w:r></w:p></w:comment></w:comments>"},
-  };
+  return testdoc::CommentParts(
+      "<w:comment w:id=\"9\" w:author=\"Ann\" w:date=\"2020-01-01T00:00:00Z\" "
+      "w:initials=\"A\"><w:p><w:r><w:t>Which?</w:t></w:r></w:p></w:comment>");
 }
 
 TEST(RealClients, PandocAndLibreOfficeReadWhatIsKeptBesideEdits) {

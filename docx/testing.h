@@ -169,12 +169,10 @@ inline std::unique_ptr<Document> OpenBody(std::string_view body, const std::vect
   return Open(MainPart(body, prefix), extra);
 }
 
-// The parts a body holding a w:footnoteReference w:id="1" needs for real
-// readers to load it: a footnotes part with the two separator notes and
-// note 1 (whose text is `noteText`), declared in the content types and
-// related to the main part.
-inline std::vector<Part> FootnoteParts(std::string_view noteText) {
-  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+// The parts of a package whose main document has one related part,
+// `kind` ("footnotes", "comments"): its content type, its relationship and
+// the part itself, `root` its element in full.
+inline std::vector<Part> RelatedParts(const std::string& kind, const std::string& root) {
   return {
       {"[Content_Types].xml",
        kDecl +
@@ -183,21 +181,37 @@ inline std::vector<Part> FootnoteParts(std::string_view noteText) {
            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
            "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
            "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
-           "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/></Types>"},
+           "<Override PartName=\"/word/" + kind + ".xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.wordprocessingml." + kind + "+xml\"/></Types>"},
       {"word/_rels/document.xml.rels",
        kDecl +
            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-           "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
-      {"word/footnotes.xml",
-       kDecl + "<w:footnotes " + w +
-           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
-           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
-           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
-           "xml:space=\"preserve\"> " +
-           std::string(noteText) + "</w:t></w:r></w:p></w:footnote></w:footnotes>"},
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+           kind + "\" Target=\"" + kind + ".xml\"/></Relationships>"},
+      {"word/" + kind + ".xml", kDecl + root},
   };
+}
+
+// The parts a body holding a w:footnoteReference w:id="1" needs for real
+// readers to load it: a footnotes part with the two separator notes and
+// note 1 (whose text is `noteText`), declared in the content types and
+// related to the main part.
+inline std::vector<Part> FootnoteParts(std::string_view noteText) {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  return RelatedParts(
+      "footnotes",
+      "<w:footnotes " + w +
+          "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+          "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
+          "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t "
+          "xml:space=\"preserve\"> " +
+          std::string(noteText) + "</w:t></w:r></w:p></w:footnote></w:footnotes>");
+}
+
+// A package with a comments part holding `comments` (w:comment elements).
+inline std::vector<Part> CommentParts(std::string_view comments) {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  return RelatedParts("comments", "<w:comments " + w + ">" + std::string(comments) + "</w:comments>");
 }
 
 // For tests outside the Word layer, which see a Document through its

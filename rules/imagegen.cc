@@ -17,7 +17,6 @@
 // write the same file.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -26,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file.h"
 #include "rules/internal/image.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/rule_shapes.h"
@@ -251,17 +251,9 @@ int run(const std::string& out) {
 
   // Written only when it changes, so an unchanged image compiles nothing.
   const std::string text = o.str();
-  {
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream was;
-    was << in.rdbuf();
-    if (in && was.str() == text) return 0;
-  }
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  if (!f) {
-    std::cerr << "imagegen: cannot write " << out << "\n";
+  if (base::Result<std::string> was = base::ReadFile(out); was.ok() && *was == text) return 0;
+  if (base::Error e = base::WriteFile(out, text)) {
+    std::cerr << "imagegen: " << e.message() << "\n";
     return 1;
   }
   return 0;

@@ -8,12 +8,12 @@
 // The output depends only on the file: two builds of one tree write the
 // same bytes, and an unchanged image is not written again.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "base/file.h"
 #include "styles/styles.h"
 #include "wordstyle/internal/image.h"
 #include "wordstyle/wordstyle.h"
@@ -82,17 +82,9 @@ int run(const std::string& out) {
   o << "\n}  // namespace wordstyle::internal\n";
 
   const std::string text = o.str();
-  {
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream was;
-    was << in.rdbuf();
-    if (in && was.str() == text) return 0;
-  }
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  if (!f) {
-    std::cerr << "cataloggen: cannot write " << out << "\n";
+  if (base::Result<std::string> was = base::ReadFile(out); was.ok() && *was == text) return 0;
+  if (base::Error e = base::WriteFile(out, text)) {
+    std::cerr << "cataloggen: " << e.message() << "\n";
     return 1;
   }
   return 0;
