@@ -1,16 +1,17 @@
 // The findings of the whole rule set (every rule file, every coded rule and
-// the advisory rules, as lint loads them) on the benchmark documents and the
-// example chapter, held against a committed record: speed work on the rules
-// must not change a single finding. The record keeps, per document, the
-// number of findings and a digest of all of them in report order, and per
-// rule its count and a digest of its findings, so a failure names the rules
-// that changed.
+// the advisory rules, as lint loads them) on the benchmark documents, the
+// example chapter and the committed real documents, held against a
+// committed record: speed work on the rules must not change a single
+// finding. The record keeps, per document, the number of findings and a
+// digest of all of them in report order, and per rule its count and a
+// digest of its findings, so a failure names the rules that changed.
 //
 // To write the record anew (only when findings are meant to change), run
 // this test with ZOROR_UPDATE_FINDINGS=1 and review the difference.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,19 @@ TEST(FullRuleSet, FindingsMatchTheRecord) {
   record += recordOf("casing-stress-300", findingLines(set, casingStress(300)));
   record += recordOf("advisory-prose-6000", findingLines(set, bench::analysisChapter(6000)));
   record += recordOf("example-chapter", findingLines(set, extracted("../examples/chapter.docx", false)));
+  // The committed real documents, each with a set of its own, so that every
+  // one meets patterns no earlier text has compiled.
+  std::vector<std::filesystem::path> real;
+  for (const char* dir : {"../autofix/testdata/realbooks", "../docx/testdata", "../cli/testdata"}) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      if (e.path().extension() == ".docx") real.push_back(e.path());
+    }
+  }
+  std::sort(real.begin(), real.end());
+  ASSERT_GE(real.size(), 13u);
+  for (const std::filesystem::path& path : real) {
+    record += recordOf(path.stem().string(), findingLines(fullSet(), extracted(path.string(), false)));
+  }
 
   if (std::getenv("ZOROR_UPDATE_FINDINGS") != nullptr) {
     std::ofstream(kRecord, std::ios::binary) << record;

@@ -310,11 +310,16 @@ std::string Narrowed(std::string_view pattern) {
         continue;
       }
     } else if (pattern.substr(i, 2) == "[:") {
-      // A POSIX class inside brackets ("[[:alpha:]]") holds its own "]".
-      size_t close = pattern.find(":]", i + 2);
-      if (close == std::string_view::npos) return "";
-      out.append(pattern.substr(i, close + 2 - i));
-      i = close + 2;
+      // A POSIX class inside brackets ("[[:alpha:]]", "[[:^digit:]]") holds
+      // its own "]". Anything else after "[:" is not narrowed: reading it
+      // wrong could put items outside a class.
+      size_t j = i + 2;
+      if (j < pattern.size() && pattern[j] == '^') ++j;
+      const size_t name = j;
+      while (j < pattern.size() && pattern[j] >= 'a' && pattern[j] <= 'z') ++j;
+      if (j == name || pattern.substr(j, 2) != ":]") return "";
+      out.append(pattern.substr(i, j + 2 - i));
+      i = j + 2;
       continue;
     } else if (ch == ']') {
       in_class = false;

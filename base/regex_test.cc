@@ -302,6 +302,8 @@ TEST(RegexDeferredTest, AgreesWithCompiledBeyondTheRepertoire) {
       "[]\\p{L}]+",         // "]" as the first member
       "[^]\\p{Nd}]+",       // the same, negated
       "[[:alpha:]\\p{N}]+",  // a POSIX class holds its own "]"
+      "[[:^digit:]\\pL]+",
+      "[[:]x\\p{L}]+",      // "[:" that opens no POSIX class
       "\\Q\\p{L}\\E",       // quoted: the text "\p{L}"
       "(?i)\\p{Lu}+",       // folded: reaches "ß" through "ẞ"
       "(?i:x)[^a]",         // a fold in a group

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/regex.h"
 #include "base/utf8.h"
 #include "chapter/testing.h"
 #include "rules/internal/codedtest.h"
@@ -118,6 +119,49 @@ TEST(BuiltinTest, LintCasesReportWhatTheyShould) {
     chapter::Chapter ch = chapter::testchapter::Prose({c.text});
     EXPECT_EQ(shownAll(ch, s.Run(ch)), c.want) << c.id << " on: " << c.text;
   }
+}
+
+// Every pattern of the built-in rule files finds the same in each case
+// text whether it runs as the program runs it (compiled on first use, with
+// its classes cut to Latin for Latin texts) or compiled in full at once.
+TEST(BuiltinTest, PatternsFindTheSameCompiledEitherWay) {
+  std::vector<std::string> texts;
+  for (const AutofixCase& c : kAutofixCases) {
+    texts.emplace_back(c.text);
+    if (c.want) texts.emplace_back(c.want);
+  }
+  for (const LintCase& c : kLintCases) texts.emplace_back(c.text);
+  texts.emplace_back("Ωmega, 日本語 and ẞ → ™");  // beyond Latin: the full program
+  size_t patterns = 0;
+  for (std::string_view folder : {std::string_view("tovrel"), std::string_view("cmos")}) {
+    const std::optional<std::vector<base::EmbeddedEntry>> entries = styles::FS().List(folder);
+    ASSERT_TRUE(entries.has_value()) << folder;
+    for (const base::EmbeddedEntry& e : *entries) {
+      if (e.is_dir || !e.name.ends_with(".yml")) continue;
+      base::Result<ruleFile> f = parseRuleFile(*styles::FS().Read(std::string(folder) + "/" + std::string(e.name)));
+      ASSERT_TRUE(f.ok()) << e.name;
+      std::vector<std::string> all = {f->Pattern, f->First, f->Then};
+      for (const rewriteFile& r : f->Rewrites) {
+        all.push_back(r.Pattern);
+        all.insert(all.end(), r.Evidence.begin(), r.Evidence.end());
+      }
+      all.insert(all.end(), f->Exclude.begin(), f->Exclude.end());
+      all.insert(all.end(), f->Evidence.begin(), f->Evidence.end());
+      for (const std::vector<std::string>& group : f->Either) all.insert(all.end(), group.begin(), group.end());
+      for (const std::string& pattern : all) {
+        base::Result<base::Regex> full = base::Regex::Compile(pattern);
+        if (pattern.empty() || !full.ok()) continue;
+        ++patterns;
+        // The texts in order, so the Latin ones meet the cut program.
+        const base::Regex deferred = base::Regex::Deferred(pattern);
+        for (const std::string& text : texts) {
+          EXPECT_EQ(deferred.FindAllSubmatch(text), full->FindAllSubmatch(text))
+              << e.name << ": " << pattern << " on " << text;
+        }
+      }
+    }
+  }
+  EXPECT_GT(patterns, 200u);
 }
 
 }  // namespace
