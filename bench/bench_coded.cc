@@ -20,6 +20,7 @@
 
 #include "analysis/analysis.h"
 #include "bench/book.h"
+#include "bench/tempfiles.h"
 #include "chapter/extract.h"
 #include "docx/document.h"
 #include "rules/load.h"
@@ -27,16 +28,16 @@
 
 namespace {
 
-// The book as a .docx file, written where ZOROR_BENCH_BOOK names (a file
-// in the temporary folder otherwise) and kept there for the whole-process
-// comparison. Returns its path.
+// The book as a .docx file, written where ZOROR_BENCH_BOOK names and kept
+// there, for a whole-process comparison; otherwise a scratch file. Returns
+// its path.
 std::string bookFile() {
   const std::string styles =
       "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
       "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>";
   const char* env = std::getenv("ZOROR_BENCH_BOOK");
   const std::string path =
-      env ? std::string(env) : (std::filesystem::temp_directory_path() / "bench-book.docx").string();
+      env ? std::string(env) : bench::TempFile("bench-book.docx");
   std::ofstream(path, std::ios::binary) << bench::bookPackage(20000, styles);
   return path;
 }

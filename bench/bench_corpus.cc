@@ -14,6 +14,7 @@
 
 #include "base/file.h"
 #include "base/format.h"
+#include "bench/tempfiles.h"
 #include "cli/load.h"
 #include "corpus/corpus.h"
 
@@ -58,9 +59,7 @@ std::string record(const corpus::Pair& p) {
 
 // The corpus file of `n` pairs in one form, written once per process.
 std::string corpusFile(int n, bool array) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            base::Sprintf("bench_corpus_%d.%s", n, array ? "json" : "jsonl"))
-                               .string();
+  const std::string path = bench::TempFile(base::Sprintf("bench_corpus_%d.%s", n, array ? "json" : "jsonl"));
   static std::vector<std::string> made;
   for (const std::string& m : made) {
     if (m == path) return path;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/tempfiles.h"
 #include "chapter/extract.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
@@ -38,7 +39,7 @@ const std::string& fixture() {
   return p;
 }
 
-std::string outPath() { return (std::filesystem::temp_directory_path() / "bench_edit_out.docx").string(); }
+std::string outPath() { return bench::TempFile("bench_edit_out.docx"); }
 
 void BM_OpenSave(benchmark::State& state) {
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "base/file.h"
 #include "base/json.h"
 #include "bench/bookdoc.h"
+#include "bench/tempfiles.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "chapter/extract.h"
@@ -21,10 +22,9 @@
 
 namespace bench {
 
-// `name` in the temporary folder, under a prefix of these benchmarks.
-inline std::string tempFile(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("bench_commands_" + name)).string();
-}
+// `name` in the temporary folder, under a prefix of these benchmarks; gone
+// when the process ends.
+inline std::string tempFile(const std::string& name) { return TempFile("bench_commands_" + name); }
 
 // The 20,000-paragraph book with a style sheet, written once per process:
 // as made, with its tracked changes (`accepted` false, for a run that
