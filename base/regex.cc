@@ -14,8 +14,6 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 
-#include <utf8proc.h>
-
 namespace base {
 
 // A deferred pattern can hold two programs. Compiling a Unicode class such
@@ -118,7 +116,14 @@ std::optional<std::string> Build(Regex::Compiled& c) {
 // The repertoire a narrowed program is exact for: Basic Latin, Latin-1,
 // Latin Extended-A and -B (U+0000..U+024F), and General Punctuation with
 // the superscripts (U+2000..U+207F: dashes, quotation marks, ellipsis).
-bool InRepertoire(char32_t r) { return r <= 0x24F || (r >= 0x2000 && r <= 0x207F); }
+constexpr std::pair<char32_t, char32_t> kRepertoire[] = {{0x0, 0x24F}, {0x2000, 0x207F}};
+
+bool InRepertoire(char32_t r) {
+  for (const auto& [lo, hi] : kRepertoire) {
+    if (r >= lo && r <= hi) return true;
+  }
+  return false;
+}
 
 // True when every well-formed UTF-8 sequence in `text` encodes a code
 // point of the repertoire. Ill-formed bytes can stay: no class, cut or
@@ -163,7 +168,7 @@ bool WithinRepertoire(std::string_view text) {
 
 // The code points of the repertoire in one class, as class items
 // ("\x{41}-\x{5A}..."), ready to stand inside brackets.
-std::string RepertoireRanges(bool (*in)(utf8proc_category_t)) {
+std::string RepertoireRanges(bool (*in)(char32_t)) {
   std::string out;
   auto add = [&](char32_t lo, char32_t hi) {
     char item[32];
@@ -179,31 +184,24 @@ std::string RepertoireRanges(bool (*in)(utf8proc_category_t)) {
     char32_t start = 0;
     bool open = false;
     for (char32_t r = from; r <= to; ++r) {
-      bool member = in(utf8proc_category(static_cast<utf8proc_int32_t>(r)));
+      bool member = in(r);
       if (member && !open) start = r, open = true;
       if (!member && open) add(start, r - 1), open = false;
     }
     if (open) add(start, to);
   };
-  scan(0, 0x24F);
-  scan(0x2000, 0x207F);
+  for (const auto& [lo, hi] : kRepertoire) scan(lo, hi);
   return out;
 }
 
 // The Unicode classes a narrowed pattern may hold, each with its items cut
 // to the repertoire; any other \p or \P class keeps the pattern whole.
 const std::string* RepertoireClass(std::string_view name) {
-  using C = utf8proc_category_t;
-  static const std::string letter = RepertoireRanges([](C c) {
-    return c == UTF8PROC_CATEGORY_LU || c == UTF8PROC_CATEGORY_LL || c == UTF8PROC_CATEGORY_LT ||
-           c == UTF8PROC_CATEGORY_LM || c == UTF8PROC_CATEGORY_LO;
-  });
-  static const std::string upper = RepertoireRanges([](C c) { return c == UTF8PROC_CATEGORY_LU; });
-  static const std::string lower = RepertoireRanges([](C c) { return c == UTF8PROC_CATEGORY_LL; });
-  static const std::string number = RepertoireRanges([](C c) {
-    return c == UTF8PROC_CATEGORY_ND || c == UTF8PROC_CATEGORY_NL || c == UTF8PROC_CATEGORY_NO;
-  });
-  static const std::string digit = RepertoireRanges([](C c) { return c == UTF8PROC_CATEGORY_ND; });
+  static const std::string letter = RepertoireRanges(unicode::IsLetter);
+  static const std::string upper = RepertoireRanges(unicode::IsUpper);
+  static const std::string lower = RepertoireRanges(unicode::IsLower);
+  static const std::string number = RepertoireRanges(unicode::IsNumber);
+  static const std::string digit = RepertoireRanges(unicode::IsDigit);
   if (name == "L") return &letter;
   if (name == "Lu") return &upper;
   if (name == "Ll") return &lower;
