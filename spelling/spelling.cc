@@ -194,6 +194,21 @@ std::u32string WordList::standardSpelling(std::u32string_view w, std::u32string_
     return true;
   };
   const std::u32string end(ending);
+  // A consonant and y take i before these endings ("copied", "happier",
+  // "copies", "easily"); "copying" and "copyable" keep it.
+  const bool yStem = b[k - 1] == U'y' && !isVowel(b[k - 2]) && b[k - 2] != U'y';
+  if (ending == U"s" || ending == U"es") {
+    if (yStem && holds(std::u32string(b.substr(0, k - 1)) + U"ies")) return other;
+    // s, x, z, ch and sh take es ("boxes", "matches").
+    const bool sibilant = b[k - 1] == U's' || b[k - 1] == U'x' || b[k - 1] == U'z' ||
+                          ((b[k - 1] == U'h') && (b[k - 2] == U'c' || b[k - 2] == U's'));
+    if (ending == U"s" && sibilant && holds(std::u32string(b) + U"es")) return other;
+    return {};
+  }
+  const bool iEnding = ending == U"ed" || ending == U"er" || ending == U"est" || ending == U"ly" || ending == U"ness";
+  if (yStem && iEnding && holds(std::u32string(b.substr(0, k - 1)) + U"i" + end)) {
+    return other;
+  }
   if (vowelEnding) {
     // The consonant before the ending, doubled or single.
     if (k >= 3 && b[k - 1] == b[k - 2] && doubling(b[k - 1]) && isVowel(b[k - 3]) &&
@@ -251,9 +266,9 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
   if (endsWith(v, U"ies")) {
     if (derives({stem(n - 3) + U"y", first(n - 2)}, U"")) return out;
   } else if (endsWith(v, U"es")) {
-    if (derives({first(n - 2), first(n - 1)}, U"")) return out;
+    if (derives({first(n - 2), first(n - 1)}, U"es")) return out;
   } else if (endsWith(v, U"s")) {
-    if (derives({first(n - 1)}, U"")) return out;
+    if (derives({first(n - 1)}, U"s")) return out;
   }
   if (endsWith(v, U"ied")) {
     if (derives({stem(n - 3) + U"y"}, U"")) return out;
@@ -270,6 +285,31 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
     if (derives({stem(m), stem(m) + U"e"}, end)) return out;
   }
   return out;
+}
+
+std::u32string WordList::consonantSlip(const std::u32string& w) const {
+  std::u32string found;
+  int listings = 0;
+  std::u32string c;
+  auto tryOne = [&](std::u32string s) {
+    if (s == found || !listed(s)) return;
+    found = std::move(s);
+    ++listings;
+  };
+  for (size_t i = 0; i < w.size() && listings < 2; ++i) {
+    if (!doubling(w[i])) continue;
+    if (i + 1 < w.size() && w[i + 1] == w[i]) {
+      c = w;
+      c.erase(i, 1);
+      tryOne(std::move(c));
+    } else if (i == 0 || w[i - 1] != w[i]) {
+      c = w;
+      c.insert(i, 1, w[i]);
+      tryOne(std::move(c));
+    }
+  }
+  // Two listed words one slip away: which was meant is the writer's call.
+  return listings == 1 ? found : std::u32string();
 }
 
 bool WordList::inflectionKnown(const std::u32string& w) const { return derive(w).known; }
@@ -311,6 +351,8 @@ std::string WordList::Respelling(std::string_view word) const {
         spelled += part;
       } else if (!d.standard.empty()) {
         spelled += d.standard;
+      } else if (std::u32string slipped = consonantSlip(part); !slipped.empty()) {
+        spelled += slipped;
       } else {
         return {};
       }

@@ -18,9 +18,10 @@
 // taken out, each part of a hyphenated word, or a regular inflection
 // (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish). An
 // inflection the list spells another way, with the consonant doubled or
-// single or a silent "e" kept or dropped, is a misspelling of that form:
-// "occuring" is questioned, since the list holds "occurring", and Respelling
-// gives the listed form. The list holds straight apostrophes only, so a
+// single, a silent "e" kept or dropped, a "y" kept where it turns to "i"
+// ("copyed", "happyer") or an "s" where the plural takes "es" ("boxs"), is
+// a misspelling of that form: "occuring" is questioned, since the list
+// holds "occurring", and Respelling gives the listed form. The list holds straight apostrophes only, so a
 // curly one (U+2019, as Word writes "don’t") is made straight before any
 // lookup.
 #pragma once
@@ -86,10 +87,11 @@ class WordList {
   bool Suspect(std::string_view word) const;
 
   // For a word that Suspect questions because it, or a part of it between
-  // hyphens, is an inflection the list spells another way: the word so
+  // hyphens, is an inflection the list spells another way, or is one
+  // listed word with a consonant doubled or made single: the word so
   // spelled, with the characters Suspect trims kept at its ends
-  // ("occuring," gives "occurring,", "re-occuring" gives "re-occurring").
-  // Empty for any other word.
+  // ("occuring," gives "occurring,", "re-occuring" gives "re-occurring",
+  // "adress" gives "address"). Empty for any other word.
   std::string Respelling(std::string_view word) const;
 
  private:
@@ -105,6 +107,10 @@ class WordList {
   // differs from w by a doubled or single consonant before the ending or a
   // silent "e" kept or dropped; empty when the list holds none.
   std::u32string standardSpelling(std::u32string_view w, std::u32string_view ending) const;
+  // The one listed word that w becomes with a consonant doubled or a
+  // doubled one made single ("adress", "untill", "finaly"); empty when
+  // none or more than one is listed.
+  std::u32string consonantSlip(const std::u32string& w) const;
   bool inflectionKnown(const std::u32string& w) const;
   bool listed(std::u32string_view w) const;
 

@@ -135,6 +135,127 @@ TEST(WordListTest, InflectionsTheListSpellsAnotherWay) {
   }
 }
 
+// A y after a consonant turns to i, and s, x, z, ch and sh take "es":
+// the other spelling of such an inflection is a misspelling of it. A word
+// one doubled or single consonant away from exactly one listed word is
+// offered that word.
+TEST(WordListTest, InflectionsOfYAndSibilantStemsAndConsonantSlips) {
+  const WordList l = WordList::FromText(
+      "copy\ncopied\ncopies\ncopying\nhappy\nhappier\nhappiest\nhappily\nhappiness\nplay\nbox\nboxes\n"
+      "match\nmatches\nstomach\naddress\nuntil\nfinal\nfinally\nbus\nbuses\nmonarch\nabbcd\nabccd\n");
+  struct row {
+    const char* word;
+    bool known;
+    const char* respelled;
+  };
+  const row rows[] = {
+      {"copyed", false, "copied"},   {"copys", false, "copies"},     {"happyer", false, "happier"},
+      {"happyest", false, "happiest"}, {"happyly", false, "happily"}, {"happyness", false, "happiness"},
+      {"boxs", false, "boxes"},      {"matchs", false, "matches"},   {"adress", false, "address"},
+      {"untill", false, "until"},    {"finaly", false, "finally"},
+      // Right as they stand: the y kept before -ing and after a vowel, the
+      // plain plural where the stem takes it, and "es" of a listed plural.
+      {"copying", true, ""},         {"played", true, ""},           {"plays", true, ""},
+      {"stomachs", true, ""},        {"monarchs", true, ""},         {"buses", true, ""},
+      // Two listed words one slip away: which was meant is not guessed.
+      {"abcd", false, ""},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(l.Known(r.word), r.known) << r.word;
+    EXPECT_EQ(l.Respelling(r.word), r.respelled) << r.word;
+  }
+}
+
+// The common misspellings of inflected words that people make, over the
+// built-in list: each is questioned, with the standard form offered.
+TEST(WordListTest, BuiltinQuestionsCommonInflectionSlips) {
+  struct row {
+    const char* word;
+    const char* standard;
+  };
+  const row rows[] = {
+      {"copyed", "copied"},
+      {"cryed", "cried"},
+      {"tryed", "tried"},
+      {"carryed", "carried"},
+      {"studyed", "studied"},
+      {"applyed", "applied"},
+      {"replyed", "replied"},
+      {"denyed", "denied"},
+      {"emptyed", "emptied"},
+      {"worryed", "worried"},
+      {"hurryed", "hurried"},
+      {"happyer", "happier"},
+      {"happyest", "happiest"},
+      {"easyer", "easier"},
+      {"busyer", "busier"},
+      {"copys", "copies"},
+      {"studys", "studies"},
+      {"replys", "replies"},
+      {"babys", "babies"},
+      {"partys", "parties"},
+      {"boxs", "boxes"},
+      {"fixs", "fixes"},
+      {"taxs", "taxes"},
+      {"crashs", "crashes"},
+      {"pushs", "pushes"},
+      {"wishs", "wishes"},
+      {"matchs", "matches"},
+      {"catchs", "catches"},
+      {"droping", "dropping"},
+      {"begining", "beginning"},
+      {"runing", "running"},
+      {"geting", "getting"},
+      {"seting", "setting"},
+      {"puting", "putting"},
+      {"shoping", "shopping"},
+      {"ploted", "plotted"},
+      {"commited", "committed"},
+      {"occured", "occurred"},
+      {"refered", "referred"},
+      {"prefered", "preferred"},
+      {"transfered", "transferred"},
+      {"controled", "controlled"},
+      {"omited", "omitted"},
+      {"admited", "admitted"},
+      {"permited", "permitted"},
+      {"submited", "submitted"},
+      {"droped", "dropped"},
+      {"biger", "bigger"},
+      {"hoter", "hotter"},
+      {"finaly", "finally"},
+      {"realy", "really"},
+      {"usualy", "usually"},
+      {"actualy", "actually"},
+      {"totaly", "totally"},
+      {"carefuly", "carefully"},
+      {"successfuly", "successfully"},
+      {"writeing", "writing"},
+      {"makeing", "making"},
+      {"useing", "using"},
+      {"comeing", "coming"},
+      {"haveing", "having"},
+      {"truely", "truly"},
+      {"arguement", "argument"},
+      {"noticable", "noticeable"},
+      {"managable", "manageable"},
+      {"completly", "completely"},
+      {"immediatly", "immediately"},
+      {"definitly", "definitely"},
+      {"lazyness", "laziness"},
+      {"happyness", "happiness"},
+      {"easyly", "easily"},
+      {"angryly", "angrily"},
+      {"adress", "address"},
+      {"untill", "until"},
+  };
+  for (const row& r : rows) {
+    EXPECT_TRUE(Suspect(r.word)) << r.word;
+    EXPECT_EQ(WordList::Builtin().Respelling(r.word), r.standard) << r.word;
+    EXPECT_FALSE(Suspect(r.standard)) << r.standard;
+  }
+}
+
 // The built-in list: contractions as Word writes them, and plain words.
 TEST(WordListTest, BuiltinKnowsOrdinaryEnglish) {
   for (const char* w : {"don\u2019t", "isn\u2019t", "it\u2019s", "kindness", "copyeditor's", "receive",

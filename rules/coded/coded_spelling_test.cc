@@ -114,7 +114,8 @@ TEST(SpellingRuleTest, BuiltinListReadsOrdinaryProse) {
                                              "it questions a recieved mispelling.")}));
   std::vector<std::string> got;
   for (const Diagnostic& d : ds) got.push_back(codedtest::describe(d));
-  EXPECT_EQ(got, (std::vector<std::string>{"0 [75,83)", "0 [84,94)"}));
+  // One doubled consonant away from a listed word: that word is offered.
+  EXPECT_EQ(got, (std::vector<std::string>{"0 [75,83)", "0 [84,94) suggest mispelling=>misspelling"}));
 }
 
 }  // namespace
