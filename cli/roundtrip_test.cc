@@ -144,7 +144,10 @@ void walkElement(const base::json::Json& j, Reading& r) {
     r.text += " \u27e8" + m + "\u27e9 ";
     r.elements.push_back(m);
     ++r.counts[t];
-    r.prose += " " + c[1].get<std::string>() + " ";
+    // Inline code reads as its text: a restyled listing comes back as a
+    // line of code runs, one a highlighted token, that must read as the
+    // block did.
+    r.prose += t == "Code" ? c[1].get<std::string>() : " " + c[1].get<std::string>() + " ";
   } else if (t == "Math" || t == "RawInline" || t == "RawBlock") {
     mark(t + " " + literal(c[1].get<std::string>()));
   } else if (t == "Link") {
