@@ -604,6 +604,7 @@ bool drawsOnSpaces(pugi::xml_node rPr) {
     const std::string_view name = wordName(e);
     const std::string v = wordAttr(e, "val");
     if ((name == "strike" || name == "dstrike") && v != "0" && v != "false" && v != "off") return true;
+    if (name == "u" && v == "words") continue;
     if ((name == "u" || name == "highlight" || name == "bdr") && !v.empty() && v != "none" && v != "nil") return true;
     const std::string fill = wordAttr(e, "fill");
     if (name == "shd" && !fill.empty() && fill != "auto" && fill != "FFFFFF") return true;

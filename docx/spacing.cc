@@ -661,7 +661,8 @@ drawn drawnBy(const xml::Prefixed& w, pugi::xml_node rPr) {
       } else if (k == 4) {
         on = isRealFill(w.attr(e, "fill"));
       } else if (k == 0) {
-        on = val != "none";  // an underline of no stated kind is drawn
+        // An underline of no stated kind is drawn; one of words alone passes spaces by.
+        on = val != "none" && val != "words";
       } else {
         on = !val.empty() && val != "none" && val != "nil";
       }

@@ -363,6 +363,7 @@ TEST(NormalizeSpacing, LeavesWhatIsNotProseAndListsTheLayoutItLeft) {
       // Formatting that draws nothing on a space is no reason to leave it.
       {"not struck", p(with("<w:strike w:val=\"0\"/>", "a  b")), p(with("<w:strike w:val=\"0\"/>", "a b")), {}},
       {"no underline", p(with("<w:u w:val=\"none\"/>", "a  b")), p(with("<w:u w:val=\"none\"/>", "a b")), {}},
+      {"words underlined", p(with("<w:u w:val=\"words\"/>", "a  b")), p(with("<w:u w:val=\"words\"/>", "a b")), {}},
       {"no highlight", p(with("<w:highlight w:val=\"none\"/>", "a  b")), p(with("<w:highlight w:val=\"none\"/>", "a b")),
        {}},
       {"white fill", p(with("<w:shd w:val=\"clear\" w:fill=\"FFFFFF\"/>", "a  b")),
