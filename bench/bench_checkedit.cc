@@ -50,7 +50,7 @@ void BM_Save(benchmark::State& state) {
   }
   // The main part changed, so Save serialises it as apply's save does
   // (an untouched part is copied byte for byte).
-  docx::NormalizeSpacing(**d);
+  docx::NormalizeSpacing(**d, {});
   for (auto _ : state) {
     if ((*d)->Save(tempFile("saved.docx"))) state.SkipWithError("save failed");
   }

@@ -93,7 +93,7 @@ void BM_HouseStyleSet(benchmark::State& state) {
     }
     docx::NormalizeSectionGeometry(doc, stamp, house);
     docx::EnsureModernCompatibility(doc).value();
-    fixes += int64_t(docx::NormalizeSpacing(doc).size());
+    fixes += int64_t(docx::NormalizeSpacing(doc, {}).Fixes.size());
     fixes += int64_t(docx::StripFurnitureFormatting(doc, every, stamp).size());
     benchmark::DoNotOptimize(docx::StripDominantDirectFont(doc, every, stamp));
     fixes += docx::StripParagraphHand(doc, every, stamp);
@@ -128,7 +128,7 @@ void BM_HouseStyleStep(benchmark::State& state) {
         break;
       case 1: benchmark::DoNotOptimize(docx::NormalizeSectionGeometry(doc, stamp, house)); break;
       case 2: benchmark::DoNotOptimize(docx::EnsureModernCompatibility(doc)); break;
-      case 3: benchmark::DoNotOptimize(docx::NormalizeSpacing(doc)); break;
+      case 3: benchmark::DoNotOptimize(docx::NormalizeSpacing(doc, {})); break;
       case 4: benchmark::DoNotOptimize(docx::StripFurnitureFormatting(doc, every, stamp)); break;
       case 5: benchmark::DoNotOptimize(docx::StripDominantDirectFont(doc, every, stamp)); break;
       default: benchmark::DoNotOptimize(docx::StripParagraphHand(doc, every, stamp)); break;

@@ -55,6 +55,7 @@ struct applyReport {
   int64_t StylesApplied = 0;
   std::optional<int64_t> SpacingDefects;  // set whenever a spacing repair ran
   std::vector<docx::SpacingFix> SpacingFixes;
+  std::vector<docx::SpacingLeft> SpacingLeft;  // runs of spaces the repair left
   std::vector<chapter::Edit> Superseded;  // planned fixes an edit covers
   std::vector<edit::FormatRejection> FormatsRejected;
   std::vector<edit::CommentRejection> CommentsRejected;
@@ -88,6 +89,7 @@ base::json::Value applyJSON(const applyReport& r) {
   v.SetIfNonZero("stylesApplied", r.StylesApplied);
   if (r.SpacingDefects) v.Set("spacingDefects", static_cast<long long>(*r.SpacingDefects));
   if (!r.SpacingFixes.empty()) v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
+  if (!r.SpacingLeft.empty()) v.Set("spacingLeft", base::json::Value::ArrayFrom(r.SpacingLeft, spacingLeftJSON));
   v.SetIfNonZero("mechanicalSuperseded", static_cast<long long>(r.Superseded.size()));
   if (!r.Superseded.empty()) {
     v.Set("mechanicalSupersededFixes",
@@ -354,6 +356,7 @@ int runApply(const IO& io, const Args& args) {
     rep.SectionsNormalized = hs->SectionsNormalized;
     if (*styles && *spacing) {
       rep.SpacingFixes = std::move(hs->SpacingFixes);
+      rep.SpacingLeft = std::move(hs->SpacingLeft);
       rep.SpacingDefects = countSpacing(rep.SpacingFixes);
       spacingDone = true;
     }
@@ -364,7 +367,9 @@ int runApply(const IO& io, const Args& args) {
   }
 
   if (*mechanical && *spacing && !spacingDone) {
-    rep.SpacingFixes = docx::NormalizeSpacing(doc);
+    docx::SpacingResult spacing = repairSpacing(doc, ch);
+    rep.SpacingFixes = std::move(spacing.Fixes);
+    rep.SpacingLeft = std::move(spacing.Left);
     rep.SpacingDefects = countSpacing(rep.SpacingFixes);
     // An untouched document extracts as before.
     if (!rep.SpacingFixes.empty()) {

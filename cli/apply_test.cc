@@ -491,6 +491,47 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
   EXPECT_EQ((*doc)["rejected"][0]["reason"], "budget_exceeded");
 }
 
+// The untracked spacing repair, whichever pass runs it, leaves what is not
+// prose as it stands: a listing set in the body font, which extraction
+// reads as code, keeps its indentation; a table cell and a run of three or
+// more spaces keep theirs and are listed; the doubled space in the prose
+// is closed up.
+TEST_F(ApplyCommand, TheSpacingRepairLeavesCodeTablesAndLayout) {
+  const std::string listing = "  &lt;groupId&gt;org.example&lt;/groupId&gt;";
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                     para("Add the dependency  to the build file.") + para("&lt;dependency&gt;") + para(listing) +
+                     para("&lt;/dependency&gt;") + "<w:tbl><w:tr><w:tc>" + para("Day  Month") +
+                     "</w:tc></w:tr></w:tbl>" + para("Name:      Date: the day it was signed."))));
+  const std::string o = path("o.docx");
+  const std::string none = write("none.json", editList(""));
+  const Args runs[] = {
+      {"apply", "-i", in, "-o", o, "--edits", none, "--mechanical", "--json"},
+      {"apply", "-i", in, "-o", o, "--edits", none, "--styles", "--json"},
+      {"styles", "apply", "-i", in, "-o", o, "--json"},
+  };
+  for (const Args& args : runs) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2]);
+    ASSERT_EQ(run(args), 0) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_EQ((*rep)["spacingDefects"], 1) << out.str();
+    EXPECT_EQ((*rep)["spacingLeft"], base::json::Parse(R"([
+      {"pid": 4, "spaces": 2, "reason": "table", "text": "Day  Month"},
+      {"pid": 5, "spaces": 6, "reason": "layout", "text": "Name:      Date: the day it was signed."}])")
+                                         .value())
+        << out.str();
+    auto d = docx::Open(o);
+    ASSERT_TRUE(d.ok());
+    const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+    ASSERT_TRUE(xml);
+    for (const std::string& kept : {">" + listing + "<", std::string(">Day  Month<"), std::string("Name:      Date:"),
+                                    std::string("dependency to")}) {
+      EXPECT_NE(xml->find(kept), std::string::npos) << kept << "\n" << *xml;
+    }
+  }
+}
+
 TEST_F(ApplyCommand, OneInstantForEveryChangeOfARun) {
   const std::string in = write("in.docx", plainDoc());
   const std::string o = path("o.docx");

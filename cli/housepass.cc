@@ -218,8 +218,21 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     auto modern = docx::EnsureModernCompatibility(doc);
     out.Modernized = modern.ok() && *modern;
   }
-  if (opts.Spacing) out.SpacingFixes = docx::NormalizeSpacing(doc);
+  if (opts.Spacing) {
+    // Restyling moves no paragraph, so the chapter's pids still hold.
+    docx::SpacingResult spacing = repairSpacing(doc, ch);
+    out.SpacingFixes = std::move(spacing.Fixes);
+    out.SpacingLeft = std::move(spacing.Left);
+  }
   return out;
+}
+
+docx::SpacingResult repairSpacing(docx::Document& doc, const chapter::Chapter& ch) {
+  std::vector<int64_t> passOver;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (p.Tag == "CODE" || !p.Editable) passOver.push_back(p.Pid);
+  }
+  return docx::NormalizeSpacing(doc, passOver);
 }
 
 base::json::Value spacingJSON(const docx::SpacingFix& f) {
@@ -228,6 +241,15 @@ base::json::Value spacingJSON(const docx::SpacingFix& f) {
   v.Set("count", static_cast<long long>(f.Count));
   v.Set("before", f.Before);
   v.Set("after", f.After);
+  return v;
+}
+
+base::json::Value spacingLeftJSON(const docx::SpacingLeft& l) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("pid", static_cast<long long>(l.Pid));
+  v.Set("spaces", static_cast<long long>(l.Spaces));
+  v.Set("reason", l.Reason);
+  v.Set("text", l.Text);
   return v;
 }
 

@@ -108,6 +108,7 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
 struct houseStyleResult {
   int64_t StylesApplied = 0;
   std::vector<docx::SpacingFix> SpacingFixes;                // with Spacing
+  std::vector<docx::SpacingLeft> SpacingLeft;                // with Spacing
   std::vector<docx::FurnitureStrip> FurnitureFormatting;     // with Restyle
   std::vector<std::string> StylesRedefined;                  // with Restyle, ascending
   std::optional<docx::DominantFontStrip> DominantFontStripped;  // with Restyle
@@ -155,12 +156,20 @@ struct houseStyleOptions {
 loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Chapter& ch,
                                           const houseStyleOptions& opts, std::vector<std::string>& notes);
 
+// The untracked spacing repair of `doc`, passing over the paragraphs that
+// `ch`, extracted from the document as it now stands, reads as code or as
+// text no edit may touch: that reading is extraction's, above the Word
+// layer.
+docx::SpacingResult repairSpacing(docx::Document& doc, const chapter::Chapter& ch);
+
 // The JSON forms the apply and styles reports share: a spacing fix
-// ("pid", "count", "before", "after"), a furniture strip ("pid",
+// ("pid", "count", "before", "after"), a run of spaces the repair left
+// ("pid", "spaces", "reason", "text"), a furniture strip ("pid",
 // "properties", "runs"), the dominant font ("face", "size" left out when
 // empty, "runs") and the chapter opening ("number", "title", "removed" left
 // out when empty).
 base::json::Value spacingJSON(const docx::SpacingFix& f);
+base::json::Value spacingLeftJSON(const docx::SpacingLeft& l);
 base::json::Value furnitureJSON(const docx::FurnitureStrip& f);
 base::json::Value dominantFontJSON(const docx::DominantFontStrip& f);
 base::json::Value chapterFurnitureJSON(const chapter::ChapterFurniture& f);

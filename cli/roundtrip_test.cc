@@ -16,6 +16,10 @@
 //     accepts its changes;
 //   - hold no change of this run inside a field result;
 //   - number or bullet every paragraph the input numbered or bulleted;
+//   - hold, with every change rejected, each paragraph that extraction
+//     reads as code or not editable or that lies in a table cell exactly
+//     as written, every run of three or more spaces, and every space of a
+//     run underlined, struck, highlighted, shaded or bordered;
 //   - read in pandoc, with every change rejected, as the author's document:
 //     the same words, and each link (with its target), picture, note,
 //     equation and piece of inline or block code in the same place with the
@@ -593,7 +597,23 @@ struct ReadRun {
   std::string look;
   bool code = false;    // in a monospace face or a code character style
   bool aside = false;   // in a link or a field result, which the repair never reads as its text
+  bool draws = false;   // underlined, struck, highlighted, shaded or bordered: its spaces show
 };
+
+// Whether run properties `rPr` draw on a space, by the run's own
+// properties.
+bool drawsOnSpaces(pugi::xml_node rPr) {
+  for (pugi::xml_node e : rPr.children()) {
+    const std::string_view name = wordName(e);
+    const std::string v = wordAttr(e, "val");
+    if ((name == "strike" || name == "dstrike") && v != "0" && v != "false" && v != "off") return true;
+    if (name == "u" && v == "words") continue;
+    if ((name == "u" || name == "highlight" || name == "bdr") && !v.empty() && v != "none" && v != "nil") return true;
+    const std::string fill = wordAttr(e, "fill");
+    if (name == "shd" && !fill.empty() && fill != "auto" && fill != "FFFFFF") return true;
+  }
+  return false;
+}
 
 // One body paragraph with every tracked change rejected: inserted text
 // and paragraph marks undone (an inserted mark joins the paragraph to the
@@ -603,6 +623,7 @@ struct ReadParagraph {
   std::vector<ReadRun> runs;
   bool monospaced = false;  // by its style, or every run with text
   bool listed = false;      // Word numbers or bullets it (one of the paragraphs joined into it)
+  std::vector<int64_t> pids;  // the paragraphs joined into it
 };
 
 std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool accept) {
@@ -617,6 +638,7 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
   bool joinNext = false;
   for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
     ReadParagraph para;
+    para.pids = {p.Index};
     pugi::xml_node pPr = wordChild(p.el, "pPr");
     const std::string style = wordAttr(wordChild(pPr, "pStyle"), "val");
     if (pugi::xml_node numPr = wordChild(pPr, "numPr")) {
@@ -640,6 +662,7 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
         ReadRun run;
         run.at = int64_t(para.text.size());
         run.look = lookOf(rPr);
+        run.draws = drawsOnSpaces(rPr);
         run.code =
             monoFace(rPr).value_or(false) || sheet.monoCharacter.count(wordAttr(wordChild(rPr, "rStyle"), "val")) > 0;
         for (pugi::xml_node t : c.children()) {
@@ -674,6 +697,7 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
       into.runs.insert(into.runs.end(), para.runs.begin(), para.runs.end());
       into.listed = into.listed || para.listed;
       into.monospaced = into.monospaced && para.monospaced;
+      into.pids.push_back(p.Index);
     } else {
       out.push_back(std::move(para));
     }
@@ -802,6 +826,51 @@ std::vector<std::string> listsLost(const std::vector<ReadParagraph>& want, const
   return out;
 }
 
+// The untracked changes of `got` against `want` (both read rejected,
+// paragraph for paragraph) that no repair may make, whatever it judges:
+// any change to a paragraph that `ch`, the chapter apply worked on, reads
+// as code or not editable or places in a table cell; a run of three or
+// more spaces shortened or gone; and a space gone from a run that draws on
+// its spaces. One line per difference.
+std::vector<std::string> layoutChanges(const std::vector<ReadParagraph>& want, const std::vector<ReadParagraph>& got,
+                                       const chapter::Chapter& ch) {
+  std::vector<std::string> out;
+  auto longRuns = [](const std::string& text) {
+    std::vector<size_t> runs;
+    for (size_t i = 0; i < text.size();) {
+      const size_t j = text.find_first_not_of(' ', i);
+      const size_t end = j == std::string::npos ? text.size() : j;
+      if (end - i >= 3) runs.push_back(end - i);
+      i = end == i ? i + 1 : end;
+    }
+    return runs;
+  };
+  auto drawnSpaces = [](const ReadParagraph& p) {
+    size_t n = 0;
+    for (const ReadRun& r : p.runs) n += r.draws ? size_t(std::count(r.text.begin(), r.text.end(), ' ')) : 0;
+    return n;
+  };
+  for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+    const std::string where = "paragraph " + std::to_string(i) + " ";
+    bool fixed = false;
+    for (int64_t pid : want[i].pids) {
+      if (pid < 0 || size_t(pid) >= ch.Paragraphs.size()) continue;
+      const chapter::Paragraph& p = ch.Paragraphs[size_t(pid)];
+      fixed = fixed || p.Tag == "CODE" || !p.Editable || p.Cell.has_value();
+    }
+    if (fixed && want[i].text != got[i].text) {
+      out.push_back(where + "(code, not editable or in a table) \"" + want[i].text + "\" -> \"" + got[i].text + "\"");
+    }
+    if (longRuns(want[i].text) != longRuns(got[i].text)) {
+      out.push_back(where + "lost spaces of a run of three or more: \"" + want[i].text + "\" -> \"" + got[i].text + "\"");
+    }
+    if (drawnSpaces(want[i]) != drawnSpaces(got[i])) {
+      out.push_back(where + "lost underlined, struck or shaded spaces: \"" + want[i].text + "\"");
+    }
+  }
+  return out;
+}
+
 std::string lines(const std::vector<std::string>& v) {
   std::string out;
   for (size_t i = 0; i < v.size() && i < 20; ++i) out += "\n  " + v[i];
@@ -904,6 +973,11 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     // What Word numbered or bulleted stays a list item.
     const std::vector<std::string> lost = listsLost(inParas, outParas);
     EXPECT_TRUE(lost.empty()) << "no longer numbered or bulleted:" << lines(lost);
+    // Nor any untracked change to code, tables, layout or drawn spaces.
+    if (const auto worked = chapterOf(doc, mode.original == "accept")) {
+      const std::vector<std::string> layout = layoutChanges(inParas, outParas, *worked);
+      EXPECT_TRUE(layout.empty()) << "untracked changes to what is not prose:" << lines(layout);
+    }
     const Reading& original = mode.original == "accept" ? inAccepted : inRejected;
     const Reading rejected = pandoc ? pandocReading(o, "reject") : Reading{};
     const Reading accepted = pandoc ? pandocReading(o, "accept") : Reading{};

@@ -16,6 +16,7 @@
 #include "base/json.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/extract.h"
 #include "chapter/housestyle.h"
 #include "chapter/styleplan.h"
 #include "cli/commands.h"
@@ -78,6 +79,7 @@ struct styleReport {
   std::vector<styleDecision> Review;
   std::optional<int64_t> Spacing;
   std::vector<docx::SpacingFix> SpacingFixes;
+  std::vector<docx::SpacingLeft> SpacingLeft;
   std::vector<std::string> Redefined;
   std::optional<chapter::ChapterFurniture> ChapterFurniture;
   std::vector<docx::FurnitureStrip> FurnitureFormatting;
@@ -118,6 +120,7 @@ base::json::Value reportJSON(const styleReport& r, bool apply) {
   v.Set("needsReview", listOrNull(r.Review, decisionJSON));
   if (r.Spacing) v.Set("spacingDefects", static_cast<long long>(*r.Spacing));
   if (!r.SpacingFixes.empty()) v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
+  if (!r.SpacingLeft.empty()) v.Set("spacingLeft", base::json::Value::ArrayFrom(r.SpacingLeft, spacingLeftJSON));
   if (!r.Redefined.empty()) v.Set("stylesRedefined", base::json::Value::ArrayFrom(r.Redefined, text));
   if (r.ChapterFurniture) v.Set("chapterFurniture", chapterFurnitureJSON(*r.ChapterFurniture));
   if (!r.FurnitureFormatting.empty()) {
@@ -287,7 +290,12 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
   mergeSorted(r.Redefined, split->Styles.Rewritten);
 
   if (spacing) {
-    r.SpacingFixes = docx::NormalizeSpacing(doc);
+    // Read after the chapter opening's split, which numbers paragraphs anew.
+    auto ch = chapter::Extract(&doc);
+    if (!ch.ok()) return stylesFail(io, kApplyPrefix, "%v", ch.error());
+    docx::SpacingResult repaired = repairSpacing(doc, *ch);
+    r.SpacingFixes = std::move(repaired.Fixes);
+    r.SpacingLeft = std::move(repaired.Left);
     r.Spacing = countSpacing(r.SpacingFixes);
   }
   if (auto err = doc.Save(output)) return stylesFail(io, kApplyPrefix, "%v", err);

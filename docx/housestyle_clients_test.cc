@@ -132,7 +132,7 @@ TEST(HouseStyleWriters, RealReadersOpenWhatTheyWrite) {
     ASSERT_FALSE(EnsureFontHints(*d, {{"Crimson Pro", "Georgia", "roman"}, {"Consolas", "Courier New", "modern"}}));
     NormalizeSectionGeometry(*d, kStamp, kHouse);
     ASSERT_TRUE(EnsureModernCompatibility(*d).ok());
-    NormalizeSpacing(*d);
+    NormalizeSpacing(*d, {});
     StripFurnitureFormatting(*d, {0}, kStamp);
     StripDominantDirectFont(*d, {0, 1}, kStamp);
     StripParagraphHand(*d, {0}, kStamp);

@@ -179,8 +179,12 @@ std::string runSet(Document& doc) {
   auto compat = EnsureModernCompatibility(doc);
   EXPECT_TRUE(compat.ok());
   r += "compat " + std::to_string(compat.ok() && *compat) + "\n";
-  for (const SpacingFix& f : NormalizeSpacing(doc)) {
+  const SpacingResult spacing = NormalizeSpacing(doc, {});
+  for (const SpacingFix& f : spacing.Fixes) {
     r += "spacing " + std::to_string(f.Pid) + " " + std::to_string(f.Count) + " " + f.Before + " | " + f.After + "\n";
+  }
+  for (const SpacingLeft& l : spacing.Left) {
+    r += "left " + std::to_string(l.Pid) + " " + std::to_string(l.Spaces) + " " + l.Reason + " " + l.Text + "\n";
   }
   // Furniture on the headings and every fourth paragraph, listed twice.
   std::vector<int64_t> furniture;
@@ -235,8 +239,10 @@ TEST(HouseStyleDigest, TheSetWritesWhatItAlwaysWrote) {
     h.Update(*data);
   }
   // Taken from the services before they were tuned for speed: a change
-  // here is a change in what they write, not only in how fast.
-  EXPECT_EQ(h.FinishHex(), "55ee2e73d6f5b71024ad16b9d6408c226cd03c7720d682c609ac0a5a15b3d1ac") << report.substr(0, 2000);
+  // here is a change in what they write, not only in how fast. (Taken
+  // again when the spacing repair came to leave table cells and runs of
+  // three or more spaces as they stand.)
+  EXPECT_EQ(h.FinishHex(), "4a43f9c13906e23d8b35ef63d565bc0e0359c658d184533a31aa3dc47c50c51b") << report.substr(0, 2000);
 }
 
 // Sections are found from the paragraph index and the body's children:

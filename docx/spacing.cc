@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -33,6 +35,8 @@ constexpr boundary kBoundaries[] = {
     {"pict", true},         {"oMath", false},      {"object", true},      {"drawing", true},
     {"fldSimple", false},   {"instrText", false},  {"oMathPara", false},  {"softHyphen", false},
     {"noBreakHyphen", false}, {"p", false},
+    // A note mark stands in the line as a character the text view leaves out.
+    {"footnoteReference", false}, {"endnoteReference", false},
 };
 
 const boundary* boundaryOf(pugi::xml_node n) {
@@ -92,6 +96,29 @@ std::u32string decode(std::string_view s) {
 }
 
 bool isMark(char32_t r) { return r == '!' || r == ',' || r == '.' || r == ';' || r == '?'; }
+
+// Keeps back, of `drop` (ascending positions of spaces in `s` that the text
+// alone would remove), those in a run of three or more spaces, and in a
+// table cell (`cell`) every one: such spaces align and lay out more often
+// than they slip, and rejecting in Word could not bring them back. Each
+// run that kept one back goes to `held` as [from, to) in `s`.
+template <class Text>
+void holdBack(const Text& s, bool cell, std::vector<size_t>& drop, std::vector<std::pair<size_t, size_t>>& held) {
+  size_t kept = 0, from = 0, to = 0;  // [from, to): the run of the last drop
+  bool heldRun = false;
+  for (const size_t j : drop) {
+    if (j >= to) {
+      from = j;
+      while (from > 0 && s[from - 1] == ' ') --from;
+      to = j + 1;
+      while (to < s.size() && s[to] == ' ') ++to;
+      heldRun = cell || to - from >= 3;
+      if (heldRun) held.emplace_back(from, to);
+    }
+    if (!heldRun) drop[kept++] = j;
+  }
+  drop.resize(kept);
+}
 
 // Whether a mark after a space may be closed up onto `r`, the nearest
 // character before that space other than white space: the end of a word,
@@ -171,7 +198,7 @@ std::vector<textGroup> textGroups(const Document& d, const ParagraphXML& p) {
 }
 
 std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, bool endsText, int64_t& removed,
-                                        const std::vector<bool>& plain) {
+                                        const std::vector<bool>& plain, bool cell, std::vector<heldSpaces>* held) {
   std::u32string s;
   std::vector<size_t> from;
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -182,8 +209,7 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
   }
   const size_t n = s.size();
   auto ordinary = [&](size_t at) { return plain.empty() || plain[from[at]]; };
-  std::vector<bool> drop(n, false);
-  removed = 0;
+  std::vector<size_t> drop;
   for (size_t j = 0; j + 1 < n; ++j) {
     if (s[j] != U' ') continue;
     const char32_t next = s[j + 1];
@@ -205,15 +231,23 @@ std::vector<std::string> collapseSpaces(const std::vector<std::string>& texts, b
       // A spaced ellipsis (". . .") keeps its spaces.
       if (mark && next == U'.' && inSpacedPeriods(s, j + 1)) mark = false;
     }
-    if (mark) {
-      drop[j] = true;
-      ++removed;
-    }
+    if (mark) drop.push_back(j);
   }
+  std::vector<std::pair<size_t, size_t>> runs;
+  holdBack(s, cell, drop, runs);
+  if (held) {
+    for (const auto& [a, b] : runs) held->push_back({int64_t(a), int64_t(b)});
+  }
+  removed = int64_t(drop.size());
   if (removed == 0) return texts;
   std::vector<std::string> out(texts.size());
+  size_t next = 0;
   for (size_t j = 0; j < n; ++j) {
-    if (!drop[j]) base::utf8::Append(out[from[j]], s[j]);
+    if (next < drop.size() && drop[next] == j) {
+      ++next;
+      continue;
+    }
+    base::utf8::Append(out[from[j]], s[j]);
   }
   return out;
 }
@@ -321,9 +355,11 @@ inline role roleOf(xml::Local local, bool own) {
     case 'd':
       if (own && local == "del") return role::revision;
       return local == "drawing" ? role::textEnd : role::other;
+    case 'e':
+      return local == "endnoteReference" ? role::closedBoundary : role::other;
     case 'f':
       if (own && local == "fldChar") return role::field;
-      return local == "fldSimple" ? role::closedBoundary : role::other;
+      return local == "fldSimple" || local == "footnoteReference" ? role::closedBoundary : role::other;
     case 'h':
       return own && local == "hyperlink" ? role::closedBoundary : role::other;
     case 'i':
@@ -598,13 +634,111 @@ uint64_t lookOf(const xml::NodeReader& read, const xml::MainNames& names, pugi::
   return sum;
 }
 
+// Run formatting that draws on a space, one bit per property: an
+// underline, a strike, a double strike, a highlight, a real shading fill, a
+// border or a text effect. Spaces in it are the drawing (the rule of a
+// signature line, a struck gap, a filled blank), not spacing.
+struct drawn {
+  uint8_t set = 0, on = 0;
+  // These properties over `under`: each as the nearer that sets it says.
+  drawn over(drawn under) const { return {uint8_t(set | under.set), uint8_t(on | (under.on & ~set))}; }
+};
+
+// What the first of each such property in `rPr` says.
+drawn drawnBy(const xml::Prefixed& w, pugi::xml_node rPr) {
+  static constexpr std::string_view kNames[] = {"u", "strike", "dstrike", "highlight", "shd", "bdr", "effect"};
+  drawn out;
+  for (pugi::xml_node e = rPr.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    for (size_t k = 0; k < std::size(kNames); ++k) {
+      const uint8_t bit = uint8_t(1u << k);
+      if (!w.is(e, kNames[k]) || (out.set & bit)) continue;
+      out.set |= bit;
+      const std::string_view val = w.attr(e, "val");
+      bool on = false;
+      if (k == 1 || k == 2) {
+        on = !(val == "0" || val == "false" || val == "off");
+      } else if (k == 4) {
+        on = isRealFill(w.attr(e, "fill"));
+      } else if (k == 0) {
+        // An underline of no stated kind is drawn; one of words alone passes spaces by.
+        on = val != "none" && val != "words";
+      } else {
+        on = !val.empty() && val != "none" && val != "nil";
+      }
+      if (on) out.on |= bit;
+    }
+  }
+  return out;
+}
+
+// What the styles of the document draw on a space, each through its
+// w:basedOn chain (a chain that loops ends where it comes round).
+class drawnStyles {
+ public:
+  explicit drawnStyles(Document& d) {
+    const xml::Tree* tree = readStylesTree(d, own_);
+    const pugi::xml_node root = tree ? tree->Root() : pugi::xml_node();
+    if (!root) return;
+    w_ = xml::Prefixed(xml::MainPrefix(root));
+    for (pugi::xml_node st = root.first_child(); st; st = st.next_sibling()) {
+      if (!w_.is(st, "style")) continue;
+      const std::string id(w_.attr(st, "styleId"));
+      if (id.empty()) continue;
+      styles_[id] = st;
+      const std::string_view type = w_.attr(st, "type"), isDefault = w_.attr(st, "default");
+      if (defaultParagraph_.empty() && (type.empty() || type == "paragraph") &&
+          (isDefault == "1" || isDefault == "true" || isDefault == "on")) {
+        defaultParagraph_ = id;
+      }
+    }
+  }
+
+  // A paragraph style; an empty id, or one the sheet lacks, is the default
+  // paragraph style, as Word reads it.
+  drawn paragraph(const std::string& id) {
+    return style(id.empty() || !styles_.count(id) ? defaultParagraph_ : id);
+  }
+  drawn style(const std::string& id) {
+    if (id.empty()) return {};
+    if (auto it = memo_.find(id); it != memo_.end()) return it->second;
+    std::vector<pugi::xml_node> chain;  // nearest first
+    std::set<std::string, std::less<>> seen;
+    for (auto it = styles_.find(id); it != styles_.end() && seen.insert(it->first).second;
+         it = styles_.find(w_.attr(w_.child(it->second, "basedOn"), "val"))) {
+      chain.push_back(it->second);
+    }
+    drawn out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) out = drawnBy(w_, w_.child(*it, "rPr")).over(out);
+    return memo_[id] = out;
+  }
+
+ private:
+  std::optional<xml::Tree> own_;
+  xml::Prefixed w_;
+  std::map<std::string, pugi::xml_node, std::less<>> styles_;
+  std::map<std::string, drawn, std::less<>> memo_;
+  std::string defaultParagraph_;
+};
+
+// Whether the spaces of `run`, in a paragraph whose style draws `under`,
+// draw something.
+bool drawsOnSpaces(const xml::Prefixed& w, drawnStyles& sheet, drawn under, pugi::xml_node run) {
+  const pugi::xml_node rPr = xml::Null(run) ? pugi::xml_node() : w.child(run, "rPr");
+  drawn d = under;
+  if (rPr) d = drawnBy(w, rPr).over(sheet.style(std::string(w.attr(w.child(rPr, "rStyle"), "val"))).over(under));
+  return d.on != 0;
+}
+
 // Whether each piece of `g` is in the paragraph's ordinary formatting: the
 // shown formatting that the most of its gathered text carries (the first
-// met of equals). The rest is set apart by its formatting, a bold or
-// monospaced mark among plain text, and the repair leaves it, and the
-// spaces beside it, alone.
+// met of equals), drawing nothing on its spaces. The rest is set apart by
+// its formatting, a bold or monospaced mark among plain text or an
+// underlined blank, and the repair leaves it, and the spaces beside it,
+// alone.
 void ordinaryPieces(const xml::NodeReader& read, const xml::MainNames& names, const flatGroups& g, std::vector<char>& plain,
-                    std::vector<std::pair<uint64_t, int64_t>>& looks, std::vector<uint64_t>& lookOfPiece) {
+                    std::vector<std::pair<uint64_t, int64_t>>& looks, std::vector<uint64_t>& lookOfPiece,
+                    const xml::Prefixed& w, drawnStyles& sheet, drawn paragraphDraws) {
   looks.clear();  // each look met and the code points in it, in order met
   lookOfPiece.resize(g.pieces.size());
   pugi::xml_node_struct* last = nullptr;
@@ -630,7 +764,16 @@ void ordinaryPieces(const xml::NodeReader& read, const xml::MainNames& names, co
     if (points > most) most = points, ordinary = l;
   }
   plain.resize(g.pieces.size());
-  for (size_t i = 0; i < g.pieces.size(); ++i) plain[i] = lookOfPiece[i] == ordinary;
+  bool draws = false;
+  last = nullptr;
+  for (size_t i = 0; i < g.pieces.size(); ++i) {
+    const piece& pc = g.pieces[i];
+    if (i == 0 || xml::Handle(pc.run) != last) {
+      draws = drawsOnSpaces(w, sheet, paragraphDraws, pc.run);
+      last = xml::Handle(pc.run);
+    }
+    plain[i] = lookOfPiece[i] == ordinary && !draws;
+  }
 }
 
 // Whether `s` is well-formed UTF-8, as base::utf8 reads it.
@@ -824,8 +967,9 @@ int64_t keepOrdinary(std::string_view s, const std::vector<size_t>& ends, const 
 
 }  // namespace
 
-std::vector<SpacingFix> NormalizeSpacing(Document& d) {
-  std::vector<SpacingFix> fixes;
+SpacingResult NormalizeSpacing(Document& d, std::span<const int64_t> passOver) {
+  SpacingResult out;
+  std::vector<SpacingFix>& fixes = out.Fixes;
   const wordDocument& wd = wdoc(d);
   const xml::Prefixed& w = wd.w();
   codeAnswers code(wd);
@@ -852,10 +996,20 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
   };
   const xml::MainNames names(w.prefix());
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  std::vector<char> skip(paras.size(), 0);
+  for (const int64_t pid : passOver) {
+    if (pid >= 0 && size_t(pid) < skip.size()) skip[size_t(pid)] = 1;
+  }
+  std::optional<drawnStyles> sheet;  // read on the first paragraph whose looks are read
+  std::vector<std::pair<size_t, size_t>> held;
+  auto leave = [&](int64_t pid, bool cell, int64_t spaces, std::string text) {
+    out.Left.push_back({pid, spaces, cell ? "table" : "layout", std::move(text)});
+  };
   for (size_t i = 0; i < paras.size(); ++i) {
     if (i + xml::kNodesAhead < paras.size()) xml::PrefetchNodes(paras[i + xml::kNodesAhead].el);
     if (i + xml::kTextAhead < paras.size()) xml::PrefetchText(read, paras[i + xml::kTextAhead].el);
     const ParagraphXML& p = paras[i];
+    if (p.Index >= 0 && size_t(p.Index) < skip.size() && skip[size_t(p.Index)]) continue;
     if (!p.Style.empty() && code.paragraphStyle(p.Style)) continue;
     if (styleMono(p.Style)) continue;
     if (xml::Null(p.el) || !gatherGroups(w, read, code, p.el, p.openFields, g, stack)) continue;
@@ -863,7 +1017,8 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
     // group that would change, and a paragraph with plain text needs none.
     // The looks of its runs wait likewise, for a group that would change
     // were all its text ordinary; when they are all one, it is.
-    bool monoAsked = false, looksRead = false, oneLook = false;
+    bool monoAsked = false, looksRead = false, allPlain = false;
+    const bool cell = p.Cell.has_value();
     for (size_t k = 0; k < g.size(); ++k) {
       const size_t from = g.starts[k], to = k + 1 < g.size() ? g.starts[k + 1] : g.pieces.size();
       const std::span<const piece> pieces(g.pieces.data() + from, to - from);
@@ -881,8 +1036,9 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
       auto readLooks = [&] {
         if (looksRead) return;
         looksRead = true;
-        ordinaryPieces(read, names, g, plain, looks, lookOfPiece);
-        oneLook = looks.size() <= 1;
+        if (!sheet) sheet.emplace(d);
+        ordinaryPieces(read, names, g, plain, looks, lookOfPiece, w, *sheet, sheet->paragraph(p.Style));
+        allPlain = std::all_of(plain.begin(), plain.end(), [](char c) { return c != 0; });
       };
       if (!wellFormed(joined)) {
         readLooks();
@@ -892,8 +1048,17 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
         std::vector<std::string> texts;
         for (const piece& pc : pieces) texts.push_back(pc.value ? std::string(pc.value) : std::string());
         int64_t removed = 0;
-        std::vector<std::string> now =
-            collapseSpaces(texts, g.endsText[k] != 0, removed, std::vector<bool>(groupPlain.begin(), groupPlain.end()));
+        std::vector<heldSpaces> kept;
+        std::vector<std::string> now = collapseSpaces(texts, g.endsText[k] != 0, removed,
+                                                      std::vector<bool>(groupPlain.begin(), groupPlain.end()), cell, &kept);
+        if (!kept.empty()) {
+          std::u32string text;  // as collapseSpaces reads it
+          for (const std::string& t : texts) text += decode(t);
+          for (const heldSpaces& h : kept) {
+            const int64_t from = std::max<int64_t>(0, h.From - 40), to = std::min<int64_t>(int64_t(text.size()), h.To + 40);
+            leave(p.Index, cell, h.To - h.From, window(text, from, to));
+          }
+        }
         if (removed == 0) continue;
         std::string joinedBefore, joinedAfter;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -912,11 +1077,24 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
       int64_t removed = collapseBytes(joined, g.endsText[k] != 0, ends, groupPlain, drop);
       if (removed == 0) continue;
       readLooks();
-      if (!oneLook) {
+      if (!allPlain) {
         groupPlain.assign(plain.begin() + std::ptrdiff_t(from), plain.begin() + std::ptrdiff_t(to));
         removed = keepOrdinary(joined, ends, groupPlain, drop);
         if (removed == 0) continue;
       }
+      held.clear();
+      holdBack(std::string_view(joined), cell, drop, held);
+      for (const auto& [a, b] : held) {
+        int64_t moved = 0;
+        const size_t start = backward(joined, a, 40), end = forward(joined, b, 40, moved);
+        std::string text;
+        if (start > 0) text += "\u2026";
+        text.append(joined, start, end - start);
+        if (end < joined.size()) text += "\u2026";
+        leave(p.Index, cell, int64_t(b - a), std::move(text));
+      }
+      removed = int64_t(drop.size());
+      if (removed == 0) continue;
       // The text after, piece by piece: the stretches between dropped
       // bytes, and a new value for each piece that lost some.
       after.clear();
@@ -942,7 +1120,7 @@ std::vector<SpacingFix> NormalizeSpacing(Document& d) {
       fixes.push_back(std::move(f));
     }
   }
-  return fixes;
+  return out;
 }
 
 }  // namespace docx

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,11 @@ TEST(CollapseSpaces, ClosesUpOnlyAStraySpace) {
       {{"caf\u00E9 ?"}, true, {"caf\u00E9?"}, 1},
       {{"cafe\u0301 !"}, true, {"cafe\u0301!"}, 1},
       {{"two  words"}, true, {"two words"}, 1},
-      {{"three   words"}, true, {"three words"}, 2},
+      // Three or more spaces in a row lay out a line: none goes.
+      {{"three   words"}, true, {"three   words"}, 0},
+      {{"word   ."}, true, {"word   ."}, 0},
+      {{"two  and   three"}, true, {"two and   three"}, 1},
+      {{"a ", " ", " b"}, true, {"a ", " ", " b"}, 0},
       {{"end ", " next"}, true, {"end", " next"}, 1},
       {{" ", " x"}, true, {"", " x"}, 1},
       {{"v .5"}, true, {"v .5"}, 0},
@@ -130,7 +135,7 @@ TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
   const std::string untouched3 = p("<w:pPr><w:pStyle w:val=\"SourceCode\"/></w:pPr>" + r("x  = 1 ;"));
   std::vector<std::string> views;
   for (const ParagraphXML& q : d->BodyParagraphs()) views.push_back(q.Text());
-  std::vector<SpacingFix> fixes = NormalizeSpacing(*d);
+  std::vector<SpacingFix> fixes = NormalizeSpacing(*d, {}).Fixes;
   ASSERT_EQ(fixes.size(), 3u);
   EXPECT_EQ(fixes[0], (SpacingFix{0, 1, "Call  it ", "Call it "}));
   // The comma after code has no word before it in its group, so it stays.
@@ -146,7 +151,7 @@ TEST(NormalizeSpacing, ChangesOnlyTextNoAuthorChoseAndReportsIt) {
   // The text view reads as it did, but where the space before a picture went.
   views[1] = "see.\uFFFC and x. y";
   for (const ParagraphXML& q : d->BodyParagraphs()) EXPECT_EQ(q.Text(), views[size_t(q.Index)]) << q.Index;
-  EXPECT_TRUE(NormalizeSpacing(*d).empty());
+  EXPECT_TRUE(NormalizeSpacing(*d, {}).Fixes.empty());
 }
 
 // Each case is one paragraph, normalised alone; the body must then read as
@@ -204,7 +209,7 @@ TEST(NormalizeSpacing, NeverTouchesLinksFieldsOrCode) {
     auto want = testdoc::OpenBody(c.want);
     auto byGroups = testdoc::OpenBody(c.in);
     ASSERT_TRUE(d && want && byGroups);
-    const std::vector<SpacingFix> fixes = NormalizeSpacing(*d);
+    const std::vector<SpacingFix> fixes = NormalizeSpacing(*d, {}).Fixes;
     EXPECT_EQ(bodyXML(*d), bodyXML(*want)) << c.in;
     EXPECT_EQ(fixes.empty(), c.in == c.want) << c.in;
     // The one-walk pass agrees with textGroups and collapseSpaces.
@@ -284,9 +289,144 @@ TEST(NormalizeSpacing, LeavesMonospacedStylesAndTextSetApart) {
     auto d = testdoc::OpenBody(c.in, {{"word/styles.xml", c.sheet}});
     auto want = testdoc::OpenBody(c.want);
     ASSERT_TRUE(d && want);
-    NormalizeSpacing(*d);
+    NormalizeSpacing(*d, {});
     EXPECT_EQ(bodyXML(*d), bodyXML(*want)) << c.in;
   }
+}
+
+// What is not prose stays as it stands: code the caller names, table
+// cells and runs of three or more spaces (listed as left), the spaces
+// beside a note mark, and spaces that draw something. Doubled spaces in
+// prose beside them are still closed up.
+TEST(NormalizeSpacing, LeavesWhatIsNotProseAndListsTheLayoutItLeft) {
+  const std::string sheet = testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Rule\"><w:rPr><w:u w:val=\"single\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Plain\"><w:basedOn w:val=\"Rule\"/>"
+      "<w:rPr><w:u w:val=\"none\"/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Blank\"><w:rPr><w:shd w:val=\"clear\" w:fill=\"D9D9D9\"/></w:rPr>"
+      "</w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Marked\"><w:basedOn w:val=\"Blank\"/></w:style>");
+  auto with = [](const std::string& rPr, const std::string& s) { return "<w:r><w:rPr>" + rPr + "</w:rPr>" + t(s) + "</w:r>"; };
+  auto styled = [](const std::string& style, const std::string& runs) {
+    return p("<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>" + runs);
+  };
+  auto cell = [](const std::string& paras) { return "<w:tbl><w:tr><w:tc>" + paras + "</w:tc></w:tr></w:tbl>"; };
+  const std::string note = "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteReference w:id=\"1\"/></w:r>";
+  const std::string endnote = "<w:r><w:endnoteReference w:id=\"2\"/></w:r>";
+  const std::string rule(68, ' ');
+  const std::string listing = r("    &lt;dependency&gt;  &lt;scope&gt;test&lt;/scope&gt;");
+  struct Case {
+    std::string name, in, want;
+    std::vector<SpacingLeft> left;
+    std::vector<int64_t> passOver;
+  } cases[] = {
+      // Code that extraction reads as code, in the body font and no code
+      // style: the caller names it and its indentation stays.
+      {"listing", p(listing) + p(r("Add  it .")), p(listing) + p(r("Add it.")), {}, {0}},
+      // Layout: a form's alignment and a letter's, listed; the doubled
+      // space beside it in the same line is a slip.
+      {"form", p(r("First                    Middle  name")), p(r("First                    Middle name")),
+       {{0, 20, "layout", "First                    Middle  name"}}},
+      {"indent", p(r("      Day               Month")), p(r("      Day               Month")),
+       {{0, 6, "layout", "      Day               Month"}, {0, 15, "layout", "      Day               Month"}}},
+      {"blank before a mark", p(r("Signed   .")), p(r("Signed   .")), {{0, 3, "layout", "Signed   ."}}},
+      {"across runs", p(r("Total ") + r(" ") + r(" due")), p(r("Total ") + r(" ") + r(" due")),
+       {{0, 3, "layout", "Total   due"}}},
+      {"sentence", p(r("It ended.  Then it began  .")), p(r("It ended. Then it began.")), {}},
+      // A table cell keeps every space and lists what the text alone would lose.
+      {"cell", cell(p(r("Day  Month ."))) + p(r("After  it")), cell(p(r("Day  Month ."))) + p(r("After it")),
+       {{0, 2, "table", "Day  Month ."}, {0, 1, "table", "Day  Month ."}}},
+      // A note mark stands between the spaces beside it.
+      {"footnote", p(r("school. ") + note + r(" Later  on")), p(r("school. ") + note + r(" Later on")), {}},
+      {"endnote", p(r("end ") + endnote + r(" .")), p(r("end ") + endnote + r(" .")), {}},
+      {"before a note", p(r("word  ") + note + r(" next")), p(r("word ") + note + r(" next")), {}},
+      // Spaces that draw: the rule of a signature line (most of the
+      // paragraph's text), struck, highlighted, shaded or bordered spaces,
+      // by the run, its character style or its paragraph style.
+      {"signature rule", p(r("Signature: ") + with("<w:u w:val=\"single\"/>", rule)),
+       p(r("Signature: ") + with("<w:u w:val=\"single\"/>", rule)), {}},
+      {"underlined", p(with("<w:u w:val=\"single\"/>", "a  b")), p(with("<w:u w:val=\"single\"/>", "a  b")), {}},
+      {"struck", p(with("<w:strike/>", "a  b")), p(with("<w:strike/>", "a  b")), {}},
+      {"double struck", p(with("<w:dstrike w:val=\"1\"/>", "a  b")), p(with("<w:dstrike w:val=\"1\"/>", "a  b")), {}},
+      {"highlighted", p(with("<w:highlight w:val=\"yellow\"/>", "a  b")),
+       p(with("<w:highlight w:val=\"yellow\"/>", "a  b")), {}},
+      {"shaded", p(with("<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>", "a  b")),
+       p(with("<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>", "a  b")), {}},
+      {"bordered", p(with("<w:bdr w:val=\"single\" w:sz=\"4\"/>", "a  b")),
+       p(with("<w:bdr w:val=\"single\" w:sz=\"4\"/>", "a  b")), {}},
+      {"character style", p(with("<w:rStyle w:val=\"Marked\"/>", "a  b")), p(with("<w:rStyle w:val=\"Marked\"/>", "a  b")),
+       {}},
+      {"paragraph style", styled("Rule", r("a  b")), styled("Rule", r("a  b")), {}},
+      {"blank beside prose", p(r("Name  and ") + with("<w:u w:val=\"single\"/>", "  ") + r(" date")),
+       p(r("Name and ") + with("<w:u w:val=\"single\"/>", "  ") + r(" date")), {}},
+      // Formatting that draws nothing on a space is no reason to leave it.
+      {"not struck", p(with("<w:strike w:val=\"0\"/>", "a  b")), p(with("<w:strike w:val=\"0\"/>", "a b")), {}},
+      {"no underline", p(with("<w:u w:val=\"none\"/>", "a  b")), p(with("<w:u w:val=\"none\"/>", "a b")), {}},
+      {"words underlined", p(with("<w:u w:val=\"words\"/>", "a  b")), p(with("<w:u w:val=\"words\"/>", "a b")), {}},
+      {"no highlight", p(with("<w:highlight w:val=\"none\"/>", "a  b")), p(with("<w:highlight w:val=\"none\"/>", "a b")),
+       {}},
+      {"white fill", p(with("<w:shd w:val=\"clear\" w:fill=\"FFFFFF\"/>", "a  b")),
+       p(with("<w:shd w:val=\"clear\" w:fill=\"FFFFFF\"/>", "a b")), {}},
+      {"style switched off", styled("Plain", r("a  b")), styled("Plain", r("a b")), {}},
+      {"run switched off", styled("Rule", with("<w:u w:val=\"none\"/>", "a  b")),
+       styled("Rule", with("<w:u w:val=\"none\"/>", "a b")), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(c.in, {{"word/styles.xml", sheet}});
+    auto want = testdoc::OpenBody(c.want);
+    ASSERT_TRUE(d && want);
+    const SpacingResult got = NormalizeSpacing(*d, c.passOver);
+    EXPECT_EQ(bodyXML(*d), bodyXML(*want));
+    EXPECT_EQ(got.Left, c.left);
+    EXPECT_EQ(got.Fixes.empty(), c.in == c.want);
+  }
+}
+
+// What the repair left, read back by real readers: pandoc, with the
+// document's changes accepted and rejected alike, still sees the space
+// before the note mark, and LibreOffice every space of the table cell,
+// the form, the signature rule, the listing and the tracked paragraph.
+TEST(NormalizeSpacing, RealReadersSeeWhatItLeft) {
+  const std::string rule(68, ' ');
+  const std::string body =
+      p(r("She left school. ") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + r(" Later  she wrote.")) +
+      "<w:tbl><w:tr><w:tc>" + p(r("Day  Month  Year")) + "</w:tc></w:tr></w:tbl>" +
+      p(r("First                    Middle")) + p(r("Signature: ") + "<w:r><w:rPr><w:u w:val=\"single\"/></w:rPr>" +
+                                                 t(rule) + "</w:r>") +
+      p(r("    &lt;item  key=\"a\"/&gt;")) + p("<w:ins w:id=\"9\" w:author=\"A\" w:date=\"2024-01-01T00:00:00Z\">" +
+                                          r("Tracked  text") + "</w:ins>");
+  auto d = testdoc::OpenBody(body, testdoc::FootnoteParts("A note."));
+  ASSERT_TRUE(d);
+  const int64_t listing = 4;
+  const SpacingResult got = NormalizeSpacing(*d, std::vector<int64_t>{listing});
+  ASSERT_EQ(got.Fixes.size(), 1u);
+  EXPECT_EQ(got.Fixes[0], (SpacingFix{0, 1, " Later  she wrote.", " Later she wrote."}));
+  ASSERT_EQ(got.Left.size(), 3u);
+  EXPECT_EQ(got.Left[2], (SpacingLeft{2, 20, "layout", "First                    Middle"}));
+  const std::string dir = testdoc::TempPath("spacing_real");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/left.docx";
+  ASSERT_TRUE(d->Save(path).ok());
+  if (testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      std::string out;
+      ASSERT_TRUE(testdoc::RunTool(std::string("pandoc --track-changes=") + mode + " --wrap=none -t plain " + path, out))
+          << out;
+      EXPECT_NE(out.find("She left school. [1] Later she wrote."), std::string::npos) << mode << "\n" << out;
+    }
+  }
+  if (testdoc::HaveTool("soffice")) {
+    const testdoc::ClientTexts read = testdoc::ReadWithClients(path, dir);
+    ASSERT_TRUE(read.office);
+    for (const std::string& want : {std::string("Day  Month  Year"), std::string("First                    Middle"),
+                                    "Signature: " + rule, std::string("    <item  key=\"a\"/>"),
+                                    std::string("Tracked  text")}) {
+      EXPECT_NE(read.office->find(want), std::string::npos) << want << "\n" << *read.office;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The byte screens that pass most text over (sixteen bytes at a time, and
@@ -330,7 +470,7 @@ TEST(NormalizeSpacing, AgreesWithCollapseSpacesAtEveryOffset) {
       auto d = testdoc::OpenBody(body, {}, prefix);
       ASSERT_TRUE(d);
       std::vector<int64_t> removedBy(texts.size(), 0);
-      for (const SpacingFix& f : NormalizeSpacing(*d)) removedBy[size_t(f.Pid)] += f.Count;
+      for (const SpacingFix& f : NormalizeSpacing(*d, {}).Fixes) removedBy[size_t(f.Pid)] += f.Count;
       ASSERT_EQ(d->BodyParagraphs().size(), texts.size());
       for (size_t i = 0; i < texts.size(); ++i) {
         const std::vector<std::string>& pieces = texts[i].pieces;

@@ -36,8 +36,6 @@ void runTextOf(const xml::Prefixed& w, pugi::xml_node run, std::string& out) {
   }
 }
 
-bool isRealFill(std::string_view fill) { return !fill.empty() && fill != "auto" && fill != "FFFFFF"; }
-
 // Calls f on every w:r below the paragraph element, in document order, until
 // f returns false.
 template <typename F>
@@ -48,6 +46,22 @@ void forEachRun(const xml::Prefixed& w, pugi::xml_node p, F f) {
 }
 
 }  // namespace
+
+bool isRealFill(std::string_view fill) { return !fill.empty() && fill != "auto" && fill != "FFFFFF"; }
+
+const xml::Tree* readStylesTree(Document& d, std::optional<xml::Tree>& own) {
+  wordDocument& wd = wdoc(d);
+  const xml::Tree* tree = wd.parsedPart(kStylesPart);
+  // The sheet Open parsed serves while nobody has registered it.
+  if (!tree) tree = wd.readTree(kStylesPart);
+  if (tree) return tree;
+  const std::string* data = wd.partData(kStylesPart);
+  if (!data) return nullptr;
+  auto parsed = xml::Parse(*data);
+  if (!parsed.ok()) return nullptr;
+  own = std::move(parsed).value();
+  return &*own;
+}
 
 base::Result<xml::Tree*> stylesDoc(Document& d) {
   wordDocument& wd = wdoc(d);
@@ -94,19 +108,9 @@ base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
 
 MonospacedStyles MonospacedParagraphStyles(Document& d) {
   MonospacedStyles out;
-  wordDocument& wd = wdoc(d);
   std::optional<xml::Tree> own;
-  const xml::Tree* tree = wd.parsedPart(kStylesPart);
-  // The sheet Open parsed serves while nobody has registered it.
-  if (!tree) tree = wd.readTree(kStylesPart);
-  if (!tree) {
-    const std::string* data = wd.partData(kStylesPart);
-    if (!data) return out;
-    auto parsed = xml::Parse(*data);
-    if (!parsed.ok()) return out;
-    own = std::move(parsed).value();
-    tree = &*own;
-  }
+  const xml::Tree* tree = readStylesTree(d, own);
+  if (!tree) return out;
   const pugi::xml_node root = tree->Root();
   if (!root) return out;
   const xml::Prefixed w(xml::MainPrefix(root));

@@ -1,7 +1,9 @@
 // The style sheet's pieces shared with the rest of the Word layer.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "docx/styles.h"
@@ -23,6 +25,16 @@ base::Result<xml::Tree*> stylesDoc(Document& d);
 // the package has one) and in the main document part's relationships.
 // Errors: the parse failures of those two parts.
 base::Result<xml::Tree*> createStylesDoc(Document& d);
+
+// The style sheet's tree for reading only: the run's registered tree, else
+// the one Open parsed, else one parsed from the stored bytes into `own`;
+// null without a sheet that parses. Registers nothing, so a reader that
+// only looks leaves the part's bytes as they came.
+const xml::Tree* readStylesTree(Document& d, std::optional<xml::Tree>& own);
+
+// A real fill: a w:fill other than "", "auto" and "FFFFFF", compared
+// exactly ("ffffff" is a real fill).
+bool isRealFill(std::string_view fill);
 
 // True when the paragraph's text is all monospaced: every w:r anywhere below
 // it (hyperlinks, fields, insertions, nested paragraphs included) whose
