@@ -471,6 +471,15 @@ TEST_F(HousePass, TheCellsOfATableEndInOneStyle) {
   for (const auto& p : (*d)->BodyParagraphs()) got.push_back(p.Style);
   EXPECT_EQ(got, (std::vector<std::string>{"P-Regular", "TS-Table", "TS-Table", "TS-Table", "TS-Table", "P-Regular",
                                            "Compact", "Compact", "", "", "P-Regular"}));
+  // Asked to apply what needs a person too, the second table turns whole.
+  const std::string reviewed = path("tables-reviewed.docx");
+  ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", reviewed, "--review"}), 0) << err.str();
+  auto r = docx::Open(reviewed);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  got.clear();
+  for (const auto& p : (*r)->BodyParagraphs()) got.push_back(p.Style);
+  EXPECT_EQ(got, (std::vector<std::string>{"P-Regular", "TS-Table", "TS-Table", "TS-Table", "TS-Table", "P-Regular",
+                                           "TS-Table", "TS-Table", "TS-Table", "TS-Table", "P-Regular"}));
   const std::string text = "Before the tables. Name Role Ann Between them. Name Role Ann went home. She edits. After them.";
   if (docx::testdoc::HaveTool("pandoc")) {
     for (const char* mode : {"accept", "reject"}) {

@@ -518,7 +518,17 @@ void Catalog::oneFacePerTable(const std::vector<Paragraph>& paragraphs,
     if (unsure) {
       for (size_t i : cells) {
         std::optional<Decision>& d = decisions[i];
-        if (!d || isCode(i)) continue;
+        if (isCode(i) || (!d && paragraphs[i].Style == *table)) continue;
+        if (!d) {
+          // A blank cell or one in a house style already: it joins the
+          // table if a person restyles the rest.
+          d = Decision{paragraphs[i].Pid, paragraphs[i].Style, *table,
+                       base::Sprintf("the paragraph is in a table whose other cells need a person; with them it would "
+                                     "take %q, so that the table keeps one face",
+                                     name(*table)),
+                       false};
+          continue;
+        }
         if (d->Confident) {
           d->Confident = false;
           d->Reason += base::Sprintf(

@@ -153,8 +153,8 @@ class Catalog {
   // any of them and is sure of every one, each paragraph of the table
   // (blank ones included) takes the catalogue's first table style, but code,
   // which keeps its face; where it is unsure of any, the whole table waits
-  // for a person, each decided paragraph with the table style as the best
-  // guess. Never fails.
+  // for a person, each of its paragraphs (code aside) with the table style
+  // as the best guess. Never fails.
   std::vector<Decision> Plan(const std::vector<Paragraph>& paragraphs) const;
 
   // The house list style of `kind` ("bullet" or "numbered") for list level

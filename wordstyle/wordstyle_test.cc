@@ -393,7 +393,8 @@ Paragraph inTable(Paragraph p, int64_t table) {
 // The cells of one table keep one face: where the planner is sure of every
 // cell it would restyle, each paragraph of the table takes the table style
 // (blank ones and house-styled ones too), code keeping its own; where it
-// is unsure of any, none is restyled, the table style the best guess.
+// is unsure of any, none is restyled, the table style the best guess for
+// every cell.
 TEST(StylePlan, TheCellsOfATableKeepOneFace) {
   const char kCell[] = "the paragraph is in a table, and every cell of a table takes \"TS - Table\", so its rows keep "
                        "one face";
@@ -413,6 +414,10 @@ TEST(StylePlan, TheCellsOfATableKeepOneFace) {
          std::string(kProse) +
              "; but it is in a table whose other cells need a person, and the cells of a table keep one face, so the "
              "table waits for them, with \"TS - Table\" as the best guess",
+         false},
+        {2, "", "TS-Table",
+         "the paragraph is in a table whose other cells need a person; with them it would take \"TS - Table\", so "
+         "that the table keeps one face",
          false}}},
       {"code in a table keeps its face",
        {inTable(with(para(0, "make all"), &Paragraph::Monospaced), 3), inTable(para(1, "Build it.", "Normal"), 3)},
