@@ -142,7 +142,9 @@ struct houseStyleOptions {
 //     to %s". A later override of a paragraph replaces an earlier one.
 //  2. With Restyle, the planner's confident decisions with a target, on
 //     paragraphs without an override, in plan order; then the overrides in
-//     ascending pid order (so two runs write the same bytes).
+//     ascending pid order (so two runs write the same bytes). A paragraph
+//     Word numbers or bullets stays in its list unless its new style is a
+//     house list style (plannedChange, restyleChange).
 //  3. With Restyle the targets are installed and every house style the
 //     document defines is reconciled (noted, and StylesRedefined); without
 //     it only missing definitions of the override targets are added.

@@ -470,7 +470,8 @@ TEST(ApplyComments, RealClientsReadCommentsAndFormatsInMixedRuns) {
   // The picture is a frame, outside LibreOffice's text.
   EXPECT_EQ(notes, (std::vector<std::string>{"Ed|Which 0?|tar\xC2\xADget", "Ed|Which 1?|target", "Ed|Which 2?|target",
                                              "Ed|Which 3?|target", "Ed|Which 4?|target", "Ed|Which 5?|, and",
-                                             "Ed|Which 6?|target", "Ed|Which 7?|icon hit"}));
+                                             "Ed|Which 6?|target", "Ed|Which 7?|\xE2\x80\x91mail hit",
+                                             "Ed|Which 8?|An e\xE2\x80\x91", "Ed|Which 9?|icon hit"}));
   EXPECT_TRUE(std::filesystem::exists(dir + "/formatted.fodt")) << out;
   std::filesystem::remove_all(dir);
 }
