@@ -460,18 +460,6 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (p.HasDrawing && objectsAlone(t)) return kind("figure", "the paragraph holds an image");
   if (p.Numbered) return item("numbered", "Word is numbering this paragraph");
   if (p.Bulleted) return item("bullet", "Word is bulleting this paragraph");
-  if (p.Continuation) {
-    if (std::optional<std::string> plain = continuation()) {
-      d.To = *plain;
-      d.Confident = true;
-      d.Unlisted = true;
-      d.Reason = base::Sprintf(
-          "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
-          "%q, which keeps it unbulleted",
-          name(*plain));
-      return d;
-    }
-  }
   if (p.Monospaced) return kind("code", "every run in the paragraph is monospaced");
   if (p.Shaded) {
     if (calloutOpener().Match(t)) {
@@ -484,6 +472,21 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (captionNumber().Match(t)) return kind("caption", "the paragraph opens with a figure or table number");
   if (looksLikeCode(t)) {
     return kind("code", "the paragraph reads as a command or code rather than a sentence");
+  }
+  // Text on a list level that shows nothing continues an item: code and
+  // captions there are still code and captions, but running text takes
+  // the item's indented style.
+  if (p.Continuation) {
+    if (std::optional<std::string> plain = continuation()) {
+      d.To = *plain;
+      d.Confident = true;
+      d.Unlisted = true;
+      d.Reason = base::Sprintf(
+          "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
+          "%q, which keeps it unbulleted",
+          name(*plain));
+      return d;
+    }
   }
   if (looksLikeHeading(paragraphs, i)) {
     return unsure(

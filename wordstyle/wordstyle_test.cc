@@ -309,11 +309,22 @@ TEST(StylePlan, Decisions) {
       // the house style that keeps it unbulleted, as for a list style's
       // paragraph Word does not list.
       {"an unstyled continuation of an item",
-       {with(para(0, "More about the item."), &Paragraph::Continuation)},
+       {with(para(0, "More about the item."), &Paragraph::Continuation),
+        with(para(1, "Short"), &Paragraph::Continuation), para(2, "A longer paragraph of prose after it.")},
        {{0, "", "L-Regular",
          "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
          "\"L - Regular\", which keeps it unbulleted",
-         true, true}}},
+         true, true},
+        {1, "", "L-Regular",
+         "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
+         "\"L - Regular\", which keeps it unbulleted",
+         true, true},
+        {2, "", "P-Regular", kProse, true}}},
+      {"code continuing an item is code",
+       {with(with(para(0, "make all"), &Paragraph::Continuation), &Paragraph::Monospaced),
+        with(para(1, "sudo make install"), &Paragraph::Continuation)},
+       {{0, "", "SC-Source", "every run in the paragraph is monospaced", true},
+        {1, "", "SC-Source", kCode, true}}},
       {"running text continuing an item",
        {with(para(0, "More about the item.", "BodyText", "Body Text"), &Paragraph::Continuation),
         para(1, "Back in the text.", "BodyText", "Body Text")},
