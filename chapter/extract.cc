@@ -637,6 +637,10 @@ std::string headingTag(int64_t level) {
 struct Overrides {
   std::vector<const wordstyle::Style*> byPlace;
   std::map<int64_t, const wordstyle::Style*> others;
+  // How Word lists each paragraph, by place, as the planner read it: its
+  // numbering or its style's (the default style's for none), by the format
+  // of the level it draws. Empty without a plan.
+  std::vector<std::optional<ListInfo>> listed;
 
   void Set(int64_t pid, const wordstyle::Style* s) {
     if (pid >= 0 && static_cast<uint64_t>(pid) < byPlace.size()) {
@@ -672,6 +676,7 @@ Overrides classifiedKinds(docx::Document& doc, std::vector<Paragraph>& ps) {
   opts.Texts.reserve(ps.size());
   for (Paragraph& p : ps) opts.Texts.push_back(std::move(p.Text));
   opts.Shaded = false;
+  opts.Tables = false;
   base::Result<StylePlan> plan = PlanStyles(doc, *cat, std::move(opts));
   // The plan keeps each given text as its paragraph's text, one paragraph
   // per view in order; a failed plan keeps none, so they are read again.
@@ -682,6 +687,11 @@ Overrides classifiedKinds(docx::Document& doc, std::vector<Paragraph>& ps) {
     for (size_t i = 0; i < ps.size(); ++i) ps[i].Text = paras[i].TextAndSpans().Text;
   }
   if (!plan.ok()) return out;
+  out.listed.resize(ps.size());
+  for (size_t i = 0; i < ps.size() && i < plan->Paragraphs.size(); ++i) {
+    const wordstyle::Paragraph& p = plan->Paragraphs[i];
+    if (p.Bulleted || p.Numbered) out.listed[i] = ListInfo{p.ListLevel, p.Numbered};
+  }
   // Decisions mostly name a few styles over and over.
   std::string_view lastID;
   const wordstyle::Style* last = nullptr;
@@ -715,8 +725,9 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   for (size_t i = 0; i < paras.size(); ++i) {
     anyObjectsOnly |= objectsOnly[i] = readParagraph(ps[i], paras[i], kinds.Of(paras[i].Style), w);
   }
+  Overrides overrides;
   if (classify) {
-    const Overrides overrides = classifiedKinds(*doc, ps);
+    overrides = classifiedKinds(*doc, ps);
     for (size_t i = 0; i < paras.size(); ++i) {
       Paragraph& p = ps[i];
       const std::optional<KindOverride> k = overrides.Find(p.Pid);
@@ -753,6 +764,12 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
     for (size_t i = 0; i < paras.size(); ++i) {
       if (items[i]) ps[i].List->Level = levels[i];
     }
+  }
+  // A paragraph Word numbers or bullets is a list item, whatever its style
+  // is called ("Compact", "Block Text"); headings, code, captions and
+  // callouts keep their tags.
+  for (size_t i = 0; i < overrides.listed.size() && i < ps.size(); ++i) {
+    if (overrides.listed[i] && !ps[i].List && ps[i].Tag == "P") ps[i].List = overrides.listed[i];
   }
   return ch;
 }

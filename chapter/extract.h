@@ -5,8 +5,9 @@
 // the paragraph's text view, and marks its protected, code-shaped and bold
 // spans. Extract lets the house style planner override the kind of
 // paragraphs it classifies with confidence (an unstyled paragraph that
-// plainly reads as code, a list item or a figure); ExtractRaw uses each
-// paragraph's own style only.
+// plainly reads as code, a list item or a figure), and makes every "P"
+// paragraph that Word numbers or bullets a list item, whatever its style
+// is called; ExtractRaw uses each paragraph's own style only.
 #pragma once
 
 #include <cstdint>

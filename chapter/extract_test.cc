@@ -120,6 +120,14 @@ const std::string kNumbering = [] {
 }();
 const Part kNumberingPart{"word/numbering.xml", kNumbering};
 
+// Instance 4 bullets with a level whose text is blank, as other tools
+// write the level of an item's continuation paragraphs.
+const std::string kBlankLevelNumbering =
+    R"(<?xml version="1.0" encoding="UTF-8"?>)"
+    R"(<w:numbering xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    R"(<w:abstractNum w:abstractNumId="5"><w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/><w:lvlText w:val=""/></w:lvl>)"
+    R"(</w:abstractNum><w:num w:numId="4"><w:abstractNumId w:val="5"/></w:num></w:numbering>)";
+
 // A paragraph of style `style` (none when empty) in list instance `numId`.
 std::string ListPara(const std::string& text, const std::string& numId = "1", const std::string& style = "") {
   return "<w:p><w:pPr>" + (style.empty() ? "" : "<w:pStyle w:val=\"" + style + "\"/>") +
@@ -133,7 +141,11 @@ TEST(Extract, Kinds) {
       {"normal", Body("Normal", TextRun("A plain sentence.")), {"P", none, true}, {"P", none, true}},
       {"unstyled command", Body("", TextRun("sudo make install")), {"CODE", none, false}, {"P", none, true}},
       {"unstyled caption", Body("", TextRun("Figure 3.2: Architecture")), {"CAPTION", none, true}, {"P", none, true}},
-      {"unstyled picture", Body("", kDrawing + TextRun("A picture")), {"P", none, false}, {"P", none, true}},
+      {"unstyled picture", Body("", kDrawing), {"P", none, false}, {"P", none, true}},
+      // Words beside a picture are prose: only a paragraph of pictures alone
+      // is a figure.
+      {"unstyled picture with words", Body("", TextRun("This picture ") + kDrawing + TextRun(" is an identicon.")),
+       {"P", none, true}, {"P", none, true}},
       {"unstyled monospace", Body("", TextRun("x", kMono) + TextRun(" ") + TextRun("y", kMono)), {"CODE", none, false},
        {"P", none, true}},
       // Shading is not copied to the planner: no callout by shading.
@@ -171,6 +183,32 @@ TEST(Extract, Kinds) {
       {"house code id", Body("P-Source", TextRun("x = 1")), {"CODE", none, false}, {"CODE", none, false}},
       {"infobox by name", Body("Note", TextRun("Mind the gap.")), {"INFOBOX", none, true}, {"INFOBOX", none, true}},
       {"callout alias", Body("callout", TextRun("Mind the gap.")), {"INFOBOX", none, true}, {"INFOBOX", none, true}},
+      // Word bullets or numbers a paragraph whose style names no list: an
+      // item all the same.
+      {"bulleted compact", ListPara("An item.", "2", "Compact"), {"P", bullet, true}, {"P", none, true},
+       {kNumberingPart}},
+      {"numbered block text", ListPara("A step.", "1", "BlockText"), {"P", ordered, true}, {"P", none, true},
+       {kNumberingPart}},
+      // Numbering in the default paragraph style numbers every paragraph
+      // without a style of its own.
+      {"numbered through the default style", Body("", TextRun("A step.")), {"P", ordered, true}, {"P", none, true},
+       {kNumberingPart,
+        {"word/styles.xml", StylesPart("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+                                       "<w:name w:val=\"Normal\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr>"
+                                       "</w:pPr></w:style>")}}},
+      // A style that sets w:numId 0 ends its base style's numbering.
+      {"numbering switched off by the style",
+       Body("Plain", TextRun("A sentence.")), {"P", none, true}, {"P", none, true},
+       {kNumberingPart,
+        {"word/styles.xml",
+         StylesPart("<w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Steps\"/><w:pPr><w:numPr>"
+                    "<w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style><w:style w:type=\"paragraph\" "
+                    "w:styleId=\"Plain\"><w:name w:val=\"Plain\"/><w:basedOn w:val=\"Steps\"/><w:pPr><w:numPr>"
+                    "<w:numId w:val=\"0\"/></w:numPr></w:pPr></w:style>")}}},
+      // A level whose text is blank shows nothing: the paragraph continues
+      // an item and is none itself.
+      {"blank bullet level", ListPara("More about it.", "4", "ListParagraph"), {"P", none, true}, {"P", bullet, true},
+       {{"word/numbering.xml", kBlankLevelNumbering}}},
       // The planner's kind wins over what the style name reads as.
       {"alias beats name", ListPara("An item.", "2", "TS-TableBullet"), {"P", bullet, true}, {"P", none, false},
        {kNumberingPart}},

@@ -48,10 +48,12 @@ base::Result<StylePlan> PlanStyles(docx::Document& doc, const wordstyle::Catalog
       p.Numbered = item.Kind == "number";
       p.Bulleted = !item.Kind.empty();
       p.ListLevel = item.Level;
+      p.Continuation = item.Blank;
     }
     p.Monospaced = f.Monospaced;
     p.HasDrawing = f.HasDrawing;
     p.Shaded = f.Shaded;
+    if (opts.Tables) p.Table = f.Table;
     plan.Paragraphs.push_back(std::move(p));
   }
   plan.Decisions = cat.Plan(plan.Paragraphs);

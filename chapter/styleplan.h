@@ -26,6 +26,10 @@ struct StylePlanOptions {
   // False: no paragraph counts as shaded, as in extraction, which does not
   // judge callouts by shading.
   bool Shaded = true;
+  // Plan the cells of a table together, so that they keep one face
+  // (wordstyle::Catalog::Plan). False plans each cell's paragraphs alone,
+  // as extraction does, which reads each paragraph's kind from itself.
+  bool Tables = true;
   // The text views in pid order, one per indexed paragraph, when the caller
   // has them already; any other count is ignored and the views are built.
   std::vector<std::string> Texts;

@@ -10,6 +10,7 @@
 #include "chapter/styleplan.h"
 #include "cli/internal/batch.h"
 #include "docx/housestyles.h"
+#include "docx/listlevels.h"
 #include "docx/restyle.h"
 
 namespace cli {
@@ -30,10 +31,14 @@ docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id) {
   return "";
 }
 
-docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed) {
-  docx::StyleChange c{d.Pid, d.To, listKindOf(cat, d.To)};
+docx::StyleChange restyleChange(const wordstyle::Catalog& cat, int64_t pid, const std::string& id, bool listed) {
+  docx::StyleChange c{pid, id, listKindOf(cat, id)};
   c.KeepNumbering = listed && c.List.empty();
   return c;
+}
+
+docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed) {
+  return restyleChange(cat, d.Pid, d.To, listed);
 }
 
 void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::string>& unlisted,
@@ -46,8 +51,8 @@ void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::st
     std::sort(pids.begin(), pids.end());
     const wordstyle::Style* s = cat.ByID(id);
     notes.push_back(base::Sprintf(
-        "%d paragraphs in a list style that Word neither numbers nor bullets took %q, which keeps them unbulleted "
-        "(pids %s); number or bullet in Word any that is meant to be a list item",
+        "%d paragraphs in a list style or on a list level that Word neither numbers nor bullets took %q, which keeps "
+        "them unbulleted (pids %s); number or bullet in Word any that is meant to be a list item",
         static_cast<long long>(pids.size()), s ? s->Name : id, bracketed(pids)));
   }
 }
@@ -178,9 +183,20 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
       if (d.Unlisted) unlisted[d.Pid] = d.To;
     }
   }
+  // An override keeps an item Word lists in its list, as a planned restyle
+  // does: only a house list style changes the list it is in.
+  std::vector<docx::ListItem> listed;
+  if (!overrides.empty()) {
+    std::vector<bool> want(doc.BodyParagraphs().size(), false);
+    for (const auto& [pid, id] : overrides) {
+      if (pid >= 0 && size_t(pid) < want.size()) want[size_t(pid)] = true;
+    }
+    listed = docx::ListItems(doc, want);
+  }
   for (const auto& [pid, id] : overrides) {
     target(id);
-    changes.push_back({pid, id, listKindOf(cat, id)});
+    const bool isItem = pid >= 0 && size_t(pid) < listed.size() && !listed[size_t(pid)].Kind.empty();
+    changes.push_back(restyleChange(cat, pid, id, isItem));
   }
 
   houseStyleResult out;

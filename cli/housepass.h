@@ -57,10 +57,15 @@ docx::ListKind listKindOf(const wordstyle::Catalog& cat, std::string_view id);
 // an item.
 docx::StyleChange plannedChange(const wordstyle::Catalog& cat, const wordstyle::Decision& d, bool listed);
 
+// The style change that gives paragraph `pid`, listed or not, the house
+// style `id`, in the same way.
+docx::StyleChange restyleChange(const wordstyle::Catalog& cat, int64_t pid, const std::string& id, bool listed);
+
 // Appends to `notes` one note per target style for the paragraphs among
 // `restyled` that decisions marked Unlisted gave that style (`unlisted`:
-// pid -> target): styled as list items, but Word neither numbers nor
-// bullets them, so they took the style that keeps them unbulleted.
+// pid -> target): styled as list items or set on a list level that shows
+// nothing, but Word neither numbers nor bullets them, so they took the
+// style that keeps them unbulleted.
 void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::string>& unlisted,
                   const std::vector<int64_t>& restyled, std::vector<std::string>& notes);
 
@@ -138,7 +143,9 @@ struct houseStyleOptions {
 //     to %s". A later override of a paragraph replaces an earlier one.
 //  2. With Restyle, the planner's confident decisions with a target, on
 //     paragraphs without an override, in plan order; then the overrides in
-//     ascending pid order (so two runs write the same bytes).
+//     ascending pid order (so two runs write the same bytes). A paragraph
+//     Word numbers or bullets stays in its list unless its new style is a
+//     house list style (plannedChange, restyleChange).
 //  3. With Restyle the targets are installed and every house style the
 //     document defines is reconciled (noted, and StylesRedefined); without
 //     it only missing definitions of the override targets are added.

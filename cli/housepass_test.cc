@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "base/jsonparse.h"
+#include "chapter/extract.h"
 #include "cli/clitest.h"
 #include "docx/document.h"
 #include "docx/testing.h"
@@ -244,8 +246,9 @@ TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
   const std::string styled = path("lists-styled.docx");
   const std::string applied = path("lists-applied.docx");
   const std::string note =
-      "tovrel-prose: note: 1 paragraphs in a list style that Word neither numbers nor bullets took \"L - Regular\", "
-      "which keeps them unbulleted (pids [5]); number or bullet in Word any that is meant to be a list item\n";
+      "tovrel-prose: note: 1 paragraphs in a list style or on a list level that Word neither numbers nor bullets took "
+      "\"L - Regular\", which keeps them unbulleted (pids [5]); number or bullet in Word any that is meant to be a "
+      "list item\n";
   ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
   EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
   ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits", write("e.json", "{\"edits\": []}"), "--styles", "--json"}),
@@ -300,6 +303,196 @@ TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
   }
   if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the lists not read by pandoc";
   if (office.empty()) GTEST_SKIP() << "soffice is not installed: the lists not read by LibreOffice";
+}
+
+// A chapter as other tools write lists and text: an item's continuation on
+// a bullet level whose text is blank, a "Compact" item bulleted through its
+// own numbering, a style that switches its numbered base style's numbering
+// off, a non-breaking hyphen, and a paragraph with words beside a picture.
+std::string showingChapter() {
+  std::string bullets, decimal;
+  for (int i = 0; i < 9; ++i) bullets += level(i, "bullet", "o");
+  for (int i = 0; i < 9; ++i) decimal += level(i, "decimal", "%" + std::to_string(i + 1) + ".");
+  const std::string numbering =
+      kDecl + "<w:numbering xmlns:w=\"" + kW + "\"><w:abstractNum w:abstractNumId=\"0\">" + bullets +
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + decimal +
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"2\">" + level(0, "bullet", " ") +
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\">"
+      "<w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"5\"><w:abstractNumId w:val=\"2\"/></w:num>"
+      "</w:numbering>";
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Compact\"><w:name w:val=\"Compact\"/><w:basedOn w:val=\"Normal\"/>"
+      "</w:style><w:style w:type=\"paragraph\" w:styleId=\"Steps\"><w:name w:val=\"Steps\"/><w:basedOn "
+      "w:val=\"Normal\"/><w:pPr>" + numPr("2") + "</w:pPr></w:style><w:style w:type=\"paragraph\" "
+      "w:styleId=\"Plain\"><w:name w:val=\"Plain\"/><w:basedOn w:val=\"Steps\"/><w:pPr><w:numPr><w:numId "
+      "w:val=\"0\"/></w:numPr></w:pPr></w:style>");
+  const std::string kWP = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+  const std::string picture = "<w:r><w:drawing><wp:inline " + kWP + "><wp:extent cx=\"9525\" cy=\"9525\"/>"
+                              "<wp:docPr id=\"1\" name=\"Icon\"/></wp:inline></w:drawing></w:r>";
+  const std::string bold = "<w:rPr><w:b/></w:rPr>";
+  const std::string body =
+      para("Steps:", styled("Normal")) + para("Mix the flour.", styled("Normal", numPr("2"))) +
+      para("Stir it well, then rest it.", numPr("5")) + para("Bake it.", styled("Normal", numPr("2"))) +
+      para("Milk", styled("Compact", numPr("1"))) + para("Plain words.", styled("Plain")) +
+      "<w:p><w:pPr>" + styled("Normal") + "</w:pPr><w:r><w:t>A non</w:t><w:noBreakHyphen/><w:t xml:space=\"preserve\">"
+      "breaking hyphen.</w:t></w:r></w:p>"
+      "<w:p><w:r>" + bold + "<w:t xml:space=\"preserve\">This picture </w:t></w:r>" + picture + "<w:r>" + bold +
+      "<w:t xml:space=\"preserve\"> is an identicon.</w:t></w:r></w:p>";
+  return listPackage(body, styles, numbering);
+}
+
+// Lists and text read as Word shows them, and the style pass keeps them
+// so: the continuation gains no bullet, the "Compact" item is an item
+// and keeps its bullet through an override, the paragraph whose style
+// switches numbering off gains no number through one, the non-breaking
+// hyphen reads as itself, and the words beside the picture stay prose,
+// bold.
+TEST_F(HousePass, ListsAndTextStayAsWordShowsThem) {
+  const std::string in = write("showing.docx", showingChapter());
+  const std::string chapter = path("showing.json");
+  ASSERT_EQ(run({"extract", "-i", in, "-o", chapter}), 0) << err.str();
+  auto ch = base::json::Parse(*base::ReadFile(chapter));
+  ASSERT_TRUE(ch.ok());
+  const auto& ps = (*ch)["paragraphs"];
+  ASSERT_EQ(ps.size(), 8u);
+  EXPECT_TRUE(ps[2]["list"].is_null()) << "the continuation is no item";
+  EXPECT_EQ(ps[4]["list"]["ordered"], false) << "Word bullets the Compact paragraph";
+  EXPECT_TRUE(ps[5]["list"].is_null()) << "its style switches the numbering off";
+  EXPECT_EQ(ps[6]["text"], "A non\u2011breaking hyphen.");
+  EXPECT_EQ(ps[7]["tag"], "P");
+  EXPECT_EQ(ps[7]["editable"], true) << "words beside a picture are prose";
+
+  const std::string o = path("showing-styled.docx");
+  const std::string edits = write(
+      "e.json", "{\"edits\": [], \"styles\": [{\"pid\": 4, \"style\": \"P - Regular\"}, {\"pid\": 5, \"style\": "
+                "\"P - Regular\"}]}");
+  ASSERT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  std::vector<std::string> styles;
+  for (const auto& p : (*d)->BodyParagraphs()) styles.push_back(p.Style);
+  EXPECT_EQ(styles, (std::vector<std::string>{"P-Regular", "L-Numbers", "L-Regular", "L-Numbers", "P-Regular",
+                                              "P-Regular", "P-Regular", "P-Regular"}));
+  const std::vector<std::string> numbers = numberingOf(o);
+  ASSERT_EQ(numbers.size(), 8u);
+  EXPECT_TRUE(numbers[2] == "" || numbers[2] == numPr("0")) << numbers[2];
+  EXPECT_EQ(numbers[4], numPr("1")) << "the override keeps the bullet";
+  EXPECT_EQ(numbers[5], "") << "the override adds no number";
+  auto out = chapter::Extract(d->get());
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out->Paragraphs[7].Bold, (std::vector<chapter::Span>{{0, 13}, {14, 31}})) << "the bold stays";
+  EXPECT_EQ(out->Paragraphs[6].Text, "A non\u2011breaking hyphen.");
+
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      SCOPED_TRACE(mode);
+      EXPECT_EQ(clitest::PandocRead(o, mode),
+                "Steps: 1. Mix the flour. Stir it well, then rest it. 2. Bake it. - Milk Plain words. A "
+                "non\u2011breaking hyphen. This picture is an identicon.");
+    }
+  }
+  const std::vector<std::string> office = officeTexts({o}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("Steps: 1. Mix the flour. Stir it well, then rest it. 2. Bake it. \u2022 Milk Plain words. A "
+                        "non\u2011breaking hyphen."),
+              std::string::npos)
+        << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
+}
+
+// When "Normal" itself numbers, Word numbers every paragraph without a
+// style: extraction reads them as items and the style pass keeps their
+// numbers.
+TEST_F(HousePass, NumbersFromTheDefaultStyleStay) {
+  std::string decimal;
+  for (int i = 0; i < 9; ++i) decimal += level(i, "decimal", "%" + std::to_string(i + 1) + ".");
+  const std::string numbering = kDecl + "<w:numbering xmlns:w=\"" + kW + "\"><w:abstractNum w:abstractNumId=\"1\">" +
+                                decimal + "</w:abstractNum><w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>"
+                                "</w:numbering>";
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:pPr>" +
+      numPr("2") + "</w:pPr></w:style>");
+  const std::string in =
+      write("normal.docx", listPackage(para("Open the valve.") + para("Close the valve."), styles, numbering));
+  const std::string chapter = path("normal.json");
+  ASSERT_EQ(run({"extract", "-i", in, "-o", chapter}), 0) << err.str();
+  auto ch = base::json::Parse(*base::ReadFile(chapter));
+  ASSERT_TRUE(ch.ok());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ((*ch)["paragraphs"][i]["list"]["ordered"], true) << i;
+
+  const std::string o = path("normal-styled.docx");
+  ASSERT_EQ(run({"apply", "-i", in, "-o", o, "--edits", write("e.json", "{\"edits\": []}"), "--styles"}), 0)
+      << err.str();
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      EXPECT_EQ(clitest::PandocRead(o, mode), "1. Open the valve. 2. Close the valve.") << mode;
+    }
+  }
+  const std::vector<std::string> office = officeTexts({o}, dir().string());
+  for (const std::string& text : office) {
+    EXPECT_NE(text.find("1. Open the valve. 2. Close the valve."), std::string::npos) << text;
+  }
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
+}
+
+// The cells of a table end in one style: the table style where the pass is
+// sure of every cell, blank cells too, and all as they were where it is not.
+TEST_F(HousePass, TheCellsOfATableEndInOneStyle) {
+  auto cell = [](const std::string& p) { return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + p + "</w:tc>"; };
+  auto table = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+    return "<w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
+           "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" + cell(a) + cell(b) + "</w:tr><w:tr>" + cell(c) + cell(d) +
+           "</w:tr></w:tbl>";
+  };
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Compact\"><w:name w:val=\"Compact\"/><w:rPr><w:rFonts "
+      "w:ascii=\"Georgia\" w:hAnsi=\"Georgia\"/></w:rPr></w:style>");
+  const std::string body =
+      para("Before the tables.", styled("Normal")) +
+      table(para("Name", styled("Normal")), para("Role", styled("Normal")), para("Ann", styled("Normal")),
+            "<w:p/>") +
+      para("Between them.", styled("Normal")) +
+      table(para("Name", styled("Compact")), para("Role", styled("Compact")), para("Ann went home."),
+            para("She edits.")) +
+      para("After them.", styled("Normal"));
+  const std::string in = write("tables.docx", listPackage(body, styles, kDecl + "<w:numbering xmlns:w=\"" + kW +
+                                                                           "\"/>"));
+  const std::string o = path("tables-styled.docx");
+  ASSERT_EQ(run({"apply", "-i", in, "-o", o, "--edits", write("e.json", "{\"edits\": []}"), "--styles"}), 0)
+      << err.str();
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  std::vector<std::string> got;
+  for (const auto& p : (*d)->BodyParagraphs()) got.push_back(p.Style);
+  EXPECT_EQ(got, (std::vector<std::string>{"P-Regular", "TS-Table", "TS-Table", "TS-Table", "TS-Table", "P-Regular",
+                                           "Compact", "Compact", "", "", "P-Regular"}));
+  // Asked to apply what needs a person too, the second table turns whole.
+  const std::string reviewed = path("tables-reviewed.docx");
+  ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", reviewed, "--review"}), 0) << err.str();
+  auto r = docx::Open(reviewed);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  got.clear();
+  for (const auto& p : (*r)->BodyParagraphs()) got.push_back(p.Style);
+  EXPECT_EQ(got, (std::vector<std::string>{"P-Regular", "TS-Table", "TS-Table", "TS-Table", "TS-Table", "P-Regular",
+                                           "TS-Table", "TS-Table", "TS-Table", "TS-Table", "P-Regular"}));
+  const std::string text = "Before the tables. Name Role Ann Between them. Name Role Ann went home. She edits. After them.";
+  if (docx::testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      const std::string read = clitest::PandocRead(o, mode);
+      for (const char* words : {"Before the tables.", "Ann went home.", "She edits.", "After them."}) {
+        EXPECT_NE(read.find(words), std::string::npos) << mode << ": " << read;
+      }
+    }
+  }
+  const std::vector<std::string> office = officeTexts({o}, dir().string());
+  for (const std::string& t : office) EXPECT_NE(t.find(text), std::string::npos) << t;
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: not read by pandoc";
+  if (office.empty()) GTEST_SKIP() << "soffice is not installed: not read by LibreOffice";
 }
 
 // A section whose page another editor has changed, with that change still

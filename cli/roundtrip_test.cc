@@ -15,11 +15,14 @@
 //   - keep each bookmark's start and end, as written and once the program
 //     accepts its changes;
 //   - hold no change of this run inside a field result;
-//   - number or bullet every paragraph the input numbered or bulleted;
+//   - number or bullet every paragraph the input numbered or bulleted, each
+//     in the same kind, and no other;
 //   - hold, with every change rejected, each paragraph that extraction
 //     reads as code or not editable or that lies in a table cell exactly
 //     as written, every run of three or more spaces, and every space of a
 //     run underlined, struck, highlighted, shaded or bordered;
+//   - where the house styles restyle a cell of a table, end every cell of
+//     that table (code aside) in one style;
 //   - read in pandoc, with every change rejected, as the author's document:
 //     the same words, and each link (with its target), picture, note,
 //     equation and piece of inline or block code in the same place with the
@@ -467,26 +470,38 @@ std::unique_ptr<PartTree> partTree(const std::string& path, const std::string& n
 
 // What the style sheet and the numbering part say, read plainly: the
 // paragraph styles set in a monospace face (their own w:rFonts, their
-// w:basedOn's, or the document defaults'), the paragraph styles that
-// number or bullet (a w:numPr of their own or their w:basedOn's), the
-// character styles in a monospace face, and the number format of each
-// list's levels.
+// w:basedOn's, or the document defaults'), what the paragraph styles that
+// number or bullet show (a w:numPr of their own or their w:basedOn's, a
+// w:numId "0" ending the chain), the character styles in a monospace
+// face, and the number format of each list's levels ("none" for a level
+// whose text is blank and that draws no picture bullet).
 struct Sheet {
-  std::set<std::string> monoParagraph, listParagraph, monoCharacter;
+  std::set<std::string> monoParagraph, monoCharacter;
+  std::map<std::string, std::string> listParagraph;  // style -> "bullet" or "number"
   std::map<std::string, std::map<std::string, std::string>> formats;  // by list id, then level
   std::string defaultParagraph;
   bool monoDefaults = false;
 
-  // Whether Word shows a number or a bullet for list `numId` at `level`:
-  // a list the numbering part defines, at a level whose format is not
-  // "none" (a level without one is numbered).
-  bool shows(const std::string& numId, std::string level) const {
+  // What Word shows for list `numId` at `level`: "bullet", "number", or
+  // nothing for a list the numbering part does not define or a level
+  // whose format is "none" (a level without one is numbered).
+  std::string shows(const std::string& numId, std::string level) const {
     if (level.empty()) level = "0";
     auto list = formats.find(numId);
-    if (numId == "0" || list == formats.end()) return false;
+    if (numId == "0" || list == formats.end()) return "";
     auto lvl = list->second.find(level);
-    return lvl == list->second.end() || lvl->second != "none";
+    if (lvl == list->second.end()) return "number";
+    return lvl->second == "none" ? "" : lvl->second == "bullet" ? "bullet" : "number";
   }
+
+  // What a paragraph of `style` shows through its style (the default
+  // style standing for none or an unknown one).
+  std::string styleList(const std::string& style) const {
+    auto it = listParagraph.find(style);
+    if (it == listParagraph.end() && !paragraphStyles.count(style)) it = listParagraph.find(defaultParagraph);
+    return it == listParagraph.end() ? "" : it->second;
+  }
+  std::set<std::string> paragraphStyles;
 
   bool monospacedStyle(const std::string& style) const {
     const std::string& id = style.empty() ? defaultParagraph : style;
@@ -509,7 +524,11 @@ Sheet sheetOf(const std::string& path) {
   std::map<std::string, std::map<std::string, std::string>> abstract;
   auto levelsOf = [](pugi::xml_node n, std::map<std::string, std::string>& out) {
     for (pugi::xml_node l : n.children()) {
-      if (wordName(l) == "lvl") out[wordAttr(l, "ilvl")] = wordAttr(wordChild(l, "numFmt"), "val");
+      if (wordName(l) != "lvl") continue;
+      pugi::xml_node text = wordChild(l, "lvlText");
+      const bool blank = text && wordAttr(text, "val").find_first_not_of(" \t\u00a0") == std::string::npos &&
+                         !wordChild(l, "lvlPicBulletId");
+      out[wordAttr(l, "ilvl")] = blank ? "none" : wordAttr(wordChild(l, "numFmt"), "val");
     }
   };
   for (pugi::xml_node n : numbering->root().children()) {
@@ -534,24 +553,26 @@ Sheet sheetOf(const std::string& path) {
     }
     if (!type.empty() && type != "paragraph") continue;
     paragraph[id] = st;
+    s.paragraphStyles.insert(id);
     if (s.defaultParagraph.empty() && wordAttr(st, "default") == "1") s.defaultParagraph = id;
   }
   for (const auto& [id, node] : paragraph) {
     std::optional<bool> face;
-    std::optional<bool> listed;
+    std::optional<std::string> listed;
     std::set<std::string> seen;
     for (pugi::xml_node st = node; st && seen.insert(wordAttr(st, "styleId")).second;) {
       if (!face) face = monoFace(wordChild(st, "rPr"));
       if (!listed) {
-        if (pugi::xml_node numPr = wordChild(wordChild(st, "pPr"), "numPr")) {
-          listed = s.shows(wordAttr(wordChild(numPr, "numId"), "val"), wordAttr(wordChild(numPr, "ilvl"), "val"));
+        pugi::xml_node numPr = wordChild(wordChild(st, "pPr"), "numPr");
+        if (const std::string numId = wordAttr(wordChild(numPr, "numId"), "val"); !numId.empty()) {
+          listed = s.shows(numId, wordAttr(wordChild(numPr, "ilvl"), "val"));
         }
       }
       auto next = paragraph.find(wordAttr(wordChild(st, "basedOn"), "val"));
       st = next == paragraph.end() ? pugi::xml_node() : next->second;
     }
     if (face.value_or(s.monoDefaults)) s.monoParagraph.insert(id);
-    if (listed.value_or(false)) s.listParagraph.insert(id);
+    if (!listed.value_or("").empty()) s.listParagraph[id] = *listed;
   }
   return s;
 }
@@ -622,7 +643,9 @@ struct ReadParagraph {
   std::string text;
   std::vector<ReadRun> runs;
   bool monospaced = false;  // by its style, or every run with text
-  bool listed = false;      // Word numbers or bullets it (one of the paragraphs joined into it)
+  std::string list;         // "bullet" or "number" when Word shows one (for one of the paragraphs joined into it)
+  std::string style;        // its style id, when it stands alone
+  int64_t table = 0;        // the innermost table holding it, numbered from 1; 0 outside tables
   std::vector<int64_t> pids;  // the paragraphs joined into it
 };
 
@@ -635,6 +658,7 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
   if (accept) docx::AcceptRevisions(**d);
   const Sheet sheet = sheetOf(path);
   std::vector<int> fields;  // complex fields open: 0 in their code, 1 in their result
+  std::map<const void*, int64_t> tables;  // w:tbl element -> its number
   bool joinNext = false;
   for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
     ReadParagraph para;
@@ -642,9 +666,17 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
     pugi::xml_node pPr = wordChild(p.el, "pPr");
     const std::string style = wordAttr(wordChild(pPr, "pStyle"), "val");
     if (pugi::xml_node numPr = wordChild(pPr, "numPr")) {
-      para.listed = sheet.shows(wordAttr(wordChild(numPr, "numId"), "val"), wordAttr(wordChild(numPr, "ilvl"), "val"));
+      const std::string numId = wordAttr(wordChild(numPr, "numId"), "val");
+      para.list = numId.empty() ? sheet.styleList(style)
+                                : sheet.shows(numId, wordAttr(wordChild(numPr, "ilvl"), "val"));
     } else {
-      para.listed = sheet.listParagraph.count(style.empty() ? sheet.defaultParagraph : style) > 0;
+      para.list = sheet.styleList(style);
+    }
+    para.style = style;
+    if (p.Cell) {
+      pugi::xml_node tbl = p.el.parent();
+      while (tbl && wordName(tbl) != "tbl") tbl = tbl.parent();
+      if (tbl) para.table = tables.emplace(tbl.internal_object(), int64_t(tables.size()) + 1).first->second;
     }
     bool allCode = true, anyText = false;
     // Depth first, a nested paragraph left to its own turn.
@@ -695,7 +727,9 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
       for (ReadRun& r : para.runs) r.at += int64_t(into.text.size());
       into.text += para.text;
       into.runs.insert(into.runs.end(), para.runs.begin(), para.runs.end());
-      into.listed = into.listed || para.listed;
+      if (into.list.empty()) into.list = para.list;
+      into.style.clear();
+      into.table = 0;
       into.monospaced = into.monospaced && para.monospaced;
       into.pids.push_back(p.Index);
     } else {
@@ -816,12 +850,38 @@ std::vector<std::string> revisionsInFieldResults(const std::string& path, const 
   return out;
 }
 
-// The paragraphs Word numbers or bullets in `want` that it no longer
-// does in `got` (both read rejected, so paragraph for paragraph).
-std::vector<std::string> listsLost(const std::vector<ReadParagraph>& want, const std::vector<ReadParagraph>& got) {
+// The paragraphs Word lists otherwise in `got` than in `want` (both read
+// rejected, so paragraph for paragraph): a bullet or number lost or
+// changed for the other, or one added where Word showed none.
+std::vector<std::string> listChanges(const std::vector<ReadParagraph>& want, const std::vector<ReadParagraph>& got) {
   std::vector<std::string> out;
+  auto shown = [](const std::string& kind) { return kind.empty() ? std::string("nothing") : kind; };
   for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
-    if (want[i].listed && !got[i].listed) out.push_back("paragraph " + std::to_string(i) + ": " + want[i].text);
+    if (want[i].list == got[i].list) continue;
+    out.push_back("paragraph " + std::to_string(i) + " showed " + shown(want[i].list) + ", now " +
+                  shown(got[i].list) + ": " + want[i].text);
+  }
+  return out;
+}
+
+// The tables of `got` that the run restyled (some cell paragraph's style
+// differs from `want`'s) whose cells do not all end in one style; code,
+// which keeps its face, aside.
+std::vector<std::string> tablesInTwoFaces(const std::vector<ReadParagraph>& want,
+                                          const std::vector<ReadParagraph>& got) {
+  std::map<int64_t, std::set<std::string>> styles;
+  std::set<int64_t> restyled;
+  for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+    if (got[i].table == 0) continue;
+    if (got[i].style != want[i].style) restyled.insert(got[i].table);
+    if (!want[i].monospaced) styles[got[i].table].insert(got[i].style);
+  }
+  std::vector<std::string> out;
+  for (int64_t t : restyled) {
+    if (styles[t].size() < 2) continue;
+    std::string names;
+    for (const std::string& st : styles[t]) names += " \"" + st + "\"";
+    out.push_back("table " + std::to_string(t) + " ends in" + names);
   }
   return out;
 }
@@ -970,9 +1030,13 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     // No change of this run inside a field result.
     const std::vector<std::string> inFields = revisionsInFieldResults(o, "Tovrel CE");
     EXPECT_TRUE(inFields.empty()) << "revisions inside field results:" << lines(inFields);
-    // What Word numbered or bulleted stays a list item.
-    const std::vector<std::string> lost = listsLost(inParas, outParas);
-    EXPECT_TRUE(lost.empty()) << "no longer numbered or bulleted:" << lines(lost);
+    // What Word numbered or bulleted stays a list item of its kind, and
+    // nothing else becomes one.
+    const std::vector<std::string> relisted = listChanges(inParas, outParas);
+    EXPECT_TRUE(relisted.empty()) << "listed otherwise:" << lines(relisted);
+    // A restyled table ends in one face.
+    const std::vector<std::string> faces = tablesInTwoFaces(inParas, outParas);
+    EXPECT_TRUE(faces.empty()) << "tables in more than one style:" << lines(faces);
     // Nor any untracked change to code, tables, layout or drawn spaces.
     if (const auto worked = chapterOf(doc, mode.original == "accept")) {
       const std::vector<std::string> layout = layoutChanges(inParas, outParas, *worked);

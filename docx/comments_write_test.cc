@@ -240,6 +240,14 @@ std::vector<MixedRunCase> mixedRunCases() {
        "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + kPicture + "<w:t xml:space=\"preserve\"> hit the target "
        "now.</w:t></w:r>",
        "target", "The icon [pic] hit the [c2 target c2]{c2} now."},
+      // A non-breaking hyphen is a character of the text: an anchor may
+      // start or end on it, and it stands whole on its side of the cut.
+      {"non-breaking hyphen opening the anchor",
+       "<w:r><w:t>An e</w:t><w:noBreakHyphen/><w:t>mail hit the target now.</w:t></w:r>", "\u2011mail hit",
+       "An e[c2 [nbh]mail hit c2]{c2} the target now."},
+      {"non-breaking hyphen closing the anchor",
+       "<w:r><w:t>An e</w:t><w:noBreakHyphen/><w:t>mail hit the target now.</w:t></w:r>", "An e\u2011",
+       "[c2 An e[nbh] c2]{c2}mail hit the target now."},
       {"picture inside the anchor",
        "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + kPicture + "<w:t xml:space=\"preserve\"> hit the target "
        "now.</w:t></w:r>",
@@ -462,7 +470,8 @@ TEST(ApplyComments, RealClientsReadCommentsAndFormatsInMixedRuns) {
   // The picture is a frame, outside LibreOffice's text.
   EXPECT_EQ(notes, (std::vector<std::string>{"Ed|Which 0?|tar\xC2\xADget", "Ed|Which 1?|target", "Ed|Which 2?|target",
                                              "Ed|Which 3?|target", "Ed|Which 4?|target", "Ed|Which 5?|, and",
-                                             "Ed|Which 6?|target", "Ed|Which 7?|icon hit"}));
+                                             "Ed|Which 6?|target", "Ed|Which 7?|\xE2\x80\x91mail hit",
+                                             "Ed|Which 8?|An e\xE2\x80\x91", "Ed|Which 9?|icon hit"}));
   EXPECT_TRUE(std::filesystem::exists(dir + "/formatted.fodt")) << out;
   std::filesystem::remove_all(dir);
 }

@@ -180,6 +180,12 @@ TEST(ApplyFormatChanges, CutsRunsAroundHyphensNotesAndPictures) {
        "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + pic + "<w:t xml:space=\"preserve\"> hit the target now.</w:t>"
        "</w:r>",
        "target", "The icon [pic] hit the *target* now."},
+      {"non-breaking hyphen opening the quotation",
+       "<w:r><w:t>An e</w:t><w:noBreakHyphen/><w:t>mail hit the target now.</w:t></w:r>", "\u2011mail hit",
+       "An e*[nbh]mail hit* the target now."},
+      {"non-breaking hyphen closing the quotation",
+       "<w:r><w:t>An e</w:t><w:noBreakHyphen/><w:t>mail hit the target now.</w:t></w:r>", "An e\u2011",
+       "*An e[nbh]*mail hit the target now."},
       {"picture inside the quotation",
        "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + pic + "<w:t xml:space=\"preserve\"> hit the target now.</w:t>"
        "</w:r>",

@@ -9,6 +9,7 @@
 #include "docx/document.h"
 #include "docx/internal/document.h"
 #include "docx/internal/numbering.h"
+#include "docx/internal/styles.h"
 #include "docx/paragraph.h"
 #include "docx/xml.h"
 
@@ -65,7 +66,9 @@ class styleLevels {
   const entry* first(const std::string& style, F has) {
     if (!loaded_) load();
     std::set<std::string> seen;  // a loop of w:basedOn ends
-    for (std::string id = style; !id.empty() && seen.insert(id).second;) {
+    // No style, or one the sheet lacks: the default paragraph style.
+    const std::string& from = style.empty() || !styles_.count(style) ? default_ : style;
+    for (std::string id = from; !id.empty() && seen.insert(id).second;) {
       auto it = styles_.find(id);
       if (it == styles_.end()) break;
       if (has(it->second)) return &it->second;
@@ -86,8 +89,9 @@ class styleLevels {
       own = std::move(parsed).value();
       tree = &*own;
     }
-    const xml::Prefixed& w = wdoc(d_).w();
     pugi::xml_node root = tree->Root();
+    const xml::Prefixed w(xml::MainPrefix(root));
+    default_ = defaultParagraphStyle(w, root);
     for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
       if (!w.is(s, "style")) continue;
       std::string id(w.attr(s, "styleId"));
@@ -104,6 +108,7 @@ class styleLevels {
   wordDocument& d_;
   bool loaded_ = false;
   std::map<std::string, entry> styles_;
+  std::string default_;
 };
 
 }  // namespace
@@ -119,7 +124,7 @@ std::vector<int64_t> ListLevels(Document& d, const std::vector<bool>& want) {
     const ParagraphXML& p = paras[i];
     if (std::optional<int64_t> own = levelOf(w, w.child(w.child(p.el, "pPr"), "numPr"))) {
       out[i] = *own;
-    } else if (!p.Style.empty()) {
+    } else {
       out[i] = styles.of(p.Style);
     }
   }
@@ -150,7 +155,7 @@ std::vector<ListItem> ListItems(Document& d, const std::vector<bool>& want) {
     const pugi::xml_node numPr = w.child(w.child(p.el, "pPr"), "numPr");
     std::optional<std::string> instance = instanceOf(w, numPr);
     std::optional<int64_t> level = levelOf(w, numPr);
-    if (!p.Style.empty() && (!instance || !level)) {
+    if (!instance || !level) {
       const styleNumbering& s = ofStyle(p.Style);
       if (!instance) instance = s.instance;
       if (!level) level = s.level;
@@ -158,6 +163,7 @@ std::vector<ListItem> ListItems(Document& d, const std::vector<bool>& want) {
     if (!instance || *instance == "0") continue;
     if (!level) level = 0;
     const std::string& fmt = formats.of({*instance, std::to_string(*level)});
+    if (fmt == "none") out[i].Blank = true;
     if (fmt.empty() || fmt == "none") continue;
     out[i] = {fmt == "bullet" ? "bullet" : "number", *level};
   }

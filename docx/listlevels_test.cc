@@ -32,7 +32,9 @@ TEST(ListItems, AsWordListsEachParagraph) {
       testdoc::kDecl + "<w:numbering xmlns:w=\"" + std::string(xml::kMainNamespace) +
       "\"><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
       "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"none\"/>"
-      "</w:lvl><w:lvl w:ilvl=\"3\"/></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "</w:lvl><w:lvl w:ilvl=\"3\"/><w:lvl w:ilvl=\"5\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\" \"/></w:lvl>"
+      "<w:lvl w:ilvl=\"6\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\"/><w:lvlPicBulletId w:val=\"0\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"7\"><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
       "<w:numFmt w:val=\"decimal\"/></w:lvl></w:lvlOverride></w:num></w:numbering>";
   const std::string styles = testdoc::StylesPart(
@@ -63,7 +65,12 @@ TEST(ListItems, AsWordListsEachParagraph) {
       {"through the style it is based on, at its level", para("Deeper", ""), {"number", 1}},
       {"own level, the style's list", para("Bullets", own("", "1")), {"number", 1}},
       {"a style that switches its parent's list off", para("Off", ""), {}},
-      {"a level that shows nothing", para("", own("1", "2")), {}},
+      // A level that shows nothing lists nothing: the paragraph continues
+      // an item.
+      {"a level that shows nothing", para("", own("1", "2")), {"", 0, true}},
+      {"a bullet level whose text is blank", para("", own("1", "5")), {"", 0, true}},
+      {"a number level whose text is blank", para("", own("1", "7")), {"", 0, true}},
+      {"a picture bullet, which has no text", para("", own("1", "6")), {"bullet", 6}},
       {"a level without a format numbers", para("", own("1", "3")), {"number", 3}},
       {"a level the definition lacks", para("", own("1", "4")), {}},
       {"an instance nobody defines", para("", own("9")), {}},
@@ -83,6 +90,25 @@ TEST(ListItems, AsWordListsEachParagraph) {
   EXPECT_EQ(one[5], ListItem{});
   EXPECT_EQ(wdoc(*d).parsedPart("word/styles.xml"), nullptr);
   EXPECT_EQ(wdoc(*d).parsedPart("word/numbering.xml"), nullptr);
+}
+
+// A paragraph without a style, or with one the sheet lacks, numbers as the
+// default paragraph style does; a style with no w:basedOn does not.
+TEST(ListItems, TheDefaultStyleListsParagraphsWithoutOne) {
+  const std::string numbering =
+      testdoc::kDecl + "<w:numbering xmlns:w=\"" + std::string(xml::kMainNamespace) +
+      "\"><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/>"
+      "</w:num></w:numbering>";
+  const std::string styles = testdoc::StylesPart(
+      R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:pPr><w:numPr><w:numId w:val="1"/>)"
+      R"(</w:numPr></w:pPr></w:style><w:style w:type="paragraph" w:styleId="Plain"/>)");
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:pStyle w:val=\"Gone\"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"Plain\"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>",
+      {{"word/styles.xml", styles}, {"word/numbering.xml", numbering}});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(ListItems(*d, {}), (std::vector<ListItem>{{"number", 0}, {"number", 0}, {}}));
 }
 
 }  // namespace

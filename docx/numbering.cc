@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/format.h"
+#include "base/unicode.h"
 #include "docx/document.h"
 #include "docx/paragraph.h"
 #include "docx/styles.h"
@@ -66,8 +67,16 @@ pugi::xml_node childWith(pugi::xml_node parent, std::string_view prefix, std::st
 }
 
 // The number format of a list level element: its n:numFmt's n:val, decimal
-// when the level names none (the format Word then numbers with).
+// when the level names none (the format Word then numbers with), and
+// "none" for a level whose text is blank and that draws no picture bullet:
+// Word shows nothing there, whatever the format (the level another tool
+// gives an item's continuation paragraphs).
 std::string levelFormat(pugi::xml_node lvl, std::string_view n) {
+  const pugi::xml_node text = xml::Child(lvl, n, "lvlText");
+  if (text && base::unicode::TrimSpace(xml::AttrUnder(text, n, "val")).empty() &&
+      !xml::Child(lvl, n, "lvlPicBulletId")) {
+    return "none";
+  }
   std::string fmt(xml::AttrUnder(xml::Child(lvl, n, "numFmt"), n, "val"));
   return fmt.empty() ? "decimal" : fmt;
 }
@@ -255,15 +264,23 @@ std::optional<listReference> styleListReference(Document& d, const std::string& 
   if (!tree.ok() || !*tree) return std::nullopt;
   pugi::xml_node styles = (*tree)->Root();
   if (!styles) return std::nullopt;
-  std::set<std::string> seen;
+  const xml::Prefixed& w = wd.w();
+  // A paragraph without a style, or with one the sheet lacks, is in the
+  // default paragraph style, and numbers as that style does.
   std::string id = style;
+  if (id.empty() || !styleElement(w, styles, id)) id = defaultParagraphStyle(w, styles);
+  std::set<std::string> seen;
   while (!id.empty() && seen.insert(id).second) {
-    pugi::xml_node s = styleElement(wd.w(), styles, id);
+    pugi::xml_node s = styleElement(w, styles, id);
     if (!s) break;
-    if (auto r = numPrReference(wd.w(), wd.w().child(s, "pPr"))) return r;
-    pugi::xml_node based = wd.w().child(s, "basedOn");
+    const pugi::xml_node pPr = w.child(s, "pPr");
+    if (auto r = numPrReference(w, pPr)) return r;
+    // w:numId "0" switches off the numbering the style would inherit.
+    const pugi::xml_node numId = w.child(w.child(pPr, "numPr"), "numId");
+    if (numId && w.attr(numId, "val") == "0") break;
+    pugi::xml_node based = w.child(s, "basedOn");
     if (!based) break;
-    id = std::string(wd.w().attr(based, "val"));
+    id = std::string(w.attr(based, "val"));
   }
   return std::nullopt;
 }

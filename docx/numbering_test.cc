@@ -179,6 +179,47 @@ TEST(Numbering, StyleReferencesFollowBasedOnAndStopAtLoops) {
   EXPECT_EQ(styleListReference(*d, "Missing"), std::nullopt);
 }
 
+// A style's w:numId "0" switches off what its base would give, so the walk
+// ends there; a paragraph without a style (or with one the sheet lacks) is
+// in the default paragraph style and numbers as it does.
+TEST(Numbering, StyleReferencesEndAtASwitchAndStartAtTheDefaultStyle) {
+  auto d = testdoc::OpenBody("<w:p/>", {styles(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:pPr><w:numPr>"
+      "<w:numId w:val=\"5\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:styleId=\"Base\"><w:pPr><w:numPr><w:numId w:val=\"4\"/></w:numPr></w:pPr></w:style>"
+      "<w:style w:styleId=\"Hushed\"><w:basedOn w:val=\"Base\"/><w:pPr><w:numPr><w:numId w:val=\"0\"/></w:numPr>"
+      "</w:pPr></w:style>"
+      "<w:style w:styleId=\"HushedChild\"><w:basedOn w:val=\"Hushed\"/></w:style>")});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(styleListReference(*d, "Hushed"), std::nullopt);
+  EXPECT_EQ(styleListReference(*d, "HushedChild"), std::nullopt);
+  EXPECT_EQ(styleListReference(*d, ""), (listReference{"5", "0"}));
+  EXPECT_EQ(styleListReference(*d, "Missing"), (listReference{"5", "0"}));
+  EXPECT_EQ(styleListReference(*d, "Base"), (listReference{"4", "0"}));
+}
+
+// Restyled to running text, a paragraph the default style numbers keeps
+// its number, written on itself; one whose style switches its base's
+// numbering off gains none.
+TEST(Numbering, PlansKeepTheDefaultStylesNumbersAndAddNoneASwitchTookAway) {
+  auto d = testdoc::OpenBody(
+      "<w:p><w:r><w:t>Numbered by Normal.</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:pStyle w:val=\"Hushed\"/></w:pPr><w:r><w:t>No number.</w:t></w:r></w:p>",
+      {styles("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:pPr><w:numPr>"
+              "<w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>"
+              "<w:style w:styleId=\"Base\"><w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>"
+              "<w:style w:styleId=\"Hushed\"><w:basedOn w:val=\"Base\"/><w:pPr><w:numPr><w:numId w:val=\"0\"/>"
+              "</w:numPr></w:pPr></w:style><w:style w:styleId=\"Body\"/>"),
+       numbering("<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/>"
+                 "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"2\"><w:abstractNumId "
+                 "w:val=\"1\"/></w:num>")});
+  ASSERT_TRUE(d);
+  auto plans = planListNumbering(*d, {{0, "Body", ""}, {1, "Body", ""}});
+  ASSERT_TRUE(plans.ok()) << plans.error().message();
+  std::map<int64_t, listPlan> want = {{0, listPlan{listReference{"2", "0"}, false}}};
+  EXPECT_EQ(*plans, want);
+}
+
 // Planning: a table of paragraphs and the plans a batch gives them.
 TEST(Numbering, PlansForOwnAndSuppressedNumbering) {
   auto d = testdoc::OpenBody(

@@ -238,6 +238,9 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkC
       }
     } else if (local == "drawing" || local == "object" || local == "pict") {
       sink.add(kObject, run, container, c, 0, flags, true, false);
+    } else if (local == "noBreakHyphen") {
+      // The hyphen Word prints and keeps on one line with its words.
+      sink.add(U'\u2011', run, container, c, 0, flags, prot, bold);
     } else if (local == "tab") {
       sink.add(U'\t', run, container, c, 0, flags, true, bold);
     } else if (local == "br" || local == "cr") {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "base/format.h"
 #include "base/unicode.h"
@@ -82,6 +83,17 @@ base::Result<xml::Tree*> createStylesDoc(Document& d) {
   return &wdoc(d).newPart(kStylesPart, "styles");
 }
 
+std::string defaultParagraphStyle(const xml::Prefixed& w, pugi::xml_node root) {
+  for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
+    if (!w.is(s, "style")) continue;
+    const std::string_view type = w.attr(s, "type");
+    if (!type.empty() && type != "paragraph") continue;
+    const std::string_view id = w.attr(s, "styleId"), isDefault = w.attr(s, "default");
+    if (!id.empty() && (isDefault == "1" || isDefault == "true" || isDefault == "on")) return std::string(id);
+  }
+  return {};
+}
+
 base::Result<std::map<std::string, StyleDef>> StyleDefs(Document& d) {
   auto tree = stylesDoc(d);
   if (!tree.ok()) return tree.error();
@@ -129,7 +141,6 @@ MonospacedStyles MonospacedParagraphStyles(Document& d) {
   if (auto f = faceOf(w.child(w.child(w.child(root, "docDefaults"), "rPrDefault"), "rPr"))) defaults = *f;
   // Paragraph styles by id (a later one wins, as in StyleDefs).
   std::map<std::string, pugi::xml_node, std::less<>> styles;
-  std::string defaultID;
   for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
     if (!w.is(s, "style")) continue;
     const std::string_view type = w.attr(s, "type");
@@ -137,9 +148,8 @@ MonospacedStyles MonospacedParagraphStyles(Document& d) {
     const std::string id(w.attr(s, "styleId"));
     if (id.empty()) continue;
     styles[id] = s;
-    const std::string_view isDefault = w.attr(s, "default");
-    if (defaultID.empty() && (isDefault == "1" || isDefault == "true" || isDefault == "on")) defaultID = id;
   }
+  const std::string defaultID = defaultParagraphStyle(w, root);
   for (const auto& [id, node] : styles) {
     out.known_.insert(id);
     std::set<std::string_view> seen;  // a chain that loops ends where it comes round
@@ -277,6 +287,7 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
   const bool haveTexts = opts.Texts.size() == paras.size();
   const bool haveWalk = opts.Walk.size() == paras.size();
   MonoCache mono;
+  std::unordered_map<const void*, int64_t> tables;  // w:tbl element -> its number
   std::vector<ParagraphFacts> out;
   out.reserve(paras.size());
   for (size_t i = 0; i < paras.size(); ++i) {
@@ -303,6 +314,11 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
     // Code lines in a style of their own, set in a monospace face.
     if (!f.Monospaced) f.Monospaced = monoStyles.CodeLines(f.Style);
     if (opts.Shaded) f.Shaded = paragraphIsShaded(d, p);
+    if (p.Cell) {
+      pugi::xml_node tbl = p.el.parent();
+      while (tbl && !w.is(tbl, "tbl")) tbl = tbl.parent();
+      if (tbl) f.Table = tables.emplace(tbl.internal_object(), int64_t(tables.size()) + 1).first->second;
+    }
     out.push_back(std::move(f));
   }
   return out;

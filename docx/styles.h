@@ -64,6 +64,9 @@ struct ParagraphFacts {
   bool Monospaced = false;
   bool HasDrawing = false;  // a w:drawing or w:pict lies anywhere below the paragraph
   bool Shaded = false;      // paragraphIsShaded
+  // The innermost table that holds it: tables are numbered from 1 in the
+  // order their first paragraphs come; 0 outside tables.
+  int64_t Table = 0;
   bool operator==(const ParagraphFacts&) const = default;
 };
 

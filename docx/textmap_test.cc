@@ -2,13 +2,16 @@
 // bold, and the map back to the characters of the document.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/utf8.h"
 #include "docx/paragraph.h"
+#include "docx/redline.h"
 #include "docx/testing.h"
 #include "docx/internal/document.h"
+#include "docx/internal/readings_testing.h"
 #include "docx/internal/textmap.h"
 
 namespace docx {
@@ -248,10 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "in tag xml",
                  {},
                  {}},
+        // A non-breaking hyphen reads as the character it prints, U+2011;
+        // a soft hyphen, which prints only at a line end, reads as nothing.
         ViewCase{"IgnoredRunChildren",
                  "<w:r><w:t>a</w:t><w:softHyphen/><w:noBreakHyphen/><w:sym w:char=\"F0E0\"/>"
                  "<w:lastRenderedPageBreak/><w:footnoteReference w:id=\"1\"/><w:t>b</w:t></w:r>",
-                 "ab",
+                 "a\xE2\x80\x91" "b",
                  {},
                  {}},
         ViewCase{"TextStopsAtOtherTokens", "<w:r><w:t>a<!-- note -->b<?pi x?>c</w:t></w:r>", "ab", {}, {}},
@@ -393,6 +398,60 @@ TEST(TextMap, ClosesClauseBefore) {
   for (char32_t r : {U'a', U'(', U'\u201C', U'\u2018', U'\u00AB', U'.', U'\u200B'}) {
     EXPECT_FALSE(closesClauseBefore(r)) << uint32_t(r);
   }
+}
+
+// A non-breaking hyphen is one character of the text, U+2011: an edit can
+// quote it, and the writer keeps it where the edit does not reach it and
+// deletes it, tracked, where the edit replaces it. pandoc reads the same,
+// changes accepted and rejected, and LibreOffice opens what was written.
+TEST(TextMap, ANonBreakingHyphenIsACharacterEditsQuoteAndKeep) {
+  const std::string nbh = "\xE2\x80\x91";
+  const std::string body = "<w:p><w:r><w:t>A non</w:t><w:noBreakHyphen/><w:t xml:space=\"preserve\">breaking "
+                           "hyphen stays.</w:t></w:r></w:p>";
+  const struct {
+    const char* name;
+    std::string find, replace, accepted, text;
+  } cases[] = {
+      {"beside it", "stays", "holds", "A non[nbh]breaking hyphen holds.", "A non" + nbh + "breaking hyphen holds."},
+      {"over it", "non" + nbh + "breaking", "nonbreaking", "A nonbreaking hyphen stays.", "A nonbreaking hyphen stays."},
+      {"up to it", "A non", "One non", "One non[nbh]breaking hyphen stays.",
+       "One non" + nbh + "breaking hyphen stays."},
+  };
+  const bool pandoc = testdoc::HaveTool("pandoc");
+  const std::string dir = testdoc::TempPath("nbh");
+  std::filesystem::create_directories(dir);
+  std::string files;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(body);
+    ASSERT_TRUE(d);
+    const std::string text = d->BodyParagraphs()[0].Text();
+    ASSERT_EQ(text, "A non" + nbh + "breaking hyphen stays.");
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    const int64_t s = int64_t(base::utf8::Count(text.substr(0, at)));
+    ASSERT_TRUE(ApplyEdits(*d, {{0, {s, s + int64_t(base::utf8::Count(c.find))}, c.replace}}, {"Ed", {}}).ok());
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    EXPECT_EQ(testdoc::Reading(p, true), c.accepted);
+    EXPECT_EQ(testdoc::Reading(p, false), "A non[nbh]breaking hyphen stays.");
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), c.text);
+    const std::string path = dir + "/nbh" + std::to_string(n++) + ".docx";
+    ASSERT_TRUE(d->Save(path).ok());
+    files += " " + path;
+    if (!pandoc) continue;
+    std::string out;
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
+    EXPECT_EQ(out, c.text + "\n");
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
+    EXPECT_EQ(out, "A non" + nbh + "breaking hyphen stays.\n");
+  }
+  if (testdoc::HaveTool("soffice")) {
+    std::string out;
+    EXPECT_TRUE(testdoc::OfficeConvert(files, "txt", dir, dir, out)) << out;
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(std::filesystem::exists(dir + "/nbh" + std::to_string(i) + ".txt")) << out;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "base/format.h"
 #include "base/regex.h"
@@ -83,6 +84,18 @@ bool looksLikeCode(std::string_view t) {
     (isPlain ? plain : symbols)++;
   }
   return symbols * 6 >= plain;
+}
+
+// True when `t` holds nothing but object marks (U+FFFC) and white space:
+// a paragraph whose text is its pictures alone. Words beside a picture
+// make it prose.
+bool objectsAlone(std::string_view t) {
+  for (size_t i = 0; i < t.size();) {
+    base::utf8::Decoded d = base::utf8::DecodeAt(t, i);
+    i += d.size;
+    if (!d.valid || (d.rune != 0xFFFC && !base::unicode::IsSpace(d.rune))) return false;
+  }
+  return true;
 }
 
 bool looksLikeHeading(const std::vector<Paragraph>& paragraphs, size_t i) {
@@ -343,7 +356,20 @@ std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
       // "List Paragraph" and its kin name bullets, but many of them are
       // indented text under an item: a list style would put a bullet or a
       // number there that the author never had.
-      if (!listStyle) return d;
+      if (!listStyle) {
+        // Running text on a list level that shows nothing continues an
+        // item, indented with it.
+        std::optional<std::string> plain = continuation();
+        if (p.Continuation && s && s->Kind == "zoror" && plain) {
+          d.To = *plain;
+          d.Unlisted = true;
+          d.Reason = base::Sprintf(
+              "%q is the house style %q under another name, but Word lists this paragraph on a level that shows no "
+              "number or bullet, so it continues an item and takes %q, which keeps it unbulleted",
+              as, name(id), name(*plain));
+        }
+        return d;
+      }
       d.Unlisted = true;
       if (std::optional<std::string> plain = continuation()) {
         d.To = *plain;
@@ -395,7 +421,7 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (!p.Style.empty()) {
     // A styled paragraph is judged by its style and style name alone, and
     // a book has a few dozen styles over thousands of paragraphs.
-    const int list = p.Numbered ? 2 : p.Bulleted ? 1 : 0;
+    const int list = p.Numbered ? 2 : p.Bulleted ? 1 : p.Continuation ? 3 : 0;
     auto key = std::make_tuple(std::string_view(p.Style), std::string_view(p.StyleName), list,
                                list ? p.ListLevel : int64_t(0));
     auto it = styled.find(key);
@@ -431,7 +457,7 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
     d.Reason = std::string(reason);
     return d;
   };
-  if (p.HasDrawing) return kind("figure", "the paragraph holds an image");
+  if (p.HasDrawing && objectsAlone(t)) return kind("figure", "the paragraph holds an image");
   if (p.Numbered) return item("numbered", "Word is numbering this paragraph");
   if (p.Bulleted) return item("bullet", "Word is bulleting this paragraph");
   if (p.Monospaced) return kind("code", "every run in the paragraph is monospaced");
@@ -447,6 +473,21 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   if (looksLikeCode(t)) {
     return kind("code", "the paragraph reads as a command or code rather than a sentence");
   }
+  // Text on a list level that shows nothing continues an item: code and
+  // captions there are still code and captions, but running text takes
+  // the item's indented style.
+  if (p.Continuation) {
+    if (std::optional<std::string> plain = continuation()) {
+      d.To = *plain;
+      d.Confident = true;
+      d.Unlisted = true;
+      d.Reason = base::Sprintf(
+          "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
+          "%q, which keeps it unbulleted",
+          name(*plain));
+      return d;
+    }
+  }
   if (looksLikeHeading(paragraphs, i)) {
     return unsure(
         "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may "
@@ -455,11 +496,82 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
   return kind("zoror", "the paragraph is a sentence with no style");
 }
 
-std::vector<Decision> Catalog::Plan(const std::vector<Paragraph>& paragraphs) const {
-  std::vector<Decision> out;
-  StyledDecisions styled;
+void Catalog::oneFacePerTable(const std::vector<Paragraph>& paragraphs,
+                              std::vector<std::optional<Decision>>& decisions) const {
+  const std::optional<std::string> table = firstOf("table");
+  if (!table) return;
+  std::map<int64_t, std::vector<size_t>> members;  // table -> its paragraphs, in order
   for (size_t i = 0; i < paragraphs.size(); ++i) {
-    std::optional<Decision> d = decide(paragraphs, i, styled);
+    if (paragraphs[i].Table != 0) members[paragraphs[i].Table].push_back(i);
+  }
+  // Code keeps the face that makes it code, in a table as anywhere.
+  auto isCode = [&](size_t i) {
+    const std::optional<Decision>& d = decisions[i];
+    const Style* s = ByID(d && !d->To.empty() ? std::string_view(d->To) : std::string_view(paragraphs[i].Style));
+    return s && s->Kind == "code";
+  };
+  for (const auto& [id, cells] : members) {
+    bool unsure = false, restyles = false;
+    for (size_t i : cells) {
+      const std::optional<Decision>& d = decisions[i];
+      if (!d || isCode(i)) continue;
+      if (!d->Confident) unsure = true;
+      if (d->Confident && d->To != paragraphs[i].Style) restyles = true;
+    }
+    if (unsure) {
+      for (size_t i : cells) {
+        std::optional<Decision>& d = decisions[i];
+        if (isCode(i) || (!d && paragraphs[i].Style == *table)) continue;
+        if (!d) {
+          // A blank cell or one in a house style already: it joins the
+          // table if a person restyles the rest.
+          d = Decision{paragraphs[i].Pid, paragraphs[i].Style, *table,
+                       base::Sprintf("the paragraph is in a table whose other cells need a person; with them it would "
+                                     "take %q, so that the table keeps one face",
+                                     name(*table)),
+                       false};
+          continue;
+        }
+        if (d->Confident) {
+          d->Confident = false;
+          d->Reason += base::Sprintf(
+              "; but it is in a table whose other cells need a person, and the cells of a table keep one face, so "
+              "the table waits for them, with %q as the best guess",
+              name(*table));
+        }
+        d->To = *table;
+        d->Unlisted = false;
+      }
+    } else if (restyles) {
+      for (size_t i : cells) {
+        if (isCode(i) || paragraphs[i].Style == *table) {
+          continue;
+        }
+        Decision d;
+        d.Pid = paragraphs[i].Pid;
+        d.From = paragraphs[i].Style;
+        d.To = *table;
+        d.Confident = true;
+        d.Reason = base::Sprintf("the paragraph is in a table, and every cell of a table takes %q, so its rows keep one face",
+                                 name(*table));
+        decisions[i] = std::move(d);
+      }
+    }
+  }
+}
+
+std::vector<Decision> Catalog::Plan(const std::vector<Paragraph>& paragraphs) const {
+  std::vector<std::optional<Decision>> decisions(paragraphs.size());
+  StyledDecisions styled;
+  bool tables = false;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    decisions[i] = decide(paragraphs, i, styled);
+    tables = tables || paragraphs[i].Table != 0;
+  }
+  if (tables) oneFacePerTable(paragraphs, decisions);
+  std::vector<Decision> out;
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    std::optional<Decision>& d = decisions[i];
     if (!d) continue;
     if (d->Confident && d->To == paragraphs[i].Style) continue;
     out.push_back(std::move(*d));

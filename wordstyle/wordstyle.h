@@ -86,6 +86,12 @@ struct Paragraph {
   bool HasDrawing = false;
   bool Shaded = false;
   int64_t ListLevel = 0;  // the list level Word draws an item at, 0 to 8
+  // Word lists it on a level that shows no number or bullet: the text of
+  // an item continued, not an item (Numbered and Bulleted are false).
+  bool Continuation = false;
+  // The table the paragraph sits in (any number shared by the paragraphs
+  // of one table and no other); 0 outside tables.
+  int64_t Table = 0;
 };
 
 // The planner's verdict on one paragraph.
@@ -143,7 +149,12 @@ class Catalog {
   // style names a house list style but that Word neither numbers nor
   // bullets takes the prose style based on a list style ("L - Regular"),
   // marked Unlisted, or goes to a person when the catalogue has none.
-  // Never fails.
+  // The cells of one table keep one face: where the planner would restyle
+  // any of them and is sure of every one, each paragraph of the table
+  // (blank ones included) takes the catalogue's first table style, but code,
+  // which keeps its face; where it is unsure of any, the whole table waits
+  // for a person, each of its paragraphs (code aside) with the table style
+  // as the best guess. Never fails.
   std::vector<Decision> Plan(const std::vector<Paragraph>& paragraphs) const;
 
   // The house list style of `kind` ("bullet" or "numbered") for list level
@@ -177,6 +188,10 @@ class Catalog {
   std::optional<Decision> decideStyled(const Paragraph& p) const;
   std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i,
                                  StyledDecisions& styled) const;
+  // Brings the decisions on the paragraphs of each table to one face (see
+  // Plan); `decisions` holds one entry per paragraph.
+  void oneFacePerTable(const std::vector<Paragraph>& paragraphs,
+                       std::vector<std::optional<Decision>>& decisions) const;
 
   std::map<std::string, size_t, std::less<>> byID_;          // id -> index in Styles
   std::map<Kind, std::vector<size_t>, std::less<>> byKind_;  // kind -> indexes, file order

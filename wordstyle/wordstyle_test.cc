@@ -168,6 +168,21 @@ struct PlanCase {
   std::vector<Decision> want;
 };
 
+// The built-in catalogue's plan of `c.in` is `c.want`, field by field.
+void expectPlan(const PlanCase& c) {
+  SCOPED_TRACE(c.what);
+  std::vector<Decision> got = builtIn().Plan(c.in);
+  ASSERT_EQ(got.size(), c.want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].Pid, c.want[i].Pid) << i;
+    EXPECT_EQ(got[i].From, c.want[i].From) << i;
+    EXPECT_EQ(got[i].To, c.want[i].To) << i;
+    EXPECT_EQ(got[i].Reason, c.want[i].Reason) << i;
+    EXPECT_EQ(got[i].Confident, c.want[i].Confident) << i;
+    EXPECT_EQ(got[i].Unlisted, c.want[i].Unlisted) << i;
+  }
+}
+
 TEST(StylePlan, Decisions) {
   const std::string longer = "A paragraph of prose that is longer than any heading here.";
   const PlanCase cases[] = {
@@ -282,6 +297,43 @@ TEST(StylePlan, Decisions) {
       {"blank with drawing is a figure",
        {with(para(0, ""), &Paragraph::HasDrawing)},
        {{0, "", "IMG-Figure", "the paragraph holds an image", true}}},
+      // Only pictures alone make a figure: words beside one are prose.
+      {"pictures alone are a figure",
+       {with(para(0, "\uFFFC \uFFFC"), &Paragraph::HasDrawing)},
+       {{0, "", "IMG-Figure", "the paragraph holds an image", true}}},
+      {"words beside a picture are prose",
+       {with(para(0, "This picture \uFFFC is an identicon."), &Paragraph::HasDrawing),
+        with(para(1, "By Ann Lee \uFFFC"), &Paragraph::HasDrawing)},
+       {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
+      // A paragraph on a list level that shows nothing continues an item:
+      // the house style that keeps it unbulleted, as for a list style's
+      // paragraph Word does not list.
+      {"an unstyled continuation of an item",
+       {with(para(0, "More about the item."), &Paragraph::Continuation),
+        with(para(1, "Short"), &Paragraph::Continuation), para(2, "A longer paragraph of prose after it.")},
+       {{0, "", "L-Regular",
+         "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
+         "\"L - Regular\", which keeps it unbulleted",
+         true, true},
+        {1, "", "L-Regular",
+         "Word lists this paragraph on a level that shows no number or bullet, so it continues an item and takes "
+         "\"L - Regular\", which keeps it unbulleted",
+         true, true},
+        {2, "", "P-Regular", kProse, true}}},
+      {"code continuing an item is code",
+       {with(with(para(0, "make all"), &Paragraph::Continuation), &Paragraph::Monospaced),
+        with(para(1, "sudo make install"), &Paragraph::Continuation)},
+       {{0, "", "SC-Source", "every run in the paragraph is monospaced", true},
+        {1, "", "SC-Source", kCode, true}}},
+      {"running text continuing an item",
+       {with(para(0, "More about the item.", "BodyText", "Body Text"), &Paragraph::Continuation),
+        para(1, "Back in the text.", "BodyText", "Body Text")},
+       {{0, "BodyText", "L-Regular",
+         "\"Body Text\" is the house style \"P - Regular\" under another name, but Word lists this paragraph on a "
+         "level that shows no number or bullet, so it continues an item and takes \"L - Regular\", which keeps it "
+         "unbulleted",
+         true, true},
+        {1, "BodyText", "P-Regular", "\"Body Text\" is the house style \"P - Regular\" under another name", true}}},
       {"numbered before bulleted",
        {with(with(para(0, "one"), &Paragraph::Numbered), &Paragraph::Bulleted)},
        {{0, "", "L-Numbers", "Word is numbering this paragraph", true}}},
@@ -341,19 +393,55 @@ TEST(StylePlan, Decisions) {
        {para(0, "a b c d e f g h i j k l"), para(1, longer + longer)},
        {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
   };
-  for (const PlanCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<Decision> got = builtIn().Plan(c.in);
-    ASSERT_EQ(got.size(), c.want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].Pid, c.want[i].Pid) << i;
-      EXPECT_EQ(got[i].From, c.want[i].From) << i;
-      EXPECT_EQ(got[i].To, c.want[i].To) << i;
-      EXPECT_EQ(got[i].Reason, c.want[i].Reason) << i;
-      EXPECT_EQ(got[i].Confident, c.want[i].Confident) << i;
-      EXPECT_EQ(got[i].Unlisted, c.want[i].Unlisted) << i;
-    }
-  }
+  for (const PlanCase& c : cases) expectPlan(c);
+}
+
+Paragraph inTable(Paragraph p, int64_t table) {
+  p.Table = table;
+  return p;
+}
+
+// The cells of one table keep one face: where the planner is sure of every
+// cell it would restyle, each paragraph of the table takes the table style
+// (blank ones and house-styled ones too), code keeping its own; where it
+// is unsure of any, none is restyled, the table style the best guess for
+// every cell.
+TEST(StylePlan, TheCellsOfATableKeepOneFace) {
+  const char kCell[] = "the paragraph is in a table, and every cell of a table takes \"TS - Table\", so its rows keep "
+                       "one face";
+  const PlanCase cases[] = {
+      {"a table the planner is sure of",
+       {inTable(para(0, "Name", "Normal", "Normal"), 1), inTable(para(1, ""), 1),
+        inTable(para(2, "Ann", "P-Regular", "P - Regular"), 1), inTable(para(3, "Ok", "TS-Table"), 1),
+        para(4, "After the table.", "Normal", "Normal")},
+       {{0, "Normal", "TS-Table", kCell, true},
+        {1, "", "TS-Table", kCell, true},
+        {2, "P-Regular", "TS-Table", kCell, true},
+        {4, "Normal", "P-Regular", "\"Normal\" is the house style \"P - Regular\" under another name", true}}},
+      {"a table with a cell that needs a person waits for one, whole",
+       {inTable(para(0, "Name", "Compact"), 2), inTable(para(1, "Ann went home early."), 2), inTable(para(2, ""), 2)},
+       {{0, "Compact", "TS-Table", "\"Compact\" is not a house style and not a name the corpus maps", false},
+        {1, "", "TS-Table",
+         std::string(kProse) +
+             "; but it is in a table whose other cells need a person, and the cells of a table keep one face, so the "
+             "table waits for them, with \"TS - Table\" as the best guess",
+         false},
+        {2, "", "TS-Table",
+         "the paragraph is in a table whose other cells need a person; with them it would take \"TS - Table\", so "
+         "that the table keeps one face",
+         false}}},
+      {"code in a table keeps its face",
+       {inTable(with(para(0, "make all"), &Paragraph::Monospaced), 3), inTable(para(1, "Build it.", "Normal"), 3)},
+       {{0, "", "SC-Source", "every run in the paragraph is monospaced", true}, {1, "Normal", "TS-Table", kCell, true}}},
+      {"two tables are judged apart",
+       {inTable(para(0, "Name", "Compact"), 4), inTable(para(1, "Ann went home early.", "Normal"), 5)},
+       {{0, "Compact", "TS-Table", "\"Compact\" is not a house style and not a name the corpus maps", false},
+        {1, "Normal", "TS-Table", kCell, true}}},
+      {"a table in house styles already is left alone",
+       {inTable(para(0, "Name", "P-Regular"), 6), inTable(para(1, ""), 6)},
+       {}},
+  };
+  for (const PlanCase& c : cases) expectPlan(c);
 }
 
 TEST(StylePlan, ListStyleByKindAndLevel) {

@@ -7,6 +7,7 @@
 #include "autofix/owed.h"
 #include "base/file.h"
 #include "chapter/extract.h"
+#include "chapter/styleplan.h"
 #include "docx/classify.h"
 #include "edit/prose.h"
 
@@ -128,16 +129,28 @@ styleJudgement judgeStyleOverrides(const chapter::Chapter& ch, const std::vector
 
 chapter::Chapter restyledChapter(const chapter::Chapter& ch, const std::map<int64_t, std::string>& targets) {
   chapter::Chapter out = ch;
+  const wordstyle::Catalog* cat = chapter::HouseCatalog();
   for (chapter::Paragraph& p : out.Paragraphs) {
     auto it = targets.find(p.Pid);
     if (it == targets.end()) continue;
     const docx::Classified k = docx::ClassifyStyle(it->second);
     const bool wasCode = p.Tag == "CODE";
+    const std::optional<chapter::ListInfo> was = p.List;
     p.Style = it->second;
     // The level Word draws an item at is not known before the restyle; the
     // gates and the split locator read only whether it is a list and
     // whether it is numbered.
     chapter::SetKind(p, k.kind, k.level);
+    // Word numbers or bullets what a house list style lists, whatever its
+    // name reads as, and a restyle to any other style keeps an item listed.
+    if (p.Tag == "P" && !p.List) {
+      const wordstyle::Style* s = cat ? cat->ByID(it->second) : nullptr;
+      if (s && (s->Kind == "bullet" || s->Kind == "numbered")) {
+        p.List = chapter::ListInfo{0, s->Kind == "numbered"};
+      } else {
+        p.List = was;
+      }
+    }
     if (p.Tag == "CODE" && !wasCode) {
       p.Protected = {{0, static_cast<int64_t>(p.Runes().size())}};
       p.CodeShaped.clear();

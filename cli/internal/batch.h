@@ -116,7 +116,8 @@ styleJudgement judgeStyleOverrides(const chapter::Chapter& ch, const std::vector
 // `ch` with each paragraph of `targets` restyled as extraction reads it
 // once the style is set: the style id, and the tag, list membership and
 // editability its name classifies to (a house style gets no planner
-// decision, so its name decides). A paragraph that becomes code is
+// decision, so its name decides), a list item where Word lists it (a house
+// list style, or an item kept listed by a restyle to another style). A paragraph that becomes code is
 // protected whole; one that stops being code keeps its protection, since
 // its code-shaped tokens cannot be told without the document.
 chapter::Chapter restyledChapter(const chapter::Chapter& ch, const std::map<int64_t, std::string>& targets);

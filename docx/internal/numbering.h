@@ -81,8 +81,9 @@ class numberFormats {
   // its instance first, then its definition's level, following a
   // definition's n:numStyleLink through that style's own instance (each
   // instance tried once). "decimal" for a level that names no format;
-  // empty when the numbering does not say (no part, instance, definition
-  // or level).
+  // "none" for one whose n:lvlText is blank and that draws no picture
+  // bullet, since Word shows nothing there; empty when the numbering does
+  // not say (no part, instance, definition or level).
   const std::string& of(const listReference& r);
 
   // True when Word numbers paragraphs with reference `r`: a known format
@@ -171,7 +172,10 @@ pugi::xml_node styleElement(const xml::Prefixed& w, pugi::xml_node styles, std::
 std::optional<listReference> numPrReference(const xml::Prefixed& w, pugi::xml_node pPr);
 
 // The reference style `style` has directly or through its w:basedOn chain
-// (a loop ends the search). A style sheet that does not parse has none.
+// (a loop ends the search); an empty id, or one the sheet lacks, stands for
+// the default paragraph style. A style whose w:numId is "0" ends the
+// search without one: it switches off what it would inherit. A style sheet
+// that does not parse has none.
 std::optional<listReference> styleListReference(Document& d, const std::string& style);
 
 // The paragraph's own reference, else its style's.

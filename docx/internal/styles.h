@@ -36,6 +36,12 @@ const xml::Tree* readStylesTree(Document& d, std::optional<xml::Tree>& own);
 // exactly ("ffffff" is a real fill).
 bool isRealFill(std::string_view fill);
 
+// The id of the style sheet's default paragraph style (the first
+// paragraph style whose w:default is "1", "true" or "on"), which Word gives
+// every paragraph without a w:pStyle or with one the sheet lacks; empty
+// when the sheet names none. `w` is the sheet's own prefix.
+std::string defaultParagraphStyle(const xml::Prefixed& w, pugi::xml_node root);
+
 // True when the paragraph's text is all monospaced: every w:r anywhere below
 // it (hyperlinks, fields, insertions, nested paragraphs included) whose
 // text (its direct w:t children) is not blank has a w:rPr with either a
