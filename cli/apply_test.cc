@@ -108,8 +108,8 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
                              "\"comments\": [{\"pid\": 2, \"find\": \"needs a change\", \"text\": \"Check this.\"}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--author", "Ed"}), 1);
   EXPECT_EQ(out.str(),
-            "1 tracked changes written to " + o +
-                ", attributed to \"Ed\".\n1 comments written alongside them.\n\n1 edits were refused and not "
+            "1 tracked change written to " + o +
+                ", attributed to \"Ed\".\n1 comment written, anchored to the text it quotes.\n\n1 edit was refused and not "
                 "written:\n  paragraph 2 \u2014 find_missing: \"absent\" does not appear in paragraph 2; quote the "
                 "paragraph exactly\n    quoted: \"absent\"\n\nOpen the output in Word to review what was applied.\n")
       << out.str();
@@ -158,7 +158,7 @@ TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
                     "\"splits\": [{\"pid\": 2, \"items\": [\"absent\", \"also absent\"]}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", "-"}), 0) << err.str();
   const std::string text = out.str();
-  EXPECT_EQ(text.rfind("1 tracked changes written to " + o, 0), 0u) << text;
+  EXPECT_EQ(text.rfind("1 tracked change written to " + o, 0), 0u) << text;
   EXPECT_NE(text.find("  formatting change refused in paragraph 2 \u2014 unknown_format: "), std::string::npos) << text;
   EXPECT_NE(text.find("  split refused on paragraph 2 \u2014 "), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("No edits were refused.\n")) << text;
@@ -186,7 +186,7 @@ TEST_F(ApplyCommand, EmptyAuthorIsReportedAsGiven) {
       ASSERT_TRUE(rep.ok()) << out.str();
       EXPECT_EQ((*rep)["author"], "");
     } else {
-      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 tracked changes written to " + o + ", attributed to \"\".");
+      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 tracked change written to " + o + ", attributed to \"\".");
     }
     auto d = docx::Open(o);
     ASSERT_TRUE(d.ok());
@@ -375,7 +375,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   // the checksum of the input as read.
   const std::string ch = write("ch.json", chapterJSON(rev));
   EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0);
-  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revisions before writing.\n");
+  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revision before writing.\n");
   EXPECT_EQ(bodyText(o), "Some new words here.\nOne more paragraph to edit.\n");
   auto d = docx::Open(o);
   ASSERT_TRUE(d.ok());
@@ -403,7 +403,7 @@ TEST_F(ApplyCommand, AcceptThatMergesParagraphsRenumbersThem) {
   const std::string ch = write("ch.json", chapterJSON(merged));
   const std::string edits = write("e.json", editList(anEdit(1, "second", "next")));
   // The joined paragraph is the one accepted revision.
-  const std::string head = "tovrel-prose apply: accepted 1 existing revisions before writing.\n";
+  const std::string head = "tovrel-prose apply: accepted 1 existing revision before writing.\n";
 
   // With the chapter JSON made before acceptance: refused.
   EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 2);
@@ -458,7 +458,7 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
                            "twice:\n    paragraph 1: \"colour\" (tovrel.consist.us-spelling)\n"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("  1 whitespace defects were closed up"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  1 whitespace defect was closed up"), std::string::npos) << out.str();
 
   // An edit whose replacement keeps the defect owes the fix: exit 3 and no
   // output written.
@@ -466,7 +466,7 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
   const std::string keeping = write("keep.json", editList(anEdit(1, "colour of the centre", "colour of the middle")));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", keeping, "--mechanical"}), 3);
   EXPECT_EQ(err.str(),
-            "tovrel-prose: 1 superseded mechanical fixes are still needed after the batch's own edits: the "
+            "tovrel-prose: 1 superseded mechanical fix is still needed after the batch's own edits: the "
             "overlapping edits' replacements keep the defect. Fold each fix into the edit that covers it, then "
             "re-run:\n  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n");
   EXPECT_FALSE(fs::exists(o));
@@ -607,8 +607,8 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   const std::string edits = write("e.json", editList(anEdit(3, "header row", "heading row")));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
   EXPECT_EQ(err.str(),
-            "tovrel-prose: note: 1 style definitions rewritten to the house look ([P-Regular]); the manuscript "
-            "arrived defining them differently, and Word does not track a change to a definition\n");
+            "tovrel-prose: note: 1 style definition rewritten to the house look ([P-Regular]); the manuscript "
+            "arrived defining it differently, and Word does not track a change to a definition\n");
   auto rep = base::json::Parse(out.str());
   ASSERT_TRUE(rep.ok()) << out.str();
   std::vector<std::string> keys;
@@ -638,22 +638,22 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   // The text report, in its order.
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "1 tracked changes written to " + o +
+            "1 tracked change written to " + o +
                 ", attributed to \"Tovrel CE\".\n"
                 "3 paragraphs re-styled in the same pass.\n"
-                "  1 style definitions rewritten to the house look: P-Regular.\n"
-                "  The manuscript arrived defining them differently; Word does not track a change to a definition.\n"
+                "  1 style definition rewritten to the house look: P-Regular.\n"
+                "  The manuscript arrived defining it differently; Word does not track a change to a definition.\n"
                 "The chapter opening was reshaped: \"3\" now sits in its own HS - ChapterNumber paragraph and "
                 "\"Getting Started\" in HS - ChapterTitle, all tracked.\n"
                 "2 re-styled furniture paragraphs had hand formatting cleared (2 runs, tracked); --json lists each "
                 "paragraph and what came off.\n"
-                "The draft's hand-set base font (Georgia) was cleared from 1 runs as tracked format revisions; the "
+                "The draft's hand-set base font (Georgia) was cleared from 1 run as tracked format revisions; the "
                 "house styles now decide the look.\n"
-                "1 re-styled paragraphs had direct spacing, indents or justification cleared; the styles now decide "
+                "1 re-styled paragraph had direct spacing, indents or justification cleared; the styles now decide "
                 "the layout.\n"
-                "1 sections were set to the deliverable page size and margins, as tracked section revisions.\n"
+                "1 section was set to the deliverable page size and margins, as tracked section revisions.\n"
                 "The document arrived in Word's compatibility mode and was marked as a current-format file.\n"
-                "  1 whitespace defects were closed up, and Word does not track these: a revision mark is wider "
+                "  1 whitespace defect was closed up, and Word does not track this: a revision mark is wider "
                 "than the space it deletes.\n"
                 "    [2] \"Most programs begin  with a question about data.\" \u2192 \"Most programs begin with a "
                 "question about data.\"\n"
@@ -678,7 +678,7 @@ TEST_F(ApplyCommand, AnotherEditorsStyleRevisionStands) {
   const std::string o = path("o.docx");
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", write("e.json", editList("")), "--styles", "--json"}), 0)
       << err.str();
-  EXPECT_NE(err.str().find("tovrel-prose: note: 1 paragraphs kept another editor's pending style revision (pids "
+  EXPECT_NE(err.str().find("tovrel-prose: note: 1 paragraph kept another editor's pending style revision (pid "
                            "[0]); Word holds one style revision per paragraph, so theirs stands\n"),
             std::string::npos)
       << err.str();

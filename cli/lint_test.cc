@@ -47,7 +47,7 @@ TEST_F(Lint, TextReport) {
                            in + ":2:0 warning: " + kCommaMsg + "\n" +         //
                            "    fix: \"In this chapter\" \u2192 \"In this chapter,\"\n" +  //
                            in + ":2:16 warning: " + kWeMsg + "\n" +           //
-                           "\n3 findings: 1 errors, 2 warnings, 0 advice.\n");
+                           "\n3 findings: 1 error, 2 warnings, 0 advice.\n");
   EXPECT_EQ(err.str(), "tovrel-prose: this reads as chapter, so the default profile is in use.\n");
 
   std::string clean = write("clean.json", kClean);
@@ -62,7 +62,7 @@ TEST_F(Lint, MarkdownGroupsBySeverityThenRule) {
   EXPECT_EQ(run({"lint", "-i", in, "--format", "md"}), 1);
   EXPECT_EQ(out.str(),
             "# House style report\n\n"
-            "Profile **default**. 3 findings: 1 errors, 2 warnings, 0 advice.\n\n"
+            "Profile **default**. 3 findings: 1 error, 2 warnings, 0 advice.\n\n"
             "## tovrel.xref.above-below (1)\n\n" +
                 kXrefMsg +
                 "  \n"

@@ -7,6 +7,7 @@
 #include "autofix/owed.h"
 #include "base/file.h"
 #include "chapter/extract.h"
+#include "cli/load.h"
 #include "docx/classify.h"
 #include "edit/prose.h"
 
@@ -59,7 +60,7 @@ int checkRenumberedEditList(const IO& io, const chapter::EditList& list, const s
 }
 
 std::string documentPathOf(const chapter::Chapter& ch, const std::string& given) {
-  return ch.SourcePath.empty() ? given : ch.SourcePath;
+  return sourceDocumentPath(ch, given);
 }
 
 mechanicalBatch planMechanical(const chapter::Chapter& ch, const rules::Set& set,
