@@ -113,7 +113,7 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
                 "written:\n  paragraph 2 \u2014 find_missing: \"absent\" does not appear in paragraph 2; quote the "
                 "paragraph exactly\n    quoted: \"absent\"\n\nOpen the output in Word to review what was applied.\n")
       << out.str();
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
   EXPECT_EQ(read(in), original);
   EXPECT_NE(bodyText(o).find("Every chapter opens with a question."), std::string::npos) << bodyText(o);
 
@@ -225,14 +225,14 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
         write("s1.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}, "
                                       "{\"pid\": 9, \"style\": \"Nope\"}]"))},
        2,
-       "tovrel-prose: styles[9] names \"Nope\", which is not a house style, its display name, or an alias the "
+       noDecisions() + "tovrel-prose: styles[9] names \"Nope\", which is not a house style, its display name, or an alias the "
        "catalog knows; `tovrel-prose styles catalog` lists the catalog\n"},
       {{"apply", "-i", in, "-o", o, "--edits",
         write("s2.json", editList("", "\"styles\": [{\"pid\": 3, \"style\": \"P - Regular\"}]"))},
-       2, "tovrel-prose: styles[] names paragraph 3, which this chapter does not have\n"},
+       2, noDecisions() + "tovrel-prose: styles[] names paragraph 3, which this chapter does not have\n"},
       {{"apply", "-i", in, "-o", o, "--edits",
         write("s3.json", editList("", "\"styles\": [{\"pid\": -1, \"style\": \"P-Regular\"}]"))},
-       2, "tovrel-prose: styles[] names paragraph -1, which this chapter does not have\n"},
+       2, noDecisions() + "tovrel-prose: styles[] names paragraph -1, which this chapter does not have\n"},
       {{"apply", "-i", in, "-o", o, "--edits", edits, "--profile", "nope"}, 2, "tovrel-prose: …"},
       {{"apply", "-i", in, "-o", o, "--edits", path("gone.json")}, 3, "tovrel-prose: reading " + path("gone.json") + ": …"},
   };
@@ -343,9 +343,10 @@ TEST_F(ApplyCommand, StaleExtractCheck) {
   };
   const std::string chPath = path("ch.json");
   const Case cases[] = {
-      {"matching", good, 0, ""},
+      {"matching", good, 0, noDecisions()},
       {"no checksum", withSHA(""), 0,
-       "tovrel-prose: note: " + chPath + " records no source checksum, so it cannot be checked against " + in + "\n"},
+       "tovrel-prose: note: " + chPath + " records no source checksum, so it cannot be checked against " + in + "\n" +
+           noDecisions()},
       {"letter case differs", withSHA(upper), 2,
        "tovrel-prose: " + chPath + " was extracted from a different file (" + upper.substr(0, 12) + "), not from " +
            in + ". Paragraph numbers are positions in one specific document, so applying these edits could change "
@@ -375,7 +376,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   // the checksum of the input as read.
   const std::string ch = write("ch.json", chapterJSON(rev));
   EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0);
-  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revision before writing.\n");
+  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revision before writing.\n" + noDecisions());
   EXPECT_EQ(bodyText(o), "Some new words here.\nOne more paragraph to edit.\n");
   auto d = docx::Open(o);
   ASSERT_TRUE(d.ok());
@@ -383,7 +384,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
 
   // --layer: Ann's insertion stays pending under her name.
   EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--layer"}), 0);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
   d = docx::Open(o);
   ASSERT_TRUE(d.ok());
   EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("w:author=\"Ann\""), std::string::npos);
@@ -393,7 +394,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   const std::string e0 = write("e0.json", editList(anEdit(0, "question", "query")));
   for (const char* flag : {"--accept", "--layer"}) {
     EXPECT_EQ(run({"apply", "-i", plain, "-o", o, "--edits", e0, flag}), 0) << flag;
-    EXPECT_EQ(err.str(), "") << flag;
+    EXPECT_EQ(err.str(), noDecisions()) << flag;
   }
 }
 
@@ -465,7 +466,7 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
   fs::remove(o);
   const std::string keeping = write("keep.json", editList(anEdit(1, "colour of the centre", "colour of the middle")));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", keeping, "--mechanical"}), 3);
-  EXPECT_EQ(err.str(),
+  EXPECT_EQ(err.str(), noDecisions() +
             "tovrel-prose: 1 superseded mechanical fix is still needed after the batch's own edits: the "
             "overlapping edits' replacements keep the defect. Fold each fix into the edit that covers it, then "
             "re-run:\n  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n");
@@ -574,7 +575,7 @@ TEST_F(ApplyCommand, StyleOverridesAloneOnlyRestyle) {
                              "{\"pid\": 1, \"style\": \"heading 1\"}, {\"pid\": 2, \"style\": \"H2-Heading\"}, "
                              "{\"pid\": 2, \"style\": \"P-Quote\"}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 0) << err.str();
-  EXPECT_EQ(err.str(), "tovrel-prose: note: styles[1] \"heading 1\" resolves to H1-Section\n");
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: note: styles[1] \"heading 1\" resolves to H1-Section\n");
   EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"ChapterTitle", "H1-Section", "P-Quote", "P-Regular"}));
   auto rep = base::json::Parse(out.str());
   ASSERT_TRUE(rep.ok()) << out.str();
@@ -606,7 +607,7 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   const std::string o = path("o.docx");
   const std::string edits = write("e.json", editList(anEdit(3, "header row", "heading row")));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
-  EXPECT_EQ(err.str(),
+  EXPECT_EQ(err.str(), noDecisions() +
             "tovrel-prose: note: 1 style definition rewritten to the house look ([P-Regular]); the manuscript "
             "arrived defining it differently, and Word does not track a change to a definition\n");
   auto rep = base::json::Parse(out.str());

@@ -276,6 +276,8 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
         out.notes.push_back(base::Sprintf(
             "%s: the key %q is not one a decisions file has (schema, decisions), so it was ignored", book, k));
       }
+    } else {
+      out.notes.push_back(base::Sprintf("no per-book decisions file at %s, so none apply", book));
     }
   }
   const std::vector<std::string> offEntries = splitList(off);

@@ -546,7 +546,9 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
       ruleSetBundle rs;
       ASSERT_EQ(loadRuleSetForOff("auto", &ch, input, "", rs), 0) << err.str();
       std::vector<std::string> want;
-      if (!c.book.empty()) {
+      if (c.book.empty()) {
+        want = {"no per-book decisions file at " + prefix + c.folder + "/tovrel-book.yml, so none apply"};
+      } else {
         const std::string read = c.book.starts_with("/") ? c.book : prefix + c.book;
         want = {"per-book decisions read from " + read,
                 read + ": the key \"decision\" is not one a decisions file has (schema, decisions), so it was "
@@ -558,10 +560,7 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
       const std::string edits = write("edits.json", R"({"edits": []})");
       for (const Args& args : {Args{"lint", "-i", input}, Args{"check-edit", "--chapter", input, "--edits", edits}}) {
         run(args);
-        EXPECT_EQ(err.str().find("per-book decisions") != std::string::npos, !want.empty()) << err.str();
-        if (!want.empty()) {
-          EXPECT_NE(err.str().find("note: " + want[0] + "\n"), std::string::npos) << args[0] << ": " << err.str();
-        }
+        EXPECT_NE(err.str().find("note: " + want[0] + "\n"), std::string::npos) << args[0] << ": " << err.str();
       }
     }
   }

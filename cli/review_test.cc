@@ -118,7 +118,7 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  the artefacts the rest of the workflow needs.",
       });
   EXPECT_NE(out.str().find("\n  ! 29 paragraphs are not in a house style. The findings below"), std::string::npos);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
 
   // A named profile is reported as asked for; --chapter alone still gives
   // the re-run advice.
@@ -400,7 +400,7 @@ TEST_F(ReviewCommand, JSONThatCannotBeWrittenIsAFailure) {
   err.clear();
   EXPECT_EQ(Main(io().withOut(disk), {"review", "-i", json, "--json"}), 3);
   std::fclose(full);
-  EXPECT_EQ(err.str(), "tovrel-prose: writing JSON: write: No space left on device\n");
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: writing JSON: write: No space left on device\n");
 }
 
 TEST_F(ReviewCommand, AWordDocumentUnderAnotherNameIsReviewedAsOne) {
