@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "analysis/analysis.h"
+#include "base/file.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "chapter/doctype.h"
@@ -202,7 +203,19 @@ std::vector<std::string> ruleSetInputs(const std::string& profile, const std::st
   if (profile != "auto" && !profile.empty() && profile != "default" && rules::looksLikePath(profile)) {
     files.push_back(profile);
   }
-  if (!inputPath.empty()) files.push_back(bookFilePath(inputPath));
+  if (inputPath.empty()) return files;
+  files.push_back(bookFilePath(inputPath));
+  // The decisions file of a chapter JSON stands beside its source document
+  // when that is found: read from the JSON's record, before the command
+  // writes anything.
+  if (inputPath != "-" && !isDocxPath(inputPath) && !isFolder(inputPath)) {
+    if (auto bytes = base::ReadFile(inputPath); bytes.ok() && !looksLikeWordDocument(*bytes)) {
+      if (auto ch = chapter::Load(*bytes); ch.ok()) {
+        std::string book = bookFilePathFor(&*ch, inputPath);
+        if (book != files.back()) files.push_back(std::move(book));
+      }
+    }
+  }
   return files;
 }
 

@@ -165,8 +165,10 @@ std::string bookFilePathFor(const chapter::Chapter* ch, const std::string& input
 
 // The files a rule set of `profile` for `inputPath` is read from, which no
 // output may replace: the profile file when `profile` names one, and the
-// decisions file when there is an input path. Files that do not exist are
-// named too, as refuseOutputOverInput compares their paths.
+// decisions file when there is an input path, both where bookFilePath puts
+// it and, for chapter JSON, where bookFilePathFor finds it beside the
+// source document it records. Files that do not exist are named too, as
+// refuseOutputOverInput compares their paths.
 std::vector<std::string> ruleSetInputs(const std::string& profile, const std::string& inputPath);
 
 }  // namespace cli

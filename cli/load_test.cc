@@ -564,6 +564,14 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
       }
     }
   }
+
+  // No report may land on the decisions file found that way.
+  write("json/ch01.json", chapterNaming("../book/ch01.docx"));
+  const std::string before = read(path("book/tovrel-book.yml"));
+  InFolder in(dir());
+  EXPECT_EQ(run({"lint", "-i", "json/ch01.json", "-o", "book/tovrel-book.yml"}), 2);
+  EXPECT_NE(err.str().find("the output file must not be the input file"), std::string::npos) << err.str();
+  EXPECT_EQ(read(path("book/tovrel-book.yml")), before);
 }
 
 }  // namespace
