@@ -386,4 +386,40 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
+std::string NounFor(int64_t n, std::string_view singular, std::string_view plural) {
+  if (n == 1) return std::string(singular);
+  if (!plural.empty()) return std::string(plural);
+  std::string out(singular);
+  auto endsWith = [&](std::string_view tail) { return singular.ends_with(tail); };
+  if (endsWith("s") || endsWith("x") || endsWith("z") || endsWith("ch") || endsWith("sh")) {
+    out += "es";
+  } else if (singular.size() >= 2 && singular.back() == 'y' &&
+             std::string_view("aeiou").find(singular[singular.size() - 2]) == std::string_view::npos) {
+    out.back() = 'i';
+    out += "es";
+  } else {
+    out += 's';
+  }
+  return out;
+}
+
+std::string Counted(int64_t n, std::string_view singular, std::string_view plural) {
+  return IntText(n) + " " + NounFor(n, singular, plural);
+}
+
+std::string_view Agree(int64_t n, std::string_view one, std::string_view other) {
+  return n == 1 ? one : other;
+}
+
+std::string WithArticle(std::string_view noun) {
+  // The spellings whose first letter misleads: a vowel read as "you" or
+  // "won", and an h that is not sounded.
+  static constexpr std::string_view kConsonantSound[] = {"uni", "use", "usu", "ure", "uti", "one", "once", "eu"};
+  static constexpr std::string_view kSilentH[] = {"hour", "honest", "honor", "honour", "heir"};
+  bool vowel = !noun.empty() && std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
+  for (std::string_view p : kConsonantSound) vowel = vowel && !noun.starts_with(p);
+  for (std::string_view p : kSilentH) vowel = vowel || noun.starts_with(p);
+  return std::string(vowel ? "an " : "a ") + std::string(noun);
+}
+
 }  // namespace base

@@ -97,4 +97,25 @@ Error Errorf(std::string_view format, const A&... args) {
 // ill-formed byte as \xNN; other code points as \uNNNN or \UNNNNNNNN.
 std::string Quote(std::string_view text);
 
+// A count and its noun, agreeing as a copyeditor writes them: "1 warning",
+// "0 warnings", "7 warnings". The plural is `plural` when given (for
+// "advice", "person"), else the noun's regular plural: "es" after s, x,
+// z, ch and sh ("fixes"), "ies" for a y after a consonant ("entries"),
+// "s" otherwise. Every message that prints a count before its noun
+// builds the pair here.
+std::string Counted(int64_t n, std::string_view singular, std::string_view plural = {});
+
+// The noun alone in the form a count of `n` takes: "warning" for 1,
+// "warnings" otherwise (the plural as Counted forms it).
+std::string NounFor(int64_t n, std::string_view singular, std::string_view plural = {});
+
+// Of two words, the one that agrees with a count of `n`: `one` for exactly
+// 1, `other` otherwise ("was"/"were", "has"/"have", "it"/"them").
+std::string_view Agree(int64_t n, std::string_view one, std::string_view other);
+
+// The noun after the indefinite article its sound takes: "an acronym", "an
+// identifier", "a number", "a link"; "a user" and "a one-off" (a consonant
+// sound), "an hour" (a silent h). Decided by the first letters, lower case.
+std::string WithArticle(std::string_view noun);
+
 }  // namespace base

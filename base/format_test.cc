@@ -155,5 +155,47 @@ TEST(FormatErrorTest, WrapsTheFirstW) {
   EXPECT_FALSE(b.cause());
 }
 
+// Every count a message prints passes through Counted: the noun must agree
+// at 0, 1 and 2, regular plurals and the given irregular ones alike.
+TEST(CountedTest, AgreesAtZeroOneAndTwo) {
+  struct Case {
+    const char* singular;
+    const char* plural;  // empty: the regular plural
+    const char *zero, *one, *two;
+  };
+  const Case cases[] = {
+      {"warning", "", "0 warnings", "1 warning", "2 warnings"},
+      {"fix", "", "0 fixes", "1 fix", "2 fixes"},
+      {"class", "", "0 classes", "1 class", "2 classes"},
+      {"match", "", "0 matches", "1 match", "2 matches"},
+      {"entry", "", "0 entries", "1 entry", "2 entries"},
+      {"day", "", "0 days", "1 day", "2 days"},  // a vowel before the y
+      {"advice", "advice", "0 advice", "1 advice", "2 advice"},
+      {"needs a person", "need a person", "0 need a person", "1 needs a person", "2 need a person"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Counted(0, c.singular, c.plural), c.zero);
+    EXPECT_EQ(Counted(1, c.singular, c.plural), c.one);
+    EXPECT_EQ(Counted(2, c.singular, c.plural), c.two);
+    EXPECT_EQ(NounFor(1, c.singular, c.plural), c.singular);
+  }
+  EXPECT_EQ(Agree(0, "was", "were"), "were");
+  EXPECT_EQ(Agree(1, "was", "were"), "was");
+  EXPECT_EQ(Agree(2, "was", "were"), "were");
+}
+
+TEST(WithArticleTest, FollowsTheSound) {
+  struct Case {
+    const char *noun, *want;
+  };
+  const Case cases[] = {
+      {"acronym", "an acronym"}, {"identifier", "an identifier"}, {"number", "a number"},
+      {"link", "a link"},        {"example", "an example"},       {"owner", "an owner"},
+      {"update", "an update"},   {"user", "a user"},              {"unit", "a unit"},
+      {"one-off", "a one-off"},  {"hour", "an hour"},             {"heading", "a heading"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithArticle(c.noun), c.want) << c.noun;
+}
+
 }  // namespace
 }  // namespace base

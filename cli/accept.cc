@@ -49,14 +49,13 @@ int runAccept(const IO& io, const Args& args) {
   if (accepted.Empty()) {
     text = base::Sprintf("%s carries no tracked changes; wrote %s unchanged.\n", *in, out.val);
   } else {
-    text = base::Sprintf("Accepted every tracked change into %s: %d insertions kept, %d deletions removed",
-                         out.val, static_cast<long long>(accepted.Insertions),
-                         static_cast<long long>(accepted.Deletions));
+    text = base::Sprintf("Accepted every tracked change into %s: %s kept, %s removed", out.val,
+                         base::Counted(accepted.Insertions, "insertion"), base::Counted(accepted.Deletions, "deletion"));
     if (accepted.ParagraphsMerged > 0) {
-      text += base::Sprintf(", %d paragraphs merged", static_cast<long long>(accepted.ParagraphsMerged));
+      text += base::Sprintf(", %s merged", base::Counted(accepted.ParagraphsMerged, "paragraph"));
     }
     if (accepted.FormatChanges > 0) {
-      text += base::Sprintf(", %d format changes settled", static_cast<long long>(accepted.FormatChanges));
+      text += base::Sprintf(", %s settled", base::Counted(accepted.FormatChanges, "format change"));
     }
     text +=
         ".\nThe author's revision history is resolved, not preserved: keep the input file if it "

@@ -62,7 +62,7 @@ TEST_F(AcceptCommand, WritesANewDocumentAndItsReport) {
 
   EXPECT_EQ(run({"accept", "-i", in, "-o", o, "--report", rep}), 0);
   EXPECT_EQ(out.str(), "Accepted every tracked change into " + o +
-                           ": 1 insertions kept, 1 deletions removed.\n" + kHistory);
+                           ": 1 insertion kept, 1 deletion removed.\n" + kHistory);
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(read(rep), report(o, 1, 1, 0, 0));
   EXPECT_EQ(read(in), original);
@@ -83,7 +83,7 @@ TEST_F(AcceptCommand, WritesANewDocumentAndItsReport) {
   // "--report -" is standard output.
   EXPECT_EQ(run({"accept", "-i", in, "-o", o, "--report", "-"}), 0);
   EXPECT_EQ(out.str(), report(o, 1, 1, 0, 0) + "Accepted every tracked change into " + o +
-                           ": 1 insertions kept, 1 deletions removed.\n" + kHistory);
+                           ": 1 insertion kept, 1 deletion removed.\n" + kHistory);
 }
 
 TEST_F(AcceptCommand, CountsInTheTextReport) {
@@ -93,10 +93,10 @@ TEST_F(AcceptCommand, CountsInTheTextReport) {
   const std::string o = path("out.docx");
   const Case cases[] = {
       {"format only", formatOnly(),
-       "Accepted every tracked change into " + o + ": 0 insertions kept, 0 deletions removed, 1 format changes settled.\n",
+       "Accepted every tracked change into " + o + ": 0 insertions kept, 0 deletions removed, 1 format change settled.\n",
        report(o, 0, 0, 0, 1)},
       {"merge", merging(),
-       "Accepted every tracked change into " + o + ": 1 insertions kept, 0 deletions removed, 1 paragraphs merged.\n",
+       "Accepted every tracked change into " + o + ": 1 insertion kept, 0 deletions removed, 1 paragraph merged.\n",
        report(o, 1, 0, 1, 0)},
   };
   for (const auto& c : cases) {

@@ -113,15 +113,16 @@ base::json::Value applyJSON(const applyReport& r) {
 }
 
 void writeApplyText(const IO& io, const applyReport& r) {
-  std::string b = base::Sprintf("%d tracked changes written to %s, attributed to %q.\n", r.Applied, r.Output, r.Author);
-  if (r.StylesApplied > 0) b += base::Sprintf("%d paragraphs re-styled in the same pass.\n", r.StylesApplied);
+  std::string b = base::Sprintf("%s written to %s, attributed to %q.\n", base::Counted(r.Applied, "tracked change"),
+                                r.Output, r.Author);
+  if (r.StylesApplied > 0) b += base::Sprintf("%s re-styled in the same pass.\n", base::Counted(r.StylesApplied, "paragraph"));
   if (!r.StylesRedefined.empty()) {
     std::string ids;
     for (const std::string& id : r.StylesRedefined) ids += (ids.empty() ? "" : ", ") + id;
     b += base::Sprintf(
-        "  %d style definitions rewritten to the house look: %s.\n  The manuscript arrived defining them "
+        "  %s rewritten to the house look: %s.\n  The manuscript arrived defining %s "
         "differently; Word does not track a change to a definition.\n",
-        static_cast<long long>(r.StylesRedefined.size()), ids);
+        base::Counted(r.StylesRedefined.size(), "style definition"), ids, base::Agree(r.StylesRedefined.size(), "it", "them"));
   }
   if (r.ChapterFurniture) {
     b += base::Sprintf(
@@ -137,50 +138,57 @@ void writeApplyText(const IO& io, const applyReport& r) {
     int64_t runs = 0;
     for (const docx::FurnitureStrip& f : r.FurnitureFormatting) runs += f.Runs;
     b += base::Sprintf(
-        "%d re-styled furniture paragraphs had hand formatting cleared (%d runs, tracked); --json lists each "
+        "%s had hand formatting cleared (%s, tracked); --json lists each "
         "paragraph and what came off.\n",
-        static_cast<long long>(r.FurnitureFormatting.size()), runs);
+        base::Counted(r.FurnitureFormatting.size(), "re-styled furniture paragraph"), base::Counted(runs, "run"));
   }
   if (r.DominantFontStripped) {
     b += base::Sprintf(
-        "The draft's hand-set base font (%s) was cleared from %d runs as tracked format revisions; the house styles "
+        "The draft's hand-set base font (%s) was cleared from %s as tracked format revisions; the house styles "
         "now decide the look.\n",
-        r.DominantFontStripped->Face, r.DominantFontStripped->Runs);
+        r.DominantFontStripped->Face, base::Counted(r.DominantFontStripped->Runs, "run"));
   }
   if (r.ParagraphHandCleared > 0) {
     b += base::Sprintf(
-        "%d re-styled paragraphs had direct spacing, indents or justification cleared; the styles now decide the "
+        "%s had direct spacing, indents or justification cleared; the styles now decide the "
         "layout.\n",
-        r.ParagraphHandCleared);
+        base::Counted(r.ParagraphHandCleared, "re-styled paragraph"));
   }
   if (r.SectionsNormalized > 0) {
     b += base::Sprintf(
-        "%d sections were set to the deliverable page size and margins, as tracked section revisions.\n",
-        r.SectionsNormalized);
+        "%s %s set to the deliverable page size and margins, as tracked section revisions.\n",
+        base::Counted(r.SectionsNormalized, "section"), base::Agree(r.SectionsNormalized, "was", "were"));
   }
   if (r.Modernized) b += "The document arrived in Word's compatibility mode and was marked as a current-format file.\n";
   if (!r.Superseded.empty()) {
     b += base::Sprintf(
-        "  %d mechanical fixes were already covered by one of your edits, so they were not planned twice:\n",
-        static_cast<long long>(r.Superseded.size()));
+        "  %s %s already covered by one of your edits, so %s not planned twice:\n",
+        base::Counted(r.Superseded.size(), "mechanical fix"), base::Agree(r.Superseded.size(), "was", "were"),
+        base::Agree(r.Superseded.size(), "it was", "they were"));
     for (const chapter::Edit& e : r.Superseded) b += base::Sprintf("    paragraph %d: %q (%s)\n", e.Pid, e.Find, e.Rule);
   }
   if (r.SpacingDefects && *r.SpacingDefects > 0) {
     b += base::Sprintf(
-        "  %d whitespace defects were closed up, and Word does not track these: a revision mark is wider than the "
+        "  %s %s closed up, and Word does not track %s: a revision mark is wider than the "
         "space it deletes.\n",
-        *r.SpacingDefects);
+        base::Counted(*r.SpacingDefects, "whitespace defect"), base::Agree(*r.SpacingDefects, "was", "were"),
+        base::Agree(*r.SpacingDefects, "this", "these"));
     writeSpacingFixes(b, r.SpacingFixes);
   }
   if (r.FormatsApplied > 0) {
-    b += base::Sprintf("%d formatting requests applied, touching %d runs, as tracked format revisions.\n",
-                       r.FormatsApplied, r.FormatRunsChanged);
+    b += base::Sprintf("%s applied, touching %s, as tracked format revisions.\n",
+                       base::Counted(r.FormatsApplied, "formatting request"), base::Counted(r.FormatRunsChanged, "run"));
   }
   for (const edit::FormatRejection& f : r.FormatsRejected) {
     b += base::Sprintf("  formatting change refused in paragraph %d \u2014 %s: %s\n", f.Format.Pid, f.Reason, f.Detail);
   }
-  if (r.CommentsApplied > 0) b += base::Sprintf("%d comments written alongside them.\n", r.CommentsApplied);
-  if (r.SplitsApplied > 0) b += base::Sprintf("%d paragraphs split into lists, tracked end to end.\n", r.SplitsApplied);
+  if (r.CommentsApplied > 0) {
+    b += base::Sprintf("%s written, anchored to the text %s quote%s.\n", base::Counted(r.CommentsApplied, "comment"),
+                       base::Agree(r.CommentsApplied, "it", "they"), base::Agree(r.CommentsApplied, "s", ""));
+  }
+  if (r.SplitsApplied > 0) {
+    b += base::Sprintf("%s split into lists, tracked end to end.\n", base::Counted(r.SplitsApplied, "paragraph"));
+  }
   for (const edit::SplitRejection& s : r.SplitsRejected) {
     b += base::Sprintf("  split refused on paragraph %d \u2014 %s: %s\n", s.Split.Pid, s.Reason, s.Detail);
   }
@@ -195,15 +203,16 @@ void writeApplyText(const IO& io, const applyReport& r) {
     return;
   }
   if (!r.Rejected.empty()) {
-    b += base::Sprintf("\n%d edits were refused and not written:\n", static_cast<long long>(r.Rejected.size()));
+    b += base::Sprintf("\n%s %s refused and not written:\n", base::Counted(r.Rejected.size(), "edit"),
+                       base::Agree(r.Rejected.size(), "was", "were"));
     for (const edit::Rejection& x : r.Rejected) {
       b += base::Sprintf("  paragraph %d \u2014 %s: %s\n", x.Edit.Pid, x.Reason, x.Detail);
       b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Edit.Find, 80));
     }
   }
   if (!r.CommentsRejected.empty()) {
-    b += base::Sprintf("\n%d comments could not be anchored and were not written:\n",
-                       static_cast<long long>(r.CommentsRejected.size()));
+    b += base::Sprintf("\n%s could not be anchored and %s not written:\n", base::Counted(r.CommentsRejected.size(), "comment"),
+                       base::Agree(r.CommentsRejected.size(), "was", "were"));
     for (const edit::CommentRejection& x : r.CommentsRejected) {
       b += base::Sprintf("  paragraph %d \u2014 %s: %s\n", x.Comment.Pid, x.Reason, x.Detail);
       b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Comment.Find, 80));
@@ -285,9 +294,10 @@ int runApply(const IO& io, const Args& args) {
     // A joined paragraph is an accepted deletion of its mark: counted, so a
     // document whose only changes merge paragraphs is not reported as "0".
     io.err
-        .Write(base::Sprintf("tovrel-prose apply: accepted %d existing revisions before writing.\n",
-                             accepted.Insertions + accepted.Deletions + accepted.FormatChanges +
-                                 accepted.ParagraphsMerged))
+        .Write(base::Sprintf("tovrel-prose apply: accepted %s before writing.\n",
+                             base::Counted(accepted.Insertions + accepted.Deletions + accepted.FormatChanges +
+                                               accepted.ParagraphsMerged,
+                                           "existing revision")))
         .Ignore();
     revised = doc.HasRevisions();
   }
@@ -322,6 +332,7 @@ int runApply(const IO& io, const Args& args) {
 
   auto rs = loadRuleSetForOff(*profile, &ch, *in, *off);
   if (!rs.ok()) return report(io, rs.error());
+  printNotes(io, *rs);
 
   applyReport rep;
   rep.Output = out.val;
@@ -383,9 +394,10 @@ int runApply(const IO& io, const Args& args) {
   mechanicalBatch mech = planMechanical(ch, rs->set, list->Edits, *budget, *mechanical);
   if (!mech.owed.empty()) {
     return fail(io,
-                "%d superseded mechanical fixes are still needed after the batch's own edits: the overlapping "
+                "%s %s still needed after the batch's own edits: the overlapping "
                 "edits' replacements keep the defect. Fold each fix into the edit that covers it, then re-run:\n%s",
-                static_cast<long long>(mech.owed.size()), autofix::DescribeOwedFixes(mech.owed));
+                base::Counted(mech.owed.size(), "superseded mechanical fix"), base::Agree(mech.owed.size(), "is", "are"),
+                autofix::DescribeOwedFixes(mech.owed));
   }
   rep.Superseded = std::move(mech.superseded);
   const std::vector<chapter::Edit>& batch = mech.batch;

@@ -108,12 +108,12 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
                              "\"comments\": [{\"pid\": 2, \"find\": \"needs a change\", \"text\": \"Check this.\"}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--author", "Ed"}), 1);
   EXPECT_EQ(out.str(),
-            "1 tracked changes written to " + o +
-                ", attributed to \"Ed\".\n1 comments written alongside them.\n\n1 edits were refused and not "
+            "1 tracked change written to " + o +
+                ", attributed to \"Ed\".\n1 comment written, anchored to the text it quotes.\n\n1 edit was refused and not "
                 "written:\n  paragraph 2 \u2014 find_missing: \"absent\" does not appear in paragraph 2; quote the "
                 "paragraph exactly\n    quoted: \"absent\"\n\nOpen the output in Word to review what was applied.\n")
       << out.str();
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
   EXPECT_EQ(read(in), original);
   EXPECT_NE(bodyText(o).find("Every chapter opens with a question."), std::string::npos) << bodyText(o);
 
@@ -158,7 +158,7 @@ TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
                     "\"splits\": [{\"pid\": 2, \"items\": [\"absent\", \"also absent\"]}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", "-"}), 0) << err.str();
   const std::string text = out.str();
-  EXPECT_EQ(text.rfind("1 tracked changes written to " + o, 0), 0u) << text;
+  EXPECT_EQ(text.rfind("1 tracked change written to " + o, 0), 0u) << text;
   EXPECT_NE(text.find("  formatting change refused in paragraph 2 \u2014 unknown_format: "), std::string::npos) << text;
   EXPECT_NE(text.find("  split refused on paragraph 2 \u2014 "), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("No edits were refused.\n")) << text;
@@ -186,7 +186,7 @@ TEST_F(ApplyCommand, EmptyAuthorIsReportedAsGiven) {
       ASSERT_TRUE(rep.ok()) << out.str();
       EXPECT_EQ((*rep)["author"], "");
     } else {
-      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 tracked changes written to " + o + ", attributed to \"\".");
+      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 tracked change written to " + o + ", attributed to \"\".");
     }
     auto d = docx::Open(o);
     ASSERT_TRUE(d.ok());
@@ -225,14 +225,14 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
         write("s1.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}, "
                                       "{\"pid\": 9, \"style\": \"Nope\"}]"))},
        2,
-       "tovrel-prose: styles[9] names \"Nope\", which is not a house style, its display name, or an alias the "
+       noDecisions() + "tovrel-prose: styles[9] names \"Nope\", which is not a house style, its display name, or an alias the "
        "catalog knows; `tovrel-prose styles catalog` lists the catalog\n"},
       {{"apply", "-i", in, "-o", o, "--edits",
         write("s2.json", editList("", "\"styles\": [{\"pid\": 3, \"style\": \"P - Regular\"}]"))},
-       2, "tovrel-prose: styles[] names paragraph 3, which this chapter does not have\n"},
+       2, noDecisions() + "tovrel-prose: styles[] names paragraph 3, which this chapter does not have\n"},
       {{"apply", "-i", in, "-o", o, "--edits",
         write("s3.json", editList("", "\"styles\": [{\"pid\": -1, \"style\": \"P-Regular\"}]"))},
-       2, "tovrel-prose: styles[] names paragraph -1, which this chapter does not have\n"},
+       2, noDecisions() + "tovrel-prose: styles[] names paragraph -1, which this chapter does not have\n"},
       {{"apply", "-i", in, "-o", o, "--edits", edits, "--profile", "nope"}, 2, "tovrel-prose: …"},
       {{"apply", "-i", in, "-o", o, "--edits", path("gone.json")}, 3, "tovrel-prose: reading " + path("gone.json") + ": …"},
   };
@@ -343,9 +343,10 @@ TEST_F(ApplyCommand, StaleExtractCheck) {
   };
   const std::string chPath = path("ch.json");
   const Case cases[] = {
-      {"matching", good, 0, ""},
+      {"matching", good, 0, noDecisions()},
       {"no checksum", withSHA(""), 0,
-       "tovrel-prose: note: " + chPath + " records no source checksum, so it cannot be checked against " + in + "\n"},
+       "tovrel-prose: note: " + chPath + " records no source checksum, so it cannot be checked against " + in + "\n" +
+           noDecisions()},
       {"letter case differs", withSHA(upper), 2,
        "tovrel-prose: " + chPath + " was extracted from a different file (" + upper.substr(0, 12) + "), not from " +
            in + ". Paragraph numbers are positions in one specific document, so applying these edits could change "
@@ -375,7 +376,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   // the checksum of the input as read.
   const std::string ch = write("ch.json", chapterJSON(rev));
   EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0);
-  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revisions before writing.\n");
+  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revision before writing.\n" + noDecisions());
   EXPECT_EQ(bodyText(o), "Some new words here.\nOne more paragraph to edit.\n");
   auto d = docx::Open(o);
   ASSERT_TRUE(d.ok());
@@ -383,7 +384,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
 
   // --layer: Ann's insertion stays pending under her name.
   EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--layer"}), 0);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
   d = docx::Open(o);
   ASSERT_TRUE(d.ok());
   EXPECT_NE(docx::testdoc::PartXML(**d, "word/document.xml")->find("w:author=\"Ann\""), std::string::npos);
@@ -393,7 +394,7 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   const std::string e0 = write("e0.json", editList(anEdit(0, "question", "query")));
   for (const char* flag : {"--accept", "--layer"}) {
     EXPECT_EQ(run({"apply", "-i", plain, "-o", o, "--edits", e0, flag}), 0) << flag;
-    EXPECT_EQ(err.str(), "") << flag;
+    EXPECT_EQ(err.str(), noDecisions()) << flag;
   }
 }
 
@@ -403,7 +404,7 @@ TEST_F(ApplyCommand, AcceptThatMergesParagraphsRenumbersThem) {
   const std::string ch = write("ch.json", chapterJSON(merged));
   const std::string edits = write("e.json", editList(anEdit(1, "second", "next")));
   // The joined paragraph is the one accepted revision.
-  const std::string head = "tovrel-prose apply: accepted 1 existing revisions before writing.\n";
+  const std::string head = "tovrel-prose apply: accepted 1 existing revision before writing.\n";
 
   // With the chapter JSON made before acceptance: refused.
   EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 2);
@@ -458,15 +459,15 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
                            "twice:\n    paragraph 1: \"colour\" (tovrel.consist.us-spelling)\n"),
             std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("  1 whitespace defects were closed up"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  1 whitespace defect was closed up"), std::string::npos) << out.str();
 
   // An edit whose replacement keeps the defect owes the fix: exit 3 and no
   // output written.
   fs::remove(o);
   const std::string keeping = write("keep.json", editList(anEdit(1, "colour of the centre", "colour of the middle")));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", keeping, "--mechanical"}), 3);
-  EXPECT_EQ(err.str(),
-            "tovrel-prose: 1 superseded mechanical fixes are still needed after the batch's own edits: the "
+  EXPECT_EQ(err.str(), noDecisions() +
+            "tovrel-prose: 1 superseded mechanical fix is still needed after the batch's own edits: the "
             "overlapping edits' replacements keep the defect. Fold each fix into the edit that covers it, then "
             "re-run:\n  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n");
   EXPECT_FALSE(fs::exists(o));
@@ -615,7 +616,7 @@ TEST_F(ApplyCommand, StyleOverridesAloneOnlyRestyle) {
                              "{\"pid\": 1, \"style\": \"heading 1\"}, {\"pid\": 2, \"style\": \"H2-Heading\"}, "
                              "{\"pid\": 2, \"style\": \"P-Quote\"}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 0) << err.str();
-  EXPECT_EQ(err.str(), "tovrel-prose: note: styles[1] \"heading 1\" resolves to H1-Section\n");
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: note: styles[1] \"heading 1\" resolves to H1-Section\n");
   EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"ChapterTitle", "H1-Section", "P-Quote", "P-Regular"}));
   auto rep = base::json::Parse(out.str());
   ASSERT_TRUE(rep.ok()) << out.str();
@@ -647,9 +648,9 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   const std::string o = path("o.docx");
   const std::string edits = write("e.json", editList(anEdit(3, "header row", "heading row")));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
-  EXPECT_EQ(err.str(),
-            "tovrel-prose: note: 1 style definitions rewritten to the house look ([P-Regular]); the manuscript "
-            "arrived defining them differently, and Word does not track a change to a definition\n");
+  EXPECT_EQ(err.str(), noDecisions() +
+            "tovrel-prose: note: 1 style definition rewritten to the house look ([P-Regular]); the manuscript "
+            "arrived defining it differently, and Word does not track a change to a definition\n");
   auto rep = base::json::Parse(out.str());
   ASSERT_TRUE(rep.ok()) << out.str();
   std::vector<std::string> keys;
@@ -679,22 +680,22 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   // The text report, in its order.
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "1 tracked changes written to " + o +
+            "1 tracked change written to " + o +
                 ", attributed to \"Tovrel CE\".\n"
                 "3 paragraphs re-styled in the same pass.\n"
-                "  1 style definitions rewritten to the house look: P-Regular.\n"
-                "  The manuscript arrived defining them differently; Word does not track a change to a definition.\n"
+                "  1 style definition rewritten to the house look: P-Regular.\n"
+                "  The manuscript arrived defining it differently; Word does not track a change to a definition.\n"
                 "The chapter opening was reshaped: \"3\" now sits in its own HS - ChapterNumber paragraph and "
                 "\"Getting Started\" in HS - ChapterTitle, all tracked.\n"
                 "2 re-styled furniture paragraphs had hand formatting cleared (2 runs, tracked); --json lists each "
                 "paragraph and what came off.\n"
-                "The draft's hand-set base font (Georgia) was cleared from 1 runs as tracked format revisions; the "
+                "The draft's hand-set base font (Georgia) was cleared from 1 run as tracked format revisions; the "
                 "house styles now decide the look.\n"
-                "1 re-styled paragraphs had direct spacing, indents or justification cleared; the styles now decide "
+                "1 re-styled paragraph had direct spacing, indents or justification cleared; the styles now decide "
                 "the layout.\n"
-                "1 sections were set to the deliverable page size and margins, as tracked section revisions.\n"
+                "1 section was set to the deliverable page size and margins, as tracked section revisions.\n"
                 "The document arrived in Word's compatibility mode and was marked as a current-format file.\n"
-                "  1 whitespace defects were closed up, and Word does not track these: a revision mark is wider "
+                "  1 whitespace defect was closed up, and Word does not track this: a revision mark is wider "
                 "than the space it deletes.\n"
                 "    [2] \"Most programs begin  with a question about data.\" \u2192 \"Most programs begin with a "
                 "question about data.\"\n"
@@ -719,7 +720,7 @@ TEST_F(ApplyCommand, AnotherEditorsStyleRevisionStands) {
   const std::string o = path("o.docx");
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", write("e.json", editList("")), "--styles", "--json"}), 0)
       << err.str();
-  EXPECT_NE(err.str().find("tovrel-prose: note: 1 paragraphs kept another editor's pending style revision (pids "
+  EXPECT_NE(err.str().find("tovrel-prose: note: 1 paragraph kept another editor's pending style revision (pid "
                            "[0]); Word holds one style revision per paragraph, so theirs stands\n"),
             std::string::npos)
       << err.str();

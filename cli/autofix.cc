@@ -47,13 +47,14 @@ base::json::Value writtenJSON(const std::string& output, const std::string& auth
 
 void writeListing(const IO& io, const std::vector<chapter::Edit>& fixes, const std::string& in,
                   const std::string& profile) {
-  std::string b = base::Sprintf("%d mechanical fixes are available in %s (profile %s):\n\n",
-                                static_cast<long long>(fixes.size()), in, profile);
+  std::string b = base::Sprintf("%s %s available in %s (profile %s):\n\n", base::Counted(fixes.size(), "mechanical fix"),
+                                base::Agree(fixes.size(), "is", "are"), in, profile);
   for (const chapter::Edit& e : fixes) {
     b += base::Sprintf("  paragraph %d  %s\n", e.Pid, e.Rule);
     b += base::Sprintf("    %q \u2192 %q\n", e.Find, e.Replace);
   }
-  b += "\nRun again without --dry-run to write them as tracked changes.\n";
+  b += base::Sprintf("\nRun again without --dry-run to write %s as tracked changes.\n",
+                     base::Agree(fixes.size(), "it", "them"));
   io.out.Write(b).Ignore();
 }
 
@@ -103,6 +104,7 @@ int runAutofix(const IO& io, const Args& args) {
 
   auto rs = loadRuleSetFor(common.profile, &ch, *in);
   if (!rs.ok()) return report(io, rs.error());
+  printNotes(io, *rs);
   const std::vector<chapter::Edit> fixes = autofix::PlanSet(ch, rs->set);
 
   if (!reportPath->empty()) {
@@ -147,9 +149,10 @@ int runAutofix(const IO& io, const Args& args) {
     if (auto err = writeJSON(io.out, writtenJSON(out.val, *author, applied))) return fail(io, "writing JSON: %v", err);
   } else {
     io.out
-        .Write(base::Sprintf("%d mechanical fixes written to %s as tracked changes.\nThese are the fixes that need "
-                             "no judgement. Run lint on the result to see what is left for an editor or a model.\n",
-                             applied, out.val))
+        .Write(base::Sprintf("%s written to %s as tracked changes.\n%s no judgement. Run lint on the result "
+                             "to see what is left for an editor or a model.\n",
+                             base::Counted(applied, "mechanical fix"), out.val,
+                             base::Agree(applied, "This is the fix that needs", "These are the fixes that need")))
         .Ignore();
   }
   return 0;

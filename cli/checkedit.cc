@@ -362,10 +362,10 @@ void writeVerdictText(std::string& b, const checkReport& r) {
     for (const gates::CheckResult& c : v.Failures()) b += base::Sprintf("  \u2717 %s: %s\n", c.Name, c.Detail);
     b += "\n";
   }
-  b += base::Sprintf("%d of %d edits passed the gates.\n", passed, static_cast<long long>(r.verdicts.size()));
+  b += base::Sprintf("%d of %s passed the gates.\n", passed, base::Counted(r.verdicts.size(), "edit"));
   if (!r.fixesRejected.empty()) {
-    b += base::Sprintf("%d planned mechanical fixes would be refused after the list's edits:\n",
-                       static_cast<long long>(r.fixesRejected.size()));
+    b += base::Sprintf("%s would be refused after the list's edits:\n",
+                       base::Counted(r.fixesRejected.size(), "planned mechanical fix"));
     for (const edit::Rejection& x : r.fixesRejected) {
       b += base::Sprintf("  paragraph %d (%s) \u2014 %s: %s\n", x.Edit.Pid, x.Edit.Rule, x.Reason, x.Detail);
       b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Edit.Find, 80));
@@ -381,7 +381,8 @@ void writeCommentRejectionText(std::string& b, const checkReport& r) {
     b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
   }
   // A comment refused twice (an echo that also fails to locate) counts once.
-  b += base::Sprintf("%d of %d comments can be anchored.\n", r.commentsChecked - r.commentsRefused, r.commentsChecked);
+  b += base::Sprintf("%d of %s can be anchored.\n", r.commentsChecked - r.commentsRefused,
+                     base::Counted(r.commentsChecked, "comment"));
 }
 
 void writeFormatRejectionText(std::string& b, const checkReport& r) {
@@ -396,8 +397,8 @@ void writeFormatRejectionText(std::string& b, const checkReport& r) {
     b += base::Sprintf("  quoted: %q\n", x.item.Find);
     b += base::Sprintf("  ? %s: %s\n\n", joined(x.codes), x.detail);
   }
-  b += base::Sprintf("%d of %d formatting requests can be anchored",
-                     r.formatsChecked - static_cast<int64_t>(r.formatsRejected.size()), r.formatsChecked);
+  b += base::Sprintf("%d of %s can be anchored", r.formatsChecked - static_cast<int64_t>(r.formatsRejected.size()),
+                     base::Counted(r.formatsChecked, "formatting request"));
   if (!r.formatsUnchecked.empty()) {
     b += base::Sprintf("; %d not checked against the document's runs",
                        static_cast<long long>(r.formatsUnchecked.size()));
@@ -417,7 +418,8 @@ void writeStyleText(std::string& b, const checkReport& r, bool catalogLoaded) {
                        x.ResolvesTo);
   }
   const int64_t resolve = catalogLoaded ? r.stylesChecked - static_cast<int64_t>(r.stylesRejected.size()) : 0;
-  b += base::Sprintf("%d of %d style overrides resolve.\n", resolve, r.stylesChecked);
+  b += base::Sprintf("%d of %s %s.\n", resolve, base::Counted(r.stylesChecked, "style override"),
+                     base::Agree(resolve, "resolves", "resolve"));
 }
 
 void writeSplitText(std::string& b, const checkReport& r) {
@@ -430,7 +432,8 @@ void writeSplitText(std::string& b, const checkReport& r) {
                        joined(x.codes), x.detail);
   }
   if (!r.splitsRejected.empty()) return;
-  b += base::Sprintf("%d of %d splits pass", r.splitsChecked, r.splitsChecked);
+  b += base::Sprintf("%d of %s %s", r.splitsChecked, base::Counted(r.splitsChecked, "split"),
+                     base::Agree(r.splitsChecked, "passes", "pass"));
   if (!r.splitsUnchecked.empty()) {
     b += base::Sprintf(" the chapter's checks; %d not checked against the document",
                        static_cast<long long>(r.splitsUnchecked.size()));
@@ -441,9 +444,10 @@ void writeSplitText(std::string& b, const checkReport& r) {
 void writeVoiceAdvisoryText(std::string& b, const checkReport& r) {
   if (!r.owed.empty()) {
     b += base::Sprintf(
-        "%d superseded mechanical fixes are still needed after the batch's own edits \u2014 fold each into the "
+        "%s %s still needed after the batch's own edits \u2014 fold each into the "
         "edit that covers it:\n%s\n",
-        static_cast<long long>(r.owed.size()), autofix::DescribeOwedFixes(r.owed));
+        base::Counted(r.owed.size(), "superseded mechanical fix"), base::Agree(r.owed.size(), "is", "are"),
+        autofix::DescribeOwedFixes(r.owed));
   }
   if (r.voice) {
     if (r.voice->Flags.empty()) {
@@ -538,6 +542,7 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   if (*f.mechanical) {
     auto loadedSet = loadRuleSetForOff(*f.profile, &ch, documentPath, *f.off);
     if (!loadedSet.ok()) return report(io, loadedSet.error());
+    printNotes(io, *loadedSet);
     rs = std::move(*loadedSet);
   }
   static const rules::Set kNoRules;

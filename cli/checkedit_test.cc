@@ -295,15 +295,15 @@ TEST_F(CheckEditCommand, TextReport) {
             "is nothing here to remove. A heading is bold because it is a heading; change the paragraph's style "
             "instead\n"
             "\n"
-            "0 of 1 formatting requests can be anchored.\n"
+            "0 of 1 formatting request can be anchored.\n"
             "style override (paragraph 1) rejected:\n"
             "  requested: \"Nope\"\n"
             "  \u2717 unknown_style: not a house style, its display name, or an alias the catalog knows; "
             "`tovrel-prose styles catalog` lists the catalog\n"
             "\n"
             "note: styles[5] \"Heading 2\" resolves to H2-Heading \u2014 the write will use that id.\n"
-            "1 of 2 style overrides resolve.\n"
-            "1 of 1 splits pass.\n"
+            "1 of 2 style overrides resolves.\n"
+            "1 of 1 split passes.\n"
             "voice: the batch stays inside the copyedit bands\n");
 
   // With the mechanical plan (the default): an owed fix and a fix refused
@@ -314,11 +314,11 @@ TEST_F(CheckEditCommand, TextReport) {
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", owing, "--budget", "2"}), 1) << err.str();
   EXPECT_EQ(out.str(),
             "2 of 2 edits passed the gates.\n"
-            "1 planned mechanical fixes would be refused after the list's edits:\n"
+            "1 planned mechanical fix would be refused after the list's edits:\n"
             "  paragraph 1 (tovrel.consist.us-spelling) \u2014 budget_exceeded: this is applicable edit 3 of a "
             "2-edit budget\n"
             "    quoted: \"grey\"\n"
-            "1 superseded mechanical fixes are still needed after the batch's own edits \u2014 fold each into the "
+            "1 superseded mechanical fix is still needed after the batch's own edits \u2014 fold each into the "
             "edit that covers it:\n"
             "  pid 1 tovrel.consist.us-spelling: \"colour\" -> \"color\"\n"
             "voice: the batch stays inside the copyedit bands\n");
@@ -328,7 +328,7 @@ TEST_F(CheckEditCommand, TextReport) {
       write("c.json", "{\"comments\": [{\"pid\": 2, \"find\": \"Nothing\", \"text\": \"Fine.\"}]}");
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", comments, "--mechanical=false"}), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "0 of 0 edits passed the gates.\n1 of 1 comments can be anchored.\n");
+            "0 of 0 edits passed the gates.\n1 of 1 comment can be anchored.\n");
 
   // Two comments that fail to locate, the second echoing the first: three
   // refusals, the locate ones first, and each comment counted once.
@@ -664,7 +664,7 @@ TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("split on paragraph 3 not checked against the document \u2014 split_on_revised_paragraph, "
-                      "protected_span: " + splitDetail + "\n1 of 1 splits pass the chapter's checks; 1 not checked "
+                      "protected_span: " + splitDetail + "\n1 of 1 split passes the chapter's checks; 1 not checked "
                       "against the document.\n"),
             std::string::npos)
       << text;
@@ -682,7 +682,7 @@ TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
   EXPECT_FALSE(rep->contains("trackedChanges"));
   EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--mechanical=false"}), 1);
   EXPECT_EQ(out.str().find("not checked"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("\n1 of 1 splits pass.\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\n1 of 1 split passes.\n"), std::string::npos) << out.str();
 }
 
 // A series whose second item is a tracked insertion, then a plain

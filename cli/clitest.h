@@ -78,6 +78,12 @@ class Captured : public ::testing::Test {
 
   const std::filesystem::path& dir() const { return dir_; }
 
+  // The note of a run over an input in the scratch folder, which holds no
+  // per-book decisions file.
+  std::string noDecisions() const {
+    return "tovrel-prose: note: no per-book decisions file at " + path("tovrel-book.yml") + ", so none apply\n";
+  }
+
   std::istringstream in;
   BufferWriter out, err;
 

@@ -44,7 +44,7 @@ int runComments(const IO& io, const Args& args) {
   } else if (comments.empty()) {
     buf.Write(base::Sprintf("%s carries no comments.\n", *in)).Ignore();
   } else {
-    std::string b = base::Sprintf("%d comments in %s.\n\n", static_cast<long long>(comments.size()), *in);
+    std::string b = base::Sprintf("%s in %s.\n\n", base::Counted(comments.size(), "comment"), *in);
     for (const auto& c : comments) {
       std::string where = c.Pid < 0 ? std::string("not anchored")
                                     : base::Sprintf("paragraph %d", static_cast<long long>(c.Pid));
@@ -53,8 +53,9 @@ int runComments(const IO& io, const Args& args) {
       b += base::Sprintf("  %s\n\n", c.Text);
     }
     if (orphans > 0) {
-      b += base::Sprintf("%d of them are anchored to nothing, so Word shows them against no text.\n",
-                         static_cast<long long>(orphans));
+      b += base::Sprintf("%d of them %s anchored to nothing, so Word shows %s against no text.\n",
+                         static_cast<long long>(orphans), base::Agree(orphans, "is", "are"),
+                         base::Agree(orphans, "it", "them"));
     }
     buf.Write(b).Ignore();
   }

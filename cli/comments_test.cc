@@ -41,14 +41,14 @@ TEST_F(CommentsCommand, TextReports) {
     std::string in, out;
   };
   const Case cases[] = {
-      {sample, "1 comments in " + sample +
+      {sample, "1 comment in " + sample +
                    ".\n\nparagraph 8, by R. Editor\n  on: \"exactly as they were exported\"\n"
                    "  Is this the raw export or after the first pass?\n\n"},
       {plain, plain + " carries no comments.\n"},
       {two, "2 comments in " + two +
                 ".\n\nparagraph 1, by Ann Editor\n  on: \"key claim\"\n  Source?\n\n"
                 "not anchored, by Bo\n  Loose note\nsecond line\n\n"
-                "1 of them are anchored to nothing, so Word shows them against no text.\n"},
+                "1 of them is anchored to nothing, so Word shows it against no text.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);

@@ -132,13 +132,13 @@ void writeScoreText(const IO& io, const corpus::Score& s, const std::string& pro
   std::string filter;
   if (!split.empty()) filter += base::Sprintf(", %s split", split);
   if (!category.empty()) filter += base::Sprintf(", %s edits only", category);
-  std::string b = base::Sprintf("Scoring the house-style rules (profile %s) against %d pairs from %s%s.\n\n", profile,
-                                static_cast<long long>(s.Pairs), source, filter);
-  b += base::Sprintf("  proposed an edit for   %d pairs\n", static_cast<long long>(s.Attempted));
-  b += base::Sprintf("  left unchanged         %d pairs\n", static_cast<long long>(s.Unchanged));
-  b += base::Sprintf("  matched the published  %d pairs exactly\n", static_cast<long long>(s.ExactMatch));
-  b += base::Sprintf("  moved closer to it     %d pairs\n", static_cast<long long>(s.Improved));
-  b += base::Sprintf("  moved further from it  %d pairs\n", static_cast<long long>(s.Worsened));
+  std::string b = base::Sprintf("Scoring the house-style rules (profile %s) against %s from %s%s.\n\n", profile,
+                                base::Counted(s.Pairs, "pair"), source, filter);
+  b += base::Sprintf("  proposed an edit for   %s\n", base::Counted(s.Attempted, "pair"));
+  b += base::Sprintf("  left unchanged         %s\n", base::Counted(s.Unchanged, "pair"));
+  b += base::Sprintf("  matched the published  %s exactly\n", base::Counted(s.ExactMatch, "pair"));
+  b += base::Sprintf("  moved closer to it     %s\n", base::Counted(s.Improved, "pair"));
+  b += base::Sprintf("  moved further from it  %s\n", base::Counted(s.Worsened, "pair"));
   b += base::Sprintf("  word overlap with the published text  %.4f before, %.4f after\n", s.MeanTokenF1Before,
                      s.MeanTokenF1After);
   if (!s.ByCategory.empty()) {
@@ -179,6 +179,7 @@ int runCorpusScore(const IO& io, const corpusFlags& f) {
   }
   auto rs = loadRuleSetFor(f.common.profile, nullptr, "");
   if (!rs.ok()) return report(io, rs.error());
+  printNotes(io, *rs);
   const corpus::Score s = corpus::ScoreCandidate(*scored, corpus::RulesCandidate(rs->set));
   if (f.common.jsonOut) {
     if (auto err = writeJSON(io.out, corpus::ToJSON(s))) return fail(io, "writing JSON: %v", err);
@@ -193,6 +194,7 @@ int runCorpusCalibrate(const IO& io, const corpusFlags& f) {
   if (!pairs.ok()) return report(io, pairs.error());
   auto rs = loadRuleSetFor(f.common.profile, nullptr, "");
   if (!rs.ok()) return report(io, rs.error());
+  printNotes(io, *rs);
   // Only the sentences an editor changed are calibrated (see Calibrate).
   const corpus::Calibration c = corpus::Calibrate(*pairs, rs->set);
   if (f.common.jsonOut) {
@@ -200,8 +202,8 @@ int runCorpusCalibrate(const IO& io, const corpusFlags& f) {
     return 0;
   }
   std::string b = base::Sprintf(
-      "How often Tovrel's editors made the change each rule asks for, across %d mined pairs (profile %s).\n\n",
-      static_cast<long long>(c.Pairs), rs->profile.Name);
+      "How often Tovrel's editors made the change each rule asks for, across %s (profile %s).\n\n",
+      base::Counted(c.Pairs, "mined pair"), rs->profile.Name);
   b += base::Sprintf("  %-30s %7s %7s %7s %10s\n", "rule", "agreed", "kept", "other", "agreement");
   std::vector<const corpus::RuleAgreement*> unmeasured;
   for (const corpus::RuleAgreement& r : c.Rules) {

@@ -76,6 +76,23 @@ TEST_F(ExtractCommand, OutputsToStandardOutputAndFiles) {
   EXPECT_EQ(read(file), want.text);
 }
 
+// The text view as the README tells it: a paragraph of pictures alone
+// reads as empty and has no line, though it keeps its pid; a picture
+// beside text, inline or floating, is one U+FFFC where it is anchored.
+TEST_F(ExtractCommand, PicturesInTheTextView) {
+  const std::string wp = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"";
+  const std::string inlinePic = "<w:r><w:drawing><wp:inline " + wp + "/></w:drawing></w:r>";
+  const std::string floating = "<w:r><w:drawing><wp:anchor " + wp + "/></w:drawing></w:r>";
+  auto text = [](const std::string& t) { return "<w:r><w:t xml:space=\"preserve\">" + t + "</w:t></w:r>"; };
+  const std::string in = write(
+      "pictures.docx",
+      docx::testdoc::Package(docx::testdoc::MainPart(
+          "<w:p>" + text("Before.") + "</w:p><w:p>" + inlinePic + "</w:p><w:p>" + floating + inlinePic + "</w:p>" +
+          "<w:p>" + text("See ") + floating + text(" and ") + inlinePic + text(" here.") + "</w:p>")));
+  EXPECT_EQ(run({"extract", "-i", in, "--format", "text"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "[0|P] Before.\n[3|P] See \xEF\xBF\xBC and \xEF\xBF\xBC here.\n");
+}
+
 TEST_F(ExtractCommand, UsageErrorsAndFailures) {
   const std::string in = copy(kSample, "sample.docx");
   const std::string json = write("chapter.json", R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": []})");

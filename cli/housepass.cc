@@ -51,9 +51,10 @@ void noteUnlisted(const wordstyle::Catalog& cat, const std::map<int64_t, std::st
     std::sort(pids.begin(), pids.end());
     const wordstyle::Style* s = cat.ByID(id);
     notes.push_back(base::Sprintf(
-        "%d paragraphs in a list style or on a list level that Word neither numbers nor bullets took %q, which keeps "
-        "them unbulleted (pids %s); number or bullet in Word any that is meant to be a list item",
-        static_cast<long long>(pids.size()), s ? s->Name : id, bracketed(pids)));
+        "%s in a list style or on a list level that Word neither numbers nor bullets took %q, which keeps %s unbulleted "
+        "(%s %s); number or bullet in Word any that is meant to be a list item",
+        base::Counted(pids.size(), "paragraph"), s ? s->Name : id, base::Agree(pids.size(), "it", "them"),
+        base::NounFor(pids.size(), "pid"), bracketed(pids)));
   }
 }
 
@@ -113,9 +114,9 @@ std::string bracketed(const std::vector<int64_t>& items) {
 
 std::string keptRevisionNote(const std::vector<int64_t>& pids) {
   return base::Sprintf(
-      "%d paragraphs kept another editor's pending style revision (pids %s); Word holds one style revision per "
+      "%s kept another editor's pending style revision (%s %s); Word holds one style revision per "
       "paragraph, so theirs stands",
-      static_cast<long long>(pids.size()), bracketed(pids));
+      base::Counted(pids.size(), "paragraph"), base::NounFor(pids.size(), "pid"), bracketed(pids));
 }
 
 base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordstyle::Catalog& cat,
@@ -206,9 +207,10 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     out.StylesRedefined = installed->Rewritten;
     if (!out.StylesRedefined.empty()) {
       notes.push_back(base::Sprintf(
-          "%d style definitions rewritten to the house look (%s); the manuscript arrived defining them differently, "
+          "%s rewritten to the house look (%s); the manuscript arrived defining %s differently, "
           "and Word does not track a change to a definition",
-          static_cast<long long>(out.StylesRedefined.size()), bracketed(out.StylesRedefined)));
+          base::Counted(out.StylesRedefined.size(), "style definition"), bracketed(out.StylesRedefined),
+          base::Agree(out.StylesRedefined.size(), "it", "them")));
     }
   } else if (!targets.empty()) {
     auto added = docx::EnsureStyles(doc, chapter::StyleDefinitions(cat, targets));
@@ -307,8 +309,8 @@ void writeSpacingFixes(std::string& b, const std::vector<docx::SpacingFix>& fixe
     b += base::Sprintf("    [%d] %q \u2192 %q\n", fixes[i].Pid, fixes[i].Before, fixes[i].After);
   }
   if (fixes.size() > kShown) {
-    b += base::Sprintf("    \u2026and %d more paragraphs; --json lists them all.\n",
-                       static_cast<long long>(fixes.size() - kShown));
+    b += base::Sprintf("    \u2026and %s; --json lists them all.\n",
+                       base::Counted(fixes.size() - kShown, "more paragraph"));
   }
 }
 

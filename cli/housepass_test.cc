@@ -246,9 +246,9 @@ TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
   const std::string styled = path("lists-styled.docx");
   const std::string applied = path("lists-applied.docx");
   const std::string note =
-      "tovrel-prose: note: 1 paragraphs in a list style or on a list level that Word neither numbers nor bullets took "
-      "\"L - Regular\", which keeps them unbulleted (pids [5]); number or bullet in Word any that is meant to be a "
-      "list item\n";
+      "tovrel-prose: note: 1 paragraph in a list style or on a list level that Word neither numbers nor bullets took "
+      "\"L - Regular\", which keeps it unbulleted (pid [5]); number or bullet in Word any that is meant to be a list "
+      "item\n";
   ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
   EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
   ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits", write("e.json", "{\"edits\": []}"), "--styles", "--json"}),
@@ -518,7 +518,7 @@ TEST_F(HousePass, ASectionWithAnotherEditorsPendingChangeIsNamedAndLeftAlone) {
   const std::string json = path("sections-json.docx");
   ASSERT_EQ(run({"apply", "-i", in, "-o", text, "--edits", edits, "--styles"}), 0) << err.str();
   EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
-  EXPECT_NE(out.str().find("1 sections were set to the deliverable page size and margins"), std::string::npos)
+  EXPECT_NE(out.str().find("1 section was set to the deliverable page size and margins"), std::string::npos)
       << out.str();
   ASSERT_EQ(run({"apply", "-i", in, "-o", json, "--edits", edits, "--styles", "--json"}), 0) << err.str();
   EXPECT_NE(err.str().find(note), std::string::npos) << err.str();

@@ -111,9 +111,8 @@ int severityRank(std::string_view s) {
 }
 
 std::string countsLine(const rules::Counts& c, size_t total) {
-  return base::Sprintf("%d findings: %d errors, %d warnings, %d advice.",
-                       static_cast<long long>(total), static_cast<long long>(c.Error),
-                       static_cast<long long>(c.Warning), static_cast<long long>(c.Advice));
+  return base::Sprintf("%s: %s, %s, %s.", base::Counted(total, "finding"), base::Counted(c.Error, "error"),
+                       base::Counted(c.Warning, "warning"), base::Counted(c.Advice, "advice", "advice"));
 }
 
 void writeTextReport(const IO& io, const std::vector<rules::Diagnostic>& ds, const std::string& input) {
@@ -296,6 +295,8 @@ int runLintBody(const IO& io, const lintFlags& f) {
   auto loadedSet = loadRuleSetForOff(common.profile, &ch, in, *f.off);
   if (!loadedSet.ok()) return report(io, loadedSet.error());
   const ruleSetBundle& rs = *loadedSet;
+  printNotes(io, rs);
+  for (const std::string& n : unmatchedRuleNotes("--rule", *f.rule)) note(io, "%s", n);
   if (common.profile == "auto" && form == "text") {
     io.err
         .Write(base::Sprintf("tovrel-prose: this reads as %s, so the %s profile is in use.\n",

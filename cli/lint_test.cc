@@ -41,28 +41,60 @@ class Lint : public clitest::Captured {
   std::string in;
 };
 
+// A slip in an id or key names nothing and changes nothing; each is named
+// in a note and the run goes on as it would without it.
+TEST_F(Lint, IdsAndKeysThatMatchNoRuleAreNamed) {
+  const std::string tail = " matches no rule, so it";
+  const std::string listed = "; `tovrel-prose rules` lists every rule id\n";
+  const std::string slip = write("slip.yml", "rules:\n  \"tovrel.voice.first-persn\": false\n");
+  struct Case {
+    Args args;
+    int code;
+    std::string note, report;  // the rule set's note; a line of the report
+  };
+  const Case cases[] = {
+      {{"lint", "-i", in, "--rule", "tovrel.words.no-such-rule", "--profile", "default"}, 0,
+       "tovrel-prose: note: --rule \"tovrel.words.no-such-rule\"" + tail + " keeps no finding" + listed,
+       in + ": no findings."},
+      {{"lint", "-i", in, "--off", "tovrel.words.no-such-rule", "--profile", "default"}, 1,
+       "tovrel-prose: note: --off \"tovrel.words.no-such-rule\"" + tail + " silences nothing" + listed,
+       "3 findings: 1 error, 2 warnings, 0 advice."},
+      // The misspelt key leaves the first-person rule on.
+      {{"lint", "-i", in, "--profile", slip}, 1,
+       "tovrel-prose: note: profile " + slip + ": the rule key \"tovrel.voice.first-persn\"" + tail +
+           " changes nothing" + listed,
+       in + ":2:16 warning: " + kWeMsg},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[3]);
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(err.str(), (c.args[3] == "--profile" ? c.note + noDecisions() : noDecisions() + c.note));
+    EXPECT_NE(out.str().find(c.report + "\n"), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(Lint, TextReport) {
   EXPECT_EQ(run({"lint", "-i", in}), 1);
   EXPECT_EQ(out.str(), in + ":1:0 error: " + kXrefMsg + "\n" +              //
                            in + ":2:0 warning: " + kCommaMsg + "\n" +         //
                            "    fix: \"In this chapter\" \u2192 \"In this chapter,\"\n" +  //
                            in + ":2:16 warning: " + kWeMsg + "\n" +           //
-                           "\n3 findings: 1 errors, 2 warnings, 0 advice.\n");
-  EXPECT_EQ(err.str(), "tovrel-prose: this reads as chapter, so the default profile is in use.\n");
+                           "\n3 findings: 1 error, 2 warnings, 0 advice.\n");
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: this reads as chapter, so the default profile is in use.\n");
 
   std::string clean = write("clean.json", kClean);
   EXPECT_EQ(run({"lint", "-i", clean}), 0);
   EXPECT_EQ(out.str(), clean + ": no findings.\n");
   // A named profile prints no notice.
   EXPECT_EQ(run({"lint", "-i", clean, "--profile", "default"}), 0);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
 }
 
 TEST_F(Lint, MarkdownGroupsBySeverityThenRule) {
   EXPECT_EQ(run({"lint", "-i", in, "--format", "md"}), 1);
   EXPECT_EQ(out.str(),
             "# House style report\n\n"
-            "Profile **default**. 3 findings: 1 errors, 2 warnings, 0 advice.\n\n"
+            "Profile **default**. 3 findings: 1 error, 2 warnings, 0 advice.\n\n"
             "## tovrel.xref.above-below (1)\n\n" +
                 kXrefMsg +
                 "  \n"
@@ -84,7 +116,7 @@ TEST_F(Lint, MarkdownGroupsBySeverityThenRule) {
                 "| Paragraph | Text |\n| --- | --- |\n"
                 "| 2 | In this chapter **we** read a file. |\n\n");
   // Markdown prints no profile notice.
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), noDecisions());
 
   std::string clean = write("clean.json", kClean);
   EXPECT_EQ(run({"lint", "-i", clean, "--format", "md"}), 0);
@@ -220,7 +252,7 @@ TEST_F(Lint, PidRunsOneParagraph) {
   EXPECT_NE(out.str().find("tovrel.voice.first-person"), std::string::npos);
 
   EXPECT_EQ(run({"lint", "-i", in, "--pid", "7"}), 2);
-  EXPECT_EQ(err.str(), "tovrel-prose: this reads as chapter, so the default profile is in use.\n"
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: this reads as chapter, so the default profile is in use.\n"
                        "tovrel-prose: this chapter has no paragraph 7\n");
   EXPECT_EQ(out.str(), "");
   // Any negative pid lints the whole chapter.
@@ -494,7 +526,7 @@ TEST_F(Lint, AWordDocumentUnderAnotherNameAndAPartOfAChapter) {
   EXPECT_EQ(out.str().rfind(part + ":41:0 error: ", 0), 0u) << out.str();
   EXPECT_EQ(run({"lint", "-i", part, "--profile", "default", "--pid", "7"}), 0) << err.str();
   EXPECT_EQ(run({"lint", "-i", part, "--profile", "default", "--pid", "0"}), 2);
-  EXPECT_EQ(err.str(), "tovrel-prose: this chapter has no paragraph 0\n");
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: this chapter has no paragraph 0\n");
 }
 
 }  // namespace

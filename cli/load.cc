@@ -1,9 +1,12 @@
 #include "cli/load.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "analysis/analysis.h"
+#include "base/file.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "chapter/doctype.h"
@@ -140,13 +143,79 @@ std::string bookFilePath(const std::string& inputPath) {
   return (dir / "tovrel-book.yml").string();
 }
 
+std::string sourceDocumentPath(const chapter::Chapter& ch, const std::string& inputPath) {
+  // A Word document is its own source, whatever path its chapter records.
+  if (ch.SourcePath.empty() || ch.SourcePath == inputPath || isDocxPath(inputPath)) return inputPath;
+  std::filesystem::path source(ch.SourcePath);
+  if (source.is_relative()) {
+    const std::filesystem::path dir =
+        inputPath == "-" ? std::filesystem::path() : std::filesystem::path(inputPath).parent_path();
+    source = dir / source;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(source, ec)) return inputPath;
+  return source.string();
+}
+
+std::string bookFilePathFor(const chapter::Chapter* ch, const std::string& inputPath) {
+  return bookFilePath(ch ? sourceDocumentPath(*ch, inputPath) : inputPath);
+}
+
+void printNotes(const IO& io, const ruleSetBundle& rs) {
+  for (const std::string& n : rs.notes) note(io, "%s", n);
+}
+
+std::vector<std::string> knownRuleIDs() {
+  std::vector<std::string> ids;
+  rules::Profile everything = rules::DefaultProfile();
+  if (auto set = rules::Load(everything); set.ok()) {
+    for (const auto& r : set->Rules()) ids.push_back(r->ID());
+  }
+  for (const std::unique_ptr<rules::Rule>& r : analysis::Rules()) ids.push_back(r->ID());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+namespace {
+
+constexpr std::string_view kRulesListed = "`tovrel-prose rules` lists every rule id";
+
+// A note for each key of `keys` that no rule id matches, worded by `say`.
+void noteUnmatched(std::vector<std::string>& notes, const std::vector<std::string>& keys,
+                   const std::function<std::string(const std::string&)>& say) {
+  if (keys.empty()) return;
+  for (const std::string& k : rules::UnmatchedRuleKeys(keys, knownRuleIDs())) notes.push_back(say(k));
+}
+
+}  // namespace
+
+std::vector<std::string> unmatchedRuleNotes(std::string_view flag, const std::string& value) {
+  std::vector<std::string> notes;
+  noteUnmatched(notes, splitList(value), [&](const std::string& k) {
+    return base::Sprintf("%s %q matches no rule, so it keeps no finding; %s", flag, k, kRulesListed);
+  });
+  return notes;
+}
+
 std::vector<std::string> ruleSetInputs(const std::string& profile, const std::string& inputPath) {
   std::vector<std::string> files;
   // "auto" is always a built-in profile; "" and "default" are the default.
   if (profile != "auto" && !profile.empty() && profile != "default" && rules::looksLikePath(profile)) {
     files.push_back(profile);
   }
-  if (!inputPath.empty()) files.push_back(bookFilePath(inputPath));
+  if (inputPath.empty()) return files;
+  files.push_back(bookFilePath(inputPath));
+  // The decisions file of a chapter JSON stands beside its source document
+  // when that is found: read from the JSON's record, before the command
+  // writes anything.
+  if (inputPath != "-" && !isDocxPath(inputPath) && !isFolder(inputPath)) {
+    if (auto bytes = base::ReadFile(inputPath); bytes.ok() && !looksLikeWordDocument(*bytes)) {
+      if (auto ch = chapter::Load(*bytes); ch.ok()) {
+        std::string book = bookFilePathFor(&*ch, inputPath);
+        if (book != files.back()) files.push_back(std::move(book));
+      }
+    }
+  }
   return files;
 }
 
@@ -188,23 +257,50 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
   if (!p.ok()) return usageError("%v", p.error());
   out.profile = std::move(*p);
 
+  // A slip in a profile the user wrote names no rule: said, not swallowed.
+  // The built-in profiles are held to their rules by their tests.
+  std::vector<std::string> profileKeys;
+  if (profile != "auto" && !profile.empty() && profile != "default" && rules::looksLikePath(profile)) {
+    for (const std::string& k : out.profile.UnknownKeys) {
+      out.notes.push_back(base::Sprintf(
+          "profile %s: the key %q is not one a profile has (name, rules, options), so it was ignored", profile, k));
+    }
+    for (const auto& [key, on] : out.profile.Rules) profileKeys.push_back(key);
+  }
+  noteUnmatched(out.notes, profileKeys, [&](const std::string& k) {
+    return base::Sprintf("profile %s: the rule key %q matches no rule, so it changes nothing; %s", profile, k,
+                         kRulesListed);
+  });
+
   // The set is built once, from the profile with the book's decisions and
   // the rules turned off.
   if (!inputPath.empty()) {
-    std::string book = bookFilePath(inputPath);
+    std::string book = bookFilePathFor(ch, inputPath);
     std::error_code ec;
     // Anything at that path counts, a folder too: its reading then fails
     // rather than the file being silently skipped.
     if (std::filesystem::exists(book, ec)) {
-      auto options = rules::LoadBookFile(book);
+      std::vector<std::string> unknown;
+      auto options = rules::LoadBookFile(book, &unknown);
       if (!options.ok()) return failure("%v", options.error());
       for (const auto& [name, value] : *options) out.profile.Options[name] = value;
+      out.notes.push_back(base::Sprintf("per-book decisions read from %s", book));
+      for (const std::string& k : unknown) {
+        out.notes.push_back(base::Sprintf(
+            "%s: the key %q is not one a decisions file has (schema, decisions), so it was ignored", book, k));
+      }
+    } else {
+      out.notes.push_back(base::Sprintf("no per-book decisions file at %s, so none apply", book));
     }
   }
-  for (const std::string& entry : splitList(off)) {
+  const std::vector<std::string> offEntries = splitList(off);
+  for (const std::string& entry : offEntries) {
     if (auto err = rules::checkPatternLength("--off entry", entry)) return usageError("%v", err);
     out.profile.Rules[entry] = false;
   }
+  noteUnmatched(out.notes, offEntries, [&](const std::string& k) {
+    return base::Sprintf("--off %q matches no rule, so it silences nothing; %s", k, kRulesListed);
+  });
   if (auto err = buildSet(out, ch)) return *err;
   return out;
 }

@@ -91,7 +91,22 @@ struct ruleSetBundle {
   rules::Set set;
   rules::Profile profile;
   std::string docType = "chapter";
+  // What the command prints as notes before it runs (printNotes): the
+  // decisions file read or looked for, and each key or id of the user's
+  // that matches nothing the program knows.
+  std::vector<std::string> notes;
 };
+
+// Prints each of `rs`'s notes as "tovrel-prose: note: %s".
+void printNotes(const IO& io, const ruleSetBundle& rs);
+
+// The id of every rule the program has, whatever a profile enables:
+// built-in rule files, coded rules and sentence-analysis rules, ascending.
+std::vector<std::string> knownRuleIDs();
+
+// Notes naming each entry of the flag `flag` (its comma-separated value
+// `value`) that matches no rule id, or nothing when all match.
+std::vector<std::string> unmatchedRuleNotes(std::string_view flag, const std::string& value);
 
 // The rule set of one profile, named as the user would name it: "" or
 // "default" the built-in default, a text that looks like a path a profile
@@ -108,10 +123,14 @@ loaded<ruleSetBundle> loadRuleSet(const std::string& profile);
 //     a file in the working folder; no chapter and no path is a plain
 //     chapter, so "default". Any other value is loadRuleSet's, and the
 //     document type reported is "chapter".
-//   - With an input path, the decisions file (bookFilePath) is read when
-//     anything exists there (a folder of that name fails); its decisions
-//     replace the profile's options of the same names. A bad file is a
-//     failure ("%v").
+//   - With an input path, the decisions file (bookFilePathFor) is read
+//     when anything exists there (a folder of that name fails); its
+//     decisions replace the profile's options of the same names. A bad
+//     file is a failure ("%v"). A note says which file was read; another
+//     names each top-level key it holds that nothing reads.
+//   - A profile read from a file gets a note for each top-level key that
+//     nothing reads and each "rules" key that matches no rule; so does
+//     each entry of `off` that matches no rule.
 //   - `off` is split at ",", each entry trimmed; every non-empty entry (a
 //     rule id or a pattern) is set to off in the profile's rules. An entry
 //     silences a rule only when no longer profile key matches it.
@@ -129,10 +148,27 @@ loaded<ruleSetBundle> loadRuleSetFor(const std::string& profile, const chapter::
 // folder (the working folder for "-" and a bare file name).
 std::string bookFilePath(const std::string& inputPath);
 
+// The document chapter `ch` was read from, as found from `inputPath`, the
+// file the command was given: `inputPath` itself when the chapter was
+// extracted from it (a path isDocxPath is taken for one) or records no
+// source; else the recorded source path,
+// read against the folder of `inputPath` (the chapter JSON's; the working
+// folder for "-") when it is relative; `inputPath` again when nothing is
+// at that path. So every command finds the same document for the same
+// chapter JSON, from whatever working folder.
+std::string sourceDocumentPath(const chapter::Chapter& ch, const std::string& inputPath);
+
+// The decisions file of a run over `ch` (may be null) given as `inputPath`:
+// the one beside its source document (sourceDocumentPath), which is
+// beside the chapter JSON when that document cannot be found.
+std::string bookFilePathFor(const chapter::Chapter* ch, const std::string& inputPath);
+
 // The files a rule set of `profile` for `inputPath` is read from, which no
 // output may replace: the profile file when `profile` names one, and the
-// decisions file when there is an input path. Files that do not exist are
-// named too, as refuseOutputOverInput compares their paths.
+// decisions file when there is an input path, both where bookFilePath puts
+// it and, for chapter JSON, where bookFilePathFor finds it beside the
+// source document it records. Files that do not exist are named too, as
+// refuseOutputOverInput compares their paths.
 std::vector<std::string> ruleSetInputs(const std::string& profile, const std::string& inputPath);
 
 }  // namespace cli

@@ -459,5 +459,120 @@ TEST_F(Loaders, PerBookDecisionsBesideTheInput) {
   EXPECT_EQ(load(input, elsewhere), 0);  // book/ has no decisions file now
 }
 
+// A key or id of the user's that names no rule changes nothing, so it is
+// named in a note, and the run goes on: the rule it was meant for still
+// fires.
+TEST_F(Loaders, KeysAndIdsThatMatchNoRuleAreNamed) {
+  const std::string profile = write("mine.yml",
+                                    "name: mine\n"
+                                    "rule:\n  tovrel.voice.first-person: false\n"
+                                    "rules:\n"
+                                    "  tovrel.voice.first-persn: false\n"
+                                    "  \"tovrel.caps.*\": true\n"
+                                    "  \"cmos.[\": false\n");
+  ruleSetBundle rs;
+  ASSERT_EQ(loadRuleSetForOff(profile, nullptr, "", "tovrel.words.no-such-rule, tovrel.voice.*", rs), 0)
+      << err.str();
+  const std::string tail = "; `tovrel-prose rules` lists every rule id";
+  EXPECT_EQ(rs.notes, (std::vector<std::string>{
+                          "profile " + profile +
+                              ": the key \"rule\" is not one a profile has (name, rules, options), so it was ignored",
+                          "profile " + profile + ": the rule key \"cmos.[\" matches no rule, so it changes nothing" +
+                              tail,
+                          "profile " + profile +
+                              ": the rule key \"tovrel.voice.first-persn\" matches no rule, so it changes nothing" +
+                              tail,
+                          "--off \"tovrel.words.no-such-rule\" matches no rule, so it silences nothing" + tail,
+                      }));
+  EXPECT_EQ(unmatchedRuleNotes("--rule", "tovrel.words.such-as, tovrel.words.no-such-rule,, tovrel.caps.*"),
+            std::vector<std::string>{"--rule \"tovrel.words.no-such-rule\" matches no rule, so it keeps no finding" +
+                                     tail});
+
+  // The misspelt key switched nothing off.
+  ruleSetBundle slip;
+  ASSERT_EQ(loadRuleSetForOff(profile, nullptr, "", "", slip), 0);
+  EXPECT_TRUE(hasRule(slip.set, "tovrel.voice.first-person"));
+
+  // The built-in profiles, which are not checked on each run, name only
+  // rules that exist.
+  const std::vector<std::string> ids = knownRuleIDs();
+  EXPECT_GT(ids.size(), 100u);
+  for (const std::string& name : styles::ProfileNames()) {
+    auto p = rules::LoadBuiltinProfile(name);
+    ASSERT_TRUE(p.ok()) << name;
+    std::vector<std::string> keys;
+    for (const auto& [key, on] : p->Rules) keys.push_back(key);
+    EXPECT_EQ(rules::UnmatchedRuleKeys(keys, ids), std::vector<std::string>{}) << name;
+    EXPECT_EQ(p->UnknownKeys, std::vector<std::string>{}) << name;
+  }
+}
+
+// One rule for every command: the decisions file beside the chapter's
+// source document, a relative source path read against the chapter JSON's
+// folder, and beside the JSON when the document is not there; a note says
+// which file was read or where none was found, from any working folder.
+TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
+  std::filesystem::create_directories(dir() / "book");
+  std::filesystem::create_directories(dir() / "json");
+  std::filesystem::create_directories(dir() / "elsewhere");
+  write("book/ch01.docx", "a document");  // found by its path alone
+  write("book/tovrel-book.yml", "schema: tovrel-zoror/book@1\ndecision:\n  x: y\ndecisions:\n  data-verb: plural\n");
+  auto chapterNaming = [](const std::string& source) {
+    return base::Sprintf(R"({"schema": "tovrel-zoror/chapter@1", "sourcePath": %q,
+        "paragraphs": [{"pid": 0, "tag": "P", "text": "The data is here.", "editable": true}]})",
+                         source);
+  };
+  struct Case {
+    const char* name;
+    std::string source, folder, book;  // book: "" when none is read
+  };
+  const Case cases[] = {
+      {"relative to the JSON", "../book/ch01.docx", "json", "json/../book/tovrel-book.yml"},
+      {"absolute", path("book/ch01.docx"), "json", path("book/tovrel-book.yml")},
+      {"not found: beside the JSON", "book/ch01.docx", "json", ""},
+      {"no source recorded", "", "book", "book/tovrel-book.yml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string json = write(c.folder + "/ch01.json", chapterNaming(c.source));
+    const std::string rel = c.folder + "/ch01.json";
+    for (const std::string& from : {std::string("."), std::string("elsewhere")}) {
+      SCOPED_TRACE("from " + from);
+      InFolder in(dir() / from);
+      const std::string input = from == "." ? rel : "../" + rel;
+      const std::string prefix = from == "." ? "" : "../";
+      chapter::Chapter ch;
+      ASSERT_EQ(loadChapterInput(input, ch), 0) << err.str();
+      ruleSetBundle rs;
+      ASSERT_EQ(loadRuleSetForOff("auto", &ch, input, "", rs), 0) << err.str();
+      std::vector<std::string> want;
+      if (c.book.empty()) {
+        want = {"no per-book decisions file at " + prefix + c.folder + "/tovrel-book.yml, so none apply"};
+      } else {
+        const std::string read = c.book.starts_with("/") ? c.book : prefix + c.book;
+        want = {"per-book decisions read from " + read,
+                read + ": the key \"decision\" is not one a decisions file has (schema, decisions), so it was "
+                       "ignored"};
+      }
+      EXPECT_EQ(rs.notes, want);
+      EXPECT_EQ(rs.profile.Option("book-data-verb"), c.book.empty() ? "" : "plural");
+      // lint and check-edit, given the same JSON, read the same file.
+      const std::string edits = write("edits.json", R"({"edits": []})");
+      for (const Args& args : {Args{"lint", "-i", input}, Args{"check-edit", "--chapter", input, "--edits", edits}}) {
+        run(args);
+        EXPECT_NE(err.str().find("note: " + want[0] + "\n"), std::string::npos) << args[0] << ": " << err.str();
+      }
+    }
+  }
+
+  // No report may land on the decisions file found that way.
+  write("json/ch01.json", chapterNaming("../book/ch01.docx"));
+  const std::string before = read(path("book/tovrel-book.yml"));
+  InFolder in(dir());
+  EXPECT_EQ(run({"lint", "-i", "json/ch01.json", "-o", "book/tovrel-book.yml"}), 2);
+  EXPECT_NE(err.str().find("the output file must not be the input file"), std::string::npos) << err.str();
+  EXPECT_EQ(read(path("book/tovrel-book.yml")), before);
+}
+
 }  // namespace
 }  // namespace cli

@@ -153,18 +153,18 @@ void printReview(const IO& io, const std::string& chapterPath, const std::string
   }
   b += base::Sprintf("  prose words    %d\n", r.ZororWords);
   b += base::Sprintf(
-      "  suggested      %d edits — professionals land 20-35 per 1,000 words; far below this usually "
+      "  suggested      %s — professionals land 20-35 per 1,000 words; far below this usually "
       "means findings went unfixed\n",
-      r.SuggestedBudget);
-  b += base::Sprintf("  findings       %d error, %d warning, %d advice\n", r.Findings.Error, r.Findings.Warning,
-                     r.Findings.Advice);
-  b += base::Sprintf("  mechanical     %d fixes needing no judgement\n", static_cast<int64_t>(r.Mechanic.size()));
+      base::Counted(r.SuggestedBudget, "edit"));
+  b += base::Sprintf("  findings       %s, %s, %s\n", base::Counted(r.Findings.Error, "error"),
+                     base::Counted(r.Findings.Warning, "warning"), base::Counted(r.Findings.Advice, "advice", "advice"));
+  b += base::Sprintf("  mechanical     %s needing no judgement\n", base::Counted(r.Mechanic.size(), "fix"));
   if (r.Comments > 0) {
     b += base::Sprintf("  comments       %d already in the document, from an earlier reviewer\n", r.Comments);
   }
   if (r.Styles) {
-    b += base::Sprintf("  styles         %d unstyled, %d to re-style, %d need a person\n", r.Styles->Unstyled,
-                       r.Styles->ToRestyle, r.Styles->NeedsAPerson);
+    b += base::Sprintf("  styles         %d unstyled, %d to re-style, %s\n", r.Styles->Unstyled, r.Styles->ToRestyle,
+                       base::Counted(r.Styles->NeedsAPerson, "needs a person", "need a person"));
   }
   for (const std::string& note : r.Blocking) b += base::Sprintf("\n  ! %s\n", note);
   b += "\n" + ruleSummaryTable(r.ByRule, kShownRules);
@@ -185,6 +185,7 @@ struct reviewRun {
   review record;
   chapter::Chapter ch;
   std::vector<rules::Diagnostic> findings;
+  std::vector<std::string> notes;  // the rule set's, for the command to print
 };
 
 // The review of the chapter at `input` (read as every command reads it;
@@ -212,33 +213,46 @@ loaded<reviewRun> makeReview(std::istream& in, const std::string& input, bool ra
     if (r.Comments > 0) {
       std::string by;
       for (const std::string& a : authors) by += (by.empty() ? ", by " : ", ") + a;
+      const int64_t n = r.Comments;
       r.Blocking.push_back(base::Sprintf(
-          "this document already carries %d comments%s. Read them before you write anything — "
-          "`tovrel-prose comments -i %s`. They are a review already in progress, and a copyedit that has "
-          "not read them will repeat their asks or contradict them.",
-          r.Comments, by, input));
+          "this document already carries %s%s. Read %s before you write anything — "
+          "`tovrel-prose comments -i %s`. %s a review already in progress, and a copyedit that has "
+          "not read %s will repeat %s asks or contradict %s.",
+          base::Counted(n, "comment"), by, base::Agree(n, "it", "them"), input, base::Agree(n, "It is", "They are"),
+          base::Agree(n, "it", "them"), base::Agree(n, "its", "their"), base::Agree(n, "it", "them")));
     }
     if (doc->HasRevisions()) {
-      r.Blocking.push_back(
-          "this document already carries tracked changes, so nothing can be written into it. Resolve them "
-          "in Word, or run `tovrel-prose accept` — but note that accept takes every revision, including any "
-          "style pass you meant to keep.");
+      // apply writes into such a document only when told how to meet the
+      // changes; --layer is offered only where it would not be refused.
+      std::string note =
+          "this document already carries tracked changes, which apply will not write over unless told how. "
+          "Resolve them in Word; or pass `--accept` to `apply`, which accepts them in the same pass — every "
+          "revision, and with them any style pass you meant to keep";
+      if (doc->HasStructuralRevisions()) {
+        note += ". `--layer`, which writes on top of pending changes, is refused here: these change the "
+                "document's structure (an inserted or deleted paragraph mark, or a table row in flux).";
+      } else {
+        note += "; or pass `--layer` to `apply`, which writes on top of them and leaves them pending under their "
+                "own authors.";
+      }
+      r.Blocking.push_back(std::move(note));
     }
     r.Styles = reviewStyleState(*doc);
     if (r.Styles && r.Styles->ToRestyle > 0) {
       r.Blocking.push_back(base::Sprintf(
-          "%d paragraphs are not in a house style. The findings below already judge each paragraph by what "
+          "%s %s not in a house style. The findings below already judge each paragraph by what "
           "it is — the same classification the style pass will write — so they will not change when the "
           "styles are fixed. Pass `--styles` to `apply` and the style pass rides the same write as the "
           "edits. Only run `tovrel-prose styles apply` separately if you want the styles and nothing else: "
           "it writes the document, and the copyedit gets one write.",
-          r.Styles->ToRestyle));
+          base::Counted(r.Styles->ToRestyle, "paragraph"), base::Agree(r.Styles->ToRestyle, "is", "are")));
     }
   }
   if (r.SourceSHA.empty()) r.SourceSHA = ch.SourceSHA256;
 
   auto rs = loadRuleSetFor(profile, &ch, input);
   if (!rs.ok()) return rs.error();
+  run.notes = rs->notes;
   r.DocType = rs->docType;
   r.Profile = rs->profile.Name;
 
@@ -252,9 +266,9 @@ loaded<reviewRun> makeReview(std::istream& in, const std::string& input, bool ra
         "the production source and ask for a resend rather than proceeding.");
   } else if (r.ZororWords == 0) {
     r.Blocking.push_back(base::Sprintf(
-        "this document has %d paragraphs but no prose in them: it is all code, tables or figures. There is "
+        "this document has %s but no prose in %s: it is all code, tables or figures. There is "
         "nothing here for a copyedit to change.",
-        static_cast<int64_t>(ch.Paragraphs.size())));
+        base::Counted(ch.Paragraphs.size(), "paragraph"), base::Agree(ch.Paragraphs.size(), "it", "them")));
   }
 
   run.findings = rs->set.Run(ch);
@@ -318,6 +332,7 @@ int runReview(const IO& io, const Args& args) {
 
   auto run = makeReview(io.in, *in, *raw, common.profile, !fs->IsSet("profile"));
   if (!run.ok()) return report(io, run.error());
+  for (const std::string& n : run->notes) note(io, "%s", n);
   const review& r = run->record;
   const int exit = !r.Blocking.empty() ? 1 : exitForDiagnostics(run->findings, common.failOn);
   if (int code = writeReviewFiles(io, *run, *chapterPath, *mechPath)) return code;

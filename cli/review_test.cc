@@ -50,6 +50,10 @@ std::vector<std::string> topKeys(const std::string& json) {
   return keys;
 }
 
+const char kOneCommentTail[] =
+    ". Read it before you write anything — `tovrel-prose comments -i %s`. It is a review already in "
+    "progress, and a copyedit that has not read it will repeat its asks or contradict it.";
+
 const char kCommentTail[] =
     ". Read them before you write anything — `tovrel-prose comments -i %s`. They are a review already in "
     "progress, and a copyedit that has not read them will repeat their asks or contradict them.";
@@ -89,7 +93,6 @@ std::string chapterJSON(const std::vector<std::string>& texts) {
 TEST_F(ReviewCommand, SampleChapterTextReport) {
   const std::string in = copy(kSample, "sample.docx");
   EXPECT_EQ(run({"review", "-i", in}), 1);  // comments and tracked changes block
-  EXPECT_EQ(err.str(), "");
   expectLinesInOrder(
       out.str(),
       {
@@ -98,14 +101,15 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  prose words    257",
           "  suggested      6 edits — professionals land 20-35 per 1,000 words; far below this usually means "
           "findings went unfixed",
-          "  findings       1 error, 7 warning, 6 advice",
-          "  mechanical     1 fixes needing no judgement",
+          "  findings       1 error, 7 warnings, 6 advice",
+          "  mechanical     1 fix needing no judgement",
           "  comments       1 already in the document, from an earlier reviewer",
           "  styles         0 unstyled, 29 to re-style, 3 need a person",
-          "  ! this document already carries 1 comments, by R. Editor" + base::Sprintf(kCommentTail, in),
-          "  ! this document already carries tracked changes, so nothing can be written into it. Resolve them "
-          "in Word, or run `tovrel-prose accept` — but note that accept takes every revision, including any "
-          "style pass you meant to keep.",
+          "  ! this document already carries 1 comment, by R. Editor" + base::Sprintf(kOneCommentTail, in),
+          "  ! this document already carries tracked changes, which apply will not write over unless told how. "
+          "Resolve them in Word; or pass `--accept` to `apply`, which accepts them in the same pass — every "
+          "revision, and with them any style pass you meant to keep; or pass `--layer` to `apply`, which writes "
+          "on top of them and leaves them pending under their own authors.",
           "rule                                       severity     n   fix  first example",
           "tovrel.mech.intro-comma                     warning     1     1  \"In this chapter\" (p1)",
           "",
@@ -114,6 +118,7 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  the artefacts the rest of the workflow needs.",
       });
   EXPECT_NE(out.str().find("\n  ! 29 paragraphs are not in a house style. The findings below"), std::string::npos);
+  EXPECT_EQ(err.str(), noDecisions());
 
   // A named profile is reported as asked for; --chapter alone still gives
   // the re-run advice.
@@ -206,6 +211,48 @@ TEST_F(ReviewCommand, CommentNotesOfABuiltDocument) {
     EXPECT_EQ(out.str().find("tracked changes"), std::string::npos);
     EXPECT_EQ(run({"review", "-i", in, "--json"}), 1);
     EXPECT_NE(out.str().find("\"existingComments\": 2,"), std::string::npos);
+  }
+}
+
+// The note on a document with tracked changes offers only what apply
+// does with them: --accept always, --layer only where the changes leave
+// the structure alone; each offer is then taken, and does what it says.
+TEST_F(ReviewCommand, TrackedChangesNoteOffersWhatApplyDoes) {
+  const std::string lead =
+      "this document already carries tracked changes, which apply will not write over unless told how. Resolve "
+      "them in Word; or pass `--accept` to `apply`, which accepts them in the same pass — every revision, and "
+      "with them any style pass you meant to keep";
+  auto para = [](const std::string& t) { return "<w:p><w:r><w:t>" + t + "</w:t></w:r></w:p>"; };
+  struct Case {
+    const char* name;
+    std::string body, tail;
+    int layerCode;
+  };
+  const Case cases[] = {
+      {"an inserted word",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Some </w:t></w:r><w:ins w:id=\"7\" w:author=\"Ann\" "
+       "w:date=\"2024-01-01T00:00:00Z\"><w:r><w:t xml:space=\"preserve\">new </w:t></w:r></w:ins>"
+       "<w:r><w:t>words here.</w:t></w:r></w:p>" + para("Another paragraph to edit."),
+       "; or pass `--layer` to `apply`, which writes on top of them and leaves them pending under their own "
+       "authors.",
+       0},
+      {"a deleted paragraph mark",
+       "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"A\"/></w:rPr></w:pPr>"
+       "<w:r><w:t xml:space=\"preserve\">First half </w:t></w:r></w:p>" + para("and the rest.") +
+           para("A second paragraph stays."),
+       ". `--layer`, which writes on top of pending changes, is refused here: these change the document's "
+       "structure (an inserted or deleted paragraph mark, or a table row in flux).",
+       3},
+  };
+  const std::string edits = write("edits.json", R"({"edits": []})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write("tracked.docx", docx::testdoc::Package(docx::testdoc::MainPart(c.body)));
+    EXPECT_EQ(run({"review", "-i", in}), 1);
+    EXPECT_NE(out.str().find("\n  ! " + lead + c.tail + "\n"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"apply", "-i", in, "-o", path("accepted.docx"), "--edits", edits, "--accept"}), 0) << err.str();
+    EXPECT_EQ(run({"apply", "-i", in, "-o", path("layered.docx"), "--edits", edits, "--layer"}), c.layerCode)
+        << err.str();
   }
 }
 
@@ -353,7 +400,7 @@ TEST_F(ReviewCommand, JSONThatCannotBeWrittenIsAFailure) {
   err.clear();
   EXPECT_EQ(Main(io().withOut(disk), {"review", "-i", json, "--json"}), 3);
   std::fclose(full);
-  EXPECT_EQ(err.str(), "tovrel-prose: writing JSON: write: No space left on device\n");
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose: writing JSON: write: No space left on device\n");
 }
 
 TEST_F(ReviewCommand, AWordDocumentUnderAnotherNameIsReviewedAsOne) {

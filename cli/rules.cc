@@ -148,8 +148,7 @@ void writeRulesTable(const IO& io, const std::vector<rules::Meta>& metas) {
     b += base::Sprintf("%-*s  %-7s %s%s\n", static_cast<long long>(width), m.ID, m.Severity,
                        m.Autofix ? "*" : " ", m.Message);
   }
-  b += base::Sprintf("\n%d rules. * marks the ones autofix can apply on its own.\n",
-                     static_cast<long long>(metas.size()));
+  b += base::Sprintf("\n%s. * marks the ones autofix can apply on its own.\n", base::Counted(metas.size(), "rule"));
   io.out.Write(b).Ignore();
 }
 
@@ -189,6 +188,7 @@ int runRulesBody(const IO& io, const Args& args) {
   auto loadedSet = loadRuleSetFor(common.profile, nullptr, "");
   if (!loadedSet.ok()) return report(io, loadedSet.error());
   const ruleSetBundle& rs = *loadedSet;
+  printNotes(io, rs);
 
   std::vector<std::string> wantedList = splitList(*idList);
   std::set<std::string> wanted(wantedList.begin(), wantedList.end());

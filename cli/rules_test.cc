@@ -95,7 +95,7 @@ TEST_F(RulesCommand, TableIsAlignedSortedAndCounted) {
 
   // --id: only the named rules, the column as wide as the longest of them.
   EXPECT_EQ(run({"rules", "--id", kContractions}), 0);
-  EXPECT_EQ(out.str(), kContractions + "  warning  Expand this contraction.\n\n1" + kClosing);
+  EXPECT_EQ(out.str(), kContractions + "  warning  Expand this contraction.\n\n1 rule. * marks the ones autofix can apply on its own.\n");
   const std::string shortest = *std::min_element(
       ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
   ASSERT_LT(shortest.size(), kContractions.size());

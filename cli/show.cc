@@ -211,6 +211,7 @@ int runShowBody(const IO& io, const showFlags& f) {
   if (*f.findings) {
     auto rs = loadRuleSetFor(f.common.profile, &ch, *f.in);
     if (!rs.ok()) return report(io, rs.error());
+    printNotes(io, *rs);
     for (auto& d : rs->set.Run(ch)) byPid[d.Pid].push_back(std::move(d));
   }
   static const std::vector<rules::Diagnostic> kNone;

@@ -307,26 +307,28 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
   }
   if (jsonOut) return emitJSON(io, json);
   // The author as given; the Word layer signs an empty one with its default.
-  std::string b = base::Sprintf("%d paragraphs re-styled in %s, attributed to %q.\n", r.Applied, output, author);
+  std::string b =
+      base::Sprintf("%s re-styled in %s, attributed to %q.\n", base::Counted(r.Applied, "paragraph"), output, author);
   if (!r.Installed.empty()) {
     std::string ids;
     for (const std::string& id : r.Installed) ids += (ids.empty() ? "" : ", ") + id;
     b += base::Sprintf(
-        "  %d house style definitions installed: %s\n  Word does not track a change to a style definition, so this "
+        "  %s installed: %s\n  Word does not track a change to a style definition, so this "
         "part is not reviewable in the document.\n",
-        static_cast<long long>(r.Installed.size()), ids);
+        base::Counted(r.Installed.size(), "house style definition"), ids);
   }
   if (r.Spacing && *r.Spacing > 0) {
     b += base::Sprintf(
-        "  %d runs had their spacing normalized, untracked, because a revision mark on one space buries the edits "
+        "  %s had %s spacing normalized, untracked, because a revision mark on one space buries the edits "
         "worth reading.\n",
-        *r.Spacing);
+        base::Counted(*r.Spacing, "run"), base::Agree(*r.Spacing, "its", "their"));
     writeSpacingFixes(b, r.SpacingFixes);
   }
   if (!r.Review.empty() && !review) {
     b += base::Sprintf(
-        "  %d paragraphs were left alone because the evidence was not conclusive. Run `styles report` to see them.\n",
-        static_cast<long long>(r.Review.size()));
+        "  %s %s left alone because the evidence was not conclusive. Run `styles report` to see %s.\n",
+        base::Counted(r.Review.size(), "paragraph"), base::Agree(r.Review.size(), "was", "were"),
+        base::Agree(r.Review.size(), "it", "them"));
   }
   io.out.Write(b).Ignore();
   return 0;
@@ -363,7 +365,7 @@ int stylesCatalog(const IO& io, const Args& args) {
     return "  " + id + std::string(idWidth - base::utf8::Count(id) + 2, ' ') + name +
            std::string(nameWidth - base::utf8::Count(name) + 2, ' ') + kind + "\n";
   };
-  std::string b = base::Sprintf("%d house styles:\n", static_cast<long long>(styles.size()));
+  std::string b = base::Sprintf("%s:\n", base::Counted(styles.size(), "house style"));
   b += row("id", "display name", "kind");
   for (const wordstyle::Style& st : styles) b += row(st.ID, st.Name, st.Kind);
   io.out.Write(b).Ignore();

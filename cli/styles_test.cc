@@ -234,9 +234,9 @@ TEST_F(StylesCommand, ApplyWritesThePlan) {
   // An empty author is said as given; the changes carry the default one.
   EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "3 paragraphs re-styled in " + o + ", attributed to \"\".");
   EXPECT_NE(documentXML(o).find("w:author=\"Tovrel CE\""), std::string::npos);
-  EXPECT_NE(out.str().find("  1 runs had their spacing normalized, untracked,"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  1 run had its spacing normalized, untracked,"), std::string::npos) << out.str();
   EXPECT_TRUE(out.str().ends_with(
-      "  1 paragraphs were left alone because the evidence was not conclusive. Run `styles report` to see them.\n"))
+      "  1 paragraph was left alone because the evidence was not conclusive. Run `styles report` to see it.\n"))
       << out.str();
   // With --review the uncertain paragraphs are not "left alone"; this one
   // has no best guess, so nothing more is written.
@@ -298,7 +298,7 @@ TEST_F(StylesCommand, PendingChanges) {
                    "<w:pPrChange w:id=\"5\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:pPr/></w:pPrChange>") +
               para("BodyText", "Ours.")));
   EXPECT_EQ(run({"styles", "apply", "-i", theirs, "-o", o, "--json"}), 0) << err.str();
-  EXPECT_EQ(err.str(), "tovrel-prose: note: 1 paragraphs kept another editor's pending style revision (pids [0]); "
+  EXPECT_EQ(err.str(), "tovrel-prose: note: 1 paragraph kept another editor's pending style revision (pid [0]); "
                        "Word holds one style revision per paragraph, so theirs stands\n");
   EXPECT_EQ(base::json::Parse(out.str()).value()["applied"], 1);
   EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"BodyText", "P-Regular"}));

@@ -89,9 +89,9 @@ struct editVoiceAccounting {
     auto unbacked = [&](int64_t n, std::string_view phrase, std::string_view advice) {
       if (n > 7 && 4 * n >= TotalEdits) {
         out.push_back(base::Sprintf(
-            "%d of %d edits %s with no house rule named \u2014 rewording that erodes the register is flattening, "
+            "%d of %s %s with no house rule named \u2014 rewording that erodes the register is flattening, "
             "not copyediting. %s",
-            static_cast<long long>(n), static_cast<long long>(TotalEdits), phrase, advice));
+            static_cast<long long>(n), base::Counted(TotalEdits, "edit"), phrase, advice));
       }
     };
     unbacked(ContractionsExpanded.free(), "expand contractions",
@@ -104,15 +104,15 @@ struct editVoiceAccounting {
              "The guide's own lists earn the cut; name the rule on each, and keep the words that are voice rather "
              "than noise.");
     if (ExclamationsRemoved > 2) {
-      out.push_back(base::Sprintf("%d exclamation marks removed \u2014 no house rule removes them; enthusiasm is the "
+      out.push_back(base::Sprintf("%s removed \u2014 no house rule removes them; enthusiasm is the "
                                   "author's",
-                                  static_cast<long long>(ExclamationsRemoved)));
+                                  base::Counted(ExclamationsRemoved, "exclamation mark")));
     }
     return out;
   }
 
   void writeText(const IO& io) const {
-    std::string b = base::Sprintf("\nedit-list voice accounting (%d edits):\n", static_cast<long long>(TotalEdits));
+    std::string b = base::Sprintf("\nedit-list voice accounting (%s):\n", base::Counted(TotalEdits, "edit"));
     auto row = [&](std::string_view label, const tally& t) {
       b += base::Sprintf("  %-24s %d (%d rule-backed)\n", label, static_cast<long long>(t.Total),
                          static_cast<long long>(t.RuleBacked));
@@ -271,8 +271,7 @@ void writeVoiceText(const IO& io, const voice::Report& r) {
   if (r.Flags.empty()) {
     b += "\nNothing looks out of place: every measure moved the way a professional copyedit moves it.\n";
   } else {
-    b += base::Sprintf("\n%d measures moved further than a copyedit usually does:\n",
-                       static_cast<long long>(r.Flags.size()));
+    b += base::Sprintf("\n%s moved further than a copyedit usually does:\n", base::Counted(r.Flags.size(), "measure"));
     for (const voice::Flag& f : r.Flags) b += base::Sprintf("  - %s\n", f.Message);
     b += "\nThese are questions to ask, not faults. A book with its own contraction policy, or a chapter that "
          "genuinely needed heavy work, will show here too.\n";

@@ -216,7 +216,7 @@ TEST_F(Voice, EditAccounting) {
 
   // In text, warnings are listed and counted with the measures.
   run({"voice", "--chapter", ch, "--edits", editList(rows[0].edits)});
-  EXPECT_NE(out.str().find("\n1 measures moved further than a copyedit usually does:\n  - " + contractionsWarning),
+  EXPECT_NE(out.str().find("\n1 measure moved further than a copyedit usually does:\n  - " + contractionsWarning),
             std::string::npos)
       << out.str();
 }

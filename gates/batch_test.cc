@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/format.h"
 #include "base/json.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
@@ -233,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "38b525f6cc958698d2f03c6d5e3354fc770f606f64277c028a3cdce7604ca8a1"},
+       "9b03768a3cc88cd33321ccd38184b87bab9abb30b213f89fed05d31e1c9f3dab"},
       {2, 400, true, false, false,
-       "a59a72cf545433e2fcf29ef0001657f73187ea1186a333aeebcc3ff8f5f471e1"},
+       "b2c4f2eaf215df6ca3b38fbf25191b7a65f56fdb27e266fa9589da2e343719fd"},
       {3, 300, true, true, false,
-       "2b2bb292c8b59d7ecdcd9992d6ebb77a44378af2d303fbcac692d9b4cba0db71"},
+       "95ece70e1f774bba2134e2480aa3b084fabf021e2c8a005a2ae3c0cb34232ee9"},
       {4, 300, false, true, false,
-       "9b20a698c1c6212f69fbd4c32844689826730e2c9aee06d71b22a62e90c123fe"},
+       "171ef51277085aa42e6502423481010b5d8ce6fc52dd068284db620e3bf0ce6c"},
       {5, 300, false, false, true,
-       "7137fd66c55dff816647b2a18f254ad52936347164edb04de90276fb41cb1672"},
+       "8c172e198f22f560a580da165a208e436aaf08ae595914666a104416b0696fb6"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {
@@ -255,11 +256,11 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
         for (const CheckResult& r : v.Checks) {
           if (!r.Pass) ++failedBy[r.Name];
           // Entity drift counted per kind too, read from its detail
-          // ("... drops a number: ...").
+          // ("... drops a number: ...", "... drops an acronym: ...").
           if (!r.Pass && r.Name == "entity_drift") {
             for (const char* kind : {"link", "identifier", "number", "acronym"}) {
-              if (r.Detail.find(std::string("a ") + kind + ":") != std::string::npos ||
-                  r.Detail.find(std::string("a ") + kind + " that") != std::string::npos) {
+              const std::string k = base::WithArticle(kind);
+              if (r.Detail.find(k + ":") != std::string::npos || r.Detail.find(k + " that") != std::string::npos) {
                 ++failedBy[std::string("entity_drift/") + kind];
               }
             }

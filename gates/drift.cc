@@ -319,12 +319,12 @@ std::string driftDetail(const std::string& kind, const std::vector<std::string>&
                         const std::vector<std::string>& gained) {
   if (!lost.empty() && !gained.empty()) {
     return base::Sprintf(
-        "the replacement changes a %s: %s becomes %s. A copyedit preserves every %s; if this "
+        "the replacement changes %s: %s becomes %s. A copyedit preserves every %s; if this "
         "one is wrong, raise it with the author",
-        kind, quoteList(lost), quoteList(gained), kind);
+        base::WithArticle(kind), quoteList(lost), quoteList(gained), kind);
   }
-  if (!lost.empty()) return base::Sprintf("the replacement drops a %s: %s", kind, quoteList(lost));
-  return base::Sprintf("the replacement introduces a %s that is not in the original: %s", kind,
+  if (!lost.empty()) return base::Sprintf("the replacement drops %s: %s", base::WithArticle(kind), quoteList(lost));
+  return base::Sprintf("the replacement introduces %s that is not in the original: %s", base::WithArticle(kind),
                        quoteList(gained));
 }
 

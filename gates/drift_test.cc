@@ -29,8 +29,13 @@ editContext contextFor(const chapter::Chapter& ch, const chapter::Edit& e,
   return newContext(ch, e, facts ? facts : newRunFacts(ch));
 }
 
+// `kind` with the article its sound takes, as the details write it.
+std::string withArticle(const std::string& kind) {
+  return (kind == "identifier" || kind == "acronym" ? "an " : "a ") + kind;
+}
+
 std::string changes(const std::string& kind, const std::string& from, const std::string& to) {
-  return "the replacement changes a " + kind + ": " + from + " becomes " + to +
+  return "the replacement changes " + withArticle(kind) + ": " + from + " becomes " + to +
          ". A copyedit preserves every " + kind + "; if this one is wrong, raise it with the author";
 }
 
@@ -64,7 +69,7 @@ TEST(EntityDrift, Table) {
        changes("number", "\"12345678\"", "\"12345679\"")},
       {"decimal point dropped", "1.5 GB", "15 GB", changes("number", "\"1.5\"", "\"15\"")},
       {"undefined acronym gained", "use the kit", "use the SDK",
-       "the replacement introduces a acronym that is not in the original: \"SDK\""},
+       "the replacement introduces an acronym that is not in the original: \"SDK\""},
       {"acronym defined elsewhere", "use the kit", "use the SDK", "", "",
        {"Get the software development kit (SDK) first."}},
       {"acronym in the paragraph", "Use the kit.", "Use the SDK.", "", "Use the kit. The SDK is free."},
@@ -73,7 +78,7 @@ TEST(EntityDrift, Table) {
       {"acronym lost from the paragraph", "the SDK ships", "the kit ships", ""},
       {"sanctioned rename", "Install PostgreSql first", "Install PostgreSQL first", ""},
       {"rename with another change", "Install PostgreSql first", "Install PostgreSQL now",
-       "the replacement introduces a acronym that is not in the original: \"SQL\""},
+       "the replacement introduces an acronym that is not in the original: \"SQL\""},
       {"one of two links kept", "see https://a.example and https://b.example",
        "see https://a.example", "the replacement drops a link: \"https://b.example\""},
       {"first drifting kind reported", "see https://a.example for 3 steps",
@@ -128,6 +133,47 @@ TEST(EntityDrift, NumbersOnly) {
     const CheckResult got = checkEntityDrift(contextFor(ch, {.Pid = 0, .Find = tc.find, .Replace = tc.replace}));
     EXPECT_EQ(got.Name, "entity_drift");
     EXPECT_EQ(got.Pass, tc.detail.empty());
+    EXPECT_EQ(got.Detail, tc.detail);
+  }
+}
+
+// Each kind's three sentences, written out: the article follows the
+// kind's sound ("an identifier", "an acronym", "a number", "a link").
+TEST(EntityDrift, EveryKindTakesItsArticle) {
+  struct Case {
+    std::string find, replace, detail;
+    int64_t pid = 0;  // 9, a paragraph the chapter lacks: a lost acronym is then no longer the paragraph's
+  } cases[] = {
+      {"see https://a.example now", "see it now", "the replacement drops a link: \"https://a.example\""},
+      {"see it now", "see https://a.example now",
+       "the replacement introduces a link that is not in the original: \"https://a.example\""},
+      {"see https://a.example now", "see https://b.example now",
+       "the replacement changes a link: \"https://a.example\" becomes \"https://b.example\". A copyedit "
+       "preserves every link; if this one is wrong, raise it with the author"},
+      {"call getValue here", "call it here", "the replacement drops an identifier: \"getValue\""},
+      {"call it here", "call getValue here",
+       "the replacement introduces an identifier that is not in the original: \"getValue\""},
+      {"call getValue here", "call setValue here",
+       "the replacement changes an identifier: \"getValue\" becomes \"setValue\". A copyedit preserves every "
+       "identifier; if this one is wrong, raise it with the author"},
+      {"wait 5 minutes", "wait minutes", "the replacement drops a number: \"5\""},
+      {"wait minutes", "wait 5 minutes", "the replacement introduces a number that is not in the original: \"5\""},
+      {"wait 5 minutes", "wait 6 minutes",
+       "the replacement changes a number: \"5\" becomes \"6\". A copyedit preserves every number; if this one "
+       "is wrong, raise it with the author"},
+      {"use the kit", "use the SDK", "the replacement introduces an acronym that is not in the original: \"SDK\""},
+      {"use the kit", "use the SDK and CLI",
+       "the replacement introduces an acronym that is not in the original: \"CLI\", \"SDK\""},
+      {"use the SDK", "use the kit", "the replacement drops an acronym: \"SDK\"", 9},
+      {"use the SDK", "use the CLI",
+       "the replacement changes an acronym: \"SDK\" becomes \"CLI\". A copyedit preserves every acronym; if this "
+       "one is wrong, raise it with the author",
+       9},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.find + " -> " + tc.replace);
+    const chapter::Chapter ch = chapterOf({tc.find});
+    const CheckResult got = checkEntityDrift(contextFor(ch, {.Pid = tc.pid, .Find = tc.find, .Replace = tc.replace}));
     EXPECT_EQ(got.Detail, tc.detail);
   }
 }

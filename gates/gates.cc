@@ -223,9 +223,9 @@ void appendParagraphChecks(resultSink& out, const editContext& c) {
     const size_t to = c.replaceWords.size();
     if (from >= 3 && to <= 2) {
       out.failed("heading_degraded",
-                 base::Sprintf("a %d-word heading would become %d words, which is usually a "
+                 base::Sprintf("a %d-word heading would become %s, which is usually a "
                                "misalignment rather than an edit",
-                               from, to));
+                               from, base::Counted(to, "word")));
     } else {
       out.passed("heading_degraded");
     }

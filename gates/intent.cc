@@ -110,16 +110,16 @@ finding findRewriteScope(const editContext& c) {
   }
   const int64_t w = wordCount(c.findWords);
   if (w < kMinIntentWords) {
-    return fault(base::Sprintf("the quotation is %d words; below %d, a plain edit expresses "
+    return fault(base::Sprintf("the quotation is %s; below %d, a plain edit expresses "
                                "the same change under tighter checks — drop the intent",
-                               w, kMinIntentWords));
+                               base::Counted(w, "word"), kMinIntentWords));
   }
   const int64_t chars = runeCount(c.replace);
   if (chars > kMaxRewriteChars) {
-    return fault(base::Sprintf("the replacement runs to %d characters; past %d a rewrite "
+    return fault(base::Sprintf("the replacement runs to %s; past %d a rewrite "
                                "stops being a copyedit — recast less at a time, or raise "
                                "the substance as a comment",
-                               chars, kMaxRewriteChars));
+                               base::Counted(chars, "character"), kMaxRewriteChars));
   }
   return finding{};
 }
@@ -147,16 +147,16 @@ finding findRewriteRatio(const editContext& c) {
   if (a <= 0 || b <= 0 || std::abs(a - b) <= kRatioSlack) return finding{};
   // Exact fractions: b/a < 1/2 and b/a > 2, in integers.
   if (2 * b < a) {
-    return fault(base::Sprintf("the replacement is %d characters against %d quoted; a recast "
+    return fault(base::Sprintf("the replacement is %s against %d quoted; a recast "
                                "that loses half its sentence is a deletion — declare %q for "
                                "the part that goes",
-                               b, a, "delete"));
+                               base::Counted(b, "character"), a, "delete"));
   }
   if (b > 2 * a) {
-    return fault(base::Sprintf("the replacement is %d characters against %d quoted; a recast "
+    return fault(base::Sprintf("the replacement is %s against %d quoted; a recast "
                                "that doubles its sentence is new writing — declare %q for "
                                "the part that arrives",
-                               b, a, "insert"));
+                               base::Counted(b, "character"), a, "insert"));
   }
   return finding{};
 }
@@ -171,17 +171,17 @@ finding findRewriteRetention(const editContext& c) {
   for (const std::string& w : f) kept += r.count(w);
   // kept/|F| < 0.4, as exact fractions.
   if (5 * kept < 2 * nf) {
-    return fault(base::Sprintf("the replacement keeps %d of the quotation's %d content words; "
+    return fault(base::Sprintf("the replacement keeps %d of the quotation's %s; "
                                "that is a different sentence, not a recast of this one",
-                               kept, nf));
+                               kept, base::Counted(nf, "content word")));
   }
   int64_t fresh = 0;
   for (const std::string& w : r) fresh += f.count(w) ? 0 : 1;
   if (2 * fresh > nr) {
-    return fault(base::Sprintf("%d of the replacement's %d content words are new; that is "
+    return fault(base::Sprintf("%d of the replacement's %s %s new; that is "
                                "mostly new writing — an insert declares that, a rewrite does "
                                "not do it",
-                               fresh, nr));
+                               fresh, base::Counted(nr, "content word"), base::Agree(fresh, "is", "are")));
   }
   return finding{};
 }
@@ -223,10 +223,10 @@ finding findDeleteShape(const editContext& c) {
 finding findDeleteScope(const editContext& c) {
   const int64_t w = wordCount(c.findWords);
   if (w >= kMinIntentWords) return finding{};
-  return fault(base::Sprintf("the quotation is %d words; below %d, a plain edit with an "
+  return fault(base::Sprintf("the quotation is %s; below %d, a plain edit with an "
                              "empty replacement expresses the same deletion — drop the "
                              "intent",
-                             w, kMinIntentWords));
+                             base::Counted(w, "word"), kMinIntentWords));
 }
 
 finding findDeleteBounds(const editContext& c) {
@@ -358,14 +358,14 @@ finding findInsertScope(const editContext& c) {
   if (!addition) return finding{};
   const int64_t n = wordCount(words(*addition));
   if (n < kMinIntentWords) {
-    return fault(base::Sprintf("the addition is %d words; below %d, a plain edit expresses "
+    return fault(base::Sprintf("the addition is %s; below %d, a plain edit expresses "
                                "the same insertion under tighter checks — drop the intent",
-                               n, kMinIntentWords));
+                               base::Counted(n, "word"), kMinIntentWords));
   }
   if (n > kMaxInsertWords) {
-    return fault(base::Sprintf("the addition is %d words; past %d it is authorship rather "
+    return fault(base::Sprintf("the addition is %s; past %d it is authorship rather "
                                "than editing, and authorship belongs to the author",
-                               n, kMaxInsertWords));
+                               base::Counted(n, "word"), kMaxInsertWords));
   }
   return finding{};
 }

@@ -141,9 +141,9 @@ finding findOversizeReplace(const editContext& c) {
   const size_t a = base::utf8::Count(c.find);
   const size_t b = base::utf8::Count(c.replace);
   if (a > 0 && b > kOversizeFactor * a && b - a > kOversizeExtra) {
-    return fault(base::Sprintf("the replacement is %d characters against %d quoted, which is a rewrite rather "
+    return fault(base::Sprintf("the replacement is %s against %d quoted, which is a rewrite rather "
                                "than a copyedit",
-                               b, a));
+                               base::Counted(b, "character"), a));
   }
   return finding{};
 }
@@ -156,9 +156,9 @@ finding findLargeInsertion(const editContext& c) {
     // short and common words included.
     const size_t fresh = wordsMissing(c.replaceWords, c.findWords).size();
     if (fresh > kNewWordsAllowed) {
-      return fault(base::Sprintf("the replacement adds %d words and %d new content words; that is new writing, "
+      return fault(base::Sprintf("the replacement adds %s and %s; that is new writing, "
                                  "not an edit",
-                                 to - from, fresh));
+                                 base::Counted(to - from, "word"), base::Counted(fresh, "new content word")));
     }
   }
   return finding{};
@@ -168,8 +168,8 @@ finding findCollapsedReplace(const editContext& c) {
   const size_t from = c.findWords.size();
   const size_t to = c.replaceWords.size();
   if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords) {
-    return fault(base::Sprintf("%d words would become %d, which is usually a misalignment rather than an edit",
-                               from, to));
+    return fault(base::Sprintf("%s would become %d, which is usually a misalignment rather than an edit",
+                               base::Counted(from, "word"), to));
   }
   return finding{};
 }
@@ -177,9 +177,9 @@ finding findCollapsedReplace(const editContext& c) {
 finding findUndeclaredDeletion(const editContext& c) {
   const size_t from = c.findWords.size();
   if (c.replace.empty() && from >= kSentenceWords) {
-    return fault(base::Sprintf("this deletes %d words as a plain edit; a deletion of this size must say so — "
+    return fault(base::Sprintf("this deletes %s as a plain edit; a deletion of this size must say so — "
                                "set \"intent\": %q and it will be judged by the delete checks",
-                               from, "delete"));
+                               base::Counted(from, "word"), "delete"));
   }
   return finding{};
 }

@@ -121,9 +121,21 @@ Profile DefaultProfile() {
 
 namespace {
 
+// The top-level keys of `doc` outside `known`, ascending.
+std::vector<std::string> keysOutside(const Node& doc, std::initializer_list<std::string_view> known) {
+  std::vector<std::string> out;
+  if (!doc.IsMapping()) return out;
+  for (const Node::Member& m : doc.members) {
+    if (std::find(known.begin(), known.end(), m.key.value) == known.end()) out.push_back(m.key.value);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 base::Error decodeProfile(const Node& doc, Profile& p) {
   if (base::Error e = base::yaml::GetString(doc, "name", p.Name)) return e;
   if (!doc.IsMapping()) return {};
+  p.UnknownKeys = keysOutside(doc, {"name", "rules", "options"});
   // Checked before anything else is read, and without quoting the key: a
   // key that long is unreadable in a message.
   if (const Node* r = doc.Find("rules"); r && r->IsMapping()) {
@@ -229,7 +241,8 @@ base::Result<Profile> LoadProfile(std::string_view name) {
 
 base::Result<Profile> LoadBuiltinProfile(std::string_view name) { return builtin(name); }
 
-base::Result<std::map<std::string, std::string>> parseBookFile(const std::string& path, std::string_view bytes) {
+base::Result<std::map<std::string, std::string>> parseBookFile(const std::string& path, std::string_view bytes,
+                                                               std::vector<std::string>* unknownKeys) {
   base::Result<Node> doc = base::yaml::Parse(bytes);
   if (!doc.ok()) return base::Errorf("%s: %w", path, doc.error());
   std::string schema;
@@ -259,13 +272,31 @@ base::Result<std::map<std::string, std::string>> parseBookFile(const std::string
     }
     options["book-" + name] = value;
   }
+  if (unknownKeys) *unknownKeys = keysOutside(*doc, {"schema", "decisions"});
   return options;
 }
 
-base::Result<std::map<std::string, std::string>> LoadBookFile(const std::string& path) {
+base::Result<std::map<std::string, std::string>> LoadBookFile(const std::string& path,
+                                                              std::vector<std::string>* unknownKeys) {
   base::Result<std::string> bytes = base::ReadFile(path);
   if (!bytes.ok()) return bytes.error();
-  return parseBookFile(path, *bytes);
+  return parseBookFile(path, *bytes, unknownKeys);
+}
+
+std::vector<std::string> UnmatchedRuleKeys(const std::vector<std::string>& keys, const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const std::string& key : keys) {
+    bool matched = false;
+    for (const std::string& id : ids) {
+      bool ok = true;
+      if (key == id || (pathMatch(key, id, ok) && ok)) {
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) out.push_back(key);
+  }
+  return out;
 }
 
 }  // namespace rules

@@ -29,6 +29,10 @@ struct Profile {
   std::string Name;                            // "name": shown in reports
   std::map<std::string, bool> Rules;           // "rules": id or pattern to on/off
   std::map<std::string, std::string> Options;  // "options": rule settings
+  // The top-level keys of the profile file that no field reads ("rule" for
+  // "rules"), ascending: left out of the profile, for the command line to
+  // name. Empty for a profile built in code.
+  std::vector<std::string> UnknownKeys;
 
   // Whether rule `id` is on: of the keys of Rules that equal the id or
   // match it as a path-style pattern ("*", "?", "[...]", "\"; the whole id
@@ -83,6 +87,12 @@ base::Result<Profile> LoadBuiltinProfile(std::string_view name);
 // names a file or folder that exists (relative to the working folder).
 bool looksLikePath(std::string_view text);
 
+// The entries of `keys` (rule ids or path-style patterns, from a profile's
+// "rules", "--off" or "--rule") that match none of `ids`, in their order: a
+// key that names no rule changes nothing, so a slip in it ("first-persn")
+// would otherwise pass in silence. A malformed pattern matches nothing.
+std::vector<std::string> UnmatchedRuleKeys(const std::vector<std::string>& keys, const std::vector<std::string>& ids);
+
 // The schema of the per-book decisions file.
 inline constexpr std::string_view kBookSchema = "tovrel-zoror/book@1";
 
@@ -98,11 +108,15 @@ inline constexpr std::string_view kBookSchema = "tovrel-zoror/book@1";
 //   "%s: decision %q must be one of %s, not %q"
 // each starting with the path. Decisions are examined in byte order of
 // their names, so of several bad ones the first in that order is named.
-base::Result<std::map<std::string, std::string>> LoadBookFile(const std::string& path);
+// The top-level keys other than "schema" and "decisions", which the file
+// may hold but nothing reads ("decision" for "decisions"), are put in
+// `unknownKeys` when it is given, ascending.
+base::Result<std::map<std::string, std::string>> LoadBookFile(const std::string& path,
+                                                              std::vector<std::string>* unknownKeys = nullptr);
 
 // The same over the file's bytes, `path` naming it in messages.
-base::Result<std::map<std::string, std::string>> parseBookFile(const std::string& path,
-                                                               std::string_view bytes);
+base::Result<std::map<std::string, std::string>> parseBookFile(const std::string& path, std::string_view bytes,
+                                                               std::vector<std::string>* unknownKeys = nullptr);
 
 // Path-style matching of a whole `name` against `pattern`: "*" any run of
 // characters other than "/", "?" any one character other than "/",

@@ -8,6 +8,7 @@
 #include "base/file.h"
 #include "chapter/extract.h"
 #include "chapter/styleplan.h"
+#include "cli/load.h"
 #include "docx/classify.h"
 #include "edit/prose.h"
 
@@ -60,7 +61,7 @@ int checkRenumberedEditList(const IO& io, const chapter::EditList& list, const s
 }
 
 std::string documentPathOf(const chapter::Chapter& ch, const std::string& given) {
-  return ch.SourcePath.empty() ? given : ch.SourcePath;
+  return sourceDocumentPath(ch, given);
 }
 
 mechanicalBatch planMechanical(const chapter::Chapter& ch, const rules::Set& set,

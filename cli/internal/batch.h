@@ -52,9 +52,9 @@ int checkRenumberedEditList(const IO& io, const chapter::EditList& list, const s
 
 // The path whose folder holds the per-book decisions file and whose name
 // and chapter decide the "auto" profile: the document the chapter was
-// extracted from, that is the chapter JSON's recorded source path when it
-// has one, else `given` (the document itself, or a chapter JSON without
-// one).
+// extracted from as sourceDocumentPath (cli/load.h) finds it, its recorded
+// source path read against the chapter JSON's folder, else `given` (the
+// document itself, or a chapter JSON without a source that can be found).
 std::string documentPathOf(const chapter::Chapter& ch, const std::string& given);
 
 // ---- Mechanical fixes ----

@@ -100,8 +100,10 @@ TEST(JudgeStyleOverrides, ResolvesTheStyleBeforeThePid) {
 TEST(DocumentPathOf, TheRecordedSourceOrTheGivenPath) {
   chapter::Chapter ch;
   EXPECT_EQ(documentPathOf(ch, "ch.json"), "ch.json");
-  ch.SourcePath = "book/ch3.docx";
-  EXPECT_EQ(documentPathOf(ch, "ch.json"), "book/ch3.docx");
+  ch.SourcePath = "book/ch3.docx";  // nothing there, read against the JSON's folder
+  EXPECT_EQ(documentPathOf(ch, "ch.json"), "ch.json");
+  ch.SourcePath = "internal/batch_test.cc";  // a file that is there
+  EXPECT_EQ(documentPathOf(ch, "ch.json"), "internal/batch_test.cc");
 }
 
 }  // namespace
