@@ -72,7 +72,7 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
     if (!hint.mayMatch(p.Text)) return out;
     quotedWords quoted(p.Text);
     checkEntry(e, ex, message, p.Text, autofix, quoted, out);
-    if (autofix) judgeQuotations(p.Text, out);
+    if (autofix) judgeQuotations(p, out);
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
@@ -119,7 +119,7 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
     for (size_t i : maybe) checkEntry(entries[i], ex, message, p.Text, autofix, quoted, out);
     // A mark moved into a quotation needs the quotation, and its list, to
     // be prose.
-    if (autofix) judgeQuotations(p.Text, out);
+    if (autofix) judgeQuotations(p, out);
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
