@@ -31,6 +31,26 @@ void releaseFreedMemory() {
 
 bool isSentenceEnd(char32_t r) { return r == U'.' || r == U'!' || r == U'?'; }
 
+// Whether the mark at `i` ends a sentence: a full stop, "!" or "?" that the
+// text's end, white space or a closing mark or bracket follows, and not the
+// last period of "e.g." or "i.e.". A period inside a version or a name
+// ("2.0", "libfoo1.2-dev", "example.org") ends nothing.
+bool endsSentenceAt(std::u32string_view runes, size_t i) {
+  if (!isSentenceEnd(runes[i])) return false;
+  if (i + 1 < runes.size()) {
+    const char32_t next = runes[i + 1];
+    const bool closing = next == U'"' || next == U'\'' || next == U')' || next == U']' || next == U'}' ||
+                         next == U'\u201D' || next == U'\u2019' || next == U'\u00BB';
+    if (!closing && !base::unicode::IsSpace(next)) return false;
+  }
+  if (runes[i] == U'.' && i >= 3 && runes[i - 2] == U'.') {
+    const char32_t a = base::unicode::ToLower(runes[i - 3]), b = base::unicode::ToLower(runes[i - 1]);
+    const bool word = i == 3 || !base::unicode::IsLetter(runes[i - 4]);
+    if (word && ((a == U'e' && b == U'g') || (a == U'i' && b == U'e'))) return false;
+  }
+  return true;
+}
+
 bool validSpan(const chapter::Span& s, size_t n) {
   return s.Start >= 0 && s.Start < s.End && static_cast<uint64_t>(s.End) <= n;
 }
@@ -379,16 +399,16 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
   if (!validSpan(s, n)) return {};
   const size_t start = static_cast<size_t>(s.Start), end = static_cast<size_t>(s.End);
   size_t from = start;
-  while (start - from < 90 && from > 0 && !isSentenceEnd(runes[from - 1])) --from;
+  while (start - from < 90 && from > 0 && !endsSentenceAt(runes, from - 1)) --from;
   size_t to = end;
   while (to - end < 90 && to < n) {
     ++to;
-    if (isSentenceEnd(runes[to - 1])) break;
+    if (endsSentenceAt(runes, to - 1)) break;
   }
-  // before + " «" + span + "» " + after with every run of white space
-  // collapsed to one blank and both ends trimmed; trimming the two parts
-  // first, as the blanks around the marks are collapsed anyway, changes
-  // nothing, so it is one pass. Written through a cursor into scratch
+  // before + "«" + span + "»" + after with every run of white space
+  // collapsed to one blank and both ends trimmed: the marks stand where
+  // the span begins and ends, so no blank is put before a mark of
+  // punctuation that the text does not have. One pass. Written through a cursor into scratch
   // room for the longest encoding, then copied at its size, as a finding
   // keeps its context for the rest of the run.
   thread_local std::string scratch;
@@ -421,11 +441,11 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
     }
   };
   for (size_t i = from; i < start; ++i) put(runes[i]);
-  put(U' ');
   put(U'\u00AB');
   for (size_t i = start; i < end; ++i) put(runes[i]);
-  put(U'\u00BB');
-  put(U' ');
+  // A blank that ends the span stands after its closing mark.
+  *at++ = '\xC2';
+  *at++ = '\xBB';
   for (size_t i = end; i < to; ++i) put(runes[i]);
   return std::string(begin, static_cast<size_t>(at - begin));
 }

@@ -377,9 +377,17 @@ TEST(ContextTest, Windows) {
   long_sentence += ".";
   const row rows[] = {
       {"First one. The second   sentence here. Third one.", {15, 21}, "The «second» sentence here."},
-      {"Ends here.Next", {10, 14}, "«Next»"},
+      // A period with no blank after it is part of a word or a number.
+      {"Ends here.Next", {10, 14}, "Ends here.«Next»"},
+      {"Use a tool, e.g. grep, on it. Then stop.", {17, 21}, "Use a tool, e.g. «grep», on it."},
+      {"First. Pick i.e. one. Go.", {17, 20}, "Pick i.e. «one»."},
+      {"Install libfoo1.2-dev or version 2.0 now. Then go.", {37, 40}, "Install libfoo1.2-dev or version 2.0 «now»."},
+      // No blank is put before punctuation the text does not have; a blank
+      // that ends the span stands after its mark.
+      {"It is (see 42). Next.", {11, 13}, "It is (see «42»)."},
+      {"One two. Three.", {4, 9}, "One «two.» Three."},
       {long_sentence, {0, 5}, "«Start» " + long_sentence.substr(6, 89)},
-      {"Héllo wörld.", {6, 11}, "Héllo «wörld» ."},
+      {"Héllo wörld.", {6, 11}, "Héllo «wörld»."},
       // Wider letters, and white space beyond ASCII collapsed like any.
       {"A\u2003b \U0001F600 c\u00A0d\u20AC.", {4, 5}, "A b «\U0001F600» c d\u20AC."},
       {"abc", {1, 5}, ""},

@@ -60,6 +60,25 @@ bool setsSentenceFlag(char32_t r) {
   }
 }
 
+// Whether the period at byte `at` may end a sentence: the text's end,
+// white space or a closing mark or bracket follows it, and it is not the
+// last period of "e.g." or "i.e.".
+bool periodEndsSentence(std::string_view text, size_t at) {
+  const std::string_view rest = text.substr(at + 1);
+  if (!rest.empty()) {
+    const char c = rest[0];
+    const bool closing = c == '"' || c == '\'' || c == ')' || c == ']' || c == '}' ||
+                         rest.starts_with("\u201D") || rest.starts_with("\u2019");
+    if (!closing && !isSpace(decodeAt(rest, 0).rune)) return false;
+  }
+  if (at >= 3 && text[at - 2] == '.') {
+    const char a = static_cast<char>(text[at - 3] | 0x20), b = static_cast<char>(text[at - 1] | 0x20);
+    const bool word = at == 3 || !((text[at - 4] | 0x20) >= 'a' && (text[at - 4] | 0x20) <= 'z');
+    if (word && ((a == 'e' && b == 'g') || (a == 'i' && b == 'e'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const base::Regex& properWordPattern() {
@@ -128,6 +147,9 @@ offsetSet sentenceStarts(std::string_view text) {
     size_t at = i;
     i += static_cast<size_t>(d.size);
     if (at == 0 && isBulletMark(r)) continue;
+    // A period inside a word or a number ("example.org", "2.0",
+    // "libfoo1.2-dev") or the last of "e.g." and "i.e." ends no sentence.
+    if (r == U'.' && !periodEndsSentence(text, at)) continue;
     if (setsSentenceFlag(r)) {
       flag = true;
       continue;

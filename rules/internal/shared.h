@@ -91,7 +91,9 @@ class offsetSet {
 // The byte offsets at which sentences of `text` begin. A flag, set at the
 // start, is set again by a newline, "!", '"', ".", ":", "?", "“", "‘", "("
 // or "["; white space, "'" and "’" leave it alone; any other code point
-// joins the result when the flag is set, and clears it. At byte 0 a bullet
+// joins the result when the flag is set, and clears it. A period that a
+// letter, a digit or another mark follows ("example.org", "2.0") or that
+// ends "e.g." or "i.e." passes like white space. At byte 0 a bullet
 // mark ("*", "+", "-", "·", "–", "—", "•", "‣", "▪", "▫", "◦") is passed over.
 offsetSet sentenceStarts(std::string_view text);
 
