@@ -37,6 +37,9 @@ void checkEntry(const regexEntry& e, const excluder& ex, const std::string& mess
     // The template sees every group of the match; the fix replaces only the
     // reported group's text.
     if (!e.tmpl.empty()) d.Fix = Fix{std::string(h.text), e.re.Expand(e.tmpl, text, h.groups)};
+    // A template that gives the found text back proposes nothing: the
+    // finding stands without a fix ("$1" for a form a person rewords).
+    if (d.Fix && d.Fix->Replace == d.Fix->Find) d.Fix.reset();
     if (autofix && d.Fix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
     requireEvidence(e.ev, text, whole.start, d);
     out.push_back(std::move(d));
