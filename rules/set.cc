@@ -268,8 +268,17 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
       if (!p || !inScope(*p, m)) continue;
       bool overlaps = false;
       for (const chapter::Span& s : p->Protected) overlaps = overlaps || s.Overlaps(d.Span);
-      // Rare: only findings that touch protected text need the runes.
-      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, decodeRunes(p->Text), d)) continue;
+      // Rare: only findings that touch protected text need the runes. One
+      // that only suggests (its rule is not autofix, or it carries no fix)
+      // is kept for a person to read, without the change it would make
+      // there; a mechanical fix that would alter the text goes with its
+      // finding.
+      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, decodeRunes(p->Text), d)) {
+        const bool suggests = d.Suggest || (d.Fix && !m.Autofix);
+        if (!suggests) continue;
+        d.Fix.reset();
+        d.Suggest.reset();
+      }
       if (d.Severity.empty()) d.Severity = m.Severity;
       if (d.Message.empty()) d.Message = m.Message;
       if (d.StyleRef.empty()) d.StyleRef = m.StyleRef;

@@ -137,16 +137,21 @@ TEST(RunTest, ProtectedOverlap) {
     Diagnostic d;
     bool aware;
     bool kept;
+    bool autofix = true;
+    bool bare = false;  // kept without its fix or suggestion
   };
   const row rows[] = {
       {"touching before", at(0, 0, 4), false, true},
       {"touching after", at(0, 10, 14), false, true},
       {"overlapping, no fix", at(0, 3, 5), false, false},
+      // A suggestion is read by a person: the finding stays, its change on
+      // protected text goes.
       {"overlapping, only a suggestion", [] {
          Diagnostic d = at(0, 0, 10);
          d.Suggest = Fix{"Run ls -la", "Type ls -la"};
          return d;
-       }(), false, false},
+       }(), false, true, true, true},
+      {"a rule that only suggests", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, true, false, true},
       {"fix keeps the protected piece", withFix(at(0, 0, 10), "Run ls -la", "Type ls -la"), false, true},
       {"fix loses the protected piece", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, false},
       {"fix keeps only the overlapped piece", withFix(at(0, 0, 6), "Run ls", "Type ls"), false, true},
@@ -154,11 +159,16 @@ TEST(RunTest, ProtectedOverlap) {
       {"fix past the text", withFix(at(0, 0, 99), "x", "ls -la"), false, false},
   };
   for (const row& r : rows) {
-    rules::Meta m = metaFor("tovrel.test.protected", true);
+    rules::Meta m = metaFor("tovrel.test.protected", r.autofix);
     std::unique_ptr<Rule> rule = r.aware ? std::unique_ptr<Rule>(std::make_unique<fakeAwareRule>(m, std::vector{r.d}))
                                          : std::unique_ptr<Rule>(std::make_unique<fakeRule>(m, std::vector{r.d}));
     Set s = setOf(one(std::move(rule)));
-    EXPECT_EQ(s.Run(ch).size(), r.kept ? 1u : 0u) << r.name;
+    const std::vector<Diagnostic> got = s.Run(ch);
+    EXPECT_EQ(got.size(), r.kept ? 1u : 0u) << r.name;
+    if (r.bare && got.size() == 1) {
+      EXPECT_FALSE(got[0].Fix) << r.name;
+      EXPECT_FALSE(got[0].Suggest) << r.name;
+    }
   }
 }
 
