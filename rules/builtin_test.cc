@@ -135,6 +135,28 @@ TEST(BuiltinTest, QuotationMarksAreMovedOnlyInChaptersOfProse) {
   }
 }
 
+// A finding of a few characters around a mark quotes the words a reader
+// looks for, not the window the pattern took.
+TEST(BuiltinTest, MessagesQuoteTheWordsFound) {
+  const struct {
+    const char* id;
+    const char* text;
+    const char* quoted;
+  } rows[] = {
+      {"tovrel.mech.smart-quotes", "We don't stop.", "(found \"don't\")"},
+      {"tovrel.mech.em-dash", "It is the first front end\u2014command-line based.",
+       "(found \"end\u2014command-line\")"},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::unique_ptr<Rule>> one;
+    one.push_back(builtinRule(r.id));
+    Set s(std::move(one), DefaultProfile());
+    std::vector<Diagnostic> got = s.Run(chapter::testchapter::Prose({r.text}));
+    ASSERT_EQ(got.size(), 1u) << r.id;
+    EXPECT_NE(got[0].Message.find(r.quoted), std::string::npos) << got[0].Message;
+  }
+}
+
 // Each finding as the lint cases write it (codedtest::shown), joined by
 // " | ".
 std::string shownAll(const chapter::Chapter& ch, const std::vector<Diagnostic>& ds) {
