@@ -1,5 +1,6 @@
 #include "rules/internal/capitals.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -212,8 +213,14 @@ bool inCapitalTitle(std::string_view text, size_t start, size_t end) {
     i = j + 1;
   }
   if (runEnd == 0 || end > runEnd || start >= runEnd) return false;
-  // A title: a capitalized word follows the run.
-  return i < text.size() && isUpper(text[i]) && i + 1 < text.size() && isLower(text[i + 1]);
+  // A title: a capitalized word follows the run, or a dash or a colon
+  // follows a run of two words or more ("BACK TO BASICS RFC — Internet").
+  if (i < text.size() && isUpper(text[i]) && i + 1 < text.size() && isLower(text[i + 1])) return true;
+  const bool words = text.substr(0, runEnd).find(' ') != std::string_view::npos;
+  const std::string_view rest = text.substr(std::min(runEnd + 1, text.size()));
+  return words && runEnd < text.size() &&
+         (rest.starts_with("\u2014") || rest.starts_with("\u2013") || rest.starts_with("- ") ||
+          text[runEnd] == ':');
 }
 
 }  // namespace rules

@@ -62,6 +62,8 @@ TEST(CapitalsTest, ExpansionsBesideAndTitlesInCapitals) {
       {"Its [MTU], the maximal unit, is set.", false, false},
       {"[BACK] TO BASICS Directories hold files.", false, true},
       {"BACK TO [BASICS] Directories hold files.", false, true},
+      {"BACK TO BASICS [RFC] \u2014 Internet standards", false, true},
+      {"[OLAP] OLTP are two kinds.", false, false},
       {"[APT] is a vast project.", false, false},
       {"[APT] IS A VAST PROJECT", false, false},
   };

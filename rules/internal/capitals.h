@@ -33,9 +33,10 @@ bool insideQuotedSectionName(std::string_view text, size_t start, size_t end);
 bool expandedBeside(std::string_view text, size_t start, size_t end);
 
 // True when the bytes [start, end) lie in the run of words in capitals
-// that opens `text` and a capitalized word follows the run: the title of
-// a box set in capitals ("BACK TO BASICS Directories", "TOOL Developer's
-// database").
+// that opens `text` and a capitalized word follows the run, or a dash or
+// a colon follows a run of two words or more: the title of a box set in
+// capitals ("BACK TO BASICS Directories", "TOOL Developer's database",
+// "BACK TO BASICS RFC — Internet standards").
 bool inCapitalTitle(std::string_view text, size_t start, size_t end);
 
 }  // namespace rules
