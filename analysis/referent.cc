@@ -8,8 +8,8 @@ namespace {
 // Whether sentence `s` opens on a subject that a following "It" plainly
 // takes up: a singular noun phrase opened by "the", "a", "an", "each",
 // "every" or a possessive ("The cache fills. It drops ..."), or a name in
-// capitals of its own ("SQLite locks the file. It ..."), followed within
-// four fields by a verb.
+// capitals of its own ("SQLite is small. It ..."), followed within four
+// fields by a verb, with a singular head right before it.
 bool opensOnSubject(const sentence& s) {
   if (s.size() < 2) return false;
   const std::string first = lowerCase(trimMarks(s[0].text, U"\"'\u201C\u2018("));
@@ -24,7 +24,13 @@ bool opensOnSubject(const sentence& s) {
   for (size_t k = 1; k < s.size() && k <= 4; ++k) {
     // A comma before the verb is an opening phrase, not the subject.
     if (s[k - 1].text.ends_with(',')) return false;
-    if (isVerb(s.cls(k))) return true;
+    if (!isVerb(s.cls(k))) continue;
+    // The head before the verb must be singular for "It" to take it up:
+    // "The examples use the file. It holds ..." means the file.
+    const std::string_view head = s.w(k - 1);
+    const bool plural = head.size() > 2 && head.back() == 's' && !head.ends_with("ss") && !head.ends_with("us") &&
+                        !head.ends_with("is");
+    return !plural;
   }
   return false;
 }

@@ -40,6 +40,8 @@ TEST(Referent, Sentences) {
       {"It holds pages. It can stall.", {"It holds", "It can"}},
       {"After a while, the cache fills. It can stall.", {"It can"}},
       {"The cache holds pages. This can stall.", {"This can"}},
+      // A plural subject is not what "It" takes up.
+      {"The examples use a file. It holds rows.", {"It holds"}},
   };
   for (const row& r : rows) EXPECT_EQ(found(checkReferent, r.text), r.want) << r.text;
 }
