@@ -151,6 +151,8 @@ std::vector<Diagnostic*> dedupeOrder(const std::vector<Diagnostic*>& order) {
 }
 
 bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d);
+bool protectedReadsAsWords(const chapter::Paragraph& p, std::u32string_view runes, const chapter::Span& s);
+bool readsWords(std::string_view id);
 std::string contextForRunes(std::u32string_view runes, const chapter::Span& s);
 std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s);
 
@@ -269,13 +271,14 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
       bool overlaps = false;
       for (const chapter::Span& s : p->Protected) overlaps = overlaps || s.Overlaps(d.Span);
       // Rare: only findings that touch protected text need the runes. One
-      // that only suggests (its rule is not autofix, or it carries no fix)
-      // is kept for a person to read, without the change it would make
-      // there; a mechanical fix that would alter the text goes with its
-      // finding.
+      // that only suggests (its rule is not autofix, or it carries no fix),
+      // of a rule that reads what words say rather than their form, on
+      // protected words (a link's text, a field's result) is kept for a
+      // person to read, without the change it would make there; on code,
+      // or with a mechanical fix that would alter the text, it goes.
       if (overlaps && !aware && !fixPreservesProtectedRunes(*p, decodeRunes(p->Text), d)) {
         const bool suggests = d.Suggest || (d.Fix && !m.Autofix);
-        if (!suggests) continue;
+        if (!suggests || !readsWords(m.ID) || !protectedReadsAsWords(*p, decodeRunes(p->Text), d.Span)) continue;
         d.Fix.reset();
         d.Suggest.reset();
       }
@@ -387,6 +390,49 @@ bool fixPreservesProtected(const chapter::Paragraph& p, const Diagnostic& d) {
 }
 
 namespace {
+
+// Whether the rule `id` judges what words say (its family is "xref",
+// "voice", "words" or "grammar"), not their form: casing and punctuation
+// on protected text belong to the literal as often as not.
+bool readsWords(std::string_view id) {
+  const size_t a = id.find('.');
+  if (a == std::string_view::npos) return false;
+  const size_t b = id.find('.', a + 1);
+  const std::string_view family = id.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
+  return family == "xref" || family == "voice" || family == "words" || family == "grammar";
+}
+
+// Whether every protected span that `s` overlaps reads as words: letters,
+// blanks, hyphens, apostrophes and the marks of a sentence, with no mark of
+// code and no token read as code. A link's text and a field's result do;
+// a path, a command or a quoted literal does not.
+bool protectedReadsAsWords(const chapter::Paragraph& p, std::u32string_view runes, const chapter::Span& s) {
+  const int64_t n = static_cast<int64_t>(runes.size());
+  for (const chapter::Span& c : p.CodeShaped) {
+    if (c.Overlaps(s)) return false;
+  }
+  for (const chapter::Span& q : p.Protected) {
+    if (!q.Overlaps(s)) continue;
+    bool letter = false;
+    for (int64_t i = std::max<int64_t>(q.Start, 0); i < std::min(q.End, n); ++i) {
+      const char32_t r = runes[size_t(i)];
+      if (base::unicode::IsLetter(r)) {
+        letter = true;
+        continue;
+      }
+      if (r == U' ' || r == U'\u2019' || r == U',' || r == U'\u2013') continue;
+      // A hyphen inside a word, not one that opens a flag ("-la").
+      if (r == U'-' && i > q.Start && base::unicode::IsLetter(runes[size_t(i - 1)])) continue;
+      if ((r == U'.' || r == U'?' || r == U'!' || r == U';' || r == U':') &&
+          (i + 1 >= n || runes[size_t(i + 1)] == U' ')) {
+        continue;
+      }
+      return false;
+    }
+    if (!letter) return false;
+  }
+  return true;
+}
 
 bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d) {
   if (!d.Fix) return false;

@@ -144,14 +144,13 @@ TEST(RunTest, ProtectedOverlap) {
       {"touching before", at(0, 0, 4), false, true},
       {"touching after", at(0, 10, 14), false, true},
       {"overlapping, no fix", at(0, 3, 5), false, false},
-      // A suggestion is read by a person: the finding stays, its change on
-      // protected text goes.
+      // On code even a suggestion goes (words: ProtectedWords below).
       {"overlapping, only a suggestion", [] {
          Diagnostic d = at(0, 0, 10);
          d.Suggest = Fix{"Run ls -la", "Type ls -la"};
          return d;
-       }(), false, true, true, true},
-      {"a rule that only suggests", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, true, false, true},
+       }(), false, false},
+      {"a rule that only suggests", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, false, false},
       {"fix keeps the protected piece", withFix(at(0, 0, 10), "Run ls -la", "Type ls -la"), false, true},
       {"fix loses the protected piece", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, false},
       {"fix keeps only the overlapped piece", withFix(at(0, 0, 6), "Run ls", "Type ls"), false, true},
@@ -170,6 +169,49 @@ TEST(RunTest, ProtectedOverlap) {
       EXPECT_FALSE(got[0].Suggest) << r.name;
     }
   }
+}
+
+// Protected words (a link's text, a field's result) keep a finding that
+// only suggests, shown without the change; a mechanical fix that would
+// alter them, or a finding on code, goes.
+TEST(RunTest, ProtectedWordsKeepWhatOnlySuggests) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {para(0, "P", "See the section below. Open /etc/hosts now.")};
+  ch.Paragraphs[0].Protected = {{4, 21}, {28, 38}};
+  struct row {
+    const char* name;
+    Diagnostic d;
+    bool autofix;
+    bool kept;
+  };
+  const row rows[] = {
+      {"a suggestion on a link's words", [] {
+         Diagnostic d = at(0, 12, 21);
+         d.Suggest = Fix{"section below", "following section"};
+         return d;
+       }(), true, true},
+      {"a rule that only suggests", withFix(at(0, 16, 21), "below", "following"), false, true},
+      {"a mechanical fix", withFix(at(0, 16, 21), "below", "following"), true, false},
+      {"a plain finding", at(0, 16, 21), false, false},
+      {"a suggestion on a path", [] {
+         Diagnostic d = at(0, 28, 38);
+         d.Suggest = Fix{"/etc/hosts", "/etc/host"};
+         return d;
+       }(), false, false},
+  };
+  for (const row& r : rows) {
+    Set s = setOf(one(std::make_unique<fakeRule>(metaFor("tovrel.xref.test", r.autofix), std::vector{r.d})));
+    const std::vector<Diagnostic> got = s.Run(ch);
+    ASSERT_EQ(got.size(), r.kept ? 1u : 0u) << r.name;
+    if (r.kept) {
+      EXPECT_FALSE(got[0].Fix) << r.name;
+      EXPECT_FALSE(got[0].Suggest) << r.name;
+    }
+  }
+  // Casing and punctuation on protected words belong to the literal.
+  Diagnostic casing = at(0, 4, 7);
+  casing.Suggest = Fix{"the", "The"};
+  EXPECT_TRUE(setOf(one(std::make_unique<fakeRule>(metaFor("tovrel.caps.test"), std::vector{casing}))).Run(ch).empty());
 }
 
 TEST(RunTest, ProtectedAwareFindingsCarryNoFix) {
