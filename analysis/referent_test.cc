@@ -31,6 +31,17 @@ TEST(Referent, Sentences) {
       {"Those ran.", {}},                        // "ran" is in no verb list
       {"That.", {}},
       {"This", {}},
+      // "It" after a sentence that opens on its subject takes it up.
+      {"The cache holds pages. It drops the oldest.", {}},
+      {"SQLite is small. It can wait.", {}},
+      {"Each worker reads a queue. It can stall.", {}},
+      // A subject that is itself a referent, a phrase before the subject,
+      // or a "This" tell nothing.
+      {"It holds pages. It can stall.", {"It holds", "It can"}},
+      {"After a while, the cache fills. It can stall.", {"It can"}},
+      {"The cache holds pages. This can stall.", {"This can"}},
+      // A plural subject is not what "It" takes up.
+      {"The examples use a file. It holds rows.", {"It holds"}},
   };
   for (const row& r : rows) EXPECT_EQ(found(checkReferent, r.text), r.want) << r.text;
 }

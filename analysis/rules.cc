@@ -18,6 +18,9 @@ namespace analysis {
 namespace {
 
 using sentenceCheck = spans (*)(const sentence&);
+// A check that reads the sentence before in the paragraph too (null for
+// the first).
+using pairCheck = spans (*)(const sentence&, const sentence* before);
 using paragraphCheck = spans (*)(const std::vector<field>&);
 
 // A rule checks each sentence (`check`) or each paragraph's fields
@@ -30,6 +33,7 @@ struct sentenceRow {
   std::string_view docs;   // its first sentence is every finding's reason
   sentenceCheck check;
   paragraphCheck paragraph = nullptr;
+  pairCheck pair = nullptr;
 };
 
 const sentenceRow kRows[] = {
@@ -38,8 +42,8 @@ const sentenceRow kRows[] = {
      "STYLE_ANALYSIS \u00a75 Sentence construction",
      "A sentence opening with a bare This, That, It or These makes the reader look backwards. The "
      "copyedit names the thing instead: \"This uses CPU\u2026\" became \"This inefficient querying uses "
-     "CPU\u2026\".",
-     checkReferent},
+     "CPU\u2026\". An \"It\" that takes up the subject of the sentence before is clear.",
+     nullptr, nullptr, checkReferent},
     {"tovrel.advice.which-that", rules::kWarning,
      "If this clause defines which one, house style uses \"that\", not \"which\".",
      "STYLE_ANALYSIS \u00a74 Word-level substitutions; CMOS 17 \u00a76.27, \u00a75.250",
@@ -147,9 +151,11 @@ class sentenceGroup {
           out[i].push_back(std::move(d));
         }
       };
-      for (const sentence& s : st.sentences) {
+      for (size_t k = 0; k < st.sentences.size(); ++k) {
+        const sentence& s = st.sentences[k];
         for (size_t i = 0; i < rows.size(); ++i) {
           if (rows[i]->check) add(i, rows[i]->check(s));
+          if (rows[i]->pair) add(i, rows[i]->pair(s, k > 0 ? &st.sentences[k - 1] : nullptr));
         }
       }
       for (size_t i = 0; i < rows.size(); ++i) {

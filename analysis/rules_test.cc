@@ -140,7 +140,7 @@ TEST(Rules, FillersCountTheWholeParagraph) {
 // stay inside their fields: nothing is read beyond the last one.
 TEST(Rules, ShortSentencesStayInBounds) {
   using checktest::check;
-  const check checks[] = {checkReferent,   checkWhichThat,  checkCommaSplice, checkSerialComma,
+  const check checks[] = {+[](const sentence& s) { return checkReferent(s, nullptr); },   checkWhichThat,  checkCommaSplice, checkSerialComma,
                           checkInlineList, checkClauseCount, checkPassive,    checkMissingArticle};
   const std::vector<std::string> words = {
       "This",  "it",  "is",    "which", "which,", "and", "or",    ",",     "tool,", "file",  "(",  ")",

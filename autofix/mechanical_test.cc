@@ -145,10 +145,15 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
     std::vector<std::string> want;  // "find=>suggestion", in order
   };
   const Case cases[] = {
-      {"tovrel.voice.first-person", "Use our best judgment.", {"our=>your"}},
-      {"tovrel.voice.first-person", "We've provided a script.", {"We've=>you have"}},
-      {"tovrel.voice.first-person", "I'm sure we're done.", {"I'm=>you are", "we're=>you are"}},
-      {"tovrel.voice.first-person", "I.e., we point it at the server.", {"we=>you"}},
+      // "You" only for the tutorial forms; the author's own first person is
+      // reported without a rewording.
+      {"tovrel.voice.first-person", "Use our best judgment.", {"our=>"}},
+      {"tovrel.voice.first-person", "We've provided a script.", {"We've=>"}},
+      {"tovrel.voice.first-person", "I'm sure we're done.", {"I'm=>", "we're=>"}},
+      {"tovrel.voice.first-person", "I.e., we point it at the server.", {"we=>"}},
+      {"tovrel.voice.first-person", "Now we can run it, and we'll see.", {"we can=>you can", "we'll=>you will"}},
+      {"tovrel.voice.first-person", "Let's build it.", {"Let's=>You can"}},
+      {"tovrel.voice.first-person", "I think that our sample fits. In our setup it runs.", {"I=>", "our=>", "our=>"}},
       {"tovrel.voice.pov-mix", "I.e., we point it at the server.", {}},
       {"tovrel.caps.hyphenated-compound", "Non-English speakers read it.", {}},
       {"tovrel.caps.hyphenated-compound", "We stream Real-Time data.", {"Time=>time"}},

@@ -89,12 +89,31 @@ std::vector<std::vector<size_t>> listRuns(const chapter::Chapter& ch) {
     open.clear();
   };
   const std::vector<chapter::Paragraph>& ps = ch.Paragraphs;
+  // Code lines right after an item of the open run: the item may go on
+  // after them.
+  bool codeAfterItem = false;
   for (size_t i = 0; i < ps.size(); ++i) {
     const chapter::Paragraph& p = ps[i];
     if (p.Text.empty()) continue;
     if (!p.List) {
+      if (p.Tag == "CODE" && !open.empty()) {
+        codeAfterItem = true;
+        continue;
+      }
       close();
+      codeAfterItem = false;
       continue;
+    }
+    if (codeAfterItem) {
+      codeAfterItem = false;
+      const chapter::Paragraph& last = ps[open.back()];
+      // Opening in lower case at the item's level, it continues the item's
+      // sentence ("run <code> to see ..."): no item of its own.
+      if (p.Text[0] >= 'a' && p.Text[0] <= 'z' && last.Style == p.Style && last.List->Level == p.List->Level &&
+          last.Cell == p.Cell) {
+        continue;
+      }
+      close();
     }
     if (!open.empty()) {
       const chapter::Paragraph& last = ps[open.back()];

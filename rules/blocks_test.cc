@@ -39,6 +39,13 @@ TEST(ListRunsTest, GroupsByStyleLevelOrderAndCell) {
       {"style apart", {item("a"), other, item("b")}, {}},
       {"cell change closes", {item("a"), inCell, inCell2}, {}},
       {"empty items pass", {item("a"), item(""), item("b")}, {{0, 2}}},
+      // An item that goes on after its code line continues its sentence.
+      {"an item continued after code",
+       {item("Run it:"), tagged("CODE", "make"), item("to build it."), item("Then test it.")},
+       {{0, 3}}},
+      {"code between items closes the run",
+       {item("Run it:"), item("Build:"), tagged("CODE", "make"), item("Then test it."), item("Ship it.")},
+       {{0, 1}, {3, 4}}},
   };
   for (const row& r : rows) EXPECT_EQ(listRuns(chapterOf(r.ps)), r.want) << r.name;
 }

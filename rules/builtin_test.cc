@@ -101,6 +101,62 @@ TEST(BuiltinTest, AutofixRulesChangeWhatTheyShould) {
   }
 }
 
+// The quotation punctuation rule in whole chapters: where the chapter holds
+// code a quoted phrase may be a value or a command, so its mark is only
+// suggested; a quotation the extraction protects or reads as code keeps
+// its mark outside in any chapter.
+TEST(BuiltinTest, QuotationMarksAreMovedOnlyInChaptersOfProse) {
+  const std::string moved = "We call these the \"crash tests\".";
+  struct row {
+    const char* name;
+    chapter::Chapter ch;
+    bool fixed;
+  };
+  chapter::Chapter codeShaped = chapter::testchapter::Prose({moved, "Run make_all first."});
+  codeShaped.Paragraphs[1].CodeShaped.push_back({4, 12});
+  chapter::Chapter protectedQuote = chapter::testchapter::Prose({moved});
+  protectedQuote.Paragraphs[0].Protected.push_back({20, 29});
+  chapter::Chapter shapedQuote = chapter::testchapter::Prose({moved});
+  shapedQuote.Paragraphs[0].CodeShaped.push_back({20, 29});
+  const std::vector<row> rows = {
+      {"prose only", chapter::testchapter::Prose({moved, "They run at night."}), true},
+      {"a code paragraph", chapter::testchapter::Tagged({{"P", moved}, {"CODE", "make check"}}), false},
+      {"a code-shaped token elsewhere", codeShaped, false},
+      {"the quotation protected", protectedQuote, false},
+      {"the quotation code-shaped", shapedQuote, false},
+  };
+  for (const row& r : rows) {
+    std::vector<std::unique_ptr<Rule>> one;
+    one.push_back(builtinRule("tovrel.mech.quote-terminal-punct"));
+    Set s(std::move(one), DefaultProfile());
+    int fixes = 0;
+    for (const Diagnostic& d : s.Run(r.ch)) fixes += d.Fix.has_value();
+    EXPECT_EQ(fixes, r.fixed ? 1 : 0) << r.name;
+  }
+}
+
+// A finding of a few characters around a mark quotes the words a reader
+// looks for, not the window the pattern took.
+TEST(BuiltinTest, MessagesQuoteTheWordsFound) {
+  const struct {
+    const char* id;
+    const char* text;
+    const char* quoted;
+  } rows[] = {
+      {"tovrel.mech.smart-quotes", "We don't stop.", "(found \"don't\")"},
+      {"tovrel.mech.em-dash", "It is the first front end\u2014command-line based.",
+       "(found \"end\u2014command-line\")"},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::unique_ptr<Rule>> one;
+    one.push_back(builtinRule(r.id));
+    Set s(std::move(one), DefaultProfile());
+    std::vector<Diagnostic> got = s.Run(chapter::testchapter::Prose({r.text}));
+    ASSERT_EQ(got.size(), 1u) << r.id;
+    EXPECT_NE(got[0].Message.find(r.quoted), std::string::npos) << got[0].Message;
+  }
+}
+
 // Each finding as the lint cases write it (codedtest::shown), joined by
 // " | ".
 std::string shownAll(const chapter::Chapter& ch, const std::vector<Diagnostic>& ds) {

@@ -1,7 +1,9 @@
 #include "rules/internal/capitals.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/regex.h"
 #include "base/unicode.h"
@@ -113,6 +115,112 @@ bool insideQuotedSectionName(std::string_view text, size_t start, size_t end) {
   size_t y = z;
   while (y > 0 && isLetter(text[y - 1])) --y;
   return z < before && sectionWord(text.substr(y, z - y));
+}
+
+namespace {
+
+// Words an expansion may hold that give no letter to its acronym.
+bool smallWord(std::string_view w) {
+  static constexpr std::array<std::string_view, 10> kSmall = {"of", "and", "for", "the", "to",
+                                                              "a",  "an",  "in",  "on",  "or"};
+  const std::string lower = base::unicode::ToLower(w);
+  for (std::string_view s : kSmall) {
+    if (lower == s) return true;
+  }
+  return false;
+}
+
+// Whether the words read one by one (`next` gives the next word, empty at
+// the end) spell out `letters` by their initials; a small word may give
+// its letter ("table of contents", TOC) or be passed over between two that
+// do ("maximum transmission unit").
+template <typename Next>
+bool spellsOut(std::string_view letters, Next next) {
+  std::vector<std::string_view> words;
+  while (words.size() < 2 * letters.size() + 2) {
+    const std::string_view w = next();
+    if (w.empty()) break;
+    words.push_back(w);
+  }
+  auto from = [&](auto& self, size_t wi, size_t li) -> bool {
+    if (li == letters.size()) return true;
+    if (wi == words.size()) return false;
+    const std::string_view w = words[wi];
+    if (static_cast<char>(w[0] | 0x20) == static_cast<char>(letters[li] | 0x20) && self(self, wi + 1, li + 1)) {
+      return true;
+    }
+    return li > 0 && smallWord(w) && self(self, wi + 1, li);
+  };
+  return from(from, 0, 0);
+}
+
+}  // namespace
+
+bool expandedBeside(std::string_view text, size_t start, size_t end) {
+  std::string_view letters = text.substr(start, end - start);
+  if (letters.size() > 2 && letters.back() == 's') letters.remove_suffix(1);
+  if (letters.size() < 2) return false;
+  auto mark = [](char c) { return c == ' ' || c == ',' || c == '(' || c == ')' || c == ':' || c == '-'; };
+  // After: "OLAP (online analytical processing)", "OLAP, the online ...".
+  size_t i = end;
+  bool lead = true;
+  auto after = [&]() -> std::string_view {
+    for (;;) {
+      while (i < text.size() && (mark(text[i]) || static_cast<unsigned char>(text[i]) >= 0x80)) {
+        // Of the marks beyond ASCII only the dashes stand between.
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+          if (!text.substr(i).starts_with("\u2014") && !text.substr(i).starts_with("\u2013")) return {};
+          i += 3;
+          continue;
+        }
+        ++i;
+      }
+      size_t j = i;
+      while (j < text.size() && isLetter(text[j])) ++j;
+      std::string_view w = text.substr(i, j - i);
+      i = j;
+      // "OLAP, the online ...", "OLAP, or online ...".
+      if (lead && (w == "the" || w == "or")) continue;
+      lead = false;
+      return w;
+    }
+  };
+  if (spellsOut(letters, after)) return true;
+  // Before: "online analytical processing OLAP", the words right before
+  // read back to front.
+  std::string reversed(letters.rbegin(), letters.rend());
+  size_t k = start;
+  auto before = [&]() -> std::string_view {
+    while (k > 0 && mark(text[k - 1])) --k;
+    size_t j = k;
+    while (j > 0 && isLetter(text[j - 1])) --j;
+    std::string_view w = text.substr(j, k - j);
+    k = j;
+    return w;
+  };
+  return spellsOut(reversed, before);
+}
+
+bool inCapitalTitle(std::string_view text, size_t start, size_t end) {
+  // The run of words in capitals that opens the text.
+  size_t i = 0;
+  size_t runEnd = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && (isUpper(text[j]) || isDigit(text[j]))) ++j;
+    if (j - i < 2 || (j < text.size() && text[j] != ' ')) break;
+    runEnd = j;
+    i = j + 1;
+  }
+  if (runEnd == 0 || end > runEnd || start >= runEnd) return false;
+  // A title: a capitalized word follows the run, or a dash or a colon
+  // follows a run of two words or more ("BACK TO BASICS RFC — Internet").
+  if (i < text.size() && isUpper(text[i]) && i + 1 < text.size() && isLower(text[i + 1])) return true;
+  const bool words = text.substr(0, runEnd).find(' ') != std::string_view::npos;
+  const std::string_view rest = text.substr(std::min(runEnd + 1, text.size()));
+  return words && runEnd < text.size() &&
+         (rest.starts_with("\u2014") || rest.starts_with("\u2013") || rest.starts_with("- ") ||
+          text[runEnd] == ':');
 }
 
 }  // namespace rules

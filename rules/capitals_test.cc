@@ -44,5 +44,39 @@ TEST(CapitalsTest, InitialsAndQuotedSectionNames) {
   }
 }
 
+// The marked capitals with their expansion beside them, and the words of
+// a box title in capitals.
+TEST(CapitalsTest, ExpansionsBesideAndTitlesInCapitals) {
+  struct row {
+    const char* text;
+    bool expanded;
+    bool title;
+  };
+  const row rows[] = {
+      {"Its [MTU] (maximum transmission unit) is set.", true, false},
+      {"Its [MTU], the Maximum Transmission Unit, is set.", true, false},
+      {"The [WAL] \u2014 write-ahead log \u2014 grows.", true, false},
+      {"Set the maximum transmission unit [MTU] here.", true, false},
+      {"A table of contents [TOC] opens it.", true, false},  // "of" gives no letter
+      {"Its [MTUs] (maximum transmission units) vary.", true, false},
+      {"Its [MTU], the maximal unit, is set.", false, false},
+      {"[BACK] TO BASICS Directories hold files.", false, true},
+      {"BACK TO [BASICS] Directories hold files.", false, true},
+      {"BACK TO BASICS [RFC] \u2014 Internet standards", false, true},
+      {"[OLAP] OLTP are two kinds.", false, false},
+      {"[APT] is a vast project.", false, false},
+      {"[APT] IS A VAST PROJECT", false, false},
+  };
+  for (const row& r : rows) {
+    std::string text = r.text;
+    const size_t open = text.find('[');
+    text.erase(open, 1);
+    const size_t close = text.find(']');
+    text.erase(close, 1);
+    EXPECT_EQ(expandedBeside(text, open, close), r.expanded) << r.text;
+    EXPECT_EQ(inCapitalTitle(text, open, close), r.title) << r.text;
+  }
+}
+
 }  // namespace
 }  // namespace rules

@@ -31,6 +31,26 @@ void releaseFreedMemory() {
 
 bool isSentenceEnd(char32_t r) { return r == U'.' || r == U'!' || r == U'?'; }
 
+// Whether the mark at `i` ends a sentence: a full stop, "!" or "?" that the
+// text's end, white space or a closing mark or bracket follows, and not the
+// last period of "e.g." or "i.e.". A period inside a version or a name
+// ("2.0", "libfoo1.2-dev", "example.org") ends nothing.
+bool endsSentenceAt(std::u32string_view runes, size_t i) {
+  if (!isSentenceEnd(runes[i])) return false;
+  if (i + 1 < runes.size()) {
+    const char32_t next = runes[i + 1];
+    const bool closing = next == U'"' || next == U'\'' || next == U')' || next == U']' || next == U'}' ||
+                         next == U'\u201D' || next == U'\u2019' || next == U'\u00BB';
+    if (!closing && !base::unicode::IsSpace(next)) return false;
+  }
+  if (runes[i] == U'.' && i >= 3 && runes[i - 2] == U'.') {
+    const char32_t a = base::unicode::ToLower(runes[i - 3]), b = base::unicode::ToLower(runes[i - 1]);
+    const bool word = i == 3 || !base::unicode::IsLetter(runes[i - 4]);
+    if (word && ((a == U'e' && b == U'g') || (a == U'i' && b == U'e'))) return false;
+  }
+  return true;
+}
+
 bool validSpan(const chapter::Span& s, size_t n) {
   return s.Start >= 0 && s.Start < s.End && static_cast<uint64_t>(s.End) <= n;
 }
@@ -131,6 +151,8 @@ std::vector<Diagnostic*> dedupeOrder(const std::vector<Diagnostic*>& order) {
 }
 
 bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d);
+bool protectedReadsAsWords(const chapter::Paragraph& p, std::u32string_view runes, const chapter::Span& s);
+bool readsWords(std::string_view id);
 std::string contextForRunes(std::u32string_view runes, const chapter::Span& s);
 std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s);
 
@@ -248,8 +270,18 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
       if (!p || !inScope(*p, m)) continue;
       bool overlaps = false;
       for (const chapter::Span& s : p->Protected) overlaps = overlaps || s.Overlaps(d.Span);
-      // Rare: only findings that touch protected text need the runes.
-      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, decodeRunes(p->Text), d)) continue;
+      // Rare: only findings that touch protected text need the runes. One
+      // that only suggests (its rule is not autofix, or it carries no fix),
+      // of a rule that reads what words say rather than their form, on
+      // protected words (a link's text, a field's result) is kept for a
+      // person to read, without the change it would make there; on code,
+      // or with a mechanical fix that would alter the text, it goes.
+      if (overlaps && !aware && !fixPreservesProtectedRunes(*p, decodeRunes(p->Text), d)) {
+        const bool suggests = d.Suggest || (d.Fix && !m.Autofix);
+        if (!suggests || !readsWords(m.ID) || !protectedReadsAsWords(*p, decodeRunes(p->Text), d.Span)) continue;
+        d.Fix.reset();
+        d.Suggest.reset();
+      }
       if (d.Severity.empty()) d.Severity = m.Severity;
       if (d.Message.empty()) d.Message = m.Message;
       if (d.StyleRef.empty()) d.StyleRef = m.StyleRef;
@@ -359,6 +391,49 @@ bool fixPreservesProtected(const chapter::Paragraph& p, const Diagnostic& d) {
 
 namespace {
 
+// Whether the rule `id` judges what words say (its family is "xref",
+// "voice", "words" or "grammar"), not their form: casing and punctuation
+// on protected text belong to the literal as often as not.
+bool readsWords(std::string_view id) {
+  const size_t a = id.find('.');
+  if (a == std::string_view::npos) return false;
+  const size_t b = id.find('.', a + 1);
+  const std::string_view family = id.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
+  return family == "xref" || family == "voice" || family == "words" || family == "grammar";
+}
+
+// Whether every protected span that `s` overlaps reads as words: letters,
+// blanks, hyphens, apostrophes and the marks of a sentence, with no mark of
+// code and no token read as code. A link's text and a field's result do;
+// a path, a command or a quoted literal does not.
+bool protectedReadsAsWords(const chapter::Paragraph& p, std::u32string_view runes, const chapter::Span& s) {
+  const int64_t n = static_cast<int64_t>(runes.size());
+  for (const chapter::Span& c : p.CodeShaped) {
+    if (c.Overlaps(s)) return false;
+  }
+  for (const chapter::Span& q : p.Protected) {
+    if (!q.Overlaps(s)) continue;
+    bool letter = false;
+    for (int64_t i = std::max<int64_t>(q.Start, 0); i < std::min(q.End, n); ++i) {
+      const char32_t r = runes[size_t(i)];
+      if (base::unicode::IsLetter(r)) {
+        letter = true;
+        continue;
+      }
+      if (r == U' ' || r == U'\u2019' || r == U',' || r == U'\u2013') continue;
+      // A hyphen inside a word, not one that opens a flag ("-la").
+      if (r == U'-' && i > q.Start && base::unicode::IsLetter(runes[size_t(i - 1)])) continue;
+      if ((r == U'.' || r == U'?' || r == U'!' || r == U';' || r == U':') &&
+          (i + 1 >= n || runes[size_t(i + 1)] == U' ')) {
+        continue;
+      }
+      return false;
+    }
+    if (!letter) return false;
+  }
+  return true;
+}
+
 bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d) {
   if (!d.Fix) return false;
   const int64_t n = static_cast<int64_t>(runes.size());
@@ -379,16 +454,16 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
   if (!validSpan(s, n)) return {};
   const size_t start = static_cast<size_t>(s.Start), end = static_cast<size_t>(s.End);
   size_t from = start;
-  while (start - from < 90 && from > 0 && !isSentenceEnd(runes[from - 1])) --from;
+  while (start - from < 90 && from > 0 && !endsSentenceAt(runes, from - 1)) --from;
   size_t to = end;
   while (to - end < 90 && to < n) {
     ++to;
-    if (isSentenceEnd(runes[to - 1])) break;
+    if (endsSentenceAt(runes, to - 1)) break;
   }
-  // before + " «" + span + "» " + after with every run of white space
-  // collapsed to one blank and both ends trimmed; trimming the two parts
-  // first, as the blanks around the marks are collapsed anyway, changes
-  // nothing, so it is one pass. Written through a cursor into scratch
+  // before + "«" + span + "»" + after with every run of white space
+  // collapsed to one blank and both ends trimmed: the marks stand where
+  // the span begins and ends, so no blank is put before a mark of
+  // punctuation that the text does not have. One pass. Written through a cursor into scratch
   // room for the longest encoding, then copied at its size, as a finding
   // keeps its context for the rest of the run.
   thread_local std::string scratch;
@@ -421,11 +496,11 @@ std::string contextForRunes(std::u32string_view runes, const chapter::Span& s) {
     }
   };
   for (size_t i = from; i < start; ++i) put(runes[i]);
-  put(U' ');
   put(U'\u00AB');
   for (size_t i = start; i < end; ++i) put(runes[i]);
-  put(U'\u00BB');
-  put(U' ');
+  // A blank that ends the span stands after its closing mark.
+  *at++ = '\xC2';
+  *at++ = '\xBB';
   for (size_t i = end; i < to; ++i) put(runes[i]);
   return std::string(begin, static_cast<size_t>(at - begin));
 }

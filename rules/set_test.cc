@@ -137,16 +137,20 @@ TEST(RunTest, ProtectedOverlap) {
     Diagnostic d;
     bool aware;
     bool kept;
+    bool autofix = true;
+    bool bare = false;  // kept without its fix or suggestion
   };
   const row rows[] = {
       {"touching before", at(0, 0, 4), false, true},
       {"touching after", at(0, 10, 14), false, true},
       {"overlapping, no fix", at(0, 3, 5), false, false},
+      // On code even a suggestion goes (words: ProtectedWords below).
       {"overlapping, only a suggestion", [] {
          Diagnostic d = at(0, 0, 10);
          d.Suggest = Fix{"Run ls -la", "Type ls -la"};
          return d;
        }(), false, false},
+      {"a rule that only suggests", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, false, false},
       {"fix keeps the protected piece", withFix(at(0, 0, 10), "Run ls -la", "Type ls -la"), false, true},
       {"fix loses the protected piece", withFix(at(0, 0, 10), "Run ls -la", "Type ls"), false, false},
       {"fix keeps only the overlapped piece", withFix(at(0, 0, 6), "Run ls", "Type ls"), false, true},
@@ -154,12 +158,60 @@ TEST(RunTest, ProtectedOverlap) {
       {"fix past the text", withFix(at(0, 0, 99), "x", "ls -la"), false, false},
   };
   for (const row& r : rows) {
-    rules::Meta m = metaFor("tovrel.test.protected", true);
+    rules::Meta m = metaFor("tovrel.test.protected", r.autofix);
     std::unique_ptr<Rule> rule = r.aware ? std::unique_ptr<Rule>(std::make_unique<fakeAwareRule>(m, std::vector{r.d}))
                                          : std::unique_ptr<Rule>(std::make_unique<fakeRule>(m, std::vector{r.d}));
     Set s = setOf(one(std::move(rule)));
-    EXPECT_EQ(s.Run(ch).size(), r.kept ? 1u : 0u) << r.name;
+    const std::vector<Diagnostic> got = s.Run(ch);
+    EXPECT_EQ(got.size(), r.kept ? 1u : 0u) << r.name;
+    if (r.bare && got.size() == 1) {
+      EXPECT_FALSE(got[0].Fix) << r.name;
+      EXPECT_FALSE(got[0].Suggest) << r.name;
+    }
   }
+}
+
+// Protected words (a link's text, a field's result) keep a finding that
+// only suggests, shown without the change; a mechanical fix that would
+// alter them, or a finding on code, goes.
+TEST(RunTest, ProtectedWordsKeepWhatOnlySuggests) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {para(0, "P", "See the section below. Open /etc/hosts now.")};
+  ch.Paragraphs[0].Protected = {{4, 21}, {28, 38}};
+  struct row {
+    const char* name;
+    Diagnostic d;
+    bool autofix;
+    bool kept;
+  };
+  const row rows[] = {
+      {"a suggestion on a link's words", [] {
+         Diagnostic d = at(0, 12, 21);
+         d.Suggest = Fix{"section below", "following section"};
+         return d;
+       }(), true, true},
+      {"a rule that only suggests", withFix(at(0, 16, 21), "below", "following"), false, true},
+      {"a mechanical fix", withFix(at(0, 16, 21), "below", "following"), true, false},
+      {"a plain finding", at(0, 16, 21), false, false},
+      {"a suggestion on a path", [] {
+         Diagnostic d = at(0, 28, 38);
+         d.Suggest = Fix{"/etc/hosts", "/etc/host"};
+         return d;
+       }(), false, false},
+  };
+  for (const row& r : rows) {
+    Set s = setOf(one(std::make_unique<fakeRule>(metaFor("tovrel.xref.test", r.autofix), std::vector{r.d})));
+    const std::vector<Diagnostic> got = s.Run(ch);
+    ASSERT_EQ(got.size(), r.kept ? 1u : 0u) << r.name;
+    if (r.kept) {
+      EXPECT_FALSE(got[0].Fix) << r.name;
+      EXPECT_FALSE(got[0].Suggest) << r.name;
+    }
+  }
+  // Casing and punctuation on protected words belong to the literal.
+  Diagnostic casing = at(0, 4, 7);
+  casing.Suggest = Fix{"the", "The"};
+  EXPECT_TRUE(setOf(one(std::make_unique<fakeRule>(metaFor("tovrel.caps.test"), std::vector{casing}))).Run(ch).empty());
 }
 
 TEST(RunTest, ProtectedAwareFindingsCarryNoFix) {
@@ -377,9 +429,17 @@ TEST(ContextTest, Windows) {
   long_sentence += ".";
   const row rows[] = {
       {"First one. The second   sentence here. Third one.", {15, 21}, "The «second» sentence here."},
-      {"Ends here.Next", {10, 14}, "«Next»"},
+      // A period with no blank after it is part of a word or a number.
+      {"Ends here.Next", {10, 14}, "Ends here.«Next»"},
+      {"Use a tool, e.g. grep, on it. Then stop.", {17, 21}, "Use a tool, e.g. «grep», on it."},
+      {"First. Pick i.e. one. Go.", {17, 20}, "Pick i.e. «one»."},
+      {"Install libfoo1.2-dev or version 2.0 now. Then go.", {37, 40}, "Install libfoo1.2-dev or version 2.0 «now»."},
+      // No blank is put before punctuation the text does not have; a blank
+      // that ends the span stands after its mark.
+      {"It is (see 42). Next.", {11, 13}, "It is (see «42»)."},
+      {"One two. Three.", {4, 9}, "One «two.» Three."},
       {long_sentence, {0, 5}, "«Start» " + long_sentence.substr(6, 89)},
-      {"Héllo wörld.", {6, 11}, "Héllo «wörld» ."},
+      {"Héllo wörld.", {6, 11}, "Héllo «wörld»."},
       // Wider letters, and white space beyond ASCII collapsed like any.
       {"A\u2003b \U0001F600 c\u00A0d\u20AC.", {4, 5}, "A b «\U0001F600» c d\u20AC."},
       {"abc", {1, 5}, ""},

@@ -1,5 +1,6 @@
 #include "rules/internal/shared.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "base/unicode.h"
@@ -57,6 +58,25 @@ bool setsSentenceFlag(char32_t r) {
     default:
       return false;
   }
+}
+
+// Whether the period at byte `at` may end a sentence: the text's end,
+// white space or a closing mark or bracket follows it, and it is not the
+// last period of "e.g." or "i.e.".
+bool periodEndsSentence(std::string_view text, size_t at) {
+  const std::string_view rest = text.substr(at + 1);
+  if (!rest.empty()) {
+    const char c = rest[0];
+    const bool closing = c == '"' || c == '\'' || c == ')' || c == ']' || c == '}' ||
+                         rest.starts_with("\u201D") || rest.starts_with("\u2019");
+    if (!closing && !isSpace(decodeAt(rest, 0).rune)) return false;
+  }
+  if (at >= 3 && text[at - 2] == '.') {
+    const char a = static_cast<char>(text[at - 3] | 0x20), b = static_cast<char>(text[at - 1] | 0x20);
+    const bool word = at == 3 || !((text[at - 4] | 0x20) >= 'a' && (text[at - 4] | 0x20) <= 'z');
+    if (word && ((a == 'e' && b == 'g') || (a == 'i' && b == 'e'))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -127,6 +147,9 @@ offsetSet sentenceStarts(std::string_view text) {
     size_t at = i;
     i += static_cast<size_t>(d.size);
     if (at == 0 && isBulletMark(r)) continue;
+    // A period inside a word or a number ("example.org", "2.0",
+    // "libfoo1.2-dev") or the last of "e.g." and "i.e." ends no sentence.
+    if (r == U'.' && !periodEndsSentence(text, at)) continue;
     if (setsSentenceFlag(r)) {
       flag = true;
       continue;
@@ -385,10 +408,10 @@ namespace rules {
 namespace {
 
 // One double quotation of a paragraph: byte offsets of its opening and
-// closing marks, and the closing mark's code-point index.
+// closing marks, and the code-point indexes of both.
 struct quotation {
   size_t open = 0, close = 0;  // bytes
-  int64_t closeRune = 0;
+  int64_t openRune = 0, closeRune = 0;
 };
 
 std::vector<quotation> quotationsOf(std::string_view text) {
@@ -402,6 +425,7 @@ std::vector<quotation> quotationsOf(std::string_view text) {
     if (!open && (d.rune == U'\u201C' || d.rune == U'"')) {
       open = true;
       q.open = i;
+      q.openRune = rune;
       want = d.rune == U'"' ? U'"' : U'\u201D';
     } else if (open && d.rune == want) {
       q.close = i;
@@ -436,7 +460,7 @@ bool joinsList(std::string_view between) {
 
 // Words after which a quotation is a value, a setting, a command or a
 // program's words rather than prose ("can be", "set to", "one of", "such
-// as", "prints", "the message"). The last one or two words before the
+// as", "like", "prints", "the message"). The last one or two words before the
 // quotation are read. The rule file of the quotation punctuation names
 // the same words for a single quotation.
 const std::unordered_set<std::string_view>& valueWords() {
@@ -449,7 +473,7 @@ const std::unordered_set<std::string_view>& valueWords() {
       "enter",    "enters",    "entered",  "run",      "runs",     "pass",     "passes",   "passed",
       "use",      "uses",      "specify",  "specifies", "give",    "gives",    "message",  "error",
       "warning",  "string",    "value",    "values",   "output",   "prompt",   "setting",  "status",
-      "response", "result",    "keyword",  "text"};
+      "response", "result",    "keyword",  "text",     "like"};
   return words;
 }
 
@@ -490,28 +514,37 @@ bool codeShaped(std::string_view w) {
   return letter && digit;
 }
 
-// The texts the chapter of the run under way sets as code: its code
-// paragraphs and the protected runs of its other paragraphs (code-formatted
-// text, links, tokens shaped as code), leaving out those that read as a
-// title (a capital and a blank: the text of a link to a section). Built
-// once per run, when first asked; empty outside a run.
-const std::unordered_set<std::string>& chapterCodeTexts() {
+// What the chapter of the run under way sets as code: whether it holds any
+// (a code paragraph, or a token shaped as code in another paragraph), and
+// the texts of its code paragraphs and of the protected runs of its other
+// paragraphs (code-formatted text, links, tokens shaped as code), leaving
+// out those that read as a title (a capital and a blank: the text of a
+// link to a section). Built once per run, when first asked; empty outside
+// a run.
+struct chapterCode {
+  bool any = false;
+  std::unordered_set<std::string> texts;
+};
+
+const chapterCode& codeOfChapter() {
   thread_local uint64_t run = 0;
   thread_local const chapter::Chapter* of = nullptr;
-  thread_local std::unordered_set<std::string> texts;
+  thread_local chapterCode code;
   const uint64_t now = CurrentRun();
   const chapter::Chapter* ch = currentChapter();
-  if (now == run && ch == of) return texts;
+  if (now == run && ch == of) return code;
   run = now;
   of = ch;
-  texts.clear();
-  if (!ch) return texts;
+  code = chapterCode{};
+  if (!ch) return code;
   for (const chapter::Paragraph& p : ch->Paragraphs) {
     if (p.Text.empty()) continue;
     if (p.Tag == "CODE") {
-      texts.emplace(base::unicode::TrimSpace(p.Text));
+      code.any = true;
+      code.texts.emplace(base::unicode::TrimSpace(p.Text));
       continue;
     }
+    if (!p.CodeShaped.empty()) code.any = true;
     if (p.Protected.empty()) continue;
     // Code-point offsets to bytes, walked once for the paragraph.
     std::vector<size_t> at;
@@ -526,25 +559,89 @@ const std::unordered_set<std::string>& chapterCodeTexts() {
       std::string_view t = base::unicode::TrimSpace(
           std::string_view(p.Text).substr(at[size_t(s.Start)], at[size_t(s.End)] - at[size_t(s.Start)]));
       if (t.empty() || (t[0] >= 'A' && t[0] <= 'Z' && t.find(' ') != std::string_view::npos)) continue;
-      texts.emplace(t);
+      code.texts.emplace(t);
     }
   }
-  return texts;
+  return code;
+}
+
+// The byte offsets at which the sentences of `text` after the first begin:
+// after a ".", "!" or "?" (and any closing marks or brackets after it), a
+// blank and a capital, a digit or an opening quotation mark. A "!" inside
+// a quotation that the sentence goes on after ("“Stop!” and left") ends
+// nothing.
+std::vector<size_t> laterSentenceStarts(std::string_view text) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '.' && text[i] != '!' && text[i] != '?') continue;
+    size_t j = i + 1;
+    for (;;) {
+      if (j < text.size() && (text[j] == '"' || text[j] == ')' || text[j] == '\'')) {
+        ++j;
+      } else if (text.substr(j).starts_with("\u201D") || text.substr(j).starts_with("\u2019")) {
+        j += 3;
+      } else {
+        break;
+      }
+    }
+    if (j >= text.size() || text[j] != ' ') continue;
+    while (j < text.size() && text[j] == ' ') ++j;
+    if (j >= text.size()) continue;
+    const char c = text[j];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '"' || c == '(' ||
+        text.substr(j).starts_with("\u201C")) {
+      out.push_back(j);
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
-void judgeQuotations(std::string_view text, std::vector<Diagnostic>& found) {
+void judgeQuotations(const chapter::Paragraph& p, std::vector<Diagnostic>& found) {
   if (found.empty()) return;
+  const std::string_view text = p.Text;
   const std::vector<quotation> qs = quotationsOf(text);
   if (qs.empty()) return;
-  // A finding moves the mark after a quotation when its span holds the
-  // closing mark and a full stop or comma follows that mark.
-  auto moves = [&](const Diagnostic& d, const quotation& q) {
+  const size_t none = static_cast<size_t>(-1);
+  auto markAfter = [&](const quotation& q) {
     const size_t after = q.close + markSize(text, q.close);
-    if (after >= text.size() || (text[after] != '.' && text[after] != ',')) return false;
-    return d.Span.Start <= q.closeRune && q.closeRune < d.Span.End && (d.Fix || d.Suggest);
+    return after < text.size() && (text[after] == '.' || text[after] == ',') ? after : none;
   };
+  // A finding moves the mark after a quotation when its span holds the
+  // closing mark, a full stop or comma follows that mark, and its change
+  // takes the pair of marks apart (into the quotation, or the mark gone).
+  auto moves = [&](const Diagnostic& d, const quotation& q) {
+    const size_t after = markAfter(q);
+    if (after == none || !(d.Span.Start <= q.closeRune && q.closeRune < d.Span.End)) return false;
+    const std::optional<Fix>& f = d.Fix ? d.Fix : d.Suggest;
+    if (!f) return false;
+    const std::string pair(text.substr(q.close, after + 1 - q.close));
+    return f->Find.find(pair) != std::string::npos && f->Replace.find(pair) == std::string::npos;
+  };
+  // Text the extraction protects or reads as code is a literal: a mark is
+  // never moved into it.
+  auto literal = [&](const quotation& q) {
+    const chapter::Span s{q.openRune, q.closeRune + 1};
+    auto overlaps = [&](const std::vector<chapter::Span>& spans) {
+      for (const chapter::Span& t : spans) {
+        if (t.Start < s.End && s.Start < t.End) return true;
+      }
+      return false;
+    };
+    return overlaps(p.Protected) || overlaps(p.CodeShaped);
+  };
+  const chapterCode& code = codeOfChapter();
+  const std::vector<size_t> starts = laterSentenceStarts(text);
+  auto sentenceOf = [&](size_t at) {
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
+  };
+
+  std::vector<bool> drop(found.size(), false);
+  // Per sentence, whether every list in it that has a mark to move is
+  // proven, and the findings judged there.
+  std::unordered_map<size_t, bool> sentenceProven;
+  std::vector<std::pair<size_t, Diagnostic*>> judged;
   for (size_t first = 0; first < qs.size();) {
     size_t last = first;
     while (last + 1 < qs.size()) {
@@ -552,38 +649,63 @@ void judgeQuotations(std::string_view text, std::vector<Diagnostic>& found) {
       if (from > qs[last + 1].open || !joinsList(text.substr(from, qs[last + 1].open - from))) break;
       ++last;
     }
-    std::vector<Diagnostic*> judged;
-    bool proven = !introducedAsValue(text.substr(0, qs[first].open));
+    // A chapter that holds code quotes literals with their marks outside,
+    // and word shape cannot tell a quoted value from a quoted phrase: there
+    // every change is a person's.
+    bool proven = !code.any && !introducedAsValue(text.substr(0, qs[first].open));
+    bool marks = false;
+    const size_t sentence = sentenceOf(qs[first].open);
     for (size_t k = first; k <= last; ++k) {
       const quotation& q = qs[k];
       const size_t in = q.open + markSize(text, q.open);
       const std::string_view words = base::unicode::TrimSpace(text.substr(in, q.close - in));
+      // A comma after a "?" or "!" that ends a member of a list separates
+      // the series ("“done!”, “ok”, or …"): it stays.
+      const bool exclaims = !words.empty() && (words.back() == '!' || words.back() == '?');
+      const size_t after = markAfter(q);
+      const bool separates = exclaims && k < last && after != none && text[after] == ',';
       // Of the findings on one mark the run keeps the longest, the first
       // on a tie: that one's fix or suggestion is the quotation's.
       const Diagnostic* kept = nullptr;
-      for (Diagnostic& d : found) {
+      for (size_t i = 0; i < found.size(); ++i) {
+        Diagnostic& d = found[i];
         if (!moves(d, q)) continue;
-        judged.push_back(&d);
+        if (separates) {
+          drop[i] = true;
+          continue;
+        }
+        judged.push_back({sentence, &d});
         if (!kept || d.Span.Len() > kept->Span.Len()) kept = &d;
       }
-      const bool moved = kept != nullptr;
       proven = proven && (!kept || kept->Fix.has_value());
-      const size_t after = q.close + markSize(text, q.close);
-      const bool marked = after < text.size() && (text[after] == '.' || text[after] == ',');
+      const bool marked = after != none;
+      marks = marks || marked;
       // A member with a mark after it that no fix moves leaves the list
       // divided: none is fixed.
-      if (marked && !moved) proven = false;
-      if (proven && (codeShaped(words) || chapterCodeTexts().count(std::string(words)))) proven = false;
+      if (marked && !kept) proven = false;
+      if (proven && (literal(q) || codeShaped(words) || code.texts.count(std::string(words)))) proven = false;
     }
-    if (!proven) {
-      for (Diagnostic* d : judged) {
-        if (!d->Fix) continue;
-        d->Suggest = std::move(d->Fix);
-        d->Fix.reset();
-      }
+    if (marks) {
+      auto [at, added] = sentenceProven.try_emplace(sentence, proven);
+      if (!added) at->second = at->second && proven;
     }
     first = last + 1;
   }
+  // The quotations of one sentence are judged together: their fixes stand
+  // only when every one of them is proven.
+  for (const auto& [sentence, d] : judged) {
+    auto at = sentenceProven.find(sentence);
+    if ((at != sentenceProven.end() && at->second) || !d->Fix) continue;
+    d->Suggest = std::move(d->Fix);
+    d->Fix.reset();
+  }
+  size_t w = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (drop[i]) continue;
+    if (w != i) found[w] = std::move(found[i]);
+    ++w;
+  }
+  found.resize(w);
 }
 
 }  // namespace rules

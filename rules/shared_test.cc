@@ -28,6 +28,9 @@ TEST(SentenceStartsTest, Table) {
       {"x.\ny", {0, 3}},
       {"\u2022 Item", {4}},
       {"Mid - dash", {0}},  // a hyphen away from byte 0 is an ordinary character
+      // Abbreviations and periods inside names and versions end nothing.
+      {"Use e.g. Grep or i.e. Sed. Done", {0, 27}},
+      {"Get libfoo1.2-dev 2.0 from example.org now", {0}},
   };
   for (const row& r : rows) EXPECT_EQ(sorted(sentenceStarts(r.text)), r.want) << r.text;
 }

@@ -19,8 +19,11 @@ namespace analysis {
 using spans = std::vector<chapter::Span>;
 
 // A bare "This", "That", "It", "These" or "Those" opening, followed by a
-// verb ("It is" aside).
-spans checkReferent(const sentence& s);
+// verb ("It is" aside). An "It" after a sentence of the same paragraph
+// (`before`, null for the first) that opens on its subject, a singular
+// noun phrase or a name and then a verb, takes that subject up and is
+// clear; a plural head ("The examples use ...") is not taken up.
+spans checkReferent(const sentence& s, const sentence* before);
 
 // A "which" that opens a restrictive clause: not after a comma, a
 // preposition, a conjunction or "(", not in a question and not within

@@ -25,6 +25,20 @@ inline spans spansOf(check c, std::string_view text) {
   return out;
 }
 
+// A check that reads the sentence before as well.
+using pairCheck = spans (*)(const sentence&, const sentence*);
+
+// The spans `c` reports over every sentence of a paragraph text, each
+// given the sentence before it.
+inline spans spansOf(pairCheck c, std::string_view text) {
+  spans out;
+  splitText st = splitSentences(text);
+  for (size_t k = 0; k < st.sentences.size(); ++k) {
+    for (const chapter::Span& sp : c(st.sentences[k], k > 0 ? &st.sentences[k - 1] : nullptr)) out.push_back(sp);
+  }
+  return out;
+}
+
 // The paragraph text under each span.
 inline std::vector<std::string> textsOf(std::string_view text, const spans& ss) {
   std::vector<std::string> out;
@@ -36,6 +50,7 @@ inline std::vector<std::string> textsOf(std::string_view text, const spans& ss) 
 
 // The text under each span `c` reports in `text`.
 inline std::vector<std::string> found(check c, std::string_view text) { return textsOf(text, spansOf(c, text)); }
+inline std::vector<std::string> found(pairCheck c, std::string_view text) { return textsOf(text, spansOf(c, text)); }
 
 // A sentence's table row: the paragraph text and the texts the check
 // should report in it (none: the sentence is not flagged).

@@ -28,6 +28,26 @@ bool isBulletLeadIn(const chapter::Span& s, const std::u32string& r) {
   return k < r.size() && r[k] == U':';
 }
 
+// Whether the bold text [s, e) is a name of code: it overlaps a span the
+// extraction reads as code or protects, or it is one token with a mark of
+// code in it ("/etc/passwd", "apt-get.conf", "--purge", "make_doc").
+bool boldName(const chapter::Paragraph& p, const chapter::Span& s, const std::u32string& r) {
+  for (const std::vector<chapter::Span>* spans : {&p.CodeShaped, &p.Protected}) {
+    for (const chapter::Span& c : *spans) {
+      if (c.Start < s.End && s.Start < c.End) return true;
+    }
+  }
+  bool mark = false;
+  for (int64_t k = s.Start; k < s.End; ++k) {
+    const char32_t c = r[size_t(k)];
+    if (c == U' ') return false;
+    mark = mark || c == U'/' || c == U'_' || c == U'=' || c == U'$' || c == U'~' || c == U'\\' ||
+           (c == U'.' && k + 1 < s.End && r[size_t(k + 1)] != U' ') || (c == U'-' && k == s.Start) ||
+           (c >= U'0' && c <= U'9');
+  }
+  return mark;
+}
+
 class boldEmphasisRule : public documentRule {
  public:
   boldEmphasisRule()
@@ -37,12 +57,15 @@ class boldEmphasisRule : public documentRule {
             .scope = kScopeZoror,
             .autofix = false,
             .message = "Do not use bold for emphasis in prose. Bold is only for a bullet lead-in term followed by "
-                       "a colon. Remove it with a \"formats\" entry: {\"pid\", \"find\", \"remove\": \"bold\"}.",
+                       "a colon. In Word, select the words and turn the bold off; use italics if they still "
+                       "need stress.",
             .styleRef = "STYLE_ANALYSIS \u00A74 Formatting",
             .docs = "Bold survives only as a bullet lead-in: \"**Denormalization:** Denormalizing data does not "
                     "always mean\u2026\". "
                     "Bold used to stress a word in running prose is removed: \"This step is **not** optional\" "
-                    "becomes \"This step is not optional\". A wholly bold heading or table cell is left alone.",
+                    "becomes \"This step is not optional\". A wholly bold heading or table cell is left alone. "
+                    "A command, a file name or another identifier set in bold is named as such: it wants the "
+                    "code character style in place of the bold.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -62,6 +85,11 @@ class boldEmphasisRule : public documentRule {
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = s;
+        if (boldName(p, s, r)) {
+          d.Message =
+              "This name is set in bold. House style sets commands, file names and other identifiers in the "
+              "code character style: in Word, turn the bold off and apply the code style to it.";
+        }
         out.push_back(std::move(d));
       }
     }

@@ -76,5 +76,25 @@ TEST(BoldEmphasisTest, Chapter) {
   EXPECT_FALSE(got[0].Suggest);
 }
 
+// A command or a file name in bold wants the code style, and the message
+// says what to do in Word; stressed words get the emphasis message.
+TEST(BoldEmphasisTest, NamesInBoldWantTheCodeStyle) {
+  P named = bolded("P", "Edit /etc/hosts, then run apt-get --purge now.", {{5, 15}, {26, 33}, {34, 41}});
+  P shaped = bolded("P", "Then run dpkg to finish.", {{9, 13}});
+  P stressed = bolded("P", "This is not optional.", {{8, 11}});
+  chapter::Chapter ch = codedtest::chapterOf({named, shaped, stressed});
+  ch.Paragraphs[1].CodeShaped = {{9, 13}};
+  std::vector<Diagnostic> got = codedtest::run(kID, ch);
+  ASSERT_EQ(got.size(), 5u);
+  const std::string code = "This name is set in bold. House style sets commands, file names and other identifiers "
+                           "in the code character style: in Word, turn the bold off and apply the code style to it.";
+  EXPECT_EQ(got[0].Message, code);  // a path
+  EXPECT_NE(got[1].Message, code);  // "apt-get": a hyphen inside a word is no mark of code
+  EXPECT_EQ(got[2].Message, code);  // a flag
+  EXPECT_EQ(got[3].Message, code);  // read as code by extraction
+  EXPECT_NE(got[4].Message, code);
+  EXPECT_NE(got[4].Message.find("In Word, select the words and turn the bold off"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rules

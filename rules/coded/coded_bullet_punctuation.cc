@@ -67,6 +67,50 @@ bool runsOn(std::string_view text) {
   return t.ends_with(';') || t.ends_with(',') || last == "'s" || runOnWords().count(last) > 0;
 }
 
+// The number of words of `text`, counting at most `cap`.
+size_t wordsUpTo(std::string_view text, size_t cap) {
+  size_t n = 0;
+  bool in = false;
+  for (char c : text) {
+    const bool blank = c == ' ';
+    if (!blank && !in && ++n > cap) return n;
+    in = !blank;
+  }
+  return n;
+}
+
+// A term of a definition list: a few words that open the item and end at
+// a colon ("Port: the one it listens on", "8080: the proxy"), or a short
+// label with no mark at its end.
+bool opensOnTerm(std::string_view text) {
+  const size_t colon = text.find(':');
+  return colon != std::string_view::npos && colon > 0 && wordsUpTo(text.substr(0, colon), 4) <= 4 &&
+         (colon + 1 == text.size() || text[colon + 1] == ' ');
+}
+
+bool shortLabel(std::string_view text) {
+  const std::string_view t = base::unicode::TrimSpace(text);
+  if (t.empty() || wordsUpTo(t, 4) > 4) return false;
+  const char last = t.back();
+  return last != '.' && last != ';' && last != ',' && last != ':' && last != '?' && last != '!';
+}
+
+// A definition list set as a bulleted one: every item opens on a term and
+// a colon, or the items alternate a short label and its definition, which
+// is the longer. Neither is a list whose items disagree on a period.
+bool definitionList(const chapter::Chapter& ch, const std::vector<size_t>& run) {
+  if (run.size() < 2) return false;
+  bool terms = true;
+  for (size_t i : run) terms = terms && opensOnTerm(base::unicode::TrimSpace(ch.Paragraphs[i].Text));
+  if (terms) return true;
+  if (run.size() < 4 || run.size() % 2 != 0) return false;
+  for (size_t k = 0; k < run.size(); k += 2) {
+    const std::string_view label = ch.Paragraphs[run[k]].Text, text = ch.Paragraphs[run[k + 1]].Text;
+    if (!shortLabel(label) || shortLabel(text) || wordsUpTo(text, 8) <= wordsUpTo(label, 8)) return false;
+  }
+  return true;
+}
+
 class bulletPunctuationRule : public documentRule {
  public:
   bulletPunctuationRule()
@@ -88,7 +132,9 @@ class bulletPunctuationRule : public documentRule {
                     "closing \"and\", one sentence set as a list, is right and is not reported, and an item "
                     "that runs on never gets a period: one ending in a preposition, an article, a "
                     "conjunction or a possessive (\"as described under\") goes on in the next paragraph. An item set wholly in bold is the title of an item "
-                    "of several paragraphs and is neither counted nor reported.\n\n"
+                    "of several paragraphs and is neither counted nor reported, and a definition list set as "
+                    "bullets (every item a term and a colon, or short labels each followed by its longer "
+                    "definition) is left alone.\n\n"
                     "A period is added mechanically only to an item that reads as a sentence itself, in a "
                     "list that is not one sentence run on over its items. Elsewhere the change is suggested, "
                     "and taking a period off is always suggested: whether an item is a fragment or a full "
@@ -98,6 +144,7 @@ class bulletPunctuationRule : public documentRule {
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
     for (const std::vector<size_t>& run : listRuns(ch)) {
+      if (definitionList(ch, run)) continue;
       size_t with = 0;
       bool oneSentence = false;  // items that run on into each other
       size_t titles = 0;

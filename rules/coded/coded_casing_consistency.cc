@@ -104,6 +104,19 @@ bool inHyphenCompound(std::u32string_view rs, int64_t c, int64_t d) {
   return false;
 }
 
+// A word run into the marks of a literal is part of a package, a command,
+// a file or an address ("debian-installer", "perl(1)", "File/Open",
+// "example.org"): its casing is the literal's.
+bool inLiteral(std::u32string_view rs, int64_t c, int64_t d) {
+  if (c > 0 && std::u32string_view(U"-_/.@\\~").find(rs[size_t(c - 1)]) != std::u32string_view::npos) return true;
+  if (d < static_cast<int64_t>(rs.size())) {
+    const char32_t r = rs[size_t(d)];
+    if (std::u32string_view(U"-_/@\\(").find(r) != std::u32string_view::npos) return true;
+    if ((r == U'.' || r == U':') && d + 1 < static_cast<int64_t>(rs.size()) && rs[size_t(d + 1)] != U' ') return true;
+  }
+  return false;
+}
+
 // A capitalized word beside another one, or beside "&", is part of a name.
 bool adjacentWordCapitalized(const paraRunes& pr, int64_t c, int64_t d, const offsetSet& starts) {
   const std::u32string& rs = pr.runes;
@@ -117,7 +130,10 @@ bool adjacentWordCapitalized(const paraRunes& pr, int64_t c, int64_t d, const of
       while (a > 0 && letterOrDigit(rs[size_t(a - 1)])) --a;
       // The cheap tests first: most words follow a lower-case word, whose
       // lower-cased form is then never built.
-      if (isUpper(rs[size_t(a)]) && !starts.count(static_cast<int64_t>(pr.byteOf[size_t(a)]))) {
+      // A sentence start's capital is forced, so it tells nothing of a
+      // lower-case word after it; but a capitalized word after one is still
+      // half of a name ("Release Manager approves", "VOCABULARY Severity").
+      if (isUpper(rs[size_t(a)]) && (!starts.count(static_cast<int64_t>(pr.byteOf[size_t(a)])) || isUpper(rs[size_t(c)]))) {
         std::string prev;
         for (char32_t r : std::u32string_view(rs).substr(size_t(a), size_t(i - a + 1))) {
           base::utf8::Append(prev, base::unicode::ToLower(r));
@@ -282,8 +298,10 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
         "A term has one casing within a book. The rule learns each term's casing from the chapter itself "
         "and judges a term only when it occurs at least four times and four fifths of those uses agree.\n\n"
         "Positions whose casing is forced are neither evidence nor findings: sentence starts, headings "
-        "and captions, list starts, quotations, cited titles and cross-references, and words beside "
-        "another capitalized word. Function words are skipped. The dominant form is offered as a "
+        "and captions, list starts, quotations, cited titles and cross-references, words beside "
+        "another capitalized word (a capitalized one after a sentence's first word too: \"Release Manager\"), "
+        "and words run into the marks of a package, a command, a file or an address (\"debian-installer\", "
+        "\"perl(1)\", \"File/Open\"). Function words are skipped. The dominant form is offered as a "
         "suggestion, never a fix, because the majority can be wrong.";
     return m;
   }
@@ -328,7 +346,7 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
         const bool inCrossRef = xi < crossRefs.size() && crossRefs[xi].start <= m.start;
         const bool fixed = forcedByTag || starts.count(int64_t(m.start)) || quoted.count(int64_t(m.start)) ||
                            (p.List && span.Start == 0) || inCrossRef || cited.at(span) ||
-                           inHyphenCompound(pr.runes, span.Start, span.End) ||
+                           inHyphenCompound(pr.runes, span.Start, span.End) || inLiteral(pr.runes, span.Start, span.End) ||
                            adjacentWordCapitalized(pr, span.Start, span.End, starts);
         if (fixed) continue;
         const uint32_t form = forms.id(text.substr(m.start, m.size()));

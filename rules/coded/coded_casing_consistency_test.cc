@@ -71,6 +71,17 @@ TEST(CasingConsistencyTest, MinorityAgainstAFourFifthsMajority) {
        {}},
       {"a label before a number", join(repeat(5, "See figure 3 now."), {tagged("P", "See Figure 3 now.")}), {}},
       {"all capitals never vote", join(repeat(5, "We call API here."), {tagged("P", "We call Api here.")}), {}},
+      // A role or a project named after a sentence's first word, and a
+      // package, command or address, keep their casing.
+      {"a name opening the sentence", join(repeat(5, "We ask the manager."), {tagged("P", "Release Manager signs.")}),
+       {}},
+      {"a lower-case word after a sentence start still counts",
+       join(repeat(5, "We run Kubernetes here."), {tagged("P", "Then kubernetes runs.")}),
+       {"5 [5,15) suggest kubernetes=>Kubernetes"}},
+      {"a package, a command, a menu path",
+       join(repeat(5, "We ask the Installer."),
+            {tagged("P", "Boot the installer-cd, run installer(8) or File/installer now.")}),
+       {}},
       {"function words are skipped", join(repeat(5, "We run Through here."), {tagged("P", "We run through here.")}),
        {}},
   };

@@ -164,6 +164,46 @@ bool introducesSeries(std::string_view after) {
   return commas > 1;
 }
 
+// A term before its definition: a number or a range ("8080", "100-199").
+bool numericTerm(std::string_view lead) {
+  size_t i = 0, digits = 0;
+  for (; i < lead.size(); ++i) {
+    const char c = lead[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c != '.' && c != ',' && c != '-' && c != ' ' && c != 'x' && c != 'X') {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
+// The few words before the first ": " that open `text`, or empty.
+std::string_view shortTerm(std::string_view text) {
+  const size_t colon = text.find(": ");
+  if (colon == std::string_view::npos || colon == 0) return {};
+  const std::string_view lead = text.substr(0, colon);
+  size_t blanks = 0;
+  for (char c : lead) blanks += c == ' ';
+  return blanks <= 3 ? lead : std::string_view();
+}
+
+// A flattened definition list: the paragraph and a neighbour each open on
+// a short term and a colon.
+bool inDefinitionList(const chapter::Chapter& ch, size_t i) {
+  if (shortTerm(ch.Paragraphs[i].Text).empty()) return false;
+  for (size_t j = i; j-- > 0;) {
+    if (ch.Paragraphs[j].Text.empty()) continue;
+    if (!shortTerm(ch.Paragraphs[j].Text).empty()) return true;
+    break;
+  }
+  for (size_t j = i + 1; j < ch.Paragraphs.size(); ++j) {
+    if (ch.Paragraphs[j].Text.empty()) continue;
+    return !shortTerm(ch.Paragraphs[j].Text).empty();
+  }
+  return false;
+}
+
 class colonLeadRule : public documentRule {
  public:
   colonLeadRule()
@@ -180,7 +220,9 @@ class colonLeadRule : public documentRule {
                     "wrong; \"The rainbow includes these colors: red, blue, and yellow.\" is right. The usual "
                     "repair supplies the missing verb.\n\n"
                     "The guide's second condition needs a reader and is left to one. Headings, captions, list "
-                    "items and table cells are exempt labels. This rule is the counterpart of "
+                    "items and table cells are exempt labels, and so are the terms of a definition list: a "
+                    "number or a range (\"8080:\", \"100-199:\"), or a short term that the paragraph beside "
+                    "opens with too. This rule is the counterpart of "
                     "\"tovrel.doc.lead-in-colon\", which reports the line before a list that lacks its colon.",
             .why = "House style allows a colon to introduce a list only where what precedes it is a complete "
                    "sentence.",
@@ -188,9 +230,12 @@ class colonLeadRule : public documentRule {
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
-    for (const chapter::Paragraph& p : ch.Paragraphs) {
+    for (size_t pi = 0; pi < ch.Paragraphs.size(); ++pi) {
+      const chapter::Paragraph& p = ch.Paragraphs[pi];
       if (p.Text.empty() || !p.Editable || chapter::IsHeading(p.Tag) || p.Cell || p.List) continue;
       if (p.Tag == "CAPTION" || p.Text.find(':') == std::string::npos || looksLikeCaption(p.Text)) continue;
+      // The terms of a definition list are labels, not sentences.
+      if (inDefinitionList(ch, pi)) continue;
       const std::u32string r = base::utf8::Decode(p.Text);
       for (size_t k = 0; k < r.size(); ++k) {
         if (r[k] != U':' || (k + 1 < r.size() && !base::unicode::IsSpace(r[k + 1]))) continue;
@@ -204,7 +249,7 @@ class colonLeadRule : public documentRule {
         // lead holds the same code.
         if (code) break;
         // The first colon that gets this far decides the paragraph.
-        if (runInLabels().count(base::unicode::ToLower(lead))) break;
+        if (runInLabels().count(base::unicode::ToLower(lead)) || numericTerm(lead)) break;
         bool boldLead = false;
         for (const chapter::Span& s : p.Bold) {
           const int64_t kk = int64_t(k);

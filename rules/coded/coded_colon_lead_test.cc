@@ -62,6 +62,11 @@ TEST(ColonLeadTest, ExemptParagraphsAndLeads) {
                                  boldColon, code, tagged("P", "Figure 1.1: red, blue, and yellow.")};
   for (const P& p : exempt) EXPECT_EQ(found({p}), std::vector<std::string>{}) << p.tag << " " << p.text;
   EXPECT_EQ(found({tagged("INFOBOX", bad)}).size(), 1u);
+  // The terms of a definition list, a number or a run of short terms.
+  EXPECT_EQ(found({tagged("P", "100-199: informational, provisional, and rare.")}), std::vector<std::string>{});
+  EXPECT_EQ(found({tagged("P", "Debug level: trace, info, and warn."), tagged("P", "Log file: one per day, per host, kept.")}),
+            std::vector<std::string>{});
+  EXPECT_EQ(found({tagged("P", bad), tagged("P", "It runs well.")}).size(), 1u);
 }
 
 TEST(ColonLeadTest, Chapter) {

@@ -1,5 +1,5 @@
 // tovrel.mech.duplicate-sentence: a sentence of eight words or more that
-// repeats one within the last twelve paragraphs, compared on its lower-cased
+// repeats one within the last twelve paragraphs of its section, compared on its lower-cased
 // words without punctuation. No fix: which copy to keep is a judgement.
 #include <memory>
 #include <string>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "chapter/chapter.h"
 #include "rules/internal/learned.h"
 #include "rules/internal/registry.h"
 #include "rules/rule.h"
@@ -40,7 +41,8 @@ class duplicateSentenceRule : public Rule, public DocumentScoped {
         "their lower-cased words with punctuation dropped, so copies that differ only in case or "
         "punctuation match.\n\n"
         "Only sentences of eight words or more are compared, and only within twelve paragraphs of each "
-        "other, about a page. The rule carries no fix: which copy to keep is the editor's call.";
+        "other, about a page, under one heading: the entries of a reference repeat their stock sentences "
+        "from section to section. The rule carries no fix: which copy to keep is the editor's call.";
     return m;
   }
 
@@ -49,6 +51,9 @@ class duplicateSentenceRule : public Rule, public DocumentScoped {
     std::vector<Diagnostic> out;
     for (size_t i = 0; i < ch.Paragraphs.size(); ++i) {
       const chapter::Paragraph& p = ch.Paragraphs[i];
+      // Sibling sections repeat their stock sentences ("This option takes
+      // no value."): a copy counts only within one section.
+      if (chapter::IsHeading(p.Tag)) byNorm.clear();
       if (!p.Editable || p.Text.empty() || p.Tag != "P") continue;
       std::optional<paraRunes> pr;
       for (const base::ByteSpan& s : splitSentenceSpans(p.Text)) {

@@ -43,6 +43,11 @@ TEST(DuplicateSentenceTest, RepeatsWithinTwelveParagraphs) {
        {"1 [0,51)"}},
       {"same paragraph, trailing blank included", {tagged("P", kEight + " " + kEight)}, {"0 [50,99)"}},
       {"headings are not compared", {tagged("H2", kEight), tagged("P", kEight)}, {}},
+      // Sibling entries under their own headings repeat stock sentences.
+      {"another section",
+       {tagged("H3", "--force"), tagged("P", kEight), tagged("H3", "--quiet"), tagged("P", kEight)},
+       {}},
+      {"one section", {tagged("H3", "--force"), tagged("P", kEight), tagged("P", kEight)}, {"2 [0,49)"}},
   };
   for (const row& r : rows) {
     std::vector<std::string> got;

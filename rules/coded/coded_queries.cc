@@ -98,12 +98,35 @@ class blockQuoteThresholdRule : public Rule {
 
 // --- symbol start -------------------------------------------------------------
 
+// Whether a protected span that opens a sentence reads as a code token:
+// not a footnote or citation mark ("[12]", "[Knuth]", "3)"), and not the
+// name of a thing or a title, which open on a capital and a lower-case
+// letter ("PostgreSQL", "Section 3.0", "The Debian archive") and hold no
+// mark of code.
+bool readsAsCode(std::u32string_view t) {
+  while (!t.empty() && t.back() == U' ') t.remove_suffix(1);
+  if (t.size() >= 2 && t.front() == U'[' && t.back() == U']') return false;
+  size_t digits = 0;
+  while (digits < t.size() && t[digits] >= U'0' && t[digits] <= U'9') ++digits;
+  if (digits > 0 && (digits == t.size() || (digits + 1 == t.size() && (t.back() == U')' || t.back() == U'.')))) {
+    return false;
+  }
+  if (t.size() >= 2 && t[0] >= U'A' && t[0] <= U'Z' && t[1] >= U'a' && t[1] <= U'z') {
+    for (char32_t c : t) {
+      if (std::u32string_view(U"_/\\=<>{}()[]@#$%^*|~`;:+&").find(c) != std::u32string_view::npos) return true;
+    }
+    return false;
+  }
+  return true;
+}
+
 class sentenceSymbolStartRule : public Rule, public ProtectedAware {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
-      if (p.Text.empty() || !p.Editable || p.Tag != "P" || p.List || p.Protected.empty()) continue;
+      // A table cell holds a label or a value, not a sentence.
+      if (p.Text.empty() || !p.Editable || p.Tag != "P" || p.List || p.InTable() || p.Protected.empty()) continue;
       const std::u32string r = base::utf8::Decode(p.Text);
       const int64_t n = static_cast<int64_t>(r.size());
       for (const chapter::Span& s : p.Protected) {
@@ -115,7 +138,7 @@ class sentenceSymbolStartRule : public Rule, public ProtectedAware {
           char32_t c = r[size_t(i)];
           alnum = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
         }
-        if (!alnum) continue;
+        if (!alnum || !readsAsCode(std::u32string_view(r).substr(size_t(s.Start), size_t(s.Len())))) continue;
         bool opens = s.Start == 0;
         if (!opens && s.Start > 1 && r[size_t(s.Start - 1)] == U' ') {
           char32_t end = r[size_t(s.Start - 2)];
@@ -143,7 +166,9 @@ class sentenceSymbolStartRule : public Rule, public ProtectedAware {
         "A sentence should not begin with a mathematical symbol or code token, because the reader cannot "
         "tell where the previous sentence ended. The rule reports a protected code span at the very start "
         "of a prose paragraph or right after a sentence break.\n\n"
-        "List items are exempt: a step opening on its command is the house shape.";
+        "List items are exempt: a step opening on its command is the house shape. So are table cells, "
+        "footnote and citation marks (\"[12]\"), and names and titles that open on a capital and a "
+        "lower-case letter (\"PostgreSQL\", \"Section 3.0\"), which the reader reads as words.";
     return m;
   }
 };

@@ -61,6 +61,14 @@ TEST(SymbolStartTest, Table) {
       {"Done, --dry-run skips it.", {{6, 15}}, false, {}},
       {"--> then", {{0, 3}}, false, {}},                    // symbols only
       {"npm install first.", {{0, 11}}, true, {}},          // a step opening on its command
+      // A footnote or citation mark, a name or a title reads as words; a
+      // keyword in capitals or a name with a mark of code is a token.
+      {"[12] When you run it, it stops.", {{0, 4}}, false, {}},
+      {"3) grep finds it.", {{0, 2}}, false, {}},
+      {"PostgreSQL supports it.", {{0, 10}}, false, {}},
+      {"See it. Section 3.0 covers it.", {{8, 19}}, false, {}},
+      {"It ends. VACUUM runs later.", {{9, 15}}, false, {{9, 15}}},
+      {"My_var holds it.", {{0, 6}}, false, {{0, 6}}},
       // Spans beyond the text are passed over, not read.
       {"ab cd", {{3, 99}}, false, {}},
       {"ab cd", {{-2, 1}}, false, {}},
@@ -72,6 +80,10 @@ TEST(SymbolStartTest, Table) {
     }
     EXPECT_EQ(got, r.want) << r.text;
   }
+  // A table cell holds a label, not a sentence.
+  chapter::Chapter cell = withProtected("grep or sed", {{0, 4}});
+  cell.Paragraphs[0].Cell = chapter::Cell{1, 1, false};
+  EXPECT_TRUE(registered("cmos.advice.symbol-start")->Check(cell).empty());
   // The run keeps the finding on protected text, without any fix.
   std::vector<Diagnostic> kept = run("cmos.advice.symbol-start", withProtected("arr[0] holds it.", {{0, 6}}));
   ASSERT_EQ(kept.size(), 1u);

@@ -79,7 +79,10 @@ class blockView {
 // more items. An item (List present, Text not empty) joins the open run
 // when the run's last item has the same Style, list Level, Ordered and
 // table cell; otherwise, and at any other paragraph with text, the open
-// run closes. Empty paragraphs neither join nor close a run.
+// run closes. Empty paragraphs neither join nor close a run. Code lines
+// after an item close the run too, unless the next item opens in lower
+// case at that item's level and style: it goes on with the item's sentence
+// ("run <code> to see ..."), joins no run, and the run stays open.
 std::vector<std::vector<size_t>> listRuns(const chapter::Chapter& ch);
 
 // An announcement naming "following" or "preceding" before the thing

@@ -24,4 +24,19 @@ bool readsAsInitials(std::string_view text, size_t start, size_t end);
 // before the opening one, as in the "DETACHED HEAD" section.
 bool insideQuotedSectionName(std::string_view text, size_t start, size_t end);
 
+// True when the words beside the capitals [start, end) of `text` spell
+// them out by their initials, the acronym's expansion standing with it:
+// "OLAP (online analytical processing)", "OLAP, the Online Analytical
+// Processing", "online analytical processing OLAP". Small words ("of",
+// "and", "for", "the", ...) may stand between the words that give letters;
+// a final "s" of the capitals is a plural.
+bool expandedBeside(std::string_view text, size_t start, size_t end);
+
+// True when the bytes [start, end) lie in the run of words in capitals
+// that opens `text` and a capitalized word follows the run, or a dash or
+// a colon follows a run of two words or more: the title of a box set in
+// capitals ("BACK TO BASICS Directories", "TOOL Developer's database",
+// "BACK TO BASICS RFC — Internet standards").
+bool inCapitalTitle(std::string_view text, size_t start, size_t end);
+
 }  // namespace rules

@@ -91,7 +91,9 @@ class offsetSet {
 // The byte offsets at which sentences of `text` begin. A flag, set at the
 // start, is set again by a newline, "!", '"', ".", ":", "?", "“", "‘", "("
 // or "["; white space, "'" and "’" leave it alone; any other code point
-// joins the result when the flag is set, and clears it. At byte 0 a bullet
+// joins the result when the flag is set, and clears it. A period that a
+// letter, a digit or another mark follows ("example.org", "2.0") or that
+// ends "e.g." or "i.e." passes like white space. At byte 0 a bullet
 // mark ("*", "+", "-", "·", "–", "—", "•", "‣", "▪", "▫", "◦") is passed over.
 offsetSet sentenceStarts(std::string_view text);
 
@@ -148,15 +150,19 @@ bool notEnglish(std::string_view text, bool foreignChapter);
 // words of their own, and more English than foreign ones).
 bool notEnglishChapter(const chapter::Chapter& ch);
 
-// Judges the findings of one rule in paragraph `text` that move the full
-// stop or comma after a closing quotation mark (a finding whose span holds
-// the closing mark, with "." or "," after it). The quotations of one list
-// ("a", "b", or "c") are judged together, and their fixes stand only when
-// every one of them is fixed and none is a literal: the list does not
-// follow words that introduce a value or a program's words ("can be",
-// "set to", "one of", "such as", "prints", "the message"), and no
-// quotation is code-shaped or the text of code elsewhere in the chapter of
-// the run under way. Otherwise each of those fixes becomes a suggestion.
-void judgeQuotations(std::string_view text, std::vector<Diagnostic>& found);
+// Judges the findings of one rule in paragraph `p` that move the full stop
+// or comma after a closing quotation mark (a finding whose span holds the
+// closing mark, with "." or "," after it, and whose change parts the two).
+// The quotations of one sentence are judged together, and their fixes
+// stand only when every one of them is fixed and none is a literal: the
+// chapter of the run under way holds no code (a code paragraph or a token
+// shaped as code), no list of quotations ("a", "b", or "c") follows words
+// that introduce a value or a program's words ("can be", "set to", "one
+// of", "such as", "like", "prints", "the message"), and no quotation is
+// protected, code-shaped or the text of code elsewhere in the chapter.
+// Otherwise each of those fixes becomes a suggestion. A comma after a
+// member of a list that ends in "?" or "!" separates the series: a finding
+// that would take it out is dropped.
+void judgeQuotations(const chapter::Paragraph& p, std::vector<Diagnostic>& found);
 
 }  // namespace rules

@@ -184,8 +184,8 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
       if (runes.empty()) runes = u8::Decode(p.Text);
       size_t start = static_cast<size_t>(h.span.Start);
       size_t end = static_cast<size_t>(h.span.End);
-      // In a list item a sentence-initial match is judged like any other.
-      if (featureSentenceInitial(runes, start) && !p.List) return;
+      // A sentence's first word keeps its capital, in a list item too.
+      if (featureSentenceInitial(runes, start)) return;
       std::u32string_view before = featureWordBefore(runes, start);
       if (!before.empty() && isCapitalizedWord(before)) {
         std::string word = u8::Encode(before);

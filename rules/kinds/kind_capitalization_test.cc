@@ -10,6 +10,8 @@
 #include "chapter/chapter.h"
 #include "chapter/testing.h"
 #include "rules/internal/rulefile.h"
+#include "rules/profile.h"
+#include "rules/set.h"
 #include "rules/rule.h"
 
 namespace {
@@ -85,8 +87,9 @@ TEST(CapitalizationFeatures, FeatureNounsUsedAsCommonNouns) {
   const std::vector<featureCase> cases = {
       {"a sentence start in prose is not judged", Para(0, "Crawlers discover tables.  Crawlers agree!"),
        {}},
-      {"a list item's start is judged like any other word", listItem("Crawlers discover tables."),
-       {R"(0 [0,8) Casing. (found "Crawlers") fix Crawlers=>crawlers)"}},
+      {"a list item's start is a sentence start too", listItem("Crawlers discover tables."), {}},
+      {"a list item's later words are judged", listItem("Run the Crawlers."),
+       {R"(0 [8,16) Casing. (found "Crawlers") fix Crawlers=>crawlers)"}},
       {"a capitalized word after the match makes it part of a name",
        Para(0, "Open the Jobs Browser now."), {}},
       {"a digit or # after the match makes it a label",
@@ -129,19 +132,29 @@ TEST(CapitalizationFeatures, FeatureNounsUsedAsCommonNouns) {
 // ---------------------------------------------------------------------------
 // vocab
 
+// Through a run, as lint gives them: a name in lower case counts only in a
+// chapter that writes it as listed.
+std::vector<std::string> runOne(std::unique_ptr<rules::Rule> r, const chapter::Chapter& ch) {
+  if (r == nullptr) return {"build failed"};
+  std::vector<std::unique_ptr<rules::Rule>> one;
+  one.push_back(std::move(r));
+  rules::Set s(std::move(one), rules::DefaultProfile());
+  std::vector<rules::Diagnostic> ds = s.Run(ch);
+  for (rules::Diagnostic& d : ds) d.Message = d.Message.substr(d.Message.find("Write"));
+  return describe(ds);
+}
+
 TEST(CapitalizationVocab, OneCorrectCasingPerName) {
-  chapter::Chapter ch = Tagged({{"P", "Use mongodb, Mongodb and MongoDB with node.js."}});
-  std::unique_ptr<rules::Rule> plain = mustBuild("mode: vocab\nvocab: [MongoDB, Node.js]\n");
-  EXPECT_EQ(check(plain.get(), ch),
-            (std::vector<std::string>{R"(0 [4,11) Casing. Write "MongoDB", not "mongodb".)",
-                                      R"(0 [13,20) Casing. Write "MongoDB", not "Mongodb".)",
-                                      R"(0 [38,45) Casing. Write "Node.js", not "node.js".)"}));
-  std::unique_ptr<rules::Rule> fixing =
-      mustBuild("mode: vocab\nautofix: true\nvocab: [MongoDB]\n");
-  EXPECT_EQ(check(fixing.get(), ch),
-            (std::vector<std::string>{
-                R"(0 [4,11) Casing. Write "MongoDB", not "mongodb". fix mongodb=>MongoDB)",
-                R"(0 [13,20) Casing. Write "MongoDB", not "Mongodb". fix Mongodb=>MongoDB)"}));
+  chapter::Chapter ch = Tagged({{"P", "Use mongodb, Mongodb and MongoDB with node.js or Node-Red."}});
+  EXPECT_EQ(runOne(mustBuild("mode: vocab\nvocab: [MongoDB, Node.js, Node]\n"), ch),
+            (std::vector<std::string>{R"(0 [4,11) Write "MongoDB", not "mongodb".)",
+                                      R"(0 [13,20) Write "MongoDB", not "Mongodb".)"}));
+  EXPECT_EQ(runOne(mustBuild("mode: vocab\nautofix: true\nvocab: [MongoDB]\n"), ch),
+            (std::vector<std::string>{R"(0 [4,11) Write "MongoDB", not "mongodb". fix mongodb=>MongoDB)",
+                                      R"(0 [13,20) Write "MongoDB", not "Mongodb". fix Mongodb=>MongoDB)"}));
+  // Outside a run no chapter shows what a lower-case name means.
+  EXPECT_EQ(check(mustBuild("mode: vocab\nvocab: [MongoDB]\n").get(), ch),
+            (std::vector<std::string>{R"(0 [13,20) Casing. Write "MongoDB", not "Mongodb".)"}));
 }
 
 // ---------------------------------------------------------------------------

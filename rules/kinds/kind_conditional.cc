@@ -2,10 +2,12 @@
 // files: an acronym expanded before its first bare use), or, in
 // redefinition mode, must not be defined twice. It reads the chapter from
 // its first paragraph to its last, so it is document-scoped. A use inside
-// an angle-bracket placeholder, a person's initials after a surname and a
-// word of a quoted section name count for nothing.
+// an angle-bracket placeholder, a person's initials after a surname, a
+// word of a quoted section name and a word of a box title in capitals count
+// for nothing; a use with its expansion beside it defines the token.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -34,21 +36,25 @@ struct tokenMatch {
 // Every match of `re` over `text`, left to right. The token is group 1's
 // text when the pattern has a group 1 that took part, else the whole
 // match; the span is group 1's when `spanFromGroup` and it took part, else
-// the whole match's.
+// the whole match's. With the span from the group, the next match is
+// sought from the group's end: what the pattern reads after the token (the
+// blank after "OLAP" in "OLAP OLTP") is context, not taken from the next.
 void tokenMatches(std::string_view text, const base::Regex& re, bool spanFromGroup,
                   bool definition, std::vector<tokenMatch>& out) {
   bool hasGroup = re.NumGroups() >= 1;
   runeCounter rc(text);
-  for (const std::vector<base::ByteSpan>& m : re.FindAllSubmatch(text)) {
-    const base::ByteSpan& whole = m[0];
-    bool g1 = hasGroup && m[1].matched();
-    const base::ByteSpan& tok = g1 ? m[1] : whole;
-    const base::ByteSpan& at = (g1 && spanFromGroup) ? m[1] : whole;
-    // A group lies inside its match, so starts only grow: the walk stays
-    // forward except from a group end back to the next match's start,
-    // which is never earlier either.
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::optional<std::vector<base::ByteSpan>> m = re.FindSubmatch(text, pos);
+    if (!m) break;
+    const base::ByteSpan& whole = (*m)[0];
+    bool g1 = hasGroup && (*m)[1].matched();
+    const base::ByteSpan& tok = g1 ? (*m)[1] : whole;
+    const base::ByteSpan& at = (g1 && spanFromGroup) ? (*m)[1] : whole;
+    // Spans only grow: each search starts at or after the last span's end.
     int64_t start = rc.at(at.start);
     out.push_back({{start, rc.at(at.end)}, text.substr(tok.start, tok.size()), definition});
+    pos = std::max(at.end, whole.start + 1);
   }
 }
 
@@ -98,7 +104,12 @@ std::vector<Diagnostic> conditionalRule::Check(const chapter::Chapter& ch) const
       if (!tm.definition) {
         const size_t at = static_cast<size_t>(token.data() - p.Text.data());
         if (readsAsInitials(p.Text, at, at + token.size()) ||
-            insideQuotedSectionName(p.Text, at, at + token.size())) {
+            insideQuotedSectionName(p.Text, at, at + token.size()) || inCapitalTitle(p.Text, at, at + token.size())) {
+          continue;
+        }
+        // The expansion standing beside the capitals defines them there.
+        if (expandedBeside(p.Text, at, at + token.size())) {
+          defined.emplace(token);
           continue;
         }
       }

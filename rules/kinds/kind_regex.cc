@@ -22,6 +22,33 @@ struct regexEntry {
   evidence ev;       // what proves a fix; none: every fix stands
 };
 
+bool wordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The found text widened to the whole words it starts or ends inside, for
+// the message: a match of a few characters around a mark ("n't", "d — c")
+// is quoted as the words a reader finds ("don't", "end — command-line").
+// A hyphen or an apostrophe between letters stays inside a word.
+std::string_view foundWords(std::string_view text, std::string_view found) {
+  if (found.empty() || found.data() < text.data() || found.data() + found.size() > text.data() + text.size()) {
+    return found;
+  }
+  size_t a = static_cast<size_t>(found.data() - text.data()), b = a + found.size();
+  auto joins = [&](size_t i) {  // byte i is a word's, or a hyphen or apostrophe between two
+    if (wordByte(text[i])) return true;
+    return (text[i] == '-' || text[i] == '\'') && i > 0 && i + 1 < text.size() && wordByte(text[i - 1]) &&
+           wordByte(text[i + 1]);
+  };
+  if (wordByte(text[a])) {
+    while (a > 0 && joins(a - 1)) --a;
+  }
+  if (wordByte(text[b - 1])) {
+    while (b < text.size() && joins(b)) ++b;
+  }
+  return text.substr(a, b - a);
+}
+
 // The findings of one entry over one text, appended to `out`.
 // `autofix`: the rule's fixes are mechanical, so none changes the words of
 // a quotation (quotedWords).
@@ -33,10 +60,13 @@ void checkEntry(const regexEntry& e, const excluder& ex, const std::string& mess
     if (ex.excluded(text.substr(whole.start, whole.size()))) return;
     Diagnostic d;
     d.Span = h.span;
-    d.Message = foundMessage(message, h.text);
+    d.Message = foundMessage(message, foundWords(text, h.text));
     // The template sees every group of the match; the fix replaces only the
     // reported group's text.
     if (!e.tmpl.empty()) d.Fix = Fix{std::string(h.text), e.re.Expand(e.tmpl, text, h.groups)};
+    // A template that gives the found text back proposes nothing: the
+    // finding stands without a fix ("$1" for a form a person rewords).
+    if (d.Fix && d.Fix->Replace == d.Fix->Find) d.Fix.reset();
     if (autofix && d.Fix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
     requireEvidence(e.ev, text, whole.start, d);
     out.push_back(std::move(d));
@@ -72,7 +102,7 @@ base::Result<std::unique_ptr<Rule>> newRegexRule(const ruleFile& f) {
     if (!hint.mayMatch(p.Text)) return out;
     quotedWords quoted(p.Text);
     checkEntry(e, ex, message, p.Text, autofix, quoted, out);
-    if (autofix) judgeQuotations(p.Text, out);
+    if (autofix) judgeQuotations(p, out);
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
@@ -119,7 +149,7 @@ base::Result<std::unique_ptr<Rule>> newRewriteRule(const ruleFile& f) {
     for (size_t i : maybe) checkEntry(entries[i], ex, message, p.Text, autofix, quoted, out);
     // A mark moved into a quotation needs the quotation, and its list, to
     // be prose.
-    if (autofix) judgeQuotations(p.Text, out);
+    if (autofix) judgeQuotations(p, out);
     return out;
   };
   return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));

@@ -39,7 +39,8 @@ TEST(Regex, ReportsTheGroupAndExpandsTheTemplate) {
       {"an optional group absent from a match reports nothing for it",
        "type: regex\npattern: 'x(y)?'\ngroup: 1\n",
        {"xy x xy"},
-       {R"(0 [1,2) Fix this. (found "y"))", R"(0 [6,7) Fix this. (found "y"))"}},
+       // the message quotes the word the group lies in
+       {R"(0 [1,2) Fix this. (found "xy"))", R"(0 [6,7) Fix this. (found "xy"))"}},
       {"exclusions test the whole match, not the group",
        "type: regex\npattern: '(\\w+) (sections?)'\ngroup: 2\nexclude: ['^see ']\n",
        {"see sections, each section"},
@@ -68,7 +69,8 @@ TEST(Rewrite, EveryEntryProposesAFix) {
        {"pages 3 \u2014 5 and yes\u2014no"},
        {"0 [6,11) Fix this. (found \"3 \u2014 5\") fix 3 \u2014 5=>3\u20135",
         "0 [6,11) Fix this. (found \"3 \u2014 5\") fix 3 \u2014 5=>3 \u2013 5",
-        "0 [18,21) Fix this. (found \"s\u2014n\") fix s\u2014n=>s \u2013 n"}},
+        // the message quotes the words around the mark, the fix only the window
+        "0 [18,21) Fix this. (found \"yes\u2014no\") fix s\u2014n=>s \u2013 n"}},
       {"an entry's group 0 takes the rule's group; its own group wins",
        "type: rewrite\ngroup: 1\nrewrites:\n"
        "  - {pattern: '\\b(a) ([aeio][a-z]+)', replacement: an}\n"
