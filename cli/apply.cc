@@ -316,7 +316,9 @@ int runApply(const IO& io, const Args& args) {
   // The records on the accepted document; those it leaves no place are
   // refused, and every refusal is reported as the list was written.
   std::optional<acceptedList> mapped;
-  if (accepted) mapped.emplace(mapThroughAcceptance(*loadedList, accepted->Pids, ch));
+  if (accepted && movesParagraphs(accepted->Pids)) {
+    mapped.emplace(mapThroughAcceptance(*loadedList, accepted->Pids, ch));
+  }
   const chapter::EditList* list = mapped ? &mapped->list : &*loadedList;
   if (mapped && !mapped->styles.empty()) {
     // The house-style pass stops on an override it cannot place, as on any

@@ -513,7 +513,9 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   // As apply --accept: the records carried to the accepted document, and
   // every verdict and refusal reported as the list was written.
   std::optional<acceptedList> mapped;
-  if (tracked.accepted) mapped.emplace(mapThroughAcceptance(*loadedList, tracked.pids, src.ch));
+  if (tracked.accepted && movesParagraphs(tracked.pids)) {
+    mapped.emplace(mapThroughAcceptance(*loadedList, tracked.pids, src.ch));
+  }
   const chapter::EditList* list = mapped ? &mapped->list : &*loadedList;
 
   checkReport rep;

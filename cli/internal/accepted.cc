@@ -120,6 +120,13 @@ std::vector<R> giveBack(const acceptedList& m, const std::vector<R>& fromWriter,
 
 }  // namespace
 
+bool movesParagraphs(const std::vector<docx::PidPlace>& pids) {
+  for (size_t i = 0; i < pids.size(); ++i) {
+    if (pids[i].Pid != static_cast<int64_t>(i) || pids[i].Joined) return true;
+  }
+  return false;
+}
+
 acceptedList mapThroughAcceptance(const chapter::EditList& list, const std::vector<docx::PidPlace>& pids,
                                   const chapter::Chapter& ch) {
   acceptedList m;

@@ -73,6 +73,11 @@ struct acceptedList {
   std::string userDetail(const std::string& detail, int64_t mapped, int64_t own) const;
 };
 
+// Whether the acceptance whose pid map is `pids` moved any paragraph: a
+// pid changed, or paragraphs were joined. Without, the list needs no
+// mapping.
+bool movesParagraphs(const std::vector<docx::PidPlace>& pids);
+
 // `list` mapped through an acceptance whose pid map is `pids` (one entry
 // per paragraph before it), onto `ch`, the chapter of the accepted
 // document.
