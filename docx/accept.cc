@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -163,8 +164,11 @@ struct join {
 // document part, or the root of a header, footer, notes or comments part).
 class accepter {
  public:
-  accepter(xml::Tree& tree, const xml::Prefixed& w, pugi::xml_node scope, bool markJoins = false)
-      : tree_(tree), w_(w), r_(w_.prefix()), body_(scope), markJoins_(markJoins) {}
+  // `beforeJoin`, when given, is told of each join before it is made (the
+  // paragraph joined, the one it joins), and the joins are marked.
+  accepter(xml::Tree& tree, const xml::Prefixed& w, pugi::xml_node scope,
+           std::function<void(pugi::xml_node, pugi::xml_node)> beforeJoin = nullptr)
+      : tree_(tree), w_(w), r_(w_.prefix()), body_(scope), beforeJoin_(std::move(beforeJoin)) {}
 
   AcceptReport Run() {
     if (xml::Null(body_)) return report_;
@@ -174,17 +178,8 @@ class accepter {
     return report_;
   }
 
-  // The joins made, in the order made (with markJoins).
+  // The joins made, in the order made (with beforeJoin).
   const std::vector<join>& joins() const { return joins_; }
-
-  // Whether the paragraph `p` will be joined to the next one: its mark is
-  // deleted and a paragraph follows it among its siblings; that paragraph,
-  // or null.
-  pugi::xml_node joinsInto(pugi::xml_node p) const {
-    if (!paragraphMarkDeleted(p)) return none();
-    pugi::xml_node next = nextElement(p);
-    return is(next, "p") ? next : none();
-  }
 
   // Takes the markers of the joins out of the tree for good: no handle to
   // them is kept, and the holder of removed nodes keeps what the document
@@ -219,9 +214,10 @@ class accepter {
 
   // Moves every token of `from` but its w:pPr elements to the front of
   // `into`'s content (after its first w:pPr), in order, then removes
-  // `from`, which holds only its properties by then. With markJoins, a
+  // `from`, which holds only its properties by then. With beforeJoin, a
   // marker follows the moved content.
   void mergeParagraphInto(pugi::xml_node from, pugi::xml_node into) {
+    if (beforeJoin_) beforeJoin_(from, into);
     pugi::xml_node after = child(into, "pPr");
     for (pugi::xml_node c = r_.node().firstChild(from); !xml::Null(c);) {
       pugi::xml_node next = r_.node().nextSibling(c);
@@ -230,7 +226,7 @@ class accepter {
       }
       c = next;
     }
-    if (markJoins_) {
+    if (beforeJoin_) {
       pugi::xml_node marker = !xml::Null(after) ? into.insert_child_after(pugi::node_comment, after)
                                                 : into.prepend_child(pugi::node_comment);
       joins_.push_back({from, into, marker});
@@ -564,7 +560,7 @@ class accepter {
   const xml::Prefixed& w_;
   const reads r_;
   pugi::xml_node body_;
-  bool markJoins_ = false;
+  std::function<void(pugi::xml_node, pugi::xml_node)> beforeJoin_;
   std::vector<join> joins_;
   AcceptReport report_;
   std::vector<pugi::xml_node> rprs_;  // stripPropertyMarkers' list, its room kept from one call to the next
@@ -661,6 +657,14 @@ std::vector<PidPlace> placeParagraphs(const std::vector<pugi::xml_node>& old, st
   // The accepted paragraphs are old ones that stayed (acceptance only
   // removes paragraphs), though not always in the old order: a text box
   // moves with the content of a joined paragraph.
+  if (joins.empty()) {
+    // Nothing moved: the paragraphs that stayed keep their order.
+    size_t k = 0;
+    for (size_t i = 0; i < old.size(); ++i) {
+      if (k < now.size() && now[k].el == old[i]) out[i].Pid = static_cast<int64_t>(k++);
+    }
+    return out;
+  }
   std::unordered_map<pugi::xml_node_struct*, int64_t> pidOf;
   pidOf.reserve(now.size());
   for (const ParagraphXML& p : now) pidOf[p.el.internal_object()] = p.Index;
@@ -734,24 +738,30 @@ base::Result<AcceptReport> AcceptRevisions(Document& doc) {
     if (*tree != nullptr) others.emplace_back(name, *tree);
   }
 
-  accepter main(d.doc(), d.w(), d.body(), true);
-  // The old pids, and the old texts of the paragraphs a join will touch.
+  // The old pids, and the old texts of the paragraphs a join touches,
+  // read as each join is about to be made: the paragraph joined, and the
+  // one it joins (which may have received others before).
   const std::vector<ParagraphXML>& before = doc.BodyParagraphs();
   std::vector<pugi::xml_node> old;
   old.reserve(before.size());
   for (const ParagraphXML& p : before) old.push_back(p.el);
   std::vector<std::string> texts(before.size());
-  for (size_t i = 0; i < before.size(); ++i) {
-    const pugi::xml_node next = main.joinsInto(before[i].el);
-    if (xml::Null(next)) continue;
-    if (texts[i].empty()) texts[i] = before[i].Text();
-    // The next sibling paragraph comes after the paragraphs nested in this one.
-    for (size_t j = i + 1; j < before.size(); ++j) {
-      if (before[j].el != next) continue;
-      if (texts[j].empty()) texts[j] = before[j].Text();
-      break;
+  std::vector<bool> read(before.size(), false);
+  std::unordered_map<pugi::xml_node_struct*, size_t> oldPid;  // made at the first join
+  auto readOld = [&](pugi::xml_node p) {
+    if (oldPid.empty()) {
+      oldPid.reserve(before.size());
+      for (size_t i = 0; i < before.size(); ++i) oldPid[before[i].el.internal_object()] = i;
     }
-  }
+    auto it = oldPid.find(p.internal_object());
+    if (it == oldPid.end() || read[it->second]) return;
+    read[it->second] = true;
+    texts[it->second] = before[it->second].Text();
+  };
+  accepter main(d.doc(), d.w(), d.body(), [&](pugi::xml_node from, pugi::xml_node into) {
+    readOld(from);
+    readOld(into);
+  });
 
   AcceptReport report;
   add(report, main.Run(), d.mainPartName(), true);
