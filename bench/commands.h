@@ -49,7 +49,7 @@ inline const std::string& bookFile(bool accepted) {
   if (!accepted) return raw;
   static const std::string done = [] {
     auto d = docx::Open(raw);
-    docx::AcceptRevisions(**d);
+    (void)docx::AcceptRevisions(**d);
     const std::string p = tempFile("book.docx");
     (*d)->Save(p).Ignore();
     return p;

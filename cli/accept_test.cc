@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/jsonparse.h"
 #include "cli/clitest.h"
 #include "docx/document.h"
 #include "docx/testing.h"
@@ -108,6 +109,47 @@ TEST_F(AcceptCommand, CountsInTheTextReport) {
     EXPECT_EQ(out.str(), c.json);
   }
   EXPECT_EQ(bodyText(o), "First half and more.\n");
+}
+
+// The tracked changes of a footer and of the notes are accepted with the
+// body's and counted, the report saying which part held what; the written
+// document holds none, and real readers still read it.
+TEST_F(AcceptCommand, EveryPartIsAcceptedAndCounted) {
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  std::vector<docx::testdoc::Part> parts = docx::testdoc::RelatedParts(
+      "footer", "<w:ftr " + w +
+                    "><w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:ins w:id=\"3\" w:author=\"A\"><w:r>"
+                    "<w:t>one</w:t></w:r></w:ins><w:del w:id=\"4\" w:author=\"A\"><w:r><w:delText>two</w:delText>"
+                    "</w:r></w:del></w:p></w:ftr>");
+  const std::string in = write("footer.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:r><w:t>Body</w:t></w:r><w:ins w:id=\"2\" w:author=\"A\"><w:r><w:t xml:space=\"preserve\"> text"
+      "</w:t></w:r></w:ins></w:p><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></w:sectPr>"),
+      parts));
+  const std::string o = path("out.docx");
+  EXPECT_EQ(run({"accept", "-i", in, "-o", o}), 0) << err.str();
+  EXPECT_EQ(out.str(), "Accepted every tracked change into " + o +
+                           ": 2 insertions kept, 1 deletions removed.\n"
+                           "  in word/document.xml: 1 insertions kept, 0 deletions removed.\n"
+                           "  in word/footer.xml: 1 insertions kept, 1 deletions removed.\n" +
+                           kHistory);
+  EXPECT_EQ(run({"accept", "-i", in, "-o", o, "--json"}), 0);
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["insertions"], 2);
+  ASSERT_EQ((*rep)["parts"].size(), 2u) << out.str();
+  EXPECT_EQ((*rep)["parts"][1]["part"], "word/footer.xml");
+  EXPECT_EQ((*rep)["parts"][1]["deletions"], 1);
+
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  const std::string footer = docx::testdoc::PartXML(**d, "word/footer.xml").value_or("");
+  EXPECT_NE(footer.find("one"), std::string::npos) << footer;
+  for (const char* gone : {"w:ins", "w:del", "two"}) EXPECT_EQ(footer.find(gone), std::string::npos) << footer;
+  EXPECT_EQ(bodyText(o), "Body text\n");
+  const docx::testdoc::ClientTexts read = docx::testdoc::ReadWithClients(o, dir().string());
+  if (read.pandoc) EXPECT_NE(read.pandoc->find("Body text"), std::string::npos) << *read.pandoc;
+  if (read.office) EXPECT_NE(read.office->find("Body text"), std::string::npos) << *read.office;
 }
 
 TEST_F(AcceptCommand, NoTrackedChangesStillWritesTheOutput) {

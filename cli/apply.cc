@@ -5,8 +5,9 @@
 // The input is only read. Before anything is written the command guards
 // against the mistakes that would put changes on the wrong text: an output
 // over an input, a document whose own tracked changes are still pending,
-// and an edit list made from another file or from the document before its
-// changes were accepted and its paragraphs merged.
+// and an edit list made from another file. With --accept the list, which
+// names the paragraphs as the user extracted them, is carried through the
+// acceptance (accepted.h), so each record lands on the paragraph it named.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -25,6 +26,7 @@
 #include "chapter/extract.h"
 #include "chapter/housestyle.h"
 #include "cli/commands.h"
+#include "cli/internal/accepted.h"
 #include "cli/internal/batch.h"
 #include "cli/housepass.h"
 #include "cli/load.h"
@@ -281,25 +283,22 @@ int runApply(const IO& io, const Args& args) {
                  "resolves them");
   }
 
-  // Acceptance renumbers paragraphs when it merges them; the checksum of
-  // the input does not change, so it is noted here.
-  bool renumbered = false;
+  // Acceptance renumbers paragraphs when it merges them, and the edit list
+  // names them as the user extracted them: it is mapped through the
+  // acceptance once loaded. The checksum of the input does not change.
+  std::optional<docx::AcceptReport> accepted;
   // The walk for pending revisions reads every paragraph: it is done again
   // only when acceptance changed the tree.
   bool revised = doc.HasRevisions();
-  if (*accept && revised) {
-    const size_t before = doc.BodyParagraphs().size();
-    const docx::AcceptReport accepted = docx::AcceptRevisions(doc);
-    renumbered = accepted.ParagraphsMerged > 0 || doc.BodyParagraphs().size() != before;
-    // A joined paragraph is an accepted deletion of its mark: counted, so a
-    // document whose only changes merge paragraphs is not reported as "0".
-    io.err
-        .Write(base::Sprintf("tovrel-prose apply: accepted %s before writing.\n",
-                             base::Counted(accepted.Insertions + accepted.Deletions + accepted.FormatChanges +
-                                               accepted.ParagraphsMerged,
-                                           "existing revision")))
-        .Ignore();
-    revised = doc.HasRevisions();
+  if (*accept) {
+    // Asked also when the body has none: a header, footer or note may
+    // hold some, and nothing is written on a part still in flux.
+    auto done = docx::AcceptRevisions(doc);
+    if (!done.ok()) return fail(io, "%v", done.error());
+    if (!done->Empty()) {
+      accepted = std::move(done).value();
+      revised = doc.HasRevisions();
+    }
   }
   if (revised && !*layer) {
     return fail(io,
@@ -321,13 +320,23 @@ int runApply(const IO& io, const Args& args) {
 
   if (!chapterPath->empty()) {
     if (int code = verifyChapterMatches(io, *chapterPath, doc.SHA256(), *in)) return code;
-    if (renumbered) return refuseChapterBeforeAcceptance(io, *chapterPath, *in);
   }
 
-  auto list = loadEditList(io.in, *editsPath);
-  if (!list.ok()) return report(io, list.error());
-  if (renumbered) {
-    if (int code = checkRenumberedEditList(io, *list, *in)) return code;
+  auto loadedList = loadEditList(io.in, *editsPath);
+  if (!loadedList.ok()) return report(io, loadedList.error());
+  // The records on the accepted document; those it leaves no place are
+  // refused, and every refusal is reported as the list was written.
+  std::optional<acceptedList> mapped;
+  if (accepted && movesParagraphs(accepted->Pids)) {
+    mapped.emplace(mapThroughAcceptance(*loadedList, accepted->Pids, ch));
+  }
+  const chapter::EditList* list = mapped ? &mapped->list : &*loadedList;
+  if (mapped && !mapped->styles.empty()) {
+    // The house-style pass stops on an override it cannot place, as on any
+    // other it cannot make.
+    const unplaced& u = mapped->styles.front();
+    return usage(io, "styles[] names paragraph %d, which cannot be restyled: %s", loadedList->Styles[u.index].Pid,
+                 u.detail);
   }
 
   auto rs = loadRuleSetForOff(*profile, &ch, *in, *off);
@@ -436,16 +445,35 @@ int runApply(const IO& io, const Args& args) {
 
   if (auto err = doc.Save(out.val)) return fail(io, "%v", err);
 
+  if (accepted) {
+    // Said once it is done, the document written. A joined paragraph is an
+    // accepted deletion of its mark: counted, so a document whose only
+    // changes merge paragraphs is not reported as "0".
+    io.err
+        .Write(base::Sprintf("tovrel-prose apply: accepted %s before writing.\n",
+                             base::Counted(accepted->Insertions + accepted->Deletions + accepted->FormatChanges +
+                                               accepted->ParagraphsMerged,
+                                           "existing revision")))
+        .Ignore();
+  }
+
   rep.Applied = res.Applied;
-  rep.Rejected = std::move(res.Rejected);
+  rep.Voice = appliedVoice(ch, batch, res.Rejected);
   rep.CommentsApplied = res.CommentsApplied;
   rep.FormatsApplied = res.FormatsApplied;
   rep.FormatRunsChanged = res.FormatRunsChanged;
-  rep.FormatsRejected = std::move(res.FormatsRejected);
-  rep.CommentsRejected = std::move(res.CommentsRejected);
   rep.SplitsApplied = res.SplitsApplied;
-  rep.SplitsRejected = std::move(res.SplitsRejected);
-  rep.Voice = appliedVoice(ch, batch, rep.Rejected);
+  if (mapped) {
+    rep.Rejected = mapped->userEdits(res.Rejected);
+    rep.FormatsRejected = mapped->userFormats(res.FormatsRejected);
+    rep.CommentsRejected = mapped->userComments(res.CommentsRejected);
+    rep.SplitsRejected = mapped->userSplits(res.SplitsRejected);
+  } else {
+    rep.Rejected = std::move(res.Rejected);
+    rep.FormatsRejected = std::move(res.FormatsRejected);
+    rep.CommentsRejected = std::move(res.CommentsRejected);
+    rep.SplitsRejected = std::move(res.SplitsRejected);
+  }
 
   const base::json::Value json = applyJSON(rep);
   if (!reportPath->empty()) {

@@ -46,6 +46,15 @@ std::string mergingDoc() {
       para("A second paragraph stays.")));
 }
 
+// A deleted paragraph mark joining two paragraphs that say nearly the same
+// ("Use the tool" occurs in both), then a plain one.
+std::string twinDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"A\"/></w:rPr></w:pPr>"
+      "<w:r><w:t xml:space=\"preserve\">Use the tool here. </w:t></w:r></w:p>" +
+      para("Use the tool there.") + para("Nothing else.")));
+}
+
 // An inserted word, no structural change.
 std::string insertionDoc() {
   return docx::testdoc::Package(docx::testdoc::MainPart(
@@ -398,41 +407,79 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   }
 }
 
-TEST_F(ApplyCommand, AcceptThatMergesParagraphsRenumbersThem) {
+// The edit list names the paragraphs as the user extracted them, before
+// the merge: each record lands on the paragraph it named, and the chapter
+// JSON extracted then is the one it was written against.
+TEST_F(ApplyCommand, AcceptThatMergesParagraphsCarriesThePidsOver) {
   const std::string merged = write("merge.docx", mergingDoc());
   const std::string o = path("o.docx");
   const std::string ch = write("ch.json", chapterJSON(merged));
-  const std::string edits = write("e.json", editList(anEdit(1, "second", "next")));
-  // The joined paragraph is the one accepted revision.
+  const std::string edits = write("e.json", editList(anEdit(2, "second", "next") + ", " + anEdit(1, "rest", "remainder")));
+  // The joined paragraph is the one accepted revision, said once the
+  // document is written.
   const std::string head = "tovrel-prose apply: accepted 1 existing revision before writing.\n";
+  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0) << err.str();
+  EXPECT_EQ(err.str(), head);
+  EXPECT_EQ(bodyText(o), "First half and the remainder.\nA next paragraph stays.\n");
 
-  // With the chapter JSON made before acceptance: refused.
-  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 2);
-  EXPECT_EQ(err.str().rfind(head + "tovrel-prose: " + ch +
-                                " was extracted before the tracked changes of " + merged + " were accepted",
-                            0),
-            0u)
-      << err.str();
-  EXPECT_FALSE(fs::exists(o));
-
-  // Without it: style overrides or splits (placed by pid alone) are
-  // refused; plain edits go on with a note, placed by their quotations.
-  const std::string splits =
-      write("s.json", editList("", "\"splits\": [{\"pid\": 1, \"items\": [\"A second\", \"paragraph stays.\"]}]"));
-  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", splits, "--accept"}), 2);
-  EXPECT_NE(err.str().find("style overrides and splits name their paragraphs by number"), std::string::npos)
-      << err.str();
-  EXPECT_FALSE(fs::exists(o));
-
-  const std::string stale = write("stale.json", editList(anEdit(2, "second", "next")));
+  // A quotation the paragraph never held is refused under its own number,
+  // and nothing is said of an acceptance when the run stops before writing.
+  const std::string stale = write("stale.json", editList(anEdit(0, "rest", "remainder")));
   EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", stale, "--accept"}), 1);
-  EXPECT_NE(err.str().find("tovrel-prose: note: accepting the tracked changes of " + merged +
-                           " merged paragraphs"),
-            std::string::npos)
+  EXPECT_NE(out.str().find("paragraph 0 \u2014 find_missing"), std::string::npos) << out.str();
+  fs::remove(o);
+  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", stale, "--accept", "--profile", "nope"}), 2);
+  EXPECT_EQ(err.str().find("accepted"), std::string::npos) << err.str();
+  EXPECT_FALSE(fs::exists(o));
+}
+
+// After the merge a quotation of either twin occurs twice: the edit of the
+// second lands on the second, read back by pandoc (accepted and rejected)
+// and LibreOffice; a record the merge leaves no place is refused, saying
+// why, and a style of a paragraph joined away stops the run before
+// anything is written.
+TEST_F(ApplyCommand, RecordsOfJoinedParagraphsLandInTheirOwnPart) {
+  const std::string in = write("twin.docx", twinDoc());
+  const std::string o = path("o.docx");
+  const std::string edits = write(
+      "e.json", editList(anEdit(1, "Use the tool", "Use the device") + ", " + anEdit(2, "else", "more"),
+                         "\"comments\": [{\"pid\": 0, \"find\": \"tool\", \"text\": \"Which tool?\"}], "
+                         "\"splits\": [{\"pid\": 0, \"items\": [\"Use\", \"the tool\"]}]"));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--accept", "--json"}), 0) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["applied"], 2);
+  EXPECT_EQ((*rep)["commentsApplied"], 1);
+  ASSERT_EQ((*rep)["splitsRejected"].size(), 1u);
+  EXPECT_EQ((*rep)["splitsRejected"][0]["reason"], "paragraph_merged");
+  EXPECT_EQ((*rep)["splitsRejected"][0]["split"]["pid"], 0);
+  EXPECT_NE((*rep)["splitsRejected"][0]["detail"].get<std::string>().find("merged paragraph 0"), std::string::npos);
+  EXPECT_EQ(bodyText(o), "Use the tool here. Use the device there.\nNothing more.\n");
+  // The comment sits on the first "tool", the one of paragraph 0.
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok());
+  const std::string body = docx::testdoc::PartXML(**d, "word/document.xml").value_or("");
+  const size_t mark = body.find("commentRangeStart");
+  ASSERT_NE(mark, std::string::npos) << body;
+  EXPECT_LT(mark, body.find("here."));
+  if (docx::testdoc::HaveTool("pandoc")) {
+    const std::string accepted = clitest::PandocRead(o, "accept"), rejected = clitest::PandocRead(o, "reject");
+    EXPECT_NE(accepted.find("Use the tool here. Use the device there."), std::string::npos) << accepted;
+    EXPECT_NE(accepted.find("Nothing more."), std::string::npos) << accepted;
+    EXPECT_NE(rejected.find("Use the tool here. Use the tool there."), std::string::npos) << rejected;
+    EXPECT_NE(rejected.find("Nothing else."), std::string::npos) << rejected;
+  }
+  const docx::testdoc::ClientTexts read = docx::testdoc::ReadWithClients(o, dir().string());
+  // LibreOffice's text shows the inserted words and the deleted ones.
+  if (read.office) EXPECT_NE(read.office->find("Use the tool here. Use the device"), std::string::npos) << *read.office;
+
+  const std::string style =
+      write("s.json", editList(anEdit(1, "there", "here"), "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"));
+  fs::remove(o);
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", style, "--accept"}), 2);
+  EXPECT_EQ(err.str().rfind("tovrel-prose: styles[] names paragraph 0, which cannot be restyled: accepting", 0), 0u)
       << err.str();
-  EXPECT_NE(out.str().find("paragraph 2 \u2014 pid_range"), std::string::npos) << out.str();
-  EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept"}), 0);
-  EXPECT_EQ(bodyText(o), "First half and the rest.\nA next paragraph stays.\n");
+  EXPECT_FALSE(fs::exists(o));
 }
 
 TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {

@@ -35,6 +35,7 @@
 #include "chapter/extract.h"
 #include "chapter/styleplan.h"
 #include "cli/commands.h"
+#include "cli/internal/accepted.h"
 #include "cli/internal/batch.h"
 #include "cli/load.h"
 #include "docx/accept.h"
@@ -93,17 +94,17 @@ struct trackedChanges {
   bool renumbered = false;  // accepting them merged paragraphs
   int applyStops = 0;       // the code apply stops with before writing, 0 when it goes on
   std::string detail;
+  std::vector<docx::PidPlace> pids;  // the acceptance's pid map, when accepted
 
   bool reported() const { return !checked || present; }
 };
 
 constexpr std::string_view kStructure = "an inserted or deleted paragraph mark, or a table row in flux";
 
-// Settles `tc` for the flags and the edit list: whether apply, given the
-// same flag, stops on the document's tracked changes, and the sentence
-// that says so and names the document the forecast was made on.
-void describeTrackedChanges(trackedChanges& tc, const checkFlags& f, const chapter::EditList& list,
-                            const std::string& documentPath) {
+// Settles `tc` for the flags: whether apply, given the same flag, stops on
+// the document's tracked changes, and the sentence that says so and names
+// the document the forecast was made on.
+void describeTrackedChanges(trackedChanges& tc, const checkFlags& f, const std::string& documentPath) {
   const std::string& path = *f.chapterPath;
   if (!tc.checked) {
     const std::string doc = documentPath != path ? documentPath : "the document it was extracted from";
@@ -124,16 +125,11 @@ void describeTrackedChanges(trackedChanges& tc, const checkFlags& f, const chapt
         "document as accepted.",
         path);
     if (tc.renumbered) {
-      const bool byNumber = !list.Styles.empty() || !list.Splits.empty();
-      if (byNumber) tc.applyStops = 2;
-      tc.detail += std::string(
-                       " Accepting them merges paragraphs, so paragraph numbers change: apply --accept refuses a "
-                       "--chapter extracted before them (exit 2)") +
-                   (byNumber ? ", and refuses this edit list, whose style overrides and splits name their "
-                               "paragraphs by number (exit 2)"
-                             : "; the edits, comments and formats are placed by their quotations in the accepted "
-                               "document") +
-                   ". Extract the accepted document and write the list against it.";
+      tc.detail +=
+          " Accepting them merges paragraphs, so paragraph numbers change: apply --accept carries each record of the "
+          "edit list, which names the paragraphs as they stand before acceptance, to the paragraph it named in the "
+          "accepted document, and refuses one it cannot place there (paragraph_merged, paragraph_removed); this "
+          "forecast does the same.";
     }
     return;
   }
@@ -193,9 +189,11 @@ loaded<trackedChanges> settleTrackedChanges(chapterSource& src, const checkFlags
   tc.structural = src.doc->HasStructuralRevisions();
   if (!*f.accept) return tc;
   const size_t before = src.doc->BodyParagraphs().size();
-  const docx::AcceptReport accepted = docx::AcceptRevisions(*src.doc);
-  tc.renumbered = accepted.ParagraphsMerged > 0 || src.doc->BodyParagraphs().size() != before;
+  auto accepted = docx::AcceptRevisions(*src.doc);
+  if (!accepted.ok()) return failure("%v", accepted.error());
+  tc.renumbered = accepted->ParagraphsMerged > 0 || src.doc->BodyParagraphs().size() != before;
   tc.accepted = true;
+  tc.pids = std::move(accepted->Pids);
   auto again = chapter::Extract(src.doc.get());
   if (!again.ok()) return failure("%v", again.error());
   src.ch = std::move(again).value();
@@ -514,26 +512,45 @@ std::optional<voice::Report> voiceAdvisory(const chapter::Chapter& ch, const std
 
 int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, const std::string& documentPath,
                      trackedChanges tracked) {
-  auto list = loadEditList(io.in, *f.editsPath);
-  if (!list.ok()) return report(io, list.error());
+  auto loadedList = loadEditList(io.in, *f.editsPath);
+  if (!loadedList.ok()) return report(io, loadedList.error());
+  // As apply --accept: the records carried to the accepted document, and
+  // every verdict and refusal reported as the list was written.
+  std::optional<acceptedList> mapped;
+  if (tracked.accepted && movesParagraphs(tracked.pids)) {
+    mapped.emplace(mapThroughAcceptance(*loadedList, tracked.pids, src.ch));
+  }
+  const chapter::EditList* list = mapped ? &mapped->list : &*loadedList;
 
   checkReport rep;
-  describeTrackedChanges(tracked, f, *list, documentPath);
+  describeTrackedChanges(tracked, f, documentPath);
   rep.tracked = std::move(tracked);
-  rep.commentsChecked = static_cast<int64_t>(list->Comments.size());
-  rep.formatsChecked = static_cast<int64_t>(list->Formats.size());
-  rep.stylesChecked = static_cast<int64_t>(list->Styles.size());
-  rep.splitsChecked = static_cast<int64_t>(list->Splits.size());
+  rep.commentsChecked = static_cast<int64_t>(loadedList->Comments.size());
+  rep.formatsChecked = static_cast<int64_t>(loadedList->Formats.size());
+  rep.stylesChecked = static_cast<int64_t>(loadedList->Styles.size());
+  rep.splitsChecked = static_cast<int64_t>(loadedList->Splits.size());
 
   std::string catErr;
   const wordstyle::Catalog* cat =
-      list->Styles.empty() && list->Splits.empty() ? nullptr : catalog(catErr);
+      loadedList->Styles.empty() && loadedList->Splits.empty() ? nullptr : catalog(catErr);
 
   // The house-style pass runs before anything else in apply, and the
   // batch then meets the paragraphs as restyled.
   styleJudgement styles = judgeStyleOverrides(src.ch, list->Styles, cat, catErr);
-  rep.stylesRejected = std::move(styles.rejected);
+  rep.stylesRejected = mapped ? mapped->userStyles(styles.rejected) : std::move(styles.rejected);
   rep.stylesResolved = std::move(styles.resolved);
+  if (mapped) {
+    for (size_t i = 0; i < rep.stylesResolved.size(); ++i) {
+      // Resolutions come one per override that resolves, in list order.
+      for (size_t j = 0; j < mapped->list.Styles.size(); ++j) {
+        if (mapped->list.Styles[j].Pid == rep.stylesResolved[i].Pid &&
+            mapped->list.Styles[j].Style == rep.stylesResolved[i].Style) {
+          rep.stylesResolved[i].Pid = mapped->written.Styles[mapped->styleFrom[j]].Pid;
+          break;
+        }
+      }
+    }
+  }
   std::optional<chapter::Chapter> restyled;
   const chapter::Chapter& ch =
       styles.targets.empty() ? src.ch : restyled.emplace(restyledChapter(src.ch, styles.targets));
@@ -570,6 +587,9 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   }
   const size_t n = list->Edits.size();
   rep.verdicts.assign(res.Verdicts.begin(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
+  // The voice reads the edits as they meet the accepted chapter.
+  rep.voice = voiceAdvisory(ch, rep.verdicts);
+  if (mapped) rep.verdicts = mapped->userVerdicts(rep.verdicts);
   for (size_t i = n; i < res.Verdicts.size(); ++i) {
     const gates::Verdict& v = res.Verdicts[i];
     if (v.Pass) continue;
@@ -579,6 +599,14 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
   rep.formatsRejected = std::move(res.FormatsRejected);
   for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));
+  if (mapped) {
+    rep.commentsRejected = mapped->userComments(rep.commentsRejected);
+    rep.formatsRejected = mapped->userFormats(rep.formatsRejected);
+    rep.splitsRejected = mapped->userSplits(rep.splitsRejected);
+    // A comment refused here is refused once more than commentRefusals
+    // counted.
+    rep.commentsRefused += static_cast<int64_t>(mapped->comments.size());
+  }
   // Without the document the run and revision checks were not run: the
   // items that got that far were taken as written, and the report says so.
   if (src.doc == nullptr) {
@@ -589,7 +617,6 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
       rep.splitsUnchecked.push_back(uncheckedSplit(x));
     }
   }
-  rep.voice = voiceAdvisory(ch, rep.verdicts);
 
   if (*f.jsonOut) {
     if (auto err = writeJSON(io.out, reportJSON(rep))) return fail(io, "writing JSON: %v", err);

@@ -701,9 +701,18 @@ std::string mergingDoc() {
       para(run("and the rest.")) + para(run("A second paragraph stays."))));
 }
 
+// A deleted mark joining two paragraphs that say nearly the same, then a
+// plain one: a quotation of either occurs twice once they are one.
+std::string twinDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"A\"/></w:rPr></w:pPr>" + run("Use the tool here. ") +
+      "</w:p>" + para(run("Use the tool there.")) + para(run("Nothing else."))));
+}
+
 // Apply stops on a document that already carries tracked changes unless
 // given --accept, or --layer where they leave the structure alone; and
-// --accept renumbers the paragraphs it merges. check-edit given the same
+// --accept renumbers the paragraphs it merges, carrying the list's pids,
+// which name the document as it is, to the accepted one. check-edit given the same
 // flag forecasts the same run: the batch does not pass where apply stops,
 // and where apply goes on it refuses what apply refuses, on the document
 // as it is (--layer) or as accepted (--accept). Both reports say which.
@@ -718,6 +727,20 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
   const std::string asIs = write("asis.json", editList(anEdit(2, "second", "next")));
   const std::string split = write(
       "split.json", editList("", "\"splits\": [{\"pid\": 2, \"items\": [\"A second\", \"paragraph stays.\"]}]"));
+  // Every kind of record on the joined paragraphs of the twin document:
+  // the edit and the comment of pid 1 land on the second sentence, a
+  // quotation pid 0 never held is refused, so is a split of a joined
+  // paragraph and a style of one joined away.
+  const std::string twin = write("twin.docx", twinDoc());
+  const std::string twinEdits = write(
+      "twin.json",
+      editList(anEdit(1, "Use the tool", "Use the device") + ", " + anEdit(0, "there", "over there") + ", " +
+                   anEdit(2, "else", "more"),
+               "\"comments\": [{\"pid\": 1, \"find\": \"there\", \"text\": \"Where?\"}], "
+               "\"formats\": [{\"pid\": 0, \"find\": \"here\", \"add\": \"italic\"}], "
+               "\"splits\": [{\"pid\": 1, \"items\": [\"Use\", \"the tool\"]}]"));
+  const std::string twinStyle =
+      write("twinstyle.json", editList("", "\"styles\": [{\"pid\": 0, \"style\": \"P - Regular\"}]"));
   const std::string plainEdits = write("plain.json", editList(anEdit(0, "begins", "opens")));
   struct Case {
     std::string name, doc, edits, flag;
@@ -733,9 +756,12 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
       {"an insertion, layered", ins, series, "--layer", 0},
       {"a merge, neither flag", merge, asIs, "", 3, true, true},
       {"a merge, layered", merge, asIs, "--layer", 3, true, true},
-      // Paragraph 2 is gone once the merge is accepted.
-      {"a merge, accepted", merge, asIs, "--accept", 1, true, true, true},
-      {"a merge accepted under a split by number", merge, split, "--accept", 2, true, true, true},
+      // Paragraph 2 is paragraph 1 once the merge is accepted.
+      {"a merge, accepted", merge, asIs, "--accept", 0, true, true, true},
+      {"a merge accepted under a split by number", merge, split, "--accept", 0, true, true, true},
+      {"joined twins, accepted", twin, twinEdits, "--accept", 1, true, true, true},
+      // The house-style pass stops on a style it cannot place.
+      {"a style of a paragraph joined away", twin, twinStyle, "--accept", 2, true, true, true},
       {"no tracked changes", plain, plainEdits, "--layer", 0, false},
   };
   int i = 0;
@@ -759,7 +785,8 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
       EXPECT_EQ(tc["structural"], c.structural);
       EXPECT_EQ(tc["accepted"], c.flag == "--accept");
       EXPECT_EQ(tc.value("renumbered", false), c.renumbered);
-      EXPECT_EQ(tc["applyStops"], c.applyCode >= 2);
+      // The tracked changes stop apply; the style is a refusal of its own.
+      EXPECT_EQ(tc["applyStops"], c.applyCode >= 2 && c.edits != twinStyle);
       const std::string detail = tc["detail"];
       EXPECT_NE(detail.find(c.flag == "--accept" ? "made on the document as accepted" : "made on the document as it is"),
                 std::string::npos)
@@ -775,9 +802,17 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
     EXPECT_EQ(applyCode, c.applyCode) << err.str();
     if (applyCode >= 2) {
       EXPECT_EQ(checkCode, 1);
+      EXPECT_FALSE(fs::exists(o));
+      if (c.edits == twinStyle) {
+        // Forecast as a refusal of the style, which apply stops on.
+        ASSERT_EQ((*forecast)["stylesRejected"].size(), 1u) << forecast->dump();
+        EXPECT_EQ((*forecast)["stylesRejected"][0]["reason"], "paragraph_merged");
+        EXPECT_EQ((*forecast)["stylesRejected"][0]["style"]["pid"], 0);
+        EXPECT_NE(err.str().find("styles[] names paragraph 0"), std::string::npos) << err.str();
+        continue;
+      }
       EXPECT_NE(tc.value("detail", "").find("(exit " + std::to_string(applyCode) + ")"), std::string::npos)
           << tc.dump();
-      EXPECT_FALSE(fs::exists(o));
       continue;
     }
     auto written = base::json::Parse(out.str());
@@ -785,6 +820,25 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
     const Refusals want = fromApply(*written), got = fromCheck(*forecast);
     EXPECT_EQ(got, want);
     EXPECT_EQ(checkCode, want == Refusals{} ? 0 : 1);
+    if (c.edits == twinEdits) {
+      // Each refusal names its record as written, for the reason it has.
+      std::vector<std::pair<int64_t, std::string>> reasons;
+      for (const char* key : {"rejected", "commentsRejected", "formatsRejected", "splitsRejected"}) {
+        for (const Json& r : (*written).value(key, Json::array())) {
+          Json rec;
+          for (const char* kind : {"edit", "comment", "format", "split"}) {
+            if (r.contains(kind)) rec = r[kind];
+          }
+          reasons.emplace_back(rec["pid"].get<int64_t>(), r["reason"].get<std::string>());
+        }
+      }
+      EXPECT_EQ(reasons, (std::vector<std::pair<int64_t, std::string>>{
+                             {0, "find_missing"}, {1, "paragraph_merged"}}))
+          << written->dump();
+      EXPECT_EQ((*written)["applied"], 2);
+      EXPECT_EQ((*written)["formatsApplied"], 1);
+      EXPECT_EQ((*written)["commentsApplied"], 1);
+    }
   }
 
   // The two flags contradict each other, as in apply.

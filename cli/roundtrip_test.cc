@@ -33,9 +33,13 @@
 //     program's own accepted reading the input's pictures, objects,
 //     equations, note references, hyperlinks and fields, and every
 //     protected text (code, links, fields, literals) as it was;
-//   - for the small edit list, read accepted as the input with each
-//     quotation replaced, exactly, white space included, and every
-//     protected span the same text, moved only by the edits before it;
+//   - for the small edit list (written against the document as the user
+//     extracts it, before its changes are accepted), read accepted as the
+//     input with each quotation replaced, exactly, white space included,
+//     in the paragraph the record named (in the part of a merged one that
+//     came from it, after --accept), and every protected span the same
+//     text, moved only by the edits before it;
+//   - hold no tracked change in any part once accept has run over it;
 //   - convert in LibreOffice.
 // Outside literals the pandoc texts compare with white space collapsed and
 // none before . , ; : ! ?, which is what the spacing repair closes up.
@@ -66,6 +70,7 @@
 #include "base/file.h"
 #include "base/json.h"
 #include "base/jsonparse.h"
+#include "base/utf8.h"
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "chapter/extract.h"
@@ -241,6 +246,30 @@ std::vector<std::string> repeatedIds(const std::string& path) {
   return out;
 }
 
+// The tracked changes of every XML part of the package at `path` that
+// acceptance resolves, as "part: element", once each part and kind.
+std::vector<std::string> revisionsIn(const std::string& path) {
+  auto bytes = base::ReadFile(path);
+  EXPECT_TRUE(bytes.ok()) << path;
+  if (!bytes.ok()) return {"<unreadable>"};
+  auto dir = docx::zip::ReadDirectory(*bytes);
+  EXPECT_TRUE(dir.ok()) << path;
+  if (!dir.ok()) return {"<unreadable>"};
+  static const std::regex change(
+      R"re(<w:(ins|del|moveFrom|moveTo|rPrChange|pPrChange|sectPrChange|tblPrChange|trPrChange|tcPrChange|numberingChange|cellIns)\b)re");
+  std::set<std::string> out;
+  for (const docx::zip::Entry& e : *dir) {
+    if (!e.header.name.starts_with("word/") || !e.header.name.ends_with(".xml")) continue;
+    auto xml = docx::zip::Extract(*bytes, e);
+    EXPECT_TRUE(xml.ok()) << path << " " << e.header.name;
+    if (!xml.ok()) continue;
+    for (std::sregex_iterator it(xml->begin(), xml->end(), change), end; it != end; ++it) {
+      out.insert(e.header.name + ": w:" + (*it)[1].str());
+    }
+  }
+  return {out.begin(), out.end()};
+}
+
 // How many of each kept element the main document part of `path` holds
 // once the program accepts its tracked changes.
 std::map<std::string, int> acceptedElements(const std::string& path) {
@@ -248,7 +277,7 @@ std::map<std::string, int> acceptedElements(const std::string& path) {
   auto d = docx::Open(path);
   EXPECT_TRUE(d.ok()) << path << ": " << (d.ok() ? "" : d.error().message());
   if (!d.ok()) return out;
-  docx::AcceptRevisions(**d);
+  EXPECT_TRUE(docx::AcceptRevisions(**d).ok());
   const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
   if (!xml) return out;
   for (const char* name : {"w:drawing", "w:pict", "w:object", "m:oMath", "w:footnoteReference",
@@ -280,7 +309,7 @@ std::optional<chapter::Chapter> chapterOf(const std::string& path, bool accept) 
   auto d = docx::Open(path);
   EXPECT_TRUE(d.ok()) << path;
   if (!d.ok()) return std::nullopt;
-  if (accept) docx::AcceptRevisions(**d);
+  if (accept) EXPECT_TRUE(docx::AcceptRevisions(**d).ok());
   auto ch = chapter::Extract(d->get());
   EXPECT_TRUE(ch.ok()) << path << ": " << (ch.ok() ? "" : ch.error().message());
   if (!ch.ok()) return std::nullopt;
@@ -373,35 +402,97 @@ chapter::EditList besideLiterals(const chapter::Chapter& ch) {
   return list;
 }
 
-// `ch` with the edits of `list` that apply did not refuse (`refused` holds
-// their pid and quotation), each at its one place (one edit a paragraph).
-// Protected spans after an edit move with the text; the one it quotes
-// stands where the replacement carries it.
-chapter::Chapter edited(chapter::Chapter ch, const chapter::EditList& list,
-                        const std::vector<std::pair<int64_t, std::string>>& refused) {
-  for (chapter::Paragraph& p : ch.Paragraphs) {
-    for (const chapter::Edit& e : list.Edits) {
-      if (e.Pid != p.Pid) continue;
-      if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
-      const size_t at = p.Text.find(e.Find);
-      const int64_t start = runeCount(p.Text.substr(0, at));
-      const int64_t end = start + runeCount(e.Find);
-      const int64_t delta = runeCount(e.Replace) - runeCount(e.Find);
-      std::vector<chapter::Span> moved;
-      for (chapter::Span s : p.Protected) {
-        if (s.Start >= end) {
-          s.Start += delta;
-          s.End += delta;
-        } else if (s.Start >= start) {
-          const int64_t len = s.Len();
-          s.Start = start + runeCount(e.Replace.substr(0, e.Replace.find(p.Slice(s))));
-          s.End = s.Start + len;
-        }
-        moved.push_back(s);
-      }
-      p.Text.replace(at, e.Find.size(), e.Replace);
-      p.Protected = moved;
+// Where apply must write a record of pid `pid` quoting `find` (once in its
+// paragraph as the user extracted it) in the chapter `ch` it writes on:
+// the paragraph and the byte offset of the quotation. With `pids`, the map
+// of the acceptance `ch` was extracted after, the record's paragraph is
+// the one it went to, and the quotation is looked for in the part of a
+// merged paragraph that came from it.
+struct Landing {
+  int64_t pid = 0;
+  size_t at = 0;
+};
+std::optional<Landing> landing(const chapter::Chapter& ch, const std::vector<docx::PidPlace>* pids, int64_t pid,
+                               const std::string& find) {
+  int64_t now = pid;
+  const docx::PidPlace* place = nullptr;
+  if (pids) {
+    if (pid < 0 || pid >= static_cast<int64_t>(pids->size()) || (*pids)[pid].Pid < 0) return std::nullopt;
+    place = &(*pids)[pid];
+    now = place->Pid;
+  }
+  const chapter::Paragraph* p = ch.Para(now);
+  if (p == nullptr) return std::nullopt;
+  size_t from = 0, to = p->Text.size();
+  if (place && place->Joined) {
+    const std::u32string r = p->Runes();
+    from = base::utf8::Encode(r.substr(0, place->Within.Start)).size();
+    to = base::utf8::Encode(r.substr(0, place->Within.End)).size();
+  }
+  const size_t at = p->Text.find(find, from);
+  if (at == std::string::npos || at + find.size() > to) return std::nullopt;
+  return Landing{now, at};
+}
+
+// The pid map of accepting the tracked changes of `path`.
+std::vector<docx::PidPlace> pidMapOf(const std::string& path) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return {};
+  auto r = docx::AcceptRevisions(**d);
+  EXPECT_TRUE(r.ok()) << path;
+  return r.ok() ? r->Pids : std::vector<docx::PidPlace>{};
+}
+
+// Each edit of `list` that apply did not refuse (`refused` holds their pid
+// and quotation) with its landing in `ch`, last place first, so that each
+// replacement leaves the places before it where they were. An edit with
+// no landing is a test failure.
+std::vector<std::pair<chapter::Edit, Landing>> landings(const chapter::Chapter& ch, const chapter::EditList& list,
+                                                       const std::vector<std::pair<int64_t, std::string>>& refused,
+                                                       const std::vector<docx::PidPlace>* pids) {
+  std::vector<std::pair<chapter::Edit, Landing>> out;
+  for (const chapter::Edit& e : list.Edits) {
+    if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
+    std::optional<Landing> at = landing(ch, pids, e.Pid, e.Find);
+    EXPECT_TRUE(at) << "paragraph " << e.Pid << " " << e.Find << ": no place for it";
+    if (at) out.emplace_back(e, *at);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return std::make_pair(a.second.pid, a.second.at) > std::make_pair(b.second.pid, b.second.at);
+  });
+  return out;
+}
+
+// `ch` with the edits of `landed` written, each at its landing. Protected
+// spans after an edit move with the text; the one it quotes stands where
+// the replacement carries it.
+chapter::Chapter edited(chapter::Chapter ch, const std::vector<std::pair<chapter::Edit, Landing>>& landed) {
+  for (const auto& [e, land] : landed) {
+    chapter::Paragraph* found = nullptr;
+    for (chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.Pid == land.pid) found = &p;
     }
+    if (found == nullptr) continue;
+    chapter::Paragraph& p = *found;
+    const size_t at = land.at;
+    const int64_t start = runeCount(p.Text.substr(0, at));
+    const int64_t end = start + runeCount(e.Find);
+    const int64_t delta = runeCount(e.Replace) - runeCount(e.Find);
+    std::vector<chapter::Span> moved;
+    for (chapter::Span s : p.Protected) {
+      if (s.Start >= end) {
+        s.Start += delta;
+        s.End += delta;
+      } else if (s.Start >= start) {
+        const int64_t len = s.Len();
+        s.Start = start + runeCount(e.Replace.substr(0, e.Replace.find(p.Slice(s))));
+        s.End = s.Start + len;
+      }
+      moved.push_back(s);
+    }
+    p.Text.replace(at, e.Find.size(), e.Replace);
+    p.Protected = moved;
   }
   return ch;
 }
@@ -415,7 +506,7 @@ std::vector<std::string> runTexts(const std::string& path, bool accept) {
   auto d = docx::Open(path);
   EXPECT_TRUE(d.ok()) << path;
   if (!d.ok()) return out;
-  if (accept) docx::AcceptRevisions(**d);
+  if (accept) EXPECT_TRUE(docx::AcceptRevisions(**d).ok());
   for (const docx::ParagraphXML& p : (*d)->BodyParagraphs()) {
     std::string text;
     const char* runs = accept ? ".//*[local-name()='t' or local-name()='tab']"
@@ -655,7 +746,7 @@ std::vector<ReadParagraph> rejectedParagraphs(const std::string& path, bool acce
   EXPECT_TRUE(d.ok()) << path;
   if (!d.ok()) return out;
   // Acceptance leaves the style sheet and the numbering as they are.
-  if (accept) docx::AcceptRevisions(**d);
+  if (accept) EXPECT_TRUE(docx::AcceptRevisions(**d).ok());
   const Sheet sheet = sheetOf(path);
   std::vector<int> fields;  // complex fields open: 0 in their code, 1 in their result
   std::map<const void*, int64_t> tables;  // w:tbl element -> its number
@@ -798,7 +889,7 @@ std::set<std::string> unpairedBookmarks(const std::string& path, bool accept) {
   auto d = docx::Open(path);
   EXPECT_TRUE(d.ok()) << path;
   if (!d.ok()) return out;
-  if (accept) docx::AcceptRevisions(**d);
+  if (accept) EXPECT_TRUE(docx::AcceptRevisions(**d).ok());
   const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
   if (!xml) return out;
   pugi::xml_document tree;
@@ -964,7 +1055,9 @@ std::vector<Mode> modesFor(const std::string& doc) {
     beside.flags.push_back("--accept");
     beside.original = "accept";
   }
-  if (auto ch = chapterOf(doc, pending)) beside.edits = besideLiterals(*ch);
+  // Written against the document as the user extracts it, before its
+  // changes are accepted: --accept carries the pids over.
+  if (auto ch = chapterOf(doc, false)) beside.edits = besideLiterals(*ch);
   return {mechanical, styles, beside};
 }
 
@@ -1012,6 +1105,11 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     base::json::Json report;
     const std::string o = applyTo(doc, mode, &report);
     ASSERT_FALSE(o.empty()) << "no output written";
+    // accept leaves no part of the output holding a tracked change.
+    const std::string settled = path(caseName(doc) + "-" + mode.name + "-accepted.docx");
+    EXPECT_EQ(run({"accept", "-i", o, "-o", settled}), 0) << err.str();
+    const std::vector<std::string> left = revisionsIn(settled);
+    EXPECT_TRUE(left.empty()) << "tracked changes left after accept:" << lines(left);
     for (const std::string& id : repeatedIds(o)) {
       EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
     }
@@ -1080,10 +1178,22 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
                                        [](const chapter::Edit& e) { return !e.Comment.empty(); });
     EXPECT_EQ(report.value("commentsApplied", 0), carried + static_cast<int64_t>(mode.edits.Comments.size()));
     EXPECT_EQ(report.value("formatsApplied", 0), static_cast<int64_t>(mode.edits.Formats.size()));
-    const auto want = chapterOf(doc, mode.original == "accept");
+    const bool acceptedFirst = mode.original == "accept";
+    const auto want = chapterOf(doc, acceptedFirst);
     const auto got = chapterOf(o, true);
     ASSERT_TRUE(want && got);
-    const chapter::Chapter expected = edited(*want, mode.edits, refused);
+    // Every record lands in the paragraph it named, in the part of it that
+    // came from that paragraph when --accept merged paragraphs.
+    const std::vector<docx::PidPlace> pids = acceptedFirst ? pidMapOf(doc) : std::vector<docx::PidPlace>{};
+    const std::vector<docx::PidPlace>* map = acceptedFirst ? &pids : nullptr;
+    const auto landed = landings(*want, mode.edits, refused, map);
+    for (const chapter::Comment& c : mode.edits.Comments) {
+      EXPECT_TRUE(landing(*want, map, c.Pid, c.Find)) << "comment on paragraph " << c.Pid << ": no place for it";
+    }
+    for (const chapter::Format& f : mode.edits.Formats) {
+      EXPECT_TRUE(landing(*want, map, f.Pid, f.Find)) << "format on paragraph " << f.Pid << ": no place for it";
+    }
+    const chapter::Chapter expected = edited(*want, landed);
     ASSERT_EQ(got->Paragraphs.size(), expected.Paragraphs.size());
     for (size_t i = 0; i < expected.Paragraphs.size(); ++i) {
       EXPECT_EQ(got->Paragraphs[i].Text, expected.Paragraphs[i].Text) << "paragraph " << i;
@@ -1093,12 +1203,17 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     // replacement stands exactly where its quotation stood.
     std::vector<std::string> runsWanted = runTexts(doc, mode.original == "accept");
     const std::vector<std::string> runsGot = runTexts(o, true);
-    for (const chapter::Edit& e : mode.edits.Edits) {
-      if (std::find(refused.begin(), refused.end(), std::make_pair(e.Pid, e.Find)) != refused.end()) continue;
-      ASSERT_LT(static_cast<size_t>(e.Pid), runsWanted.size());
-      std::string& text = runsWanted[e.Pid];
-      ASSERT_EQ(occurrences(text, e.Find), 1u) << "paragraph " << e.Pid << " " << e.Find;
-      text.replace(text.find(e.Find), e.Find.size(), e.Replace);
+    for (const auto& [e, land] : landed) {
+      ASSERT_LT(static_cast<size_t>(land.pid), runsWanted.size());
+      std::string& text = runsWanted[land.pid];
+      // The runs hold the quotation as often before its place as the text
+      // view does.
+      const std::string& view = want->Paragraphs[land.pid].Text;
+      const size_t before = occurrences(view.substr(0, land.at + e.Find.size()), e.Find);
+      size_t at = text.find(e.Find);
+      for (size_t k = 1; k < before && at != std::string::npos; ++k) at = text.find(e.Find, at + 1);
+      ASSERT_NE(at, std::string::npos) << "paragraph " << land.pid << " " << e.Find;
+      text.replace(at, e.Find.size(), e.Replace);
     }
     ASSERT_EQ(runsGot.size(), runsWanted.size());
     for (size_t i = 0; i < runsWanted.size(); ++i) EXPECT_EQ(runsGot[i], runsWanted[i]) << "paragraph " << i;

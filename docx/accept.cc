@@ -1,7 +1,10 @@
 #include "docx/accept.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "docx/internal/document.h"
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
+#include "docx/internal/textmap.h"
 #include "docx/xml.h"
 
 namespace docx {
@@ -149,10 +153,22 @@ class reads {
   bool roles_;  // names under the main prefix can have a role
 };
 
+// One paragraph joined to the one after it: `marker`, a comment node
+// placed in `into` right after the content that came from `from`, tells
+// where that content ends until the text of the merged paragraph is read.
+struct join {
+  pugi::xml_node from, into, marker;
+};
+
+// Accepts the tracked changes below `scope` (the body of the main
+// document part, or the root of a header, footer, notes or comments part).
 class accepter {
  public:
-  explicit accepter(Document& doc)
-      : tree_(wdoc(doc).doc()), w_(wdoc(doc).w()), r_(w_.prefix()), body_(wdoc(doc).body()) {}
+  // `beforeJoin`, when given, is told of each join before it is made (the
+  // paragraph joined, the one it joins), and the joins are marked.
+  accepter(xml::Tree& tree, const xml::Prefixed& w, pugi::xml_node scope,
+           std::function<void(pugi::xml_node, pugi::xml_node)> beforeJoin = nullptr)
+      : tree_(tree), w_(w), r_(w_.prefix()), body_(scope), beforeJoin_(std::move(beforeJoin)) {}
 
   AcceptReport Run() {
     if (xml::Null(body_)) return report_;
@@ -160,6 +176,16 @@ class accepter {
     acceptTree();
     dropRepeatedMarks();
     return report_;
+  }
+
+  // The joins made, in the order made (with beforeJoin).
+  const std::vector<join>& joins() const { return joins_; }
+
+  // Takes the markers of the joins out of the tree for good: no handle to
+  // them is kept, and the holder of removed nodes keeps what the document
+  // lost.
+  void dropMarkers() {
+    for (const join& j : joins_) j.marker.parent().remove_child(j.marker);
   }
 
  private:
@@ -188,8 +214,10 @@ class accepter {
 
   // Moves every token of `from` but its w:pPr elements to the front of
   // `into`'s content (after its first w:pPr), in order, then removes
-  // `from`, which holds only its properties by then.
+  // `from`, which holds only its properties by then. With beforeJoin, a
+  // marker follows the moved content.
   void mergeParagraphInto(pugi::xml_node from, pugi::xml_node into) {
+    if (beforeJoin_) beforeJoin_(from, into);
     pugi::xml_node after = child(into, "pPr");
     for (pugi::xml_node c = r_.node().firstChild(from); !xml::Null(c);) {
       pugi::xml_node next = r_.node().nextSibling(c);
@@ -197,6 +225,11 @@ class accepter {
         after = !xml::Null(after) ? into.insert_move_after(c, after) : into.prepend_move(c);
       }
       c = next;
+    }
+    if (beforeJoin_) {
+      pugi::xml_node marker = !xml::Null(after) ? into.insert_child_after(pugi::node_comment, after)
+                                                : into.prepend_child(pugi::node_comment);
+      joins_.push_back({from, into, marker});
     }
     tree_.Remove(from);
   }
@@ -527,17 +560,219 @@ class accepter {
   const xml::Prefixed& w_;
   const reads r_;
   pugi::xml_node body_;
+  std::function<void(pugi::xml_node, pugi::xml_node)> beforeJoin_;
+  std::vector<join> joins_;
   AcceptReport report_;
   std::vector<pugi::xml_node> rprs_;  // stripPropertyMarkers' list, its room kept from one call to the next
   std::vector<pugi::xml_node> found_;    // rescueMarks' list, likewise
   std::vector<pugi::xml_node> rescued_;  // every mark rescueMarks moved, in the order moved
 };
 
+// The parts besides the main one whose text can carry tracked changes,
+// as the main part's relationships name them, in that order: headers,
+// footers, footnotes, endnotes and comments. Error: the relationships
+// part cannot be read.
+base::Result<std::vector<std::string>> storyParts(wordDocument& d) {
+  std::vector<std::string> out;
+  const std::string rels = d.mainRelsName();
+  const std::string* bytes = d.partData(rels);
+  if (bytes == nullptr) {
+    auto tree = d.editPart(rels);  // the reason, when the part is there but unreadable
+    if (!tree.ok()) return tree.error();
+    return out;
+  }
+  auto tree = xml::Parse(*bytes);
+  if (!tree.ok()) return base::Errorf("parsing %s: %w", rels, tree.error());
+  const std::string& main = d.mainPartName();
+  const std::string folder = main.find('/') == std::string::npos ? "" : main.substr(0, main.rfind('/') + 1);
+  for (pugi::xml_node c = tree->Root().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || xml::LocalName(c) != "Relationship") continue;
+    if (xml::AnyAttr(c, "TargetMode") == "External") continue;
+    const std::string_view type = xml::AnyAttr(c, "Type");
+    const std::string_view kind = type.substr(type.rfind('/') + 1);
+    if (kind != "header" && kind != "footer" && kind != "footnotes" && kind != "endnotes" && kind != "comments") {
+      continue;
+    }
+    const std::string_view target = xml::AnyAttr(c, "Target");
+    std::string name = cleanName(!target.empty() && target[0] == '/' ? std::string(target.substr(1))
+                                                                     : folder + std::string(target));
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+  }
+  return out;
+}
+
+// Whether stored part bytes may hold a tracked change: a revision element
+// or a property-change record under some prefix. A part without one is
+// left as stored rather than parsed and written again.
+bool mayHoldRevisions(std::string_view bytes) {
+  for (std::string_view needle : {":ins", ":del", ":move", "Change", ":cellIns"}) {
+    if (bytes.find(needle) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The index of the part within one code point view of the merged
+// paragraph `el`, for each code point: the number of join markers among
+// `el`'s children before the child that holds the code point.
+std::vector<int64_t> partOfEachRune(const textMap& m, pugi::xml_node el, const std::vector<pugi::xml_node>& markers) {
+  std::unordered_map<pugi::xml_node_struct*, int64_t> before;  // top-level child -> markers before it
+  int64_t seen = 0;
+  for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling()) {
+    if (std::find(markers.begin(), markers.end(), c) != markers.end()) {
+      ++seen;
+      continue;
+    }
+    before[c.internal_object()] = seen;
+  }
+  std::vector<int64_t> out(m.refs.size(), 0);
+  int64_t last = 0;
+  for (size_t i = 0; i < m.refs.size(); ++i) {
+    pugi::xml_node n = m.refs[i].run;
+    while (n && n.parent() && n.parent() != el) n = n.parent();
+    auto it = n ? before.find(n.internal_object()) : before.end();
+    // A code point no node of the paragraph's own holds stays with the
+    // part before it.
+    last = it != before.end() ? std::max(last, it->second) : last;
+    out[i] = last;
+  }
+  return out;
+}
+
+// Where each paragraph of the body before acceptance stands after it.
+// `old` are the paragraph elements in the old pid order, `texts` the old
+// text views of the paragraphs that took part in a join (empty for the
+// others), `joins` the joins made.
+std::vector<PidPlace> placeParagraphs(const std::vector<pugi::xml_node>& old, std::vector<std::string>& texts,
+                                      const std::vector<join>& joins, const std::vector<ParagraphXML>& now) {
+  std::vector<PidPlace> out(old.size());
+  std::unordered_map<pugi::xml_node_struct*, pugi::xml_node> intoOf;
+  for (const join& j : joins) intoOf[j.from.internal_object()] = j.into;
+  // The paragraph that finally holds what was joined into `n`.
+  auto finalOf = [&](pugi::xml_node n) {
+    for (auto it = intoOf.find(n.internal_object()); it != intoOf.end(); it = intoOf.find(n.internal_object())) {
+      n = it->second;
+    }
+    return n;
+  };
+  // The accepted paragraphs are old ones that stayed (acceptance only
+  // removes paragraphs), though not always in the old order: a text box
+  // moves with the content of a joined paragraph.
+  if (joins.empty()) {
+    // Nothing moved: the paragraphs that stayed keep their order.
+    size_t k = 0;
+    for (size_t i = 0; i < old.size(); ++i) {
+      if (k < now.size() && now[k].el == old[i]) out[i].Pid = static_cast<int64_t>(k++);
+    }
+    return out;
+  }
+  std::unordered_map<pugi::xml_node_struct*, int64_t> pidOf;
+  pidOf.reserve(now.size());
+  for (const ParagraphXML& p : now) pidOf[p.el.internal_object()] = p.Index;
+  auto pidOfNode = [&](pugi::xml_node n) -> int64_t {
+    auto it = pidOf.find(n.internal_object());
+    return it != pidOf.end() ? it->second : -1;
+  };
+  std::unordered_map<pugi::xml_node_struct*, std::vector<pugi::xml_node>> markersOf;
+  for (const join& j : joins) markersOf[finalOf(j.into).internal_object()].push_back(j.marker);
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (intoOf.count(old[i].internal_object())) {
+      out[i].Own = false;
+      out[i].Pid = pidOfNode(finalOf(old[i]));
+    } else {
+      out[i].Pid = pidOfNode(old[i]);
+    }
+  }
+  // The parts of each merged paragraph, in order: the joined paragraphs,
+  // each ending at its marker, then the paragraph's own content.
+  std::unordered_map<pugi::xml_node_struct*, std::vector<size_t>> partsOf;  // merged paragraph -> old pids
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (out[i].Pid < 0) continue;
+    const pugi::xml_node f = out[i].Own ? old[i] : finalOf(old[i]);
+    if (markersOf.count(f.internal_object())) partsOf[f.internal_object()].push_back(i);
+  }
+  for (auto& [el, pids] : partsOf) {
+    const ParagraphXML& p = now[static_cast<size_t>(pidOf.at(el))];
+    const std::vector<pugi::xml_node>& markers = markersOf[el];
+    const textMap m = buildTextMap(p);
+    const std::vector<int64_t> part = partOfEachRune(m, p.el, markers);
+    // The paragraphs joined into it stand in pid order, as their content
+    // does: each part k is the k-th of `pids`.
+    for (size_t n = 0; n < pids.size(); ++n) {
+      PidPlace& place = out[pids[n]];
+      place.Joined = true;
+      place.Text = std::move(texts[pids[n]]);
+      auto first = std::lower_bound(part.begin(), part.end(), static_cast<int64_t>(n));
+      auto last = std::upper_bound(part.begin(), part.end(), static_cast<int64_t>(n));
+      int64_t s = first - part.begin(), e = last - part.begin();
+      while (s < e && m.runes[static_cast<size_t>(s)] == U' ') ++s;
+      while (e > s && m.runes[static_cast<size_t>(e - 1)] == U' ') --e;
+      place.Within = {s, e};
+    }
+  }
+  return out;
+}
+
+void add(AcceptReport& total, const AcceptReport& part, const std::string& name, bool main = false) {
+  if (part.Empty()) return;
+  total.Insertions += part.Insertions;
+  total.Deletions += part.Deletions;
+  total.ParagraphsMerged += part.ParagraphsMerged;
+  total.FormatChanges += part.FormatChanges;
+  total.Parts.push_back({name, main, part.Insertions, part.Deletions, part.ParagraphsMerged, part.FormatChanges});
+}
+
 }  // namespace
 
-AcceptReport AcceptRevisions(Document& doc) {
-  AcceptReport report = accepter(doc).Run();
-  wdoc(doc).indexParagraphs();
+base::Result<AcceptReport> AcceptRevisions(Document& doc) {
+  wordDocument& d = wdoc(doc);
+  // Every other part is read before anything changes, so that a part that
+  // cannot be read fails the acceptance as a whole.
+  auto names = storyParts(d);
+  if (!names.ok()) return names.error();
+  std::vector<std::pair<std::string, xml::Tree*>> others;
+  for (const std::string& name : *names) {
+    const std::string* bytes = d.partData(name);
+    if (bytes != nullptr && !mayHoldRevisions(*bytes)) continue;
+    auto tree = d.editPart(name);
+    if (!tree.ok()) return tree.error();
+    if (*tree != nullptr) others.emplace_back(name, *tree);
+  }
+
+  // The old pids, and the old texts of the paragraphs a join touches,
+  // read as each join is about to be made: the paragraph joined, and the
+  // one it joins (which may have received others before).
+  const std::vector<ParagraphXML>& before = doc.BodyParagraphs();
+  std::vector<pugi::xml_node> old;
+  old.reserve(before.size());
+  for (const ParagraphXML& p : before) old.push_back(p.el);
+  std::vector<std::string> texts(before.size());
+  std::vector<bool> read(before.size(), false);
+  std::unordered_map<pugi::xml_node_struct*, size_t> oldPid;  // made at the first join
+  auto readOld = [&](pugi::xml_node p) {
+    if (oldPid.empty()) {
+      oldPid.reserve(before.size());
+      for (size_t i = 0; i < before.size(); ++i) oldPid[before[i].el.internal_object()] = i;
+    }
+    auto it = oldPid.find(p.internal_object());
+    if (it == oldPid.end() || read[it->second]) return;
+    read[it->second] = true;
+    texts[it->second] = before[it->second].Text();
+  };
+  accepter main(d.doc(), d.w(), d.body(), [&](pugi::xml_node from, pugi::xml_node into) {
+    readOld(from);
+    readOld(into);
+  });
+
+  AcceptReport report;
+  add(report, main.Run(), d.mainPartName(), true);
+  d.indexParagraphs();
+  report.Pids = placeParagraphs(old, texts, main.joins(), doc.BodyParagraphs());
+  main.dropMarkers();
+
+  for (auto& [name, tree] : others) {
+    const xml::Prefixed w(xml::MainPrefix(tree->Root()));
+    add(report, accepter(*tree, w, tree->Root()).Run(), name);
+  }
   return report;
 }
 

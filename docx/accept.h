@@ -1,14 +1,16 @@
 // Accepting a document's pending tracked changes.
 //
-//   docx::AcceptReport r = docx::AcceptRevisions(*doc);
-//   if (r.Empty()) ...nothing was pending...
-//   // pids are new: fetch doc->BodyParagraphs() again.
+//   auto r = docx::AcceptRevisions(*doc);
+//   if (!r.ok()) ...a part holding tracked changes could not be read...
+//   if (r->Empty()) ...nothing was pending...
+//   // pids are new: fetch doc->BodyParagraphs() again; r->Pids says where
+//   // each paragraph of the document as it was now stands.
 //
 // Manuscripts often arrive with the author's own tracked changes pending,
 // and paragraph ids and text views depend on how those resolve, so the
 // writers refuse such documents until they are accepted. Acceptance works on
-// the main document part only (headers, footers, notes and comments are left
-// alone) and resolves:
+// the main document part and on every part it names that holds text of its
+// own (headers, footers, footnotes, endnotes, comments), and resolves:
 // - paragraph marks tracked as deleted or moved away: the paragraph is
 //   joined to the paragraph after it, which keeps its own properties and
 //   receives everything the joined one held but its properties;
@@ -42,13 +44,51 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "base/error.h"
 #include "base/json.h"
 #include "docx/document.h"
+#include "docx/edit_types.h"
 
 namespace docx {
 
-// The counts of one acceptance.
+// Where a paragraph of the document before acceptance stands after it.
+// Pids name body paragraphs only: the other parts never renumber them.
+struct PidPlace {
+  // Its pid in the accepted document; -1 when acceptance removed it with
+  // its content (it stood in a deleted table row).
+  int64_t Pid = -1;
+  // Paragraph Pid is this paragraph's own element, with its properties;
+  // false for a paragraph whose mark was deleted and whose content was
+  // joined to the front of the paragraph after it.
+  bool Own = true;
+  // Paragraph Pid holds the text of other paragraphs too: this one was
+  // joined into it, or others were joined into this one.
+  bool Joined = false;
+  // For a joined paragraph: the code points of paragraph Pid's text view
+  // that came from this paragraph (white space where two parts meet left
+  // out), and this paragraph's text view as it read before acceptance.
+  // The two read alike except where white space or a closing mark at the
+  // junction reads differently once the parts touch.
+  Span Within;
+  std::string Text;
+  bool operator==(const PidPlace&) const = default;
+};
+
+// What acceptance did in one part.
+struct PartAccepted {
+  std::string Part;  // the part's name, e.g. "word/footer1.xml"
+  bool Main = false;  // the main document part
+  int64_t Insertions = 0;
+  int64_t Deletions = 0;
+  int64_t ParagraphsMerged = 0;
+  int64_t FormatChanges = 0;
+  bool operator==(const PartAccepted&) const = default;
+};
+
+// The counts of one acceptance, over every part.
 struct AcceptReport {
   // Insertion and move-destination wrappers unwrapped, and insertion
   // markers removed from property elements (an inserted paragraph mark, an
@@ -64,6 +104,12 @@ struct AcceptReport {
   // Property-change records removed.
   int64_t FormatChanges = 0;
 
+  // Each part that held tracked changes, the main document part first,
+  // then the others in the order the main part names them.
+  std::vector<PartAccepted> Parts;
+  // One entry per paragraph of the body before acceptance, by its pid then.
+  std::vector<PidPlace> Pids;
+
   // True when all four counts are zero: the document carried no tracked
   // change that acceptance resolves.
   bool Empty() const { return Insertions == 0 && Deletions == 0 && ParagraphsMerged == 0 && FormatChanges == 0; }
@@ -77,10 +123,13 @@ struct AcceptReport {
 };
 
 // Accepts every tracked change below the body of `doc`'s main document part
-// (see the top of this file), changing the tree in place, then rebuilds the
-// paragraph index: pids afterwards run from 0 over the accepted document.
-// Never fails. Meant to run once, before any writer; the id counter and
-// every other part are untouched.
-AcceptReport AcceptRevisions(Document& doc);
+// and in the headers, footers, notes and comments it names (see the top of
+// this file), changing the trees in place, then rebuilds the paragraph
+// index: pids afterwards run from 0 over the accepted document. Fails,
+// changing nothing, when a part the main part names cannot be read
+// ("reading %s from %s: %w" and the like). Meant to run once, before any
+// writer; the id counter is untouched, and a part without tracked changes
+// is left as stored.
+base::Result<AcceptReport> AcceptRevisions(Document& doc);
 
 }  // namespace docx

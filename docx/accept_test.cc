@@ -10,6 +10,7 @@
 
 #include "base/file.h"
 #include "base/json.h"
+#include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
 #include "docx/testing.h"
@@ -42,6 +43,16 @@ std::unique_ptr<Document> openXml(const std::string& documentXml) {
   auto d = openBytes(pack(documentXml), "in.docx");
   EXPECT_TRUE(d.ok()) << d.error().message();
   return d.ok() ? std::move(d).value() : nullptr;
+}
+
+// The four counts of an acceptance, which must have succeeded.
+AcceptReport countsOf(const base::Result<AcceptReport>& r) {
+  EXPECT_TRUE(r.ok()) << r.error().message();
+  if (!r.ok()) return {};
+  return {.Insertions = r->Insertions,
+          .Deletions = r->Deletions,
+          .ParagraphsMerged = r->ParagraphsMerged,
+          .FormatChanges = r->FormatChanges};
 }
 
 // The main document part as Save would write it.
@@ -354,14 +365,14 @@ TEST_P(AcceptCases, BodyAndCounts) {
     SCOPED_TRACE(c.name);
     auto d = openXml(mainPart(withPrefix(c.in, prefix), prefix, ns));
     ASSERT_TRUE(d);
-    const AcceptReport got = AcceptRevisions(*d);
+    const AcceptReport got = countsOf(AcceptRevisions(*d));
     EXPECT_EQ(serialized(*d), canonical(mainPart(withPrefix(c.out, prefix), prefix, ns)));
     EXPECT_EQ(got, c.want) << base::json::Encode(got.ToJSON()).value();
     EXPECT_FALSE(d->HasRevisions());
     EXPECT_EQ(d->HasStructuralRevisions(), c.leavesStructural);
 
     const std::string once = serialized(*d);
-    EXPECT_TRUE(AcceptRevisions(*d).Empty());
+    EXPECT_TRUE(countsOf(AcceptRevisions(*d)).Empty());
     EXPECT_EQ(serialized(*d), once);
   }
 }
@@ -393,7 +404,13 @@ TEST(Accept, RemovedNodesInOrder) {
                         "</w:moveFrom><w:moveFromRangeEnd w:id=\"5\"/>" + run("e")),
       "w", " xmlns:v=\"urn:v\""));
   ASSERT_TRUE(d);
-  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Insertions = 1, .Deletions = 3, .ParagraphsMerged = 2}));
+  auto accepted = AcceptRevisions(*d);
+  EXPECT_EQ(countsOf(accepted), (AcceptReport{.Insertions = 1, .Deletions = 3, .ParagraphsMerged = 2}));
+  // The text box went with the joined paragraph's content, after the
+  // paragraph it now stands in; the pid map follows it.
+  std::vector<int64_t> pids;
+  for (const PidPlace& p : accepted->Pids) pids.push_back(p.Pid);
+  EXPECT_EQ(pids, (std::vector<int64_t>{0, 1, 1, 0, -1, 2, 3}));
   xml::Tree& tree = wdoc(*d).doc();
   std::vector<std::string> removed;
   for (pugi::xml_node top = tree.Top().first_child(); top; top = top.next_sibling()) {
@@ -421,7 +438,7 @@ TEST(Accept, CellsAreNumberedAfreshAfterAcceptance) {
                             cell(para("S", run("s2"))) + "</w:tr></w:sdtContent></w:sdt><w:tr/><w:tr>" +
                             cell(para("B", run("b"))) + "</w:tr></w:tbl>" + para("Z", run("after"))));
   ASSERT_TRUE(d);
-  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Deletions = 1}));
+  EXPECT_EQ(countsOf(AcceptRevisions(*d)), (AcceptReport{.Deletions = 1}));
   std::vector<std::pair<std::string, std::optional<CellRef>>> got;
   for (const ParagraphXML& p : d->BodyParagraphs()) got.emplace_back(p.Text(), p.Cell);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::optional<CellRef>>>{{"a", CellRef{1, 2, true}},
@@ -438,7 +455,7 @@ TEST(Accept, OnlyTheMainPrefixIsMatched) {
                        "<x:ins x:id=\"2\"><x:r><x:t>c</x:t></x:r></x:ins></x:p>",
                        "x", " xmlns:w=\"urn:other\""));
   ASSERT_TRUE(d);
-  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Insertions = 1}));
+  EXPECT_EQ(countsOf(AcceptRevisions(*d)), (AcceptReport{.Insertions = 1}));
   EXPECT_EQ(serialized(*d),
             canonical(mainPart("<x:p><x:r><x:t>a</x:t></x:r><w:ins w:id=\"1\"><x:r><x:t>b</x:t></x:r></w:ins>"
                                "<x:r><x:t>c</x:t></x:r></x:p>",
@@ -453,7 +470,7 @@ TEST(Accept, ParagraphsAreRenumberedAndOldRecordsStaySafe) {
   const std::vector<ParagraphXML> before = d->BodyParagraphs();
   ASSERT_EQ(before.size(), 5u);
 
-  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Deletions = 1, .ParagraphsMerged = 2}));
+  EXPECT_EQ(countsOf(AcceptRevisions(*d)), (AcceptReport{.Deletions = 1, .ParagraphsMerged = 2}));
 
   const auto& after = d->BodyParagraphs();
   ASSERT_EQ(after.size(), 3u);
@@ -482,7 +499,7 @@ TEST(Accept, NoTrackedChangesLeavesEverythingAsItWas) {
   auto d = openXml(xml);
   ASSERT_TRUE(d);
   const std::vector<ParagraphXML> before = d->BodyParagraphs();
-  const AcceptReport r = AcceptRevisions(*d);
+  const AcceptReport r = countsOf(AcceptRevisions(*d));
   EXPECT_TRUE(r.Empty());
   EXPECT_EQ(serialized(*d), canonical(xml));
   ASSERT_EQ(d->BodyParagraphs().size(), before.size());
@@ -514,7 +531,7 @@ TEST(Accept, DeepDocumentsNeedNoDeepRecursion) {
   auto d = openXml(mainPart(para("A", nestedIns + run("deep") + close) + sdtOpen + para("B", run("b"), true) +
                             para("C", run("c")) + sdtClose));
   ASSERT_TRUE(d);
-  EXPECT_EQ(AcceptRevisions(*d), (AcceptReport{.Insertions = kDepth, .ParagraphsMerged = 1}));
+  EXPECT_EQ(countsOf(AcceptRevisions(*d)), (AcceptReport{.Insertions = kDepth, .ParagraphsMerged = 1}));
   EXPECT_EQ(serialized(*d),
             canonical(mainPart(para("A", run("deep")) + sdtOpen + para("C", run("b") + run("c")) + sdtClose)));
   ASSERT_EQ(d->BodyParagraphs().size(), 2u);
@@ -535,7 +552,7 @@ TEST(Accept, KeptBookmarksReadInRealReaders) {
       "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:trPr><w:del" + kStamp +
       "/></w:trPr>" + cell(para("F", run("all gone") + bmEnd(9))) + "</w:tr></w:tbl>" + para("G", run("End.")));
   ASSERT_TRUE(d);
-  AcceptRevisions(*d);
+  countsOf(AcceptRevisions(*d));
   const std::string xml = serialized(*d);
   for (const std::string& mark : {bmEnd(7), bmStart(8, "row"), bmEnd(9)}) {
     EXPECT_NE(xml.find(mark), std::string::npos) << mark << " " << xml;
@@ -578,7 +595,7 @@ TEST(Accept, KeptCommentsReadInRealReaders) {
           cell(para("C", run("Kept row"))) + "</w:tr></w:tbl>" + para("D", run("End.")),
       parts);
   ASSERT_TRUE(d);
-  AcceptRevisions(*d);
+  countsOf(AcceptRevisions(*d));
   const std::string xml = serialized(*d);
   for (int id : {1, 2}) {
     EXPECT_NE(xml.find("<w:commentReference w:id=\"" + std::to_string(id) + "\"/>"), std::string::npos) << xml;
@@ -637,7 +654,9 @@ TEST(Accept, RealDocumentReadsAsItsTextViewsSaid) {
   std::vector<std::string> before;
   for (const auto& p : doc.BodyParagraphs()) before.push_back(p.Text());
 
-  const AcceptReport r = AcceptRevisions(doc);
+  auto accepted = AcceptRevisions(doc);
+  ASSERT_TRUE(accepted.ok()) << accepted.error().message();
+  const AcceptReport& r = *accepted;
   EXPECT_GT(r.Insertions, 0);
   EXPECT_GT(r.Deletions, 0);
   EXPECT_FALSE(doc.HasRevisions());
@@ -647,7 +666,99 @@ TEST(Accept, RealDocumentReadsAsItsTextViewsSaid) {
   if (r.ParagraphsMerged == 0) {
     EXPECT_EQ(after, before);
   }
-  EXPECT_TRUE(AcceptRevisions(doc).Empty());
+  // Each paragraph's text is where the pid map puts it.
+  ASSERT_EQ(r.Pids.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const PidPlace& at = r.Pids[i];
+    if (at.Pid < 0) continue;
+    ASSERT_LT(at.Pid, int64_t(after.size()));
+    if (!at.Joined) {
+      EXPECT_EQ(after[at.Pid], before[i]) << i;
+      continue;
+    }
+    EXPECT_EQ(at.Text, before[i]) << i;
+    const std::u32string view = base::utf8::Decode(after[at.Pid]);
+    EXPECT_EQ(base::utf8::Encode(view.substr(at.Within.Start, at.Within.Len())), before[i]) << i;
+  }
+  EXPECT_TRUE(countsOf(AcceptRevisions(doc)).Empty());
+}
+
+// The pid map: where each paragraph of the document as it was stands in
+// the accepted one, and for a joined paragraph, where its text lies in
+// the merged one.
+TEST(Accept, PidMapSaysWhereEveryParagraphWent) {
+  auto d = openXml(mainPart(
+      para("A", run("Intro.")) + para("B", "<w:r><w:t xml:space=\"preserve\">Use the tool here. </w:t></w:r>", true) +
+      para("C", run("Use the tool there.")) + para("D", run("one"), true) + para("E", "", true) +
+      para("F", run("three")) + "<w:tbl><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" +
+      cell(para("G", run("gone"))) + "</w:tr><w:tr>" + cell(para("H", run("kept"))) + "</w:tr></w:tbl>" +
+      para("I", run("End."))));
+  ASSERT_TRUE(d);
+  auto r = AcceptRevisions(*d);
+  ASSERT_TRUE(r.ok());
+  std::vector<std::string> texts;
+  for (const ParagraphXML& p : d->BodyParagraphs()) texts.push_back(p.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Intro.", "Use the tool here. Use the tool there.", "onethree", "kept",
+                                             "End."}));
+  const std::vector<PidPlace> want = {
+      {.Pid = 0},
+      {.Pid = 1, .Own = false, .Joined = true, .Within = {0, 18}, .Text = "Use the tool here."},
+      {.Pid = 1, .Joined = true, .Within = {19, 38}, .Text = "Use the tool there."},
+      {.Pid = 2, .Own = false, .Joined = true, .Within = {0, 3}, .Text = "one"},
+      {.Pid = 2, .Own = false, .Joined = true, .Within = {3, 3}, .Text = ""},
+      {.Pid = 2, .Joined = true, .Within = {3, 8}, .Text = "three"},
+      {.Pid = -1},  // its row was deleted
+      {.Pid = 3},
+      {.Pid = 4},
+  };
+  EXPECT_EQ(r->Pids, want);
+  // The markers that told the parts apart are gone.
+  EXPECT_EQ(serialized(*d).find("<!--"), std::string::npos) << serialized(*d);
+}
+
+// Headers, footers, notes and comments are accepted too, each counted;
+// a part without tracked changes is left as stored, and one that cannot
+// be read fails the acceptance before anything changes.
+TEST(Accept, EveryPartThatHoldsTrackedChanges) {
+  const std::string w = "xmlns:w=\"" + std::string(xml::kMainNamespace) + "\"";
+  std::vector<testdoc::Part> parts = testdoc::RelatedParts(
+      "footer", "<w:ftr " + w + "><w:p>" + run("Page ") + ins(run("one")) + del(delRun("two")) + "</w:p></w:ftr>");
+  // A second story, related beside the footer.
+  parts[1].data.replace(parts[1].data.find("</Relationships>"), 0,
+                        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/footnotes\" Target=\"footnotes.xml\"/>"
+                        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/comments\" Target=\"comments.xml\"/>");
+  parts.push_back({"word/footnotes.xml", testdoc::kDecl + "<w:footnotes " + w + "><w:footnote w:id=\"1\">" +
+                                             para("N", run("a"), true) + para("N", run("b")) +
+                                             "</w:footnote></w:footnotes>"});
+  const std::string comments = testdoc::kDecl + "<w:comments " + w + "><w:comment w:id=\"5\"><w:p>" +
+                               run("Nothing pending.") + "</w:p></w:comment></w:comments>";
+  parts.push_back({"word/comments.xml", comments});
+  auto d = testdoc::OpenBody(para("P", ins(run("body"))), parts);
+  ASSERT_TRUE(d);
+  auto r = AcceptRevisions(*d);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  EXPECT_EQ(countsOf(r), (AcceptReport{.Insertions = 2, .Deletions = 1, .ParagraphsMerged = 1}));
+  EXPECT_EQ(r->Parts, (std::vector<PartAccepted>{{"word/document.xml", true, 1, 0, 0, 0},
+                                                 {"word/footer.xml", false, 1, 1, 0, 0},
+                                                 {"word/footnotes.xml", false, 0, 0, 1, 0}}));
+  const std::string footer = testdoc::PartXML(*d, "word/footer.xml").value_or("");
+  EXPECT_NE(footer.find("one"), std::string::npos) << footer;
+  for (const char* gone : {"w:ins", "w:del", "two"}) EXPECT_EQ(footer.find(gone), std::string::npos) << footer;
+  const std::string notes = testdoc::PartXML(*d, "word/footnotes.xml").value_or("");
+  EXPECT_NE(notes.find("<w:t>a</w:t></w:r><w:r><w:t>b</w:t>"), std::string::npos) << notes;
+  EXPECT_FALSE(testdoc::HasPartTree(*d, "word/comments.xml"));
+  EXPECT_TRUE(countsOf(AcceptRevisions(*d)).Empty());
+
+  // A part that does not parse: the acceptance fails, the body untouched.
+  parts[2].data = testdoc::kDecl + "<w:ftr " + w + "><w:p>" + ins(run("x")) + "</w:ftr>";
+  d = testdoc::OpenBody(para("P", ins(run("body"))), parts);
+  ASSERT_TRUE(d);
+  auto bad = AcceptRevisions(*d);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().message().find("word/footer.xml"), std::string::npos) << bad.error().message();
+  EXPECT_TRUE(d->HasRevisions());
 }
 
 }  // namespace

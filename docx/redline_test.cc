@@ -842,7 +842,7 @@ TEST(ApplyEdits, RandomShapesKeepBothReadings) {
     expectUnique(revisionIDs(p));
     EXPECT_EQ(changesInFields(p), 0) << xml << "\n" << bodyXML(*d);
     EXPECT_EQ(bodyXML(*d).find(obj), std::string::npos);
-    AcceptRevisions(*d);
+    ASSERT_TRUE(AcceptRevisions(*d).ok());
     std::string asked;
     for (const LocatedEdit& e : edits) asked += "[" + std::to_string(e.Span.Start) + " " + std::to_string(e.Span.End) + "] -> \"" + e.Replace + "\"\n";
     EXPECT_EQ(d->BodyParagraphs()[0].Text(), want) << asked << xml << "\n" << before << "\n" << accepted;

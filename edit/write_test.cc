@@ -389,7 +389,7 @@ TEST(WriteEverything, EditsBesideProtectedContentAreWrittenWithTheBatch) {
   EXPECT_EQ(res.Applied, 4);
   EXPECT_TRUE(res.Rejected.empty()) << res.Rejected[0].Reason << ": " << res.Rejected[0].Detail;
 
-  docx::AcceptRevisions(*doc);
+  ASSERT_TRUE(docx::AcceptRevisions(*doc).ok());
   const auto& paras = doc->BodyParagraphs();
   EXPECT_EQ(paras[0].Text(), "The sum \xEF\xBF\xBC they say, is large.");
   EXPECT_EQ(paras[1].Text(), "It has a footnote, and it continues.");
@@ -509,7 +509,7 @@ TEST(WriteEverything, FieldResultsAreWrittenAroundAndNeverInto) {
   }
   std::filesystem::remove_all(dir);
 
-  docx::AcceptRevisions(*doc);
+  ASSERT_TRUE(docx::AcceptRevisions(*doc).ok());
   const auto& paras = doc->BodyParagraphs();
   EXPECT_EQ(paras[2].Text(), "See Table 2, for data.");
   EXPECT_EQ(paras[3].Text(), "Compare Table 2 for data.");

@@ -35,31 +35,6 @@ int verifyChapterMatches(const IO& io, const std::string& chapterPath, const std
   return 0;
 }
 
-int refuseChapterBeforeAcceptance(const IO& io, const std::string& chapterPath, const std::string& input) {
-  return usage(io,
-               "%s was extracted before the tracked changes of %s were accepted, and accepting them merged "
-               "paragraphs, so its paragraph numbers no longer name the same paragraphs. Extract the chapter "
-               "again from the accepted document (`tovrel-prose accept`, then `tovrel-prose extract`) and "
-               "rebuild the edit list against it.",
-               chapterPath, input);
-}
-
-int checkRenumberedEditList(const IO& io, const chapter::EditList& list, const std::string& input) {
-  if (!list.Styles.empty() || !list.Splits.empty()) {
-    return usage(io,
-                 "accepting the tracked changes of %s merged paragraphs, so paragraph numbers changed, and the "
-                 "edit list's style overrides and splits name their paragraphs by number. Accept the changes "
-                 "first (`tovrel-prose accept`), extract the accepted document and rebuild the edit list against "
-                 "it.",
-                 input);
-  }
-  note(io,
-       "accepting the tracked changes of %s merged paragraphs, so paragraph numbers changed; every edit, comment "
-       "and format is still placed by its quotation, and one that no longer matches its paragraph is refused",
-       input);
-  return 0;
-}
-
 std::string documentPathOf(const chapter::Chapter& ch, const std::string& given) {
   return sourceDocumentPath(ch, given);
 }

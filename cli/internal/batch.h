@@ -40,16 +40,6 @@ namespace cli {
 int verifyChapterMatches(const IO& io, const std::string& chapterPath, const std::string& sha,
                          const std::string& input);
 
-// Accepting the tracked changes of `input` merged paragraphs, so the pids
-// of the chapter JSON at `chapterPath`, made before, name other
-// paragraphs: prints the usage error and returns 2.
-int refuseChapterBeforeAcceptance(const IO& io, const std::string& chapterPath, const std::string& input);
-
-// The same renumbering without a chapter JSON: an edit list with style
-// overrides or splits, which name paragraphs by pid alone, is refused (2);
-// otherwise a note says quotations still place everything else, and 0.
-int checkRenumberedEditList(const IO& io, const chapter::EditList& list, const std::string& input);
-
 // The path whose folder holds the per-book decisions file and whose name
 // and chapter decide the "auto" profile: the document the chapter was
 // extracted from as sourceDocumentPath (cli/load.h) finds it, its recorded
