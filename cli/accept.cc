@@ -27,7 +27,7 @@ int runAccept(const IO& io, const Args& args) {
     return usage(io, "the report file must not be the output file; the report would replace the new document");
   }
 
-  auto doc = loadDocument(*in);
+  auto doc = loadDocumentToWrite(*in);
   if (!doc.ok()) return report(io, doc.error());
   docx::AcceptReport accepted = docx::AcceptRevisions(**doc);
   if (auto err = (*doc)->Save(out.val)) return fail(io, "%v", err);
