@@ -458,6 +458,22 @@ std::vector<KeepCase> keepCases() {
        "xml:space=\"preserve\"> for news.</w:t></w:r></w:p>",
        {{"Visit the project site for", "Visit the project site, for"}},
        "Visit the <project site>, for news."},
+      // The respelling goes inside the link, which keeps its text once the
+      // change is accepted (written beside it, the link would read empty).
+      {"a respelling of a link's own words",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Host it on </w:t></w:r><w:hyperlink w:anchor=\"gh\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>Github</w:t></w:r></w:hyperlink><w:r><w:t "
+       "xml:space=\"preserve\"> today.</w:t></w:r></w:p>",
+       {{"Github", "GitHub"}},
+       "Host it on <GitHub> today.",
+       "",
+       false},
+      {"words added right behind a link stay outside it",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Host it on </w:t></w:r><w:hyperlink w:anchor=\"gh\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>Github</w:t></w:r></w:hyperlink><w:r><w:t "
+       "xml:space=\"preserve\"> today.</w:t></w:r></w:p>",
+       {{"Github", "Github repo"}},
+       "Host it on <Github> repo today."},
       {"punctuation after a hyperlink that ends in a space",
        "<w:p><w:r><w:t xml:space=\"preserve\">Visit the </w:t></w:r><w:hyperlink w:anchor=\"site\"><w:r><w:rPr>"
        "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t xml:space=\"preserve\">project site </w:t></w:r></w:hyperlink><w:r>"
