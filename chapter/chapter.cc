@@ -53,6 +53,7 @@ Value ParagraphToJSON(const Paragraph& p) {
   v.Set("protected", p.Protected.empty() ? Value() : SpansToJSON(p.Protected));
   if (!p.CodeShaped.empty()) v.Set("codeShaped", SpansToJSON(p.CodeShaped));
   if (!p.Bold.empty()) v.Set("bold", SpansToJSON(p.Bold));
+  if (!p.FieldResults.empty()) v.Set("fieldResults", SpansToJSON(p.FieldResults));
   if (p.List) {
     Value l = Value::Object();
     l.Set("level", static_cast<long long>(p.List->Level));
@@ -189,8 +190,8 @@ base::Error ReadSpans(const Json& v, std::vector<Span>& out) { return ReadList(v
 
 constexpr std::array<std::string_view, 3> kCellFields = {"row", "col", "header"};
 constexpr std::array<std::string_view, 2> kListFields = {"level", "ordered"};
-constexpr std::array<std::string_view, 10> kParagraphFields = {
-    "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable"};
+constexpr std::array<std::string_view, 11> kParagraphFields = {
+    "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable", "fieldResults"};
 constexpr std::array<std::string_view, 4> kChapterFields = {"schema", "sourcePath", "sourceSha256",
                                                             "paragraphs"};
 
@@ -239,7 +240,8 @@ base::Error ReadParagraph(const Json& v, Paragraph& p) {
       case 6: return ReadSpans(f, p.CodeShaped);
       case 7: return ReadSpans(f, p.Bold);
       case 8: return ReadListInfo(f, p.List);
-      default: return base::json::AsBool(f, p.Editable);
+      case 9: return base::json::AsBool(f, p.Editable);
+      default: return ReadSpans(f, p.FieldResults);
     }
   });
 }
@@ -302,11 +304,12 @@ base::Error CheckSpans(size_t index, std::string_view key, const std::vector<Spa
 base::Error CheckChapter(const Chapter& ch) {
   for (size_t i = 0; i < ch.Paragraphs.size(); ++i) {
     const Paragraph& p = ch.Paragraphs[i];
-    if (p.Protected.empty() && p.CodeShaped.empty() && p.Bold.empty()) continue;
+    if (p.Protected.empty() && p.CodeShaped.empty() && p.Bold.empty() && p.FieldResults.empty()) continue;
     const int64_t runes = static_cast<int64_t>(base::utf8::Count(p.Text));
     if (base::Error e = CheckSpans(i, "protected", p.Protected, runes)) return e;
     if (base::Error e = CheckSpans(i, "codeShaped", p.CodeShaped, runes)) return e;
     if (base::Error e = CheckSpans(i, "bold", p.Bold, runes)) return e;
+    if (base::Error e = CheckSpans(i, "fieldResults", p.FieldResults, runes)) return e;
   }
   return {};
 }

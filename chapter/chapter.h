@@ -97,6 +97,9 @@ struct Paragraph {
   std::vector<Span> Protected;   // text no edit may change
   std::vector<Span> CodeShaped;  // tokens recognised as code by their shape
   std::vector<Span> Bold;        // bold text
+  // Text that is the result of a field (part of Protected): Word makes it
+  // anew when it updates the fields, so no edit may change it.
+  std::vector<Span> FieldResults;
   std::optional<ListInfo> List;  // none when the paragraph is no list item
   bool Editable = false;  // false for code, tables and figures
 

@@ -31,6 +31,7 @@ Chapter SmallChapter() {
   p.Protected = {{4, 9}, {12, 20}};
   p.CodeShaped = {{12, 20}};
   p.Bold = {{0, 3}};
+  p.FieldResults = {{4, 9}};
   p.List = ListInfo{0, true};
   p.Editable = true;
   Paragraph c;
@@ -83,6 +84,12 @@ constexpr std::string_view kSmallJSON = R"({
         [
           0,
           3
+        ]
+      ],
+      "fieldResults": [
+        [
+          4,
+          9
         ]
       ],
       "list": {
@@ -220,6 +227,8 @@ TEST(ChapterJSON, Refusals) {
        "reading chapter JSON: paragraph 1: bold span [9, 4] is reversed"},
       {"span past the text", head + R"([{"pid": 0, "text": "café", "codeShaped": [[2, 5]]}]})",
        "reading chapter JSON: paragraph 0: codeShaped span [2, 5] lies outside the text of 4 code points"},
+      {"field result past the text", head + R"([{"pid": 0, "text": "café", "fieldResults": [[3, 5]]}]})",
+       "reading chapter JSON: paragraph 0: fieldResults span [3, 5] lies outside the text of 4 code points"},
       {"span before the text", head + R"([{"pid": 0, "text": "abc", "protected": [[-1, 2]]}]})",
        "reading chapter JSON: paragraph 0: protected span [-1, 2] lies outside the text of 3 code points"},
       {"span on an empty text", head + R"([{"pid": 0, "text": "", "protected": [[0, 1]]}]})",

@@ -614,6 +614,7 @@ bool readParagraph(Paragraph& p, const docx::ParagraphXML& px, KindOverride k, S
   const bool empty = onlyObjects(view.Text);
   fillSpans(p, empty ? std::string_view() : std::string_view(view.Text), empty ? 0 : view.Runes, view.Protected,
             view.Bold, w);
+  if (!empty) assignSpans(p.FieldResults, view.FieldResults);
   p.Text = std::move(view.Text);
   return empty;
 }

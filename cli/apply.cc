@@ -274,7 +274,7 @@ int runApply(const IO& io, const Args& args) {
   // One instant for the whole run: every change it writes carries it.
   const auto runStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
-  auto opened = loadDocument(*in);
+  auto opened = loadDocumentToWrite(*in);
   if (!opened.ok()) return report(io, opened.error());
   docx::Document& doc = **opened;
   if (*layer && *accept) {

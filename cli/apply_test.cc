@@ -974,5 +974,73 @@ TEST_F(ApplyCommand, RealReadersSeeTheBatch) {
   }
 }
 
+// A link's text, a field's result and a table of contents keep what they
+// are: a respelling of a link's words is written inside the link, which
+// keeps its text once accepted; a respelling of a cross-reference's result
+// and any change in a paragraph wholly inside a table of contents are
+// refused as protected text (Word makes field results anew), and
+// check-edit says the same.
+TEST_F(ApplyCommand, LinksFieldsAndContentsKeepWhatTheyAre) {
+  const std::string r = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  auto fld = [](const std::string& type) { return "<w:r><w:fldChar w:fldCharType=\"" + type + "\"/></w:r>"; };
+  auto text = [](const std::string& t) { return "<w:r><w:t xml:space=\"preserve\">" + t + "</w:t></w:r>"; };
+  const std::string body =
+      "<w:p>" + text("Host it on ") + "<w:hyperlink " + r + " r:id=\"rId9\">" + text("Github") + "</w:hyperlink>" +
+      text(" today.") + "</w:p>" + "<w:p>" + text("See ") + fld("begin") +
+      "<w:r><w:instrText xml:space=\"preserve\"> REF _Ref1 \\h </w:instrText></w:r>" + fld("separate") +
+      text("Github") + fld("end") + text(" for more.") + "</w:p>" + "<w:p>" + fld("begin") +
+      "<w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" </w:instrText></w:r>" + fld("separate") +
+      text("Getting started 1") + "</w:p><w:p>" + text("Hosting on Github 2") + fld("end") + "</w:p>" + "<w:p>" +
+      text("The end of the chapter.") + "</w:p>";
+  const std::string rels =
+      docx::testdoc::kDecl +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+      "Target=\"https://github.com/\" TargetMode=\"External\"/></Relationships>";
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(docx::testdoc::MainPart(body), {{"word/_rels/document.xml.rels", rels}}));
+  const std::string edits = write(
+      "edits.json", "{\"edits\": [" + anEdit(0, "Github", "GitHub") + ", " + anEdit(1, "Github", "GitHub") + ", " +
+                        anEdit(3, "Hosting on Github", "Hosting on GitHub") + ", " +
+                        anEdit(3, "Hosting on Github 2", "Hosting on Github 2 and more") + "]}");
+  const std::string o = path("out.docx");
+  for (const bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "apply" : "check-edit");
+    Args args = apply ? Args{"apply", "-i", in, "-o", o, "--edits", edits, "--json"}
+                      : Args{"check-edit", "--chapter", in, "--edits", edits, "--json"};
+    EXPECT_EQ(run(args), 1) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    std::vector<std::pair<int64_t, std::string>> refused;
+    if (apply) {
+      for (const auto& x : (*rep)["rejected"]) refused.emplace_back(x["edit"]["pid"], x["reason"]);
+    } else {
+      for (const auto& v : (*rep)["verdicts"]) {
+        for (const auto& c : v["checks"]) {
+          if (c["pass"].get<bool>()) continue;
+          refused.emplace_back(v["edit"]["pid"], c["name"]);  // apply's reason: the first failure
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(refused, (std::vector<std::pair<int64_t, std::string>>{
+                           {1, "protected_span"}, {3, "protected_span"}, {3, "protected_span"}}))
+        << out.str();
+  }
+  // The link holds the change, so it keeps its text either way.
+  std::string accepted, rejected;
+  if (docx::testdoc::HaveTool("pandoc")) {
+    ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=accept -t markdown " + o, accepted)) << accepted;
+    ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=reject -t markdown " + o, rejected)) << rejected;
+    EXPECT_NE(accepted.find("Host it on [GitHub](https://github.com/) today."), std::string::npos) << accepted;
+    EXPECT_NE(rejected.find("Host it on [Github](https://github.com/) today."), std::string::npos) << rejected;
+  }
+  if (docx::testdoc::HaveTool("soffice")) {
+    std::string log;
+    ASSERT_TRUE(docx::testdoc::OfficeConvert(o, "txt", dir().string(), dir().string() + "/lo", log)) << log;
+    EXPECT_TRUE(fs::exists(dir() / "lo" / "out.txt")) << log;
+  }
+}
+
 }  // namespace
 }  // namespace cli

@@ -70,6 +70,13 @@ loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path) {
   return std::move(*opened);
 }
 
+loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path) {
+  auto doc = loadDocument(path);
+  if (!doc.ok()) return doc.error();
+  if (auto err = (*doc)->CheckParts()) return failure("%v", err);
+  return std::move(*doc);
+}
+
 loaded<chapterSource> loadChapterMaybeRaw(const std::string& path, bool raw) {
   auto doc = loadDocument(path);
   if (!doc.ok()) return doc.error();

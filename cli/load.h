@@ -42,6 +42,11 @@ bool looksLikeWordDocument(std::string_view bytes);
 // opening fails with the Word layer's error ("%v").
 loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path);
 
+// loadDocument for a command that saves a new document: every part it will
+// copy is checked first (CheckParts), so a package that cannot be saved is
+// refused ("%v") before any work is done.
+loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path);
+
 // A chapter and, when it was extracted from one, the open Word document
 // (null for chapter JSON).
 struct chapterSource {

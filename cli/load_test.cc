@@ -187,6 +187,65 @@ TEST_F(Loaders, ChapterFailures) {
   }
 }
 
+// A part that is there but cannot be read stops the command that reads it
+// with one line naming the part, never read as missing (review would drop
+// the comments' note, extract half the list items); a command that saves
+// a new document checks every part it will copy, pictures included, before
+// it does any work, and writes nothing.
+TEST_F(Loaders, APartThatCannotBeReadStopsTheCommand) {
+  const std::string w = "xmlns:w=\"" + std::string(docx::xml::kMainNamespace) + "\"";
+  std::vector<docx::testdoc::Part> parts = docx::testdoc::CommentParts(
+      "<w:comment w:id=\"0\" w:author=\"Ann\"><w:p><w:r><w:t>Check this.</w:t></w:r></w:p></w:comment>");
+  parts.push_back({"word/numbering.xml", "<w:numbering " + w +
+                                             "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+                                             "w:val=\"bullet\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+                                             "<w:abstractNumId w:val=\"0\"/></w:num></w:numbering>"});
+  parts.push_back({"word/media/image1.png", "not really a picture"});
+  const std::string item =
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>An item "
+      "of the list.</w:t></w:r></w:p>";
+  const std::string sound = docx::testdoc::Package(
+      docx::testdoc::MainPart("<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Hello world.</w:t></w:r>"
+                              "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>" +
+                              item + item),
+      parts);
+  const std::string edits = write("edits.json", R"({"edits": []})");
+  const std::string o = path("out.docx");
+  const struct {
+    std::string part;
+    Args args;  // the input follows
+    std::string prefix = "tovrel-prose: ";
+  } cases[] = {
+      {"word/comments.xml", {"review", "-o", path("review.json"), "-i"}},
+      {"word/numbering.xml", {"extract", "-o", path("chapter.json"), "-i"}},
+      {"word/numbering.xml", {"lint", "-i"}},
+      {"word/media/image1.png", {"apply", "-o", o, "--edits", edits, "-i"}},
+      {"word/media/image1.png", {"accept", "-o", o, "-i"}},
+      {"word/media/image1.png", {"autofix", "-o", o, "-i"}},
+      {"word/media/image1.png", {"styles", "apply", "-o", o, "-i"}, "tovrel-prose styles: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.part);
+    const std::string in = write("in.docx", docx::testdoc::WithBadChecksum(sound, c.part));
+    Args args = c.args;
+    args.push_back(in);
+    EXPECT_EQ(run(args), 3);
+    EXPECT_EQ(err.str(), c.prefix + "reading " + c.part + " from " + in + ": checksum error\n");
+    for (const std::string& made : {o, path("review.json"), path("chapter.json")}) {
+      EXPECT_FALSE(std::filesystem::exists(made)) << made;
+    }
+  }
+  // Sound, each command runs.
+  const std::string in = write("in.docx", sound);
+  for (const auto& c : cases) {
+    Args args = c.args;
+    args.push_back(in);
+    const int code = run(args);
+    EXPECT_TRUE(code == 0 || code == 1) << c.args[0] << ": " << err.str();
+    std::filesystem::remove(o);
+  }
+}
+
 TEST_F(Loaders, MaybeRawOpensEveryPathAsAWordDocument) {
   chapter::Chapter ch;
   std::unique_ptr<docx::Document> doc;

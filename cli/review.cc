@@ -102,11 +102,13 @@ int64_t zororWords(const chapter::Chapter& ch) {
 
 // The number of comments in `doc` and their distinct non-empty authors in
 // the order of their first comment. A comments part that cannot be read
-// counts as none: the note is advice, not a precondition of the run.
-int64_t reviewCommentState(docx::Document& doc, std::vector<std::string>& authors) {
+// fails the review: counted as none, it would drop the note that a review
+// is already in progress.
+loaded<int64_t> reviewCommentState(docx::Document& doc, std::vector<std::string>& authors) {
   authors.clear();
   auto list = docx::Comments(doc);
-  if (!list.ok() || list->empty()) return 0;
+  if (!list.ok()) return failure("%v", list.error());
+  if (list->empty()) return int64_t{0};
   for (const docx::WrittenComment& c : *list) {
     if (c.Author.empty()) continue;
     bool seen = false;
@@ -209,7 +211,9 @@ loaded<reviewRun> makeReview(std::istream& in, const std::string& input, bool ra
     r.SourceSHA = doc->SHA256();
 
     std::vector<std::string> authors;
-    r.Comments = reviewCommentState(*doc, authors);
+    auto comments = reviewCommentState(*doc, authors);
+    if (!comments.ok()) return comments.error();
+    r.Comments = *comments;
     if (r.Comments > 0) {
       std::string by;
       for (const std::string& a : authors) by += (by.empty() ? ", by " : ", ") + a;

@@ -14,7 +14,8 @@
 //     the spaces either side of it;
 //   - keep each bookmark's start and end, as written and once the program
 //     accepts its changes;
-//   - hold no change of this run inside a field result;
+//   - hold no change of this run inside a field result, no id past 32
+//     bits, and no link that reads no text once accepted;
 //   - number or bullet every paragraph the input numbered or bulleted, each
 //     in the same kind, and no other;
 //   - hold, with every change rejected, each paragraph that extraction
@@ -220,15 +221,15 @@ Reading pandocReading(const std::string& path, const std::string& mode) {
   return r;
 }
 
-// The revision and comment ids of every XML part of the package at `path`
-// used more than once (they share one counter).
-std::vector<std::string> repeatedIds(const std::string& path) {
+// The revision and comment ids of every XML part of the package at `path`,
+// each with the number of times it is used (they share one counter).
+std::map<std::string, int> recordIds(const std::string& path) {
   auto bytes = base::ReadFile(path);
   EXPECT_TRUE(bytes.ok()) << path;
-  if (!bytes.ok()) return {"<unreadable>"};
+  if (!bytes.ok()) return {{"<unreadable>", 2}};
   auto dir = docx::zip::ReadDirectory(*bytes);
   EXPECT_TRUE(dir.ok()) << path;
-  if (!dir.ok()) return {"<unreadable>"};
+  if (!dir.ok()) return {{"<unreadable>", 2}};
   static const std::regex record(
       R"re(<w:(ins|del|moveFrom|moveTo|rPrChange|pPrChange|sectPrChange|tblPrChange|tblPrExChange|trPrChange|tcPrChange|tblGridChange|numberingChange|cellIns|cellDel|cellMerge|comment)\b[^>]*\bw:id="([^"]*)")re");
   std::map<std::string, int> seen;
@@ -239,8 +240,13 @@ std::vector<std::string> repeatedIds(const std::string& path) {
     if (!xml.ok()) continue;
     for (std::sregex_iterator it(xml->begin(), xml->end(), record), end; it != end; ++it) ++seen[(*it)[2]];
   }
+  return seen;
+}
+
+// The ids of recordIds used more than once.
+std::vector<std::string> repeatedIds(const std::string& path) {
   std::vector<std::string> out;
-  for (const auto& [id, n] : seen) {
+  for (const auto& [id, n] : recordIds(path)) {
     if (n > 1) out.push_back(id);
   }
   return out;
@@ -268,6 +274,39 @@ std::vector<std::string> revisionsIn(const std::string& path) {
     }
   }
   return {out.begin(), out.end()};
+}
+
+// The ids of recordIds that are no number Word reads: past 2147483647, or
+// not decimal.
+std::vector<std::string> idsPast32Bits(const std::string& path) {
+  std::vector<std::string> out;
+  for (const auto& [id, n] : recordIds(path)) {
+    const bool digits = !id.empty() && id.size() <= 10 && std::all_of(id.begin(), id.end(), ::isdigit);
+    if (!digits || std::stoll(id) > 2147483647) out.push_back(id);
+  }
+  return out;
+}
+
+// How many links of the main document part of `path` read no text once
+// the program accepts its tracked changes.
+int emptyLinks(const std::string& path) {
+  auto d = docx::Open(path);
+  EXPECT_TRUE(d.ok()) << path;
+  if (!d.ok()) return -1;
+  EXPECT_TRUE(docx::AcceptRevisions(**d).ok()) << path;
+  const auto xml = docx::testdoc::PartXML(**d, "word/document.xml");
+  pugi::xml_document tree;
+  if (!xml || !tree.load_buffer(xml->data(), xml->size())) return -1;
+  int n = 0;
+  for (pugi::xml_node e = tree.document_element(); e; e = docx::xml::Next(e, tree.document_element())) {
+    if (std::string_view(e.name()) != "w:hyperlink") continue;
+    std::string text;
+    for (pugi::xml_node t = e; t; t = docx::xml::Next(t, e)) {
+      if (std::string_view(t.name()) == "w:t") text += t.text().get();
+    }
+    if (text.empty()) ++n;
+  }
+  return n;
 }
 
 // How many of each kept element the main document part of `path` holds
@@ -1100,6 +1139,7 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
   if (auto ch = chapterOf(doc, true)) inLiterals = literals(*ch);
   const std::vector<ReadParagraph> inRead[2] = {rejectedParagraphs(doc, false), rejectedParagraphs(doc, true)};
   const std::set<std::string> inUnpaired = unpairedBookmarks(doc, false);
+  const int inEmptyLinks = emptyLinks(doc);
   for (const Mode& mode : modesFor(doc)) {
     SCOPED_TRACE(mode.name);
     base::json::Json report;
@@ -1113,6 +1153,10 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     for (const std::string& id : repeatedIds(o)) {
       EXPECT_NE(std::find(inputRepeats.begin(), inputRepeats.end(), id), inputRepeats.end()) << "id " << id;
     }
+    // Every id is one Word reads.
+    EXPECT_TRUE(idsPast32Bits(o).empty()) << "ids past 32 bits:" << lines(idsPast32Bits(o));
+    // Every link keeps its text once accepted.
+    EXPECT_LE(emptyLinks(o), inEmptyLinks);
     // The untracked text: no repair inside text set apart by its
     // formatting or in a monospaced paragraph.
     const std::vector<ReadParagraph>& inParas = inRead[mode.original == "accept" ? 1 : 0];

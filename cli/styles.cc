@@ -426,7 +426,7 @@ int runStyles(const IO& io, const Args& args) {
     if (int code = refuseSharedOutput(io, {{"-o", docOut}, {"--report", *reportPath}})) return code;
   }
 
-  auto opened = loadDocument(*in);
+  auto opened = apply ? loadDocumentToWrite(*in) : loadDocument(*in);
   if (!opened.ok()) return stylesFail(io, kPlanPrefix, "%s", opened.error().message);
   docx::Document& doc = **opened;
   auto catalog = houseCatalog();

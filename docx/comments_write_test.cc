@@ -229,13 +229,13 @@ std::vector<MixedRunCase> mixedRunCases() {
       {"note reference right behind the word",
        "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> now.</w:t>"
        "</w:r>",
-       "target", "We hit the [c3 target c3]{c3}[fn1] now."},
+       "target", "We hit the [c2 target c2]{c2}[fn1] now."},
       {"note reference ending the paragraph",
        "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/></w:r>", "target",
-       "We hit the [c3 target c3]{c3}[fn1]"},
+       "We hit the [c2 target c2]{c2}[fn1]"},
       {"note reference right in front of the anchor",
        "<w:r><w:t>We hit the target</w:t><w:footnoteReference w:id=\"1\"/><w:t>, and more.</w:t></w:r>", ", and",
-       "We hit the target[fn1][c3 , and c3]{c3} more."},
+       "We hit the target[fn1][c2 , and c2]{c2} more."},
       {"picture in another part of the run",
        "<w:r><w:t xml:space=\"preserve\">The icon </w:t>" + kPicture + "<w:t xml:space=\"preserve\"> hit the target "
        "now.</w:t></w:r>",
@@ -447,11 +447,11 @@ TEST(ApplyComments, RealClientsReadCommentsAndFormatsInMixedRuns) {
   // Where pandoc reads the runs whole: the comment ends on the anchor's
   // last word, ahead of a note mark, and italic lands on the word alone.
   ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=all --wrap=none -t markdown " + cpath + " 2>&1", out)) << out;
-  EXPECT_NE(out.find("tar\xC2\xADget[]{.comment-end id=\"3\"}"), std::string::npos) << out;
-  for (int id = 4; id <= 7; ++id) {
+  EXPECT_NE(out.find("tar\xC2\xADget[]{.comment-end id=\"2\"}"), std::string::npos) << out;
+  for (int id = 3; id <= 6; ++id) {
     EXPECT_NE(out.find("target[]{.comment-end id=\"" + std::to_string(id) + "\"}"), std::string::npos) << out;
   }
-  EXPECT_NE(out.find("{.comment-end id=\"6\"}[^1]"), std::string::npos) << out;
+  EXPECT_NE(out.find("{.comment-end id=\"5\"}[^1]"), std::string::npos) << out;
   ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept --wrap=none -t markdown " + fpath + " 2>&1", out)) << out;
   for (const char* want : {"We hit the *tar\xC2\xAD" "get* now.", "The re\xC2\xAD" "entry hit the *target* now.",
                            "An e\xE2\x80\x91mail hit the *target* now."}) {

@@ -1,7 +1,9 @@
 #include "docx/internal/document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -22,7 +24,8 @@ constexpr std::string_view kStylesPart = "word/styles.xml";
 constexpr std::string_view kPackageRels = "_rels/.rels";
 constexpr std::string_view kOfficeDocumentRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-constexpr int64_t kMaxID = std::numeric_limits<int64_t>::max();
+// The largest id Word reads: ids are signed 32-bit numbers there.
+constexpr int64_t kMaxID = std::numeric_limits<int32_t>::max();
 
 // Word keeps a password-protected document in a compound file (the
 // encrypted package is one of its streams, named in UTF-16); so were the
@@ -99,6 +102,15 @@ std::string officeDocumentTarget(const std::string* rels) {
     return target.size() > 1 ? target.substr(1) : std::string();
   }
   return {};
+}
+
+// True for the parts readers parse: names ending ".xml" or ".rels", in
+// any case.
+bool isXMLName(std::string_view name) {
+  auto endsWith = [&](std::string_view tail) {
+    return name.size() >= tail.size() && asciiLower(name.substr(name.size() - tail.size())) == tail;
+  };
+  return endsWith(".xml") || endsWith(".rels");
 }
 
 }  // namespace
@@ -212,6 +224,15 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
   if (int64_t styles = d->findPart(kStylesPart); styles >= 0) {
     if (auto err = d->inflate(size_t(styles))) return err;
   }
+  // Every other XML part is checked now and its bytes let go: a reader
+  // that finds no numbering or comments reads the document as having
+  // none, so an unreadable one must fail here and not pass for missing.
+  // Checking costs an inflation of each part; holding them all until they
+  // are read would cost the memory of a template's spare style sheets.
+  for (size_t i = 0; i < d->parts_.size(); ++i) {
+    if (!isXMLName(d->parts_[i].name)) continue;
+    if (auto err = d->check(i)) return err;
+  }
 
   if (auto err = d->parseDocument()) return err;
   d->afterParse();
@@ -264,10 +285,65 @@ std::optional<int64_t> parseDecimal(std::string_view s) {
   return v;
 }
 
-// Raises `top` to the numeric prefix:id attributes of `n`.
+// The local names of the elements whose ids new revisions and comments
+// must not repeat: tracked changes (of text, moves, properties, tables,
+// numbering and custom XML), comments with their ranges and references,
+// and bookmarks, which Word numbers from the same store. Other w:id
+// attributes number other things (the frames of the web settings, notes,
+// permissions) and may be anything: they are no evidence. Sorted.
+constexpr std::string_view kSharedIDElements[] = {
+    "bookmarkEnd",
+    "bookmarkStart",
+    "cellDel",
+    "cellIns",
+    "cellMerge",
+    "comment",
+    "commentRangeEnd",
+    "commentRangeStart",
+    "commentReference",
+    "customXmlDelRangeEnd",
+    "customXmlDelRangeStart",
+    "customXmlInsRangeEnd",
+    "customXmlInsRangeStart",
+    "customXmlMoveFromRangeEnd",
+    "customXmlMoveFromRangeStart",
+    "customXmlMoveToRangeEnd",
+    "customXmlMoveToRangeStart",
+    "del",
+    "ins",
+    "moveFrom",
+    "moveFromRangeEnd",
+    "moveFromRangeStart",
+    "moveTo",
+    "moveToRangeEnd",
+    "moveToRangeStart",
+    "numberingChange",
+    "pPrChange",
+    "rPrChange",
+    "sectPrChange",
+    "tblGridChange",
+    "tblPrChange",
+    "tblPrExChange",
+    "tcPrChange",
+    "trPrChange",
+};
+
+bool sharesIDs(std::string_view local) {
+  return std::binary_search(std::begin(kSharedIDElements), std::end(kSharedIDElements), local);
+}
+
+// Whether element name `name` is prefix:local for such a local name.
+bool sharesIDs(const char* name, std::string_view prefix) {
+  const xml::Local local = xml::LocalUnder(name, prefix);
+  return !local.null() && sharesIDs(std::string_view(local.s));
+}
+
+// Raises `top` to the numeric prefix:id attributes of `n`, when it is an
+// element whose id the counter must pass.
 inline void noteIDs(pugi::xml_node n, std::string_view prefix, int64_t& top) {
   for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
     if (xml::LocalUnder(a.name(), prefix) != "id") continue;
+    if (!sharesIDs(n.name(), prefix)) return;
     if (auto v = parseDecimal(a.value()); v && *v > top) top = *v;
   }
 }
@@ -280,10 +356,14 @@ void noteIDsBelow(pugi::xml_node scope, std::string_view prefix, int64_t& top) {
 // into the library.
 inline pugi::xml_node noNode() { return xml::NodeOf(nullptr); }
 
-// noteIDs with the reads in place, for the walk of Open.
+// noteIDs with the reads in place, for the walk of Open. The element's
+// name is read only once it has an id, which few elements have.
 inline void noteIDsIn(const xml::NodeReader& read, const xml::MainNames& names, pugi::xml_node n, int64_t& top) {
   for (pugi::xml_attribute a = read.firstAttribute(n); !xml::Null(a); a = read.nextAttribute(a)) {
     if (names.local(read.name(a)) != "id") continue;
+    if (const xml::Local local = names.local(read.name(n)); local.null() || !sharesIDs(std::string_view(local.s))) {
+      return;
+    }
     if (auto v = parseDecimal(read.value(a)); v && *v > top) top = *v;
   }
 }
@@ -410,8 +490,8 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
 
 // What Open does once the main document part is parsed, in this order:
 // the code styles (the text views consult them), the paragraph index, and
-// the id counter, seeded past every id the document already uses
-// (maxRevisionID() + 1). The index walk gathers the ids of the body's
+// the id counter, seeded past every revision, comment and bookmark id the
+// main part already uses (maxRevisionID() + 1). The index walk gathers the ids of the body's
 // subtree on its way, sparing a second walk of the whole tree; the few
 // elements outside it are searched apart.
 void wordDocument::afterParse() {
@@ -435,7 +515,8 @@ void wordDocument::afterParse() {
       noteIDsBelow(c, prefix, top);
     }
   }
-  revSeq_ = top < kMaxID ? top + 1 : kMaxID;
+  revSeq_ = top < kMaxID ? top + 1 : top;
+  largestOwnID_ = top;
 }
 
 void wordDocument::indexParagraphs() {
@@ -486,7 +567,8 @@ void wordDocument::collectCodeStyles() {
 
 namespace {
 
-// The largest numeric prefix:id attribute in the bytes of an XML part, for
+// The largest numeric prefix:id attribute of a revision, comment or
+// bookmark element (kSharedIDElements) in the bytes of an XML part, for
 // every prefix the part binds to the main namespace (0 when none): the
 // same ids maxRevisionID takes from the main tree, read off the bytes so
 // that no part need be parsed for it.
@@ -516,6 +598,17 @@ int64_t largestIDInBytes(std::string_view s) {
     const std::string key = prefix + ":id";
     for (size_t at = s.find(key); at != std::string_view::npos; at = s.find(key, at + key.size())) {
       if (at == 0 || !space(s[at - 1])) continue;
+      // The element the attribute stands in: its name follows the last
+      // "<" before it (a value holds none, the writer escapes it).
+      const size_t open = s.rfind('<', at);
+      if (open == std::string_view::npos) continue;
+      size_t end = open + 1;
+      while (end < at && !space(s[end])) ++end;
+      const std::string_view name = s.substr(open + 1, end - open - 1);
+      if (!name.starts_with(prefix) || name.size() <= prefix.size() || name[prefix.size()] != ':' ||
+          !sharesIDs(name.substr(prefix.size() + 1))) {
+        continue;
+      }
       if (auto v = valueAt(at + key.size())) {
         if (auto n = parseDecimal(*v); n && *n > top) top = *n;
       }
@@ -545,8 +638,13 @@ void wordDocument::seedFromOtherParts() {
 
 std::string wordDocument::nextRevisionID() {
   if (!partsSeeded_) seedFromOtherParts();
-  // Saturates rather than overflow; no real document comes near.
-  if (revSeq_ < kMaxID) ++revSeq_;
+  // Past the largest id Word reads there is no id to give: the one
+  // returned repeats, and Save refuses the package.
+  if (revSeq_ >= kMaxID) {
+    outOfIDs_ = true;
+    return std::to_string(kMaxID);
+  }
+  ++revSeq_;
   return std::to_string(revSeq_);
 }
 
@@ -554,6 +652,7 @@ std::string wordDocument::nextCommentID() { return nextRevisionID(); }
 
 void wordDocument::raiseRevSeq(int64_t atLeast) {
   if (atLeast > revSeq_) revSeq_ = atLeast;
+  if (atLeast > largestOwnID_) largestOwnID_ = atLeast;
 }
 
 bool Document::HasRevisions() const {
@@ -634,6 +733,26 @@ base::Error wordDocument::inflate(size_t i) const {
   return {};
 }
 
+base::Error wordDocument::check(size_t i) const {
+  const part& p = parts_[i];
+  if (p.inflated || p.checked) return {};
+  if (auto err = inflate(i)) return err;
+  // Checked; the bytes wait for a reader that asks for them.
+  p.checked = true;
+  p.inflated = false;
+  std::string().swap(p.data);
+  return {};
+}
+
+base::Error Document::CheckParts() const {
+  const wordDocument& d = wdoc(*this);
+  for (size_t i = 0; i < d.parts_.size(); ++i) {
+    if (int64_t(i) == d.docIndex_) continue;  // parsed at Open
+    if (auto err = d.check(i)) return err;
+  }
+  return {};
+}
+
 const std::string* wordDocument::partData(std::string_view name) const {
   const int64_t i = findPart(name);
   if (i < 0) return nullptr;
@@ -696,6 +815,11 @@ xml::Tree& wordDocument::addPart(const std::string& name, xml::Tree tree) {
 
 base::Error Document::Save(const std::string& path) const {
   const wordDocument& d = wdoc(*this);
+  if (d.outOfIDs_) {
+    return base::Errorf("%s already uses revision, comment and bookmark ids up to %d; the new changes and comments "
+                        "need ids above those, and Word reads none past %d",
+                        d.sourcePath_, d.largestOwnID_, kMaxID);
+  }
   auto main = xml::SerializeText(d.doc_);
   if (!main.ok()) return base::Errorf("serializing %s: %w", d.mainName_, main.error());
 
@@ -715,7 +839,7 @@ base::Error Document::Save(const std::string& path) const {
     } else {
       // Untouched: the compressed bytes go back as they were read, once
       // they are known to inflate to what their checksum says.
-      if (base::Error bad = d.inflate(i)) return bad;
+      if (base::Error bad = d.check(i)) return bad;
       err = w.AddRaw(h, p.raw, p.crc32, p.entry.size);
     }
     if (err) return base::Errorf("writing %s: %w", p.name, err);

@@ -5,10 +5,15 @@
 //   ...read (*d)->BodyParagraphs(), or hand *d to the Word layer's writers...
 //   if (auto err = (*d)->Save("chapter.edited.docx")) return err;
 //
-// Open reads the file whole, takes its SHA-256, decompresses and checks
-// every entry, and parses the main document part: the part the package's
-// officeDocument relationship ("_rels/.rels") names, "word/document.xml"
-// when it names none the package holds.
+// Open reads the file whole, takes its SHA-256, checks that every XML part
+// (a name ending ".xml" or ".rels") inflates to what its checksum says, and
+// parses the main document part: the part the package's officeDocument
+// relationship ("_rels/.rels") names, "word/document.xml" when it names
+// none the package holds. A reader takes a part the package lacks as
+// absent, so one that is there but cannot be read must stop the command
+// that reads it, never pass for missing. Parts of other kinds (pictures,
+// embedded files) are read by no reader, only copied by Save: they are
+// checked when a writer asks (CheckParts) or Save copies them.
 // Every other part is parsed only when some operation of the Word layer
 // asks for it and is then kept, and rewritten by Save, for the rest of the
 // run. Save writes the whole package to a new file: stored entries in their
@@ -60,12 +65,24 @@ class Document {
   // there); the Document is unchanged and Save may be called again. The
   // whole archive is built before the file is written. Errors:
   // "serializing %s: %w", "writing %s: %w" (an entry or the file),
-  // "closing archive: %w".
+  // "closing archive: %w", and, when the run's new revisions and comments
+  // found no id left below 2147483648 above the document's own, "%s
+  // already uses revision, comment and bookmark ids up to %d; the new
+  // changes and comments need ids above those, and Word reads none past
+  // 2147483647" (the source path, its largest id).
   base::Error Save(const std::string& path) const;
 
   // The paragraph index in pid order. AcceptRevisions and splits replace
   // it; a list obtained before either is stale afterwards.
   const std::vector<ParagraphXML>& BodyParagraphs() const { return paras_; }
+
+  // Checks that every part of the package inflates to what its checksum
+  // says, so that a writer can refuse a package Save could not copy
+  // before it does any work. Open has checked the XML parts already;
+  // this reads the rest (pictures, embedded files). Error: "reading %s
+  // from %s: %w" (the entry name as stored, the source path, the cause),
+  // for the first part that does not.
+  base::Error CheckParts() const;
 
   // True when some indexed paragraph HasRevisions (asked in pid order,
   // stopping at the first).

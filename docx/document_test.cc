@@ -335,10 +335,33 @@ TEST(Document, OpenFailures) {
   EXPECT_EQ(missing.error().message().rfind("reading ", 0), 0u) << missing.error().message();
 }
 
-// Parts other than the relationships, the main part and the style sheet
-// are inflated when first read: one that does not inflate leaves Open and
-// the reading of the body alone, and fails every use of it, Save included,
-// with the message Open would have given.
+// Readers take a part the package lacks as absent (no comments, no
+// numbering), so every XML part is checked at Open, read or not: one that
+// does not inflate to its checksum fails Open by name, never passing for a
+// part the package does not have.
+TEST(Document, AnUnreadableXMLPartFailsOpen) {
+  const std::string w = "xmlns:w=\"" + kMainNs + "\"";
+  const std::vector<testdoc::Part> parts = {
+      {"word/_rels/document.xml.rels", "<Relationships xmlns=\"r\"/>"},
+      {"word/comments.xml", "<w:comments " + w + "/>"},
+      {"word/numbering.xml", "<w:numbering " + w + "/>"},
+      {"word/footnotes.xml", "<w:footnotes " + w + "/>"},
+      {"customXml/item1.XML", "<x/>"},
+  };
+  const std::string body = testdoc::MainPart("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>");
+  const std::string sound = testdoc::Package(body, parts);
+  ASSERT_TRUE(openBytes(sound, "in.docx").ok());
+  for (const testdoc::Part& p : parts) {
+    auto d = openBytes(testdoc::WithBadChecksum(sound, p.name), "in.docx");
+    ASSERT_FALSE(d.ok()) << p.name;
+    EXPECT_EQ(d.error().message(), "reading " + p.name + " from in.docx: checksum error");
+  }
+}
+
+// Parts read by no reader (pictures, embedded files) are inflated when
+// first read: one that does not inflate leaves Open and the reading of the
+// body alone, and fails every use of it, CheckParts and Save included, with
+// the message Open would have given.
 TEST(Document, UnreadPartsInflateOnFirstRead) {
   std::string bytes = pack(package());
   {
@@ -357,6 +380,9 @@ TEST(Document, UnreadPartsInflateOnFirstRead) {
   auto image = wdoc(*d).editPart("word/media/image1.png");
   ASSERT_FALSE(image.ok());
   EXPECT_EQ(image.error().message(), want);
+  base::Error checked = d->CheckParts();
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.message(), want);
   const std::string path = testdoc::TempPath("docx_document_test_unread.docx");
   base::Error err = d->Save(path);
   ASSERT_FALSE(err.ok());
@@ -366,6 +392,7 @@ TEST(Document, UnreadPartsInflateOnFirstRead) {
   // A sound part read late gives the bytes stored.
   auto sound = open(pack(package()));
   ASSERT_TRUE(sound);
+  EXPECT_TRUE(sound->CheckParts().ok());
   ASSERT_NE(wdoc(*sound).partData("word/media/image1.png"), nullptr);
   EXPECT_EQ(*wdoc(*sound).partData("word/media/image1.png"), package()[4].data);
 }
@@ -417,6 +444,18 @@ TEST(IdCounter, OtherPartsCountWhenTheFirstIdIsTaken) {
        {{"word/comments.xml", xmlPart("comments", "w", "<w:comment w:id=\"300\"/>")},
         {"word/footnotes.xml", xmlPart("footnotes", "w", "<w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/>")}},
        "301"},
+      // Only revisions, comments and bookmarks share the store: the frame
+      // ids of the web settings and the ids of notes number other things.
+      {"web frames and notes",
+       {{"word/webSettings.xml",
+         xmlPart("webSettings", "w", "<w:divs><w:div w:id=\"2147483600\"><w:bodyDiv w:val=\"1\"/></w:div></w:divs>")},
+        {"word/endnotes.xml", xmlPart("endnotes", "w", "<w:endnote w:id=\"90000\"><w:p/></w:endnote>")}},
+       "5"},
+      {"a bookmark in a note",
+       {{"word/footnotes.xml",
+         xmlPart("footnotes", "w", "<w:footnote w:id=\"90000\"><w:p><w:bookmarkStart w:id=\"61\" w:name=\"n\"/>"
+                                   "<w:bookmarkEnd\nw:id=\"61\"/></w:p></w:footnote>")}},
+       "62"},
       // Ids outside the main namespace, or in a part that binds none, are
       // not revision ids.
       {"other namespaces",
@@ -433,6 +472,38 @@ TEST(IdCounter, OtherPartsCountWhenTheFirstIdIsTaken) {
     EXPECT_EQ(std::stoll(wdoc(*d).nextCommentID()), std::stoll(c.first) + 1) << c.name;
     for (const testdoc::Part& p : c.parts) EXPECT_FALSE(testdoc::HasPartTree(*d, p.name)) << c.name << " " << p.name;
   }
+}
+
+// Word reads ids as signed 32-bit numbers: no new id goes past 2147483647.
+// A document whose own ids leave no room below it is refused by Save, with
+// one line, and nothing is written.
+TEST(IdCounter, NoIdPastTheMostWordReads) {
+  const std::string top = "2147483645";
+  auto d = testdoc::OpenBody("<w:p><w:bookmarkStart w:id=\"" + top + "\" w:name=\"b\"/><w:r><w:t>a</w:t></w:r>"
+                             "<w:bookmarkEnd w:id=\"" + top + "\"/></w:p>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(wdoc(*d).nextRevisionID(), "2147483647");
+  const std::string path = testdoc::TempPath("out.docx");
+  EXPECT_TRUE(d->Save(path).ok());  // every id so far is one Word reads
+  EXPECT_EQ(wdoc(*d).nextCommentID(), "2147483647");  // none left
+  base::Error err = d->Save(testdoc::TempPath("full.docx"));
+  ASSERT_FALSE(err.ok());
+  EXPECT_EQ(err.message(),
+            "test.docx already uses revision, comment and bookmark ids up to 2147483645; the new changes and comments "
+            "need ids above those, and Word reads none past 2147483647");
+  EXPECT_FALSE(base::ReadFile(testdoc::TempPath("full.docx")).ok());
+
+  // An id past the range in another part leaves no room either.
+  auto past = testdoc::OpenBody(
+      "<w:p><w:r><w:t>a</w:t></w:r></w:p>",
+      testdoc::CommentParts("<w:comment w:id=\"3000000000\"><w:p><w:r><w:t>c</w:t></w:r></w:p></w:comment>"));
+  ASSERT_TRUE(past);
+  wdoc(*past).nextRevisionID();
+  err = past->Save(testdoc::TempPath("past.docx"));
+  ASSERT_FALSE(err.ok());
+  EXPECT_EQ(err.message(),
+            "test.docx already uses revision, comment and bookmark ids up to 3000000000; the new changes and comments "
+            "need ids above those, and Word reads none past 2147483647");
 }
 
 }  // namespace

@@ -35,20 +35,49 @@ pugi::xml_node beginChange(Document& d, pugi::xml_node rPr, const RedlineOptions
   return beginPropertyChange(d, rPr, "rPrChange", o);
 }
 
+// Whether `c` would alter a run whose properties are `rPr` (null for
+// none).
+bool wouldChange(const xml::Prefixed& w, pugi::xml_node rPr, const FormatChange& c) {
+  if (!c.CodeStyle.empty()) {
+    pugi::xml_node rStyle = w.child(rPr, "rStyle");
+    return !(rStyle && w.attr(rStyle, "val") == c.CodeStyle);
+  }
+  if (c.AddItalic) return !isOn(w, w.child(rPr, "i"));
+  for (pugi::xml_node e = rPr.first_child(); e; e = e.next_sibling()) {
+    const bool boldish = w.is(e, "b") || w.is(e, "bCs");
+    const bool italish = w.is(e, "i") || w.is(e, "iCs");
+    if (((c.RemoveBold && boldish) || (c.RemoveItalic && italish)) && isOn(w, e)) return true;
+  }
+  return false;
+}
+
+// The first run of `runs` that `c` would alter but that carries another
+// author's pending run-property change, as that change; none when there is
+// no such run. A run holds one record: a new change would take the other
+// author's over, and rejecting it would no longer give back what that
+// author had.
+std::optional<PendingChange> pendingOf(const xml::Prefixed& w, const std::vector<pugi::xml_node>& runs,
+                                       const FormatChange& c, std::string_view author) {
+  for (pugi::xml_node run : runs) {
+    pugi::xml_node rPr = w.child(run, "rPr");
+    if (!w.is(run, "r") || !foreignRecord(w, rPr, "rPrChange", author) || !wouldChange(w, rPr, c)) continue;
+    pugi::xml_node record = w.child(rPr, "rPrChange");
+    return PendingChange{std::string(w.attr(record, "author")), std::string(w.attr(record, "date")),
+                         std::string(w.attr(record, "id"))};
+  }
+  return std::nullopt;
+}
+
 // Alters one run as `c` asks; returns whether it changed.
 bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const FormatChange& c) {
   const xml::Prefixed& w = wdoc(d).w();
   pugi::xml_node rPr = w.child(run, "rPr");
   // Another editor's pending change stays reviewable as it is.
   if (foreignRecord(w, rPr, "rPrChange", o.Author)) return false;
-  const bool adds = !c.CodeStyle.empty() || c.AddItalic;
-  if (!rPr) {
-    if (!adds) return false;
-    rPr = run.prepend_child(w.name("rPr").c_str());
-  }
+  if (!wouldChange(w, rPr, c)) return false;
+  if (!rPr) rPr = run.prepend_child(w.name("rPr").c_str());
   if (!c.CodeStyle.empty()) {
     pugi::xml_node rStyle = w.child(rPr, "rStyle");
-    if (rStyle && w.attr(rStyle, "val") == c.CodeStyle) return false;
     pugi::xml_node change = beginChange(d, rPr, o);
     if (!rStyle) rStyle = rPr.prepend_child(w.name("rStyle").c_str());
     pugi::xml_attribute val = xml::FindAttr(rStyle, w.prefix(), "val");
@@ -58,7 +87,6 @@ bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const F
     return true;
   }
   if (c.AddItalic) {
-    if (isOn(w, w.child(rPr, "i"))) return false;
     pugi::xml_node change = beginChange(d, rPr, o);
     for (const char* local : {"i", "iCs"}) {
       if (pugi::xml_node e = w.child(rPr, local)) {
@@ -76,7 +104,6 @@ bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const F
     const bool italish = w.is(e, "i") || w.is(e, "iCs");
     if (((c.RemoveBold && boldish) || (c.RemoveItalic && italish)) && isOn(w, e)) drop.push_back(e);
   }
-  if (drop.empty()) return false;
   pugi::xml_node change = beginChange(d, rPr, o);
   for (pugi::xml_node e : drop) wdoc(d).doc().Remove(e);
   rPr.append_move(change);
@@ -87,11 +114,19 @@ bool formatRun(Document& d, pugi::xml_node run, const RedlineOptions& o, const F
 
 bool isOff(std::string_view val) { return val == "0" || val == "off" || val == "false"; }
 
-base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptions& o, const FormatChange& c) {
+base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptions& o, const FormatChange& c,
+                                       std::optional<PendingChange>* pending) {
   textMap m = buildTextMap(p);
   auto range = m.rawRange(c.Span);
   if (!range) return base::Errorf("format change: span %v is outside paragraph %d", SpanText(c.Span), p.Index);
   const int64_t from = range->Start, to = range->End;
+  // Another author's pending change on a run to alter stops the whole
+  // change before anything is cut: half the text formatted would be no
+  // better.
+  if (auto other = pendingOf(wdoc(*p.doc).w(), distinctRuns(m.raw, from, to), c, o.Author)) {
+    if (pending) *pending = std::move(other);
+    return int64_t{0};
+  }
   if (splitRunBefore(p, to, m, cutSide::behind)) m = buildTextMap(p);
   if (splitRunBefore(p, from, m, cutSide::front)) m = buildTextMap(p);
   Document& d = *p.doc;
@@ -106,8 +141,9 @@ base::Result<int64_t> removeFormatting(const ParagraphXML& p, const RedlineOptio
 }
 
 base::Error ApplyFormatChanges(Document& d, const std::vector<FormatChange>& changes, RedlineOptions o,
-                               std::vector<int64_t>& counts) {
+                               std::vector<int64_t>& counts, std::vector<std::optional<PendingChange>>* pending) {
   counts.clear();
+  if (pending) pending->clear();
   o = withDefaults(std::move(o));
   const auto& paras = d.BodyParagraphs();
   for (const FormatChange& c : changes) {
@@ -115,8 +151,9 @@ base::Error ApplyFormatChanges(Document& d, const std::vector<FormatChange>& cha
       return base::Errorf("format change: no paragraph %d in this document", c.Pid);
   }
   counts.assign(changes.size(), 0);
+  if (pending) pending->assign(changes.size(), std::nullopt);
   for (size_t i = 0; i < changes.size(); ++i) {
-    auto n = removeFormatting(paras[size_t(changes[i].Pid)], o, changes[i]);
+    auto n = removeFormatting(paras[size_t(changes[i].Pid)], o, changes[i], pending ? &(*pending)[i] : nullptr);
     if (!n.ok()) return n.error();
     counts[i] = *n;
   }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,12 @@ TEST(ApplyFormatChanges, OneRunChanges) {
       {"another author's record is left alone",
        "<w:b/><w:rPrChange w:id=\"1\" w:author=\"X\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange>", bold, 0,
        "<w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"X\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange></w:rPr>"},
+      // A second round of the same author undoes the first one's italic:
+      // the record keeps the first round's original, so rejecting gives
+      // back the author's text, and accepting leaves it without italic.
+      {"the stamp's own record keeps its original",
+       "<w:i/><w:iCs/><w:rPrChange w:id=\"1\" w:author=\"Ed\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/></w:rPrChange>",
+       italic, 1, "<w:rPr><w:rPrChange w:id=\"3\" " + kMark + "><w:rPr/></w:rPrChange></w:rPr>"},
   };
   for (const Case& c : cases) {
     const std::string props = c.rPr.empty() ? "" : "<w:rPr>" + c.rPr + "</w:rPr>";
@@ -110,6 +117,41 @@ TEST(ApplyFormatChanges, OneRunChanges) {
     fc.Span = {0, 4};
     EXPECT_EQ(apply(*d, {fc}), std::vector<int64_t>{c.count}) << c.name;
     EXPECT_EQ(bodyXML(*d), "<w:p><w:r>" + c.want + "<w:t>word</w:t></w:r></w:p>") << c.name;
+  }
+}
+
+// A run holds one record of its property changes: a change over another
+// author's pending one would take it over, and rejecting would no longer
+// give back what that author had. So a change that would alter such a run
+// writes nothing at all (no run is cut either) and names that record; a
+// run the change would leave as it is does not stop it.
+TEST(ApplyFormatChanges, AnotherAuthorsPendingChangeStopsTheWholeChange) {
+  const std::string xs = "<w:rPrChange w:id=\"7\" w:author=\"X\" w:date=\"2020-01-02T03:04:05Z\"><w:rPr/></w:rPrChange>";
+  const std::string body = "<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">plain italic </w:t></w:r>"
+                           "<w:r><w:rPr><w:i/>" + xs + "</w:rPr><w:t>theirs</w:t></w:r></w:p>";
+  const PendingChange theirs{"X", "2020-01-02T03:04:05Z", "7"};
+  struct Case {
+    std::string name;
+    FormatChange change;
+    int64_t count;
+    std::optional<PendingChange> pending;
+  } cases[] = {
+      {"remove italic across both runs", {.Pid = 0, .Span = {6, 19}, .RemoveItalic = true}, 0, theirs},
+      {"add the code style", {.Pid = 0, .Span = {13, 19}, .CodeStyle = "Code"}, 0, theirs},
+      // Nothing bold under their record: the change does not touch it.
+      {"remove bold", {.Pid = 0, .Span = {0, 19}, .RemoveBold = true}, 0, std::nullopt},
+      {"add italic", {.Pid = 0, .Span = {0, 19}, .AddItalic = true}, 0, std::nullopt},
+      {"their run left out of the span", {.Pid = 0, .Span = {0, 5}, .RemoveItalic = true}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody(body);
+    ASSERT_TRUE(d) << c.name;
+    std::vector<int64_t> counts;
+    std::vector<std::optional<PendingChange>> pending;
+    ASSERT_TRUE(ApplyFormatChanges(*d, {c.change}, kStamp, counts, &pending).ok()) << c.name;
+    EXPECT_EQ(counts, std::vector<int64_t>{c.count}) << c.name;
+    EXPECT_EQ(pending, std::vector<std::optional<PendingChange>>{c.pending}) << c.name;
+    if (c.count == 0) EXPECT_EQ(bodyXML(*d), body) << c.name;
   }
 }
 
@@ -293,13 +335,17 @@ TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Bold start </w:t></w:r>"
       "<w:r><w:t>and plain end</w:t></w:r></w:p>"
       "<w:p><w:r><w:t>Run the tool now</w:t></w:r></w:p>"
-      "<w:p><w:r><w:lastRenderedPageBreak/><w:t>The second one.</w:t></w:r></w:p>");
+      "<w:p><w:r><w:lastRenderedPageBreak/><w:t>The second one.</w:t></w:r></w:p>"
+      // Italic an earlier round of the same author added, taken back.
+      "<w:p><w:r><w:rPr><w:i/><w:rPrChange w:id=\"1\" w:author=\"Ed\" w:date=\"2020-01-01T00:00:00Z\"><w:rPr/>"
+      "</w:rPrChange></w:rPr><w:t>Taken back</w:t></w:r><w:r><w:t xml:space=\"preserve\"> at last.</w:t></w:r></w:p>");
   ASSERT_TRUE(d);
   EXPECT_EQ(apply(*d, {{.Pid = 0, .Span = {0, 10}, .RemoveBold = true},
                        {.Pid = 0, .Span = {15, 20}, .AddItalic = true},
                        {.Pid = 1, .Span = {4, 8}, .CodeStyle = "Code"},
-                       {.Pid = 2, .Span = {4, 10}, .AddItalic = true}}),
-            (std::vector<int64_t>{1, 1, 1, 1}));
+                       {.Pid = 2, .Span = {4, 10}, .AddItalic = true},
+                       {.Pid = 3, .Span = {0, 10}, .RemoveItalic = true}}),
+            (std::vector<int64_t>{1, 1, 1, 1, 1}));
   const std::string dir = testdoc::TempPath("docx_formats_real");
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/formatted.docx";
@@ -312,9 +358,13 @@ TEST(ApplyFormatChanges, RealClientsReadAFormattedDocument) {
     std::string md;
     ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept -t markdown " + path, md)) << md;
     EXPECT_NE(md.find("The *second* one."), std::string::npos) << md;
+    EXPECT_NE(md.find("\nTaken back at last."), std::string::npos) << md;
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=reject -t markdown " + path, md)) << md;
+    EXPECT_NE(md.find("Taken back at last."), std::string::npos) << md;
   }
   if (t.office) {
     EXPECT_NE(t.office->find("Run the tool now"), std::string::npos) << *t.office;
+    EXPECT_NE(t.office->find("Taken back at last."), std::string::npos) << *t.office;
   }
   std::filesystem::remove_all(dir);
   if (!t.pandoc) GTEST_SKIP() << "pandoc is not installed: not checked in pandoc";

@@ -28,6 +28,9 @@ constexpr char32_t kObject = 0xFFFC;
 constexpr uint8_t kIns = 1;
 constexpr uint8_t kDel = 2;
 constexpr uint8_t kProt = 4;
+// Inside a simple field's result, or (set per character by runRunes) a
+// complex field's.
+constexpr uint8_t kField = 8;
 
 inline bool isWhite(char32_t r) {
   if (r < 0x80) return r == ' ' || (r >= 0x09 && r <= 0x0D);
@@ -216,11 +219,11 @@ void fieldChar(pugi::xml_node c, WalkContext& ctx, Sink& sink) {
 // protected, bold)` receives each; `sink.text(s, ..., off, ...)` receives
 // the character data of a w:t or w:delText whole (addEach splits it).
 template <class Sink>
-void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkContext& ctx, Sink& sink) {
+void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t runFlags, WalkContext& ctx, Sink& sink) {
   const xml::NodeReader& read = ctx.read;
   const xml::MainNames& names = ctx.names;
   const runProps rp = propsOf(xml::ChildNamed(read, names, run, "rPr"), ctx);
-  const bool runProt = (flags & kProt) || runIsProtected(rp, ctx);
+  const bool runProt = (runFlags & kProt) || runIsProtected(rp, ctx);
   const bool bold = runIsBold(rp, ctx);
   for (pugi::xml_node c = read.firstChild(run); !xml::Null(c); c = read.nextSibling(c)) {
     if (!read.isElement(c)) continue;
@@ -228,6 +231,7 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t flags, WalkC
     if (local.null()) continue;
     // A field character may stand between two texts of one run.
     const bool prot = runProt || ctx.fields > 0;
+    const uint8_t flags = ctx.fields > 0 ? uint8_t(runFlags | kField) : runFlags;
     if (local == "t" || local == "delText") {
       int64_t off = 0;
       for (pugi::xml_node d = read.firstChild(c); !xml::Null(d); d = read.nextSibling(d)) {
@@ -315,8 +319,10 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
         add = kIns;
       } else if (local == "del" || local == "moveFrom") {
         add = kDel;
-      } else if (local == "hyperlink" || local == "fldSimple") {
+      } else if (local == "hyperlink") {
         add = kProt;
+      } else if (local == "fldSimple") {
+        add = kProt | kField;
       }
       if (add) {
         stack.push({xml::Handle(n), xml::Handle(read.firstChild(n)), uint8_t(flags | add)});
@@ -811,11 +817,18 @@ TextSpans ParagraphXML::TextAndSpans() const {
   out.Text.clear();
   out.Protected.clear();
   out.Bold.clear();
+  out.FieldResults.clear();
   // Entries are the character's kinds; stretches that share them are
   // counted whole.
-  constexpr uint8_t kP = 1, kB = 2;
-  int64_t pos = 0, openP = -1, openB = -1;
+  constexpr uint8_t kP = 1, kB = 2, kF = 4;
+  int64_t pos = 0, openP = -1, openB = -1, openF = -1;
   auto mark = [&](uint8_t e, int64_t len) {
+    if (e & kF) {
+      if (openF < 0) openF = pos;
+    } else if (openF >= 0) {
+      out.FieldResults.push_back({openF, pos});
+      openF = -1;
+    }
     if (e & kP) {
       if (openP < 0) openP = pos;
     } else if (openP >= 0) {
@@ -848,14 +861,16 @@ TextSpans ParagraphXML::TextAndSpans() const {
   struct Sink {
     C& col;
     B& bulk;
-    static uint8_t kinds(bool prot, bool bold) { return uint8_t((prot ? kP : 0) | (bold ? kB : 0)); }
+    static uint8_t kinds(uint8_t flags, bool prot, bool bold) {
+      return uint8_t((prot ? kP : 0) | (bold ? kB : 0) | ((flags & kField) ? kF : 0));
+    }
     void add(char32_t ch, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t, uint8_t flags, bool prot,
              bool bold) {
-      if (!(flags & kDel)) col.feed(kinds(prot, bold), ch);
+      if (!(flags & kDel)) col.feed(kinds(flags, prot, bold), ch);
     }
     void text(std::string_view s, pugi::xml_node, pugi::xml_node, pugi::xml_node, int64_t&, uint8_t flags, bool prot,
               bool bold) {
-      if (!(flags & kDel)) col.feedTextAs(s, kinds(prot, bold), bulk);
+      if (!(flags & kDel)) col.feedTextAs(s, kinds(flags, prot, bold), bulk);
     }
   };
   if (!xml::Null(el)) {
@@ -866,7 +881,9 @@ TextSpans ParagraphXML::TextAndSpans() const {
   c.finish();
   if (openP >= 0) out.Protected.push_back({openP, pos});
   if (openB >= 0) out.Bold.push_back({openB, pos});
-  TextSpans view{.Text = out.Text, .Runes = pos, .Protected = out.Protected, .Bold = out.Bold};
+  if (openF >= 0) out.FieldResults.push_back({openF, pos});
+  TextSpans view{
+      .Text = out.Text, .Runes = pos, .Protected = out.Protected, .Bold = out.Bold, .FieldResults = out.FieldResults};
   // A very long paragraph's room is not kept.
   constexpr size_t kKeep = 1 << 16;
   if (out.Text.capacity() > kKeep) out.Text = std::string();

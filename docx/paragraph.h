@@ -47,6 +47,9 @@ struct TextSpans {
   int64_t Runes = 0;  // the code points of Text
   std::vector<Span> Protected;
   std::vector<Span> Bold;
+  // The stretches that are the result of a field, simple or complex (part
+  // of Protected): Word makes that text anew when it updates the fields.
+  std::vector<Span> FieldResults;
 };
 
 // One indexed body paragraph. A record stays valid as long as its Document;

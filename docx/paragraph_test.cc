@@ -202,16 +202,19 @@ TEST(IdCounter, SeededPastTheLargestNumericID) {
   }
 }
 
+// Only the ids of revisions, comments and bookmarks share the counter's
+// store, wherever in the main part they stand; an id on any other element
+// (the document, the body, a background) numbers something else.
 TEST(IdCounter, IdsOutsideTheBodyCountToo) {
   const std::string ns = std::string(xml::kMainNamespace);
   for (const std::string& where : {std::string("root"), std::string("body"), std::string("background")}) {
     std::string doc = testdoc::kDecl + "<w:document xmlns:w=\"" + ns + "\"" + (where == "root" ? " w:id=\"30\"" : "") +
-                      ">" + (where == "background" ? "<w:background w:id=\"30\"/>" : "") + "<w:body" +
-                      (where == "body" ? " w:id=\"30\"" : "") + ">" + para("a") + "</w:body></w:document>";
+                      ">" + (where == "background" ? "<w:background w:id=\"40\"><w:ins w:id=\"30\"/></w:background>" : "") +
+                      "<w:body" + (where == "body" ? " w:id=\"30\"" : "") + ">" + para("a") + "</w:body></w:document>";
     auto d = testdoc::Open(doc);
     ASSERT_TRUE(d) << where;
-    EXPECT_EQ(wdoc(*d).maxRevisionID(), 30) << where;
-    EXPECT_EQ(wdoc(*d).nextRevisionID(), "32") << where;
+    EXPECT_EQ(wdoc(*d).maxRevisionID(), where == "background" ? 30 : 0) << where;
+    EXPECT_EQ(wdoc(*d).nextRevisionID(), where == "background" ? "32" : "2") << where;
   }
 }
 
@@ -231,8 +234,9 @@ TEST(IdCounter, SharedRisingAndSaturating) {
   auto full = testdoc::OpenBody("<w:p><w:ins w:id=\"" + max + "\"/></w:p>");
   ASSERT_TRUE(full);
   EXPECT_EQ(wdoc(*full).revSeq(), std::numeric_limits<int64_t>::max());
-  EXPECT_EQ(wdoc(*full).nextRevisionID(), max);  // saturates instead of wrapping
-  EXPECT_EQ(wdoc(*full).nextCommentID(), max);
+  // Never past the most Word reads (Save then refuses the package).
+  EXPECT_EQ(wdoc(*full).nextRevisionID(), "2147483647");
+  EXPECT_EQ(wdoc(*full).nextCommentID(), "2147483647");
 }
 
 TEST(CodeStyles, ByNameOrMonospaceFonts) {

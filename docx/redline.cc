@@ -961,10 +961,16 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
       }
       if (xml::Null(base)) base = plainNeighbour(d, m.raw, to - 1, true);
     }
-    if (!open) {
+    const pugi::xml_node last = outerOf(to - 1), first = outerOf(from);
+    if (!open && xml::Same(first, last) && xml::NameIs(read.name(first), prefix, "hyperlink") &&
+        !whiteRune(m.raw[size_t(from)].ch) && !whiteRune(m.raw[size_t(to - 1)].ch)) {
+      // A respelling of a link's own words ("Github" to "GitHub") is
+      // written in the link: beside it, the link would be left with no
+      // text once the change is accepted.
+      host = 0;
+    } else if (!open) {
       host = 0;
       const int64_t n = int64_t(m.raw.size());
-      const pugi::xml_node last = outerOf(to - 1), first = outerOf(from);
       if (to >= n || !xml::Same(outerOf(to), last)) {
         beside = last;
       } else if (from == 0 || !xml::Same(outerOf(from - 1), first)) {

@@ -108,18 +108,18 @@ std::vector<EditCase> editCases() {
        "<w:p><w:r><w:t>Claim</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> is true.</w:t></w:r>"
        "</w:p>",
        {{0, {0, 5}, "Statement"}},
-       R"(<w:p><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">Statement</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">Claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> is true.</w:t></w:r></w:p>)"},
+       R"(<w:p><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">Statement</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">Claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> is true.</w:t></w:r></w:p>)"},
       {"footnote reference inside a wholly replaced run is kept",
        "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:t>claim</w:t><w:footnoteReference w:id=\"1\"/></w:r>"
        "<w:r><w:t xml:space=\"preserve\"> holds.</w:t></w:r></w:p>",
        {{0, {2, 7}, "point"}},
-       R"(<w:p><w:r><w:t xml:space="preserve">A </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:t xml:space="preserve"> holds.</w:t></w:r></w:p>)"},
+       R"(<w:p><w:r><w:t xml:space="preserve">A </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:t xml:space="preserve"> holds.</w:t></w:r></w:p>)"},
       // The reference stands between the two words in both readings.
       {"footnote reference leading the last replaced run keeps its place",
        "<w:p><w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/><w:t>claim "
        "here</w:t></w:r></w:p>",
        {{0, {0, 7}, "One point"}},
-       R"(<w:p><w:ins w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">One </w:t></w:r></w:ins><w:del w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">A </w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> here</w:t></w:r></w:p>)"},
+       R"(<w:p><w:ins w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">One </w:t></w:r></w:ins><w:del w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">A </w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">point</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">claim</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> here</w:t></w:r></w:p>)"},
       {"field character in the edited run is kept",
        "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
        "xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3"
@@ -227,11 +227,11 @@ TEST(ApplyEdits, KeepsTheRunsOtherChildrenAroundTheSpan) {
       {"note reference behind the text that holds the span",
        "<w:p><w:r><w:t>one two</w:t><w:footnoteReference w:id=\"1\"/></w:r></w:p>",
        {{0, {4, 7}, "six"}},
-       R"(<w:p><w:r><w:t xml:space="preserve">one </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">six</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)"},
+       R"(<w:p><w:r><w:t xml:space="preserve">one </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">six</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two</w:delText></w:r></w:del><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)"},
       {"note reference between the text in front and the span's text",
        "<w:p><w:r><w:t>ab</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> cd ef</w:t></w:r></w:p>",
        {{0, {6, 8}, "gh"}},
-       R"(<w:p><w:r><w:t xml:space="preserve">ab</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> cd </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">gh</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">ef</w:delText></w:r></w:del></w:p>)"},
+       R"(<w:p><w:r><w:t xml:space="preserve">ab</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> cd </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">gh</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">ef</w:delText></w:r></w:del></w:p>)"},
       {"field character and tab in front, text behind",
        "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t><w:fldChar w:fldCharType=\"begin\"/><w:tab/>"
        "<w:t>x y z</w:t></w:r></w:p>",
@@ -245,11 +245,11 @@ TEST(ApplyEdits, KeepsTheRunsOtherChildrenAroundTheSpan) {
       {"note reference right in front of the span's text",
        "<w:p><w:r><w:t xml:space=\"preserve\">one </w:t><w:footnoteReference w:id=\"1\"/><w:t>two</w:t></w:r></w:p>",
        {{0, {4, 7}, "six"}},
-       R"(<w:p><w:r><w:t xml:space="preserve">one </w:t><w:footnoteReference w:id="1"/></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">six</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two</w:delText></w:r></w:del></w:p>)"},
+       R"(<w:p><w:r><w:t xml:space="preserve">one </w:t><w:footnoteReference w:id="1"/></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">six</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">two</w:delText></w:r></w:del></w:p>)"},
       {"edits on both sides of a note reference",
        "<w:p><w:r><w:t>one two</w:t><w:footnoteReference w:id=\"1\"/><w:t xml:space=\"preserve\"> three</w:t></w:r></w:p>",
        {{0, {0, 3}, "1"}, {0, {8, 13}, "3"}},
-       R"(<w:p><w:ins w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">1</w:t></w:r></w:ins><w:del w:id="6" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">one</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> two</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> </w:t></w:r><w:ins w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">3</w:t></w:r></w:ins><w:del w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">three</w:delText></w:r></w:del></w:p>)"},
+       R"(<w:p><w:ins w:id="4" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">1</w:t></w:r></w:ins><w:del w:id="5" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">one</w:delText></w:r></w:del><w:r><w:t xml:space="preserve"> two</w:t><w:footnoteReference w:id="1"/><w:t xml:space="preserve"> </w:t></w:r><w:ins w:id="2" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:t xml:space="preserve">3</w:t></w:r></w:ins><w:del w:id="3" w:author="Ed" w:date="2024-03-05T14:07:09Z"><w:r><w:delText xml:space="preserve">three</w:delText></w:r></w:del></w:p>)"},
   };
   expectWrites(cases);
 }
@@ -458,6 +458,22 @@ std::vector<KeepCase> keepCases() {
        "xml:space=\"preserve\"> for news.</w:t></w:r></w:p>",
        {{"Visit the project site for", "Visit the project site, for"}},
        "Visit the <project site>, for news."},
+      // The respelling goes inside the link, which keeps its text once the
+      // change is accepted (written beside it, the link would read empty).
+      {"a respelling of a link's own words",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Host it on </w:t></w:r><w:hyperlink w:anchor=\"gh\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>Github</w:t></w:r></w:hyperlink><w:r><w:t "
+       "xml:space=\"preserve\"> today.</w:t></w:r></w:p>",
+       {{"Github", "GitHub"}},
+       "Host it on <GitHub> today.",
+       "",
+       false},
+      {"words added right behind a link stay outside it",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Host it on </w:t></w:r><w:hyperlink w:anchor=\"gh\"><w:r><w:rPr>"
+       "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>Github</w:t></w:r></w:hyperlink><w:r><w:t "
+       "xml:space=\"preserve\"> today.</w:t></w:r></w:p>",
+       {{"Github", "Github repo"}},
+       "Host it on <Github> repo today."},
       {"punctuation after a hyperlink that ends in a space",
        "<w:p><w:r><w:t xml:space=\"preserve\">Visit the </w:t></w:r><w:hyperlink w:anchor=\"site\"><w:r><w:rPr>"
        "<w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t xml:space=\"preserve\">project site </w:t></w:r></w:hyperlink><w:r>"

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,21 @@ inline std::string Package(const std::string& documentXml, const std::vector<Par
   auto bytes = w.Finish();
   EXPECT_TRUE(bytes.ok()) << bytes.error().message();
   return bytes.ok() ? std::move(bytes).value() : std::string();
+}
+
+// `package` (the bytes of a .docx) with the checksum its central directory
+// records for the entry named `name` made wrong: reading that entry fails
+// with "checksum error", whatever its compression.
+inline std::string WithBadChecksum(std::string package, std::string_view name) {
+  auto u16 = [&](size_t at) { return size_t(uint8_t(package[at])) | size_t(uint8_t(package[at + 1])) << 8; };
+  bool found = false;
+  for (size_t at = package.find("PK\x01\x02"); at != std::string::npos; at = package.find("PK\x01\x02", at + 4)) {
+    if (at + 46 > package.size() || std::string_view(package).substr(at + 46, u16(at + 28)) != name) continue;
+    package[at + 16] = char(package[at + 16] ^ 0xFF);
+    found = true;
+  }
+  EXPECT_TRUE(found) << "no entry " << name;
+  return package;
 }
 
 // Opens Package(documentXml, extra) as "test.docx"; a failure to open is a

@@ -264,6 +264,36 @@ INSTANTIATE_TEST_SUITE_P(
             "NonASCII", run("caf\xC3\xA9 \xF0\x9F\x98\x80", "<w:b/>"), "caf\xC3\xA9 \xF0\x9F\x98\x80", {}, {{0, 6}}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
+// Of the protected text, the results of simple and complex fields are
+// field results (Word makes them anew); a link's text, code and tabs are
+// not, unless they stand in a result.
+TEST(TextMap, FieldResultsAmongTheProtectedText) {
+  const std::string begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF a "
+                            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  const struct {
+    const char* name;
+    std::string body;
+    Spans protectedSpans, fields;
+  } cases[] = {
+      {"a link", run("see ") + "<w:hyperlink w:anchor=\"a\">" + run("the site") + "</w:hyperlink>", {{4, 12}}, {}},
+      {"a simple field", run("page ") + "<w:fldSimple w:instr=\" PAGE \">" + run("7") + "</w:fldSimple>", {{5, 6}},
+       {{5, 6}}},
+      {"a complex field and a tab", run("see ") + begin + run("Table 2") + end + "<w:r><w:tab/></w:r>" + run("x"),
+       {{4, 12}}, {{4, 11}}},
+      {"a link in a result", run("see ") + begin + "<w:hyperlink w:anchor=\"a\">" + run("one") + "</w:hyperlink>" +
+                                 end + run(" on"),
+       {{4, 7}}, {{4, 7}}},
+  };
+  for (const auto& c : cases) {
+    auto d = testdoc::OpenBody("<w:p>" + c.body + "</w:p>");
+    ASSERT_TRUE(d) << c.name;
+    const TextSpans ts = d->BodyParagraphs()[0].TextAndSpans();
+    EXPECT_EQ(ts.Protected, c.protectedSpans) << c.name;
+    EXPECT_EQ(ts.FieldResults, c.fields) << c.name;
+  }
+}
+
 // A field whose result runs over paragraphs (a generated bibliography or
 // contents) protects every paragraph it covers, up to its end; the index
 // says how many fields are open where each paragraph starts.
@@ -284,6 +314,7 @@ TEST(TextMap, AFieldResultRunsOverParagraphs) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ps[i].ProtectedSpans(), want[i]);
     EXPECT_EQ(ps[i].TextAndSpans().Protected, want[i]);
+    EXPECT_EQ(ps[i].TextAndSpans().FieldResults, want[i]);
     EXPECT_EQ(spansOf(buildTextMap(ps[i]), &runeRef::isProtected), want[i]);
   }
   // The map names each result by its raw characters and field characters.

@@ -29,7 +29,7 @@ namespace edit {
 // none (a chapter read from chapter JSON). With a document, the run-format
 // requests that pass the batch checks are written into it, at their spans
 // before the batch, to learn whether a run changes ("not_run_formatting",
-// "already_formatted"), and the code character style is installed as the
+// "already_formatted", "pending_format_change"), and the code character style is installed as the
 // writer would ("no_styles_part"); a split's paragraph is asked whether it
 // holds tracked changes ("split_on_revised_paragraph"), and each split is
 // tried on its paragraph, which is then put back ("protected_span" for one

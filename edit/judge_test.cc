@@ -21,7 +21,8 @@ const std::string kStyles =
 
 // 0 a list to split, 1 edited and formatted, 2 a deletion under a format,
 // 3 italic already, 4 bold from its style only, 5 a pending insertion,
-// 6 commented, 7 two splits.
+// 6 commented, 7 two splits, 8 italic added by two earlier rounds, one of
+// another author and one of the writer's own (who may take it back).
 std::string body() {
   return para(run("You need: eggs, milk, and flour.")) +
          para(run("The quick ") + run("brown", "<w:b/>") + run(" fox jumps over the lazy dog.")) +
@@ -29,7 +30,14 @@ std::string body() {
          "<w:p><w:pPr><w:pStyle w:val=\"Strong\"/></w:pPr>" + run("A strong heading line") + "</w:p>" +
          para(run("Tools: ") + "<w:ins w:id=\"9\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\">" +
               run("saws, ") + "</w:ins>" + run("files.")) +
-         para(run("A sentence to comment on here.")) + para(run("Pets: cats, dogs."));
+         para(run("A sentence to comment on here.")) + para(run("Pets: cats, dogs.")) +
+         para(run("Both ") +
+              run("her italic", "<w:i/><w:rPrChange w:id=\"11\" w:author=\"Ann\" w:date=\"2024-01-02T10:00:00Z\">"
+                                "<w:rPr/></w:rPrChange>") +
+              run(" and ") +
+              run("our italic", "<w:i/><w:rPrChange w:id=\"12\" w:author=\"Tovrel CE\" "
+                                "w:date=\"2024-01-02T10:00:00Z\"><w:rPr/></w:rPrChange>") +
+              run(" stand."));
 }
 
 std::unique_ptr<docx::Document> open(bool withStyles) {
@@ -73,7 +81,8 @@ std::vector<Batch> batches() {
        {},
        {},
        {fmt(3, "already slanted", "", "italic"), fmt(4, "strong", "bold", ""), fmt(1, "brown", "bold", ""),
-        fmt(1, "fox", "", "code"), fmt(3, "phrase", "", "code")},
+        fmt(1, "fox", "", "code"), fmt(3, "phrase", "", "code"), fmt(8, "her italic", "italic", ""),
+        fmt(8, "our italic", "italic", "")},
        {}},
       {"splits on revised, colliding and located paragraphs",
        {edit(6, "sentence", "line")},
@@ -147,13 +156,19 @@ TEST(JudgeEverything, ForecastsWhatTheWriterDoes) {
   auto ch = chapter::ExtractRaw(doc.get());
   WriteResult r;
   ASSERT_TRUE(JudgeEverything(doc.get(), *ch, {}, {}, options(all[1]), r).ok());
-  EXPECT_EQ(formatReasons(r), (std::vector<std::string>{"already_formatted", "not_run_formatting"}));
-  EXPECT_EQ(r.FormatsApplied, 3);
+  EXPECT_EQ(formatReasons(r),
+            (std::vector<std::string>{"already_formatted", "not_run_formatting", "pending_format_change"}));
+  EXPECT_EQ(r.FormatsApplied, 4);
+  EXPECT_EQ(r.FormatsRejected[2].Detail,
+            "the text carries a formatting change by Ann that is still pending (revision 11, 2024-01-02); a change on "
+            "top of it would take it over, and rejecting that would no longer give back what Ann had. Accept or "
+            "reject Ann's change in Word first, then format the text again");
   // Without a style sheet the code style gets one: the same forecast.
   doc = open(false);
   ASSERT_TRUE(JudgeEverything(doc.get(), *ch, {}, {}, options(all[1]), r).ok());
-  EXPECT_EQ(formatReasons(r), (std::vector<std::string>{"already_formatted", "not_run_formatting"}));
-  EXPECT_EQ(r.FormatsApplied, 3);
+  EXPECT_EQ(formatReasons(r),
+            (std::vector<std::string>{"already_formatted", "not_run_formatting", "pending_format_change"}));
+  EXPECT_EQ(r.FormatsApplied, 4);
   const Batch& splits = all[2];
   ASSERT_TRUE(JudgeEverything(doc.get(), *ch, splits.edits, {}, options(splits), r).ok());
   EXPECT_EQ(splitReasons(r), (std::vector<std::string>{"split_collision", "split_collision",
@@ -177,7 +192,9 @@ TEST(JudgeEverything, WithoutADocumentTheRunChecksAreNotForecast) {
     // What is left out is exactly the document's own refusals.
     std::vector<FormatRejection> formats;
     for (const FormatRejection& f : withDoc.FormatsRejected) {
-      if (f.Reason != "already_formatted" && f.Reason != "not_run_formatting") formats.push_back(f);
+      if (f.Reason != "already_formatted" && f.Reason != "not_run_formatting" && f.Reason != "pending_format_change") {
+        formats.push_back(f);
+      }
     }
     EXPECT_EQ(without.FormatsRejected, formats);
     EXPECT_EQ(without.FormatsApplied, withDoc.FormatsApplied + int64_t(withDoc.FormatsRejected.size() - formats.size()));

@@ -5,6 +5,7 @@
 // what the writer does.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/format.h"
@@ -39,6 +40,17 @@ struct touch {
   const std::string* find = nullptr;     // the change's quotation
   const chapter::Edit* change = nullptr;  // for an edit or a fix
 };
+
+// Why a format request is refused over another author's pending format
+// change: which change, and what to do.
+std::string pendingFormatDetail(const docx::PendingChange& c) {
+  const std::string day = c.Date.substr(0, c.Date.find('T'));
+  return base::Sprintf(
+      "the text carries a formatting change by %s that is still pending (revision %s%s); a change on top of it "
+      "would take it over, and rejecting that would no longer give back what %s had. Accept or reject %s's "
+      "change in Word first, then format the text again",
+      c.Author, c.ID, day.empty() ? std::string() : ", " + day, c.Author, c.Author);
+}
 
 std::string splitCollisionDetail(const touch& t) {
   static constexpr std::string_view kWhy = "a split reshapes the paragraph, so it must have it to itself";
@@ -212,8 +224,9 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   // 7. Formats written.
   if (!changes.empty()) {
     std::vector<int64_t> counts;
+    std::vector<std::optional<docx::PendingChange>> pending;
     if (doc != nullptr) {
-      if (base::Error err = docx::ApplyFormatChanges(*doc, changes, stamp, counts)) return err;
+      if (base::Error err = docx::ApplyFormatChanges(*doc, changes, stamp, counts, &pending)) return err;
     } else {
       counts.assign(changes.size(), 1);  // no runs to ask: taken as written
     }
@@ -223,6 +236,8 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       if (n > 0) {
         result.FormatsApplied += 1;
         result.FormatRunsChanged += n;
+      } else if (i < pending.size() && pending[i]) {
+        result.FormatsRejected.push_back(FormatRejection{f, "pending_format_change", pendingFormatDetail(*pending[i])});
       } else if (f.Add == "code") {
         result.FormatsRejected.push_back(
             FormatRejection{f, "already_formatted", "every run in this span already carries the code character style"});

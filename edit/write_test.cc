@@ -475,10 +475,11 @@ TEST(WriteEverything, FieldResultsAreWrittenAroundAndNeverInto) {
   std::vector<int64_t> refusedPids;
   for (const Rejection& r : res.Rejected) refusedPids.push_back(r.Edit.Pid);
   EXPECT_EQ(refusedPids, (std::vector<int64_t>{0, 1, 5}));
-  // The refusal says what the protected text is.
+  // The refusal says what the protected text is, and that it lies in a
+  // field result.
   EXPECT_EQ(res.Rejected[0].Detail,
-            "the replacement does not carry \"Table 2\" through unchanged; code, identifiers, links and field results "
-            "may be edited around but never altered");
+            "the quotation changes \"Table 2\", which lies in a field result; Word makes a field's result anew "
+            "whenever it updates the fields, so the change would be lost. Change what the field refers to instead");
   EXPECT_EQ(res.Applied, 4);
   EXPECT_EQ(forecast.Rejected, res.Rejected);
   EXPECT_EQ(bare.Rejected, res.Rejected);

@@ -15,6 +15,7 @@
 
 #include "base/format.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 #include "chapter/locate.h"
 #include "gates/internal/context.h"
 #include "gates/internal/facts.h"
@@ -247,6 +248,25 @@ namespace {
 
 // What checkProtected finds, under the name "protected_span".
 finding findProtected(const chapter::Paragraph& p, const chapter::Span& span, const std::string& replace) {
+  // Word makes a field's result anew whenever it updates the fields: a
+  // change written into one is lost, even a respelling a link may take. A
+  // result may stand whole inside the quotation and be carried through,
+  // unless it holds the whole paragraph (a table of contents, whose result
+  // runs over many paragraphs): the new text would land in it too.
+  for (const chapter::Span& f : p.FieldResults) {
+    if (!f.Overlaps(span)) continue;
+    const std::string text = p.Slice(f);
+    if (f.Start == 0 && f.End == static_cast<int64_t>(base::utf8::Count(p.Text))) {
+      return fault(base::Sprintf("this paragraph lies wholly in a field result (%q), such as a table of contents; "
+                                 "Word makes it anew whenever it updates the fields, so a change here would be lost",
+                                 cutRunes(text, kProtectedShown)));
+    }
+    if (f.Start >= span.Start && f.End <= span.End && preserves(replace, text)) continue;
+    return fault(base::Sprintf("the quotation changes %q, which lies in a field result; Word makes a field's result "
+                               "anew whenever it updates the fields, so the change would be lost. Change what the "
+                               "field refers to instead",
+                               cutRunes(text, kProtectedShown)));
+  }
   for (const chapter::Span& prot : p.Protected) {
     if (!prot.Overlaps(span)) continue;
     const std::string text = p.Slice(prot);

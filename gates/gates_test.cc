@@ -203,6 +203,46 @@ TEST(Run, LocationChecks) {
   }
 }
 
+// Word makes a field's result anew when it updates the fields: no edit may
+// change one, a respelling a link may take included; a result may stand
+// whole inside a quotation and be carried through, unless it holds the
+// whole paragraph (a table of contents), where the new text would land.
+TEST(CheckProtected, FieldResultsAreNeverChanged) {
+  chapter::Chapter ch;
+  // A cross-reference showing "Github" [4, 10); a table of contents entry.
+  ch.Paragraphs = {para(0, "P", "See Github for more.", true, "", {{4, 10}}),
+                   para(1, "P", "Introduction 1", true, "", {{0, 14}})};
+  ch.Paragraphs[0].FieldResults = {{4, 10}};
+  ch.Paragraphs[1].FieldResults = {{0, 14}};
+  const std::string inResult =
+      "the quotation changes \"Github\", which lies in a field result; Word makes a field's result anew whenever it "
+      "updates the fields, so the change would be lost. Change what the field refers to instead";
+  const std::string wholly =
+      "this paragraph lies wholly in a field result (\"Introduction 1\"), such as a table of contents; Word makes "
+      "it anew whenever it updates the fields, so a change here would be lost";
+  struct Case {
+    std::string name;
+    Edit e;
+    CheckResult want;
+  } cases[] = {
+      {"a sanctioned rename inside the result", {.Pid = 0, .Find = "Github", .Replace = "GitHub"},
+       {"protected_span", false, inResult}},
+      {"the rename with the words around", {.Pid = 0, .Find = "See Github for", .Replace = "See GitHub for"},
+       {"protected_span", false, inResult}},
+      {"cut", {.Pid = 0, .Find = "See Git", .Replace = "Use Git"}, {"protected_span", false, inResult}},
+      {"carried through whole", {.Pid = 0, .Find = "See Github for", .Replace = "See Github now for"},
+       {"protected_span", true, ""}},
+      {"beside it", {.Pid = 0, .Find = "for more", .Replace = "for much more"}, {"protected_span", true, ""}},
+      {"an insertion at the edge of a paragraph wholly in a result",
+       {.Pid = 1, .Find = "Introduction 1", .Replace = "Introduction 1 (new)"}, {"protected_span", false, wholly}},
+      {"a rename there", {.Pid = 1, .Find = "Introduction", .Replace = "Overview"}, {"protected_span", false, wholly}},
+  };
+  for (const Case& c : cases) {
+    const Verdict v = gates::Run(ch, c.e);
+    EXPECT_EQ(result(v, "protected_span"), c.want) << c.name;
+  }
+}
+
 TEST(CheckProtected, CutAlteredAndCarriedThrough) {
   const chapter::Chapter ch = Fixture();
   // Paragraph 4: "Now calls(tool_names) when ready, then stop." with

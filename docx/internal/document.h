@@ -47,6 +47,9 @@ struct part {
   // once parsed.
   mutable std::string data;
   mutable bool inflated = false;
+  // Its bytes were inflated once and matched their checksum, whether or
+  // not `data` still holds them.
+  mutable bool checked = false;
 };
 
 // Open on bytes already in memory; `path` only fills SourcePath and the
@@ -62,19 +65,24 @@ class wordDocument final : public Document {
  public:
   // Rebuilds the paragraph index from body().
   void indexParagraphs();
-  // The largest numeric w:id in the main document tree (0 when none).
+  // The largest numeric w:id of a revision, comment or bookmark element in
+  // the main document tree (0 when none).
   int64_t maxRevisionID() const;
   // Fills codeIDs from the stored style sheet; never fails.
   void collectCodeStyles();
   // The next id of the counter shared by tracked changes and comments, in
-  // decimal. The counter only rises and never overflows. Open seeds it
-  // from the main part; the first call raises it past the largest numeric
-  // w:id of every other XML part too (headers, footers, notes, comments),
-  // read from their stored bytes.
+  // decimal. The counter only rises. Open seeds it past the largest
+  // numeric w:id of a revision, comment or bookmark in the main part; the
+  // first call raises it past those of every other XML part too (headers,
+  // footers, notes, comments), read from their stored bytes. Other ids
+  // (web frames, notes, drawings) do not count. No id past 2147483647 (the
+  // most Word reads) is given: once the counter is there, the call returns
+  // that id again and Save refuses the package.
   std::string nextRevisionID();
   std::string nextCommentID();
   // The counter's last id handed out; raised (never lowered) by writers
-  // that find larger ids elsewhere (the comments part).
+  // that find larger ids of the document's own elsewhere (the comments
+  // part).
   int64_t revSeq() const { return revSeq_; }
   void raiseRevSeq(int64_t atLeast);
   // Style ids whose runs count as code.
@@ -92,9 +100,10 @@ class wordDocument final : public Document {
   // The stored bytes of the first part named `name`, or null; parses and
   // registers nothing. Parts are inflated on their first read; the main
   // part's bytes are let go once parsed, and inflated again from the file
-  // on the first call that asks for them. Also null for a part whose bytes
-  // do not inflate (a bad checksum, say): editPart then gives the error,
-  // and Save refuses to write the package.
+  // on the first call that asks for them. Every XML part was found sound
+  // at Open, so null means the package has no such part; only a part of
+  // another kind (a picture) can be null for bytes that do not inflate,
+  // and editPart, CheckParts and Save then give the error.
   const std::string* partData(std::string_view name) const;
 
   // The tree of stored part `name` for a reader that registers it itself
@@ -165,6 +174,9 @@ class wordDocument final : public Document {
   // Inflates part `i` unless it is already: "reading %s from %s: %w" (the
   // entry name as stored, the source path, the cause) when it cannot be.
   base::Error inflate(size_t i) const;
+  // Whether part `i` inflates to what its checksum says, with inflate's
+  // error; the bytes are let go again unless they were held already.
+  base::Error check(size_t i) const;
 
   std::string bytes_;  // the file as read; part::raw points into it
   std::vector<part> parts_;
@@ -180,6 +192,8 @@ class wordDocument final : public Document {
   // for storedTree.
   std::map<std::string, xml::Tree, std::less<>> readTrees_;
   int64_t revSeq_ = 0;
+  int64_t largestOwnID_ = 0;  // the largest id the package itself holds, as far as seen
+  bool outOfIDs_ = false;     // an id past the most Word reads was asked for
   // Raises revSeq_ past the ids of every part but the main one; once.
   void seedFromOtherParts();
   bool partsSeeded_ = false;
