@@ -417,7 +417,7 @@ std::string Chapter::TextView() const {
 base::Result<Chapter> Load(std::string_view bytes) {
   const std::string_view value = bytes.substr(0, FirstValueEnd(bytes));
   base::Result<Json> doc = base::json::Parse(value);
-  if (!doc.ok()) return base::Errorf("reading chapter JSON: %w", doc.error());
+  if (!doc.ok()) return base::Errorf("reading chapter JSON: %w", jsonread::PositionedParseError(doc.error(), value));
   Chapter ch;
   if (base::Error e = ReadChapter(*doc, ch)) {
     return base::Errorf("reading chapter JSON: %w", jsonread::NumberAsWritten(e, value));

@@ -282,6 +282,7 @@ struct checkReport {
   std::vector<chapter::Edit> owed;
   std::optional<voice::Report> voice;
   trackedChanges tracked;
+  base::json::Value unknownKeys;  // the edit list's keys that name nothing (unknownKeysJSON)
 
   // Whether the whole batch would go through: apply does not stop on the
   // document's tracked changes, every edit passes, nothing else is refused
@@ -341,6 +342,7 @@ base::json::Value reportJSON(const checkReport& r) {
   }
   if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
   if (r.tracked.reported()) v.Set("trackedChanges", toJSON(r.tracked));
+  v.SetIfNotEmpty("unknownKeys", r.unknownKeys);
   return v;
 }
 
@@ -512,14 +514,18 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
                      trackedChanges tracked) {
   auto list = loadEditList(io.in, *f.editsPath);
   if (!list.ok()) return report(io, list.error());
+  noteUnknownKeys(io, *f.editsPath, *list);
+  incompleteRefusals incomplete = incompleteRecords(*list);
 
   checkReport rep;
   describeTrackedChanges(tracked, f, *list, documentPath);
   rep.tracked = std::move(tracked);
-  rep.commentsChecked = static_cast<int64_t>(list->Comments.size());
-  rep.formatsChecked = static_cast<int64_t>(list->Formats.size());
-  rep.stylesChecked = static_cast<int64_t>(list->Styles.size());
-  rep.splitsChecked = static_cast<int64_t>(list->Splits.size());
+  rep.unknownKeys = unknownKeysJSON(*list);
+  // The counts are of the records as written, those set aside included.
+  rep.commentsChecked = static_cast<int64_t>(list->Comments.size() + incomplete.comments.size());
+  rep.formatsChecked = static_cast<int64_t>(list->Formats.size() + incomplete.formats.size());
+  rep.stylesChecked = static_cast<int64_t>(list->Styles.size() + incomplete.styles.size());
+  rep.splitsChecked = static_cast<int64_t>(list->Splits.size() + incomplete.splits.size());
 
   std::string catErr;
   const wordstyle::Catalog* cat =
@@ -564,7 +570,16 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
     return fail(io, "%v", err);
   }
   const size_t n = list->Edits.size();
-  rep.verdicts.assign(res.Verdicts.begin(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
+  // An edit set aside for a missing key keeps its place among the
+  // verdicts, failed by that one check.
+  rep.verdicts.reserve(n + incomplete.edits.size());
+  size_t judged = 0;
+  for (auto& [number, refusal] : incomplete.edits) {
+    while (judged < n && static_cast<int64_t>(rep.verdicts.size()) + 1 < number) rep.verdicts.push_back(res.Verdicts[judged++]);
+    rep.verdicts.push_back({std::move(refusal.Edit), false, {{refusal.Reason, false, std::move(refusal.Detail)}}});
+  }
+  rep.verdicts.insert(rep.verdicts.end(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(judged),
+                      res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
   for (size_t i = n; i < res.Verdicts.size(); ++i) {
     const gates::Verdict& v = res.Verdicts[i];
     if (v.Pass) continue;
@@ -572,7 +587,12 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
     rep.fixesRejected.push_back({v.Edit, first.Name, first.Detail});
   }
   commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
-  rep.formatsRejected = std::move(res.FormatsRejected);
+  rep.commentsRejected.insert(rep.commentsRejected.begin(), incomplete.comments.begin(), incomplete.comments.end());
+  rep.commentsRefused += static_cast<int64_t>(incomplete.comments.size());
+  rep.formatsRejected = std::move(incomplete.formats);
+  for (edit::FormatRejection& x : res.FormatsRejected) rep.formatsRejected.push_back(std::move(x));
+  rep.stylesRejected.insert(rep.stylesRejected.begin(), incomplete.styles.begin(), incomplete.styles.end());
+  rep.splitsRejected.insert(rep.splitsRejected.begin(), incomplete.splits.begin(), incomplete.splits.end());
   for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));
   // Without the document the run and revision checks were not run: the
   // items that got that far were taken as written, and the report says so.
