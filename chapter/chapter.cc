@@ -62,6 +62,7 @@ Value ParagraphToJSON(const Paragraph& p) {
     v.Set("list", Value());
   }
   v.Set("editable", p.Editable);
+  if (p.ShadowOf) v.Set("shadowOf", static_cast<long long>(*p.ShadowOf));
   return v;
 }
 
@@ -189,8 +190,8 @@ base::Error ReadSpans(const Json& v, std::vector<Span>& out) { return ReadList(v
 
 constexpr std::array<std::string_view, 3> kCellFields = {"row", "col", "header"};
 constexpr std::array<std::string_view, 2> kListFields = {"level", "ordered"};
-constexpr std::array<std::string_view, 10> kParagraphFields = {
-    "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable"};
+constexpr std::array<std::string_view, 11> kParagraphFields = {
+    "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable", "shadowOf"};
 constexpr std::array<std::string_view, 4> kChapterFields = {"schema", "sourcePath", "sourceSha256",
                                                             "paragraphs"};
 
@@ -239,7 +240,14 @@ base::Error ReadParagraph(const Json& v, Paragraph& p) {
       case 6: return ReadSpans(f, p.CodeShaped);
       case 7: return ReadSpans(f, p.Bold);
       case 8: return ReadListInfo(f, p.List);
-      default: return base::json::AsBool(f, p.Editable);
+      case 9: return base::json::AsBool(f, p.Editable);
+      default: {
+        if (f.is_null()) return {};
+        int64_t of = 0;
+        if (base::Error e = base::json::AsInt(f, of)) return e;
+        p.ShadowOf = of;
+        return {};
+      }
     }
   });
 }
@@ -411,6 +419,26 @@ std::string Chapter::TextView() const {
     }
     out += base::Sprintf("[%d|%s] %s\n", p.Pid, label, p.Text);
   }
+  return out;
+}
+
+bool HasShadows(const Chapter& ch) {
+  for (const Paragraph& p : ch.Paragraphs) {
+    if (p.ShadowOf) return true;
+  }
+  return false;
+}
+
+Chapter WithoutShadows(const Chapter& ch) {
+  Chapter out;
+  out.Schema = ch.Schema;
+  out.SourcePath = ch.SourcePath;
+  out.SourceSHA256 = ch.SourceSHA256;
+  out.Paragraphs.reserve(ch.Paragraphs.size());
+  for (const Paragraph& p : ch.Paragraphs) {
+    if (!p.ShadowOf) out.Paragraphs.push_back(p);
+  }
+  out.Index();
   return out;
 }
 
