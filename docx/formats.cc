@@ -126,7 +126,8 @@ base::Error ApplyFormatChanges(Document& d, const std::vector<FormatChange>& cha
     for (size_t i = 0; i < changes.size(); ++i) {
       FormatChange c = changes[i];
       if (paras[size_t(c.Pid)].ShadowOf >= 0) c.Pid = paras[size_t(c.Pid)].ShadowOf;
-      counts[i] = made[size_t(std::find(shown.begin(), shown.end(), c) - shown.begin())];
+      // Without shadows the lists stand index for index.
+      counts[i] = shadows ? made[size_t(std::find(shown.begin(), shown.end(), c) - shown.begin())] : made[i];
     }
   };
   std::vector<int64_t> pids;

@@ -35,10 +35,18 @@ std::vector<T> onShownCopies(const Document& d, const std::vector<T>& items, Pid
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
   std::vector<T> out;
   out.reserve(items.size());
+  // Only items on a copy with a shadow can repeat one another: those few
+  // are compared, so a long batch stays linear.
+  std::vector<size_t> boxed;
   for (T item : items) {
     int64_t& p = pid(item);
-    if (p >= 0 && p < int64_t(paras.size()) && paras[size_t(p)].ShadowOf >= 0) p = paras[size_t(p)].ShadowOf;
-    if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(std::move(item));
+    const bool inRange = p >= 0 && p < int64_t(paras.size());
+    if (inRange && paras[size_t(p)].ShadowOf >= 0) p = paras[size_t(p)].ShadowOf;
+    if (inRange && paras[size_t(p)].Shadow >= 0) {
+      if (std::any_of(boxed.begin(), boxed.end(), [&](size_t i) { return out[i] == item; })) continue;
+      boxed.push_back(out.size());
+    }
+    out.push_back(std::move(item));
   }
   return out;
 }
