@@ -110,6 +110,22 @@ TEST_F(TextBoxCommand, EveryWriteLandsOnBothCopies) {
     }
   }
 
+  // Two different edits of the same words, one on each copy, are one
+  // overlap: refused in the forecast and by apply alike, the first written.
+  const std::string both = write("both.json", R"({"edits": [{"pid": 1, "find": "colour", "replace": "color"},
+                                                            {"pid": 2, "find": "colour", "replace": "hue"}]})");
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", both, "--mechanical=false", "--json"}), 1) << out.str();
+  auto forecast = base::json::Parse(out.str());
+  ASSERT_TRUE(forecast.ok()) << out.str();
+  EXPECT_TRUE((*forecast)["verdicts"][0]["pass"].get<bool>());
+  EXPECT_FALSE((*forecast)["verdicts"][1]["pass"].get<bool>());
+  ASSERT_EQ(run({"apply", "-i", in, "-o", path("both.docx"), "--edits", both, "--json"}), 1) << err.str();
+  auto applied = base::json::Parse(out.str());
+  ASSERT_TRUE(applied.ok()) << out.str();
+  ASSERT_EQ((*applied)["rejected"].size(), 1u);
+  EXPECT_EQ((*applied)["rejected"][0]["reason"], "overlap");
+  EXPECT_EQ((*applied)["rejected"][0]["edit"]["pid"], 2);
+
   // A mechanical fix the rules find on the shown copy reaches the other.
   const std::string fixed = path("fixed.docx");
   ASSERT_EQ(run({"autofix", "-i", in, "-o", fixed}), 0) << err.str() << out.str();
