@@ -63,6 +63,7 @@ Value ParagraphToJSON(const Paragraph& p) {
     v.Set("list", Value());
   }
   v.Set("editable", p.Editable);
+  if (p.ShadowOf) v.Set("shadowOf", static_cast<long long>(*p.ShadowOf));
   return v;
 }
 
@@ -190,8 +191,9 @@ base::Error ReadSpans(const Json& v, std::vector<Span>& out) { return ReadList(v
 
 constexpr std::array<std::string_view, 3> kCellFields = {"row", "col", "header"};
 constexpr std::array<std::string_view, 2> kListFields = {"level", "ordered"};
-constexpr std::array<std::string_view, 11> kParagraphFields = {
-    "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable", "fieldResults"};
+constexpr std::array<std::string_view, 12> kParagraphFields = {
+    "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable", "fieldResults",
+    "shadowOf"};
 constexpr std::array<std::string_view, 4> kChapterFields = {"schema", "sourcePath", "sourceSha256",
                                                             "paragraphs"};
 
@@ -241,7 +243,14 @@ base::Error ReadParagraph(const Json& v, Paragraph& p) {
       case 7: return ReadSpans(f, p.Bold);
       case 8: return ReadListInfo(f, p.List);
       case 9: return base::json::AsBool(f, p.Editable);
-      default: return ReadSpans(f, p.FieldResults);
+      case 10: return ReadSpans(f, p.FieldResults);
+      default: {
+        if (f.is_null()) return {};
+        int64_t of = 0;
+        if (base::Error e = base::json::AsInt(f, of)) return e;
+        p.ShadowOf = of;
+        return {};
+      }
     }
   });
 }
@@ -417,10 +426,30 @@ std::string Chapter::TextView() const {
   return out;
 }
 
+bool HasShadows(const Chapter& ch) {
+  for (const Paragraph& p : ch.Paragraphs) {
+    if (p.ShadowOf) return true;
+  }
+  return false;
+}
+
+Chapter WithoutShadows(const Chapter& ch) {
+  Chapter out;
+  out.Schema = ch.Schema;
+  out.SourcePath = ch.SourcePath;
+  out.SourceSHA256 = ch.SourceSHA256;
+  out.Paragraphs.reserve(ch.Paragraphs.size());
+  for (const Paragraph& p : ch.Paragraphs) {
+    if (!p.ShadowOf) out.Paragraphs.push_back(p);
+  }
+  out.Index();
+  return out;
+}
+
 base::Result<Chapter> Load(std::string_view bytes) {
   const std::string_view value = bytes.substr(0, FirstValueEnd(bytes));
   base::Result<Json> doc = base::json::Parse(value);
-  if (!doc.ok()) return base::Errorf("reading chapter JSON: %w", doc.error());
+  if (!doc.ok()) return base::Errorf("reading chapter JSON: %w", jsonread::PositionedParseError(doc.error(), value));
   Chapter ch;
   if (base::Error e = ReadChapter(*doc, ch)) {
     return base::Errorf("reading chapter JSON: %w", jsonread::NumberAsWritten(e, value));

@@ -102,6 +102,11 @@ struct Paragraph {
   std::vector<Span> FieldResults;
   std::optional<ListInfo> List;  // none when the paragraph is no list item
   bool Editable = false;  // false for code, tables and figures
+  // "shadowOf", left out when none: for the fallback copy of a text box
+  // that Word keeps in both branches of alternate content, the pid of the
+  // copy Word shows. Such a paragraph is not linted or counted; a write to
+  // either copy is made to both.
+  std::optional<int64_t> ShadowOf;
 
   // True when the paragraph lies in a table cell.
   bool InTable() const { return Cell.has_value(); }
@@ -180,6 +185,14 @@ struct Chapter {
  private:
   PidIndex index_;
 };
+
+// True when some paragraph of `ch` is a text box's fallback copy
+// (ShadowOf set).
+bool HasShadows(const Chapter& ch);
+
+// `ch` without those copies, indexed: the chapter the rules lint and the
+// counts count, so that a text box stored twice is read once.
+Chapter WithoutShadows(const Chapter& ch);
 
 // Reads one chapter JSON value from `bytes`; whatever follows that value is
 // not read. Keys match fields without regard to case, keys that name no

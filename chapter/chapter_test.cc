@@ -130,6 +130,30 @@ TEST(ChapterJSON, SavesExactlyAndReadsBack) {
   EXPECT_EQ(*again, *text);
 }
 
+// A text box's older copy carries the pid of the copy Word shows, through
+// the JSON and back, and is left out of what the rules read.
+TEST(ChapterJSON, ATextBoxCopyKeepsItsShownCopy) {
+  Chapter ch;
+  ch.Paragraphs = {{.Pid = 0, .Tag = "P", .Text = "Host.", .Editable = true},
+                   {.Pid = 1, .Tag = "P", .Text = "Boxed.", .Editable = true},
+                   {.Pid = 2, .Tag = "P", .Text = "Boxed.", .Editable = true, .ShadowOf = 1}};
+  ASSERT_TRUE(HasShadows(ch));
+  base::Result<std::string> text = ch.Save();
+  ASSERT_TRUE(text.ok());
+  EXPECT_NE(text->find("\"editable\": true,\n      \"shadowOf\": 1\n"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("shadowOf"), text->rfind("shadowOf"));  // only on the copy
+  base::Result<Chapter> back = Load(*text);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(*back, ch);
+
+  const Chapter lean = WithoutShadows(ch);
+  ASSERT_EQ(lean.Paragraphs.size(), 2u);
+  EXPECT_FALSE(HasShadows(lean));
+  EXPECT_EQ(lean.Para(2), nullptr);
+  ASSERT_NE(lean.Para(1), nullptr);
+  EXPECT_EQ(lean.Para(1)->Text, "Boxed.");
+}
+
 TEST(ChapterJSON, SaveFillsAnEmptySchema) {
   Chapter ch;
   base::Result<std::string> text = ch.Save();

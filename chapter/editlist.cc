@@ -1,6 +1,7 @@
 #include "base/jsonparse.h"
 #include "chapter/editlist.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -14,7 +15,6 @@ namespace {
 using base::json::Json;
 using base::json::Value;
 using jsonread::ForEachField;
-using jsonread::ReadList;
 
 constexpr std::array<std::string_view, 9> kEditFields = {"pid",  "find", "replace", "occurrence", "category",
                                                          "rule", "note", "intent",  "comment"};
@@ -26,81 +26,165 @@ constexpr std::array<std::string_view, 4> kSplitFields = {"pid", "items", "style
 constexpr std::array<std::string_view, 6> kListFields = {"schema", "edits",  "comments",
                                                          "formats", "styles", "splits"};
 
-base::Error ReadEdit(const Json& v, Edit& e) {
-  return ForEachField(v, kEditFields, [&e](size_t i, const Json& f) -> base::Error {
-    switch (i) {
-      case 0: return base::json::AsInt(f, e.Pid);
-      case 1: return base::json::AsString(f, e.Find);
-      case 2: return base::json::AsString(f, e.Replace);
-      case 3: return base::json::AsInt(f, e.Occurrence);
-      case 4: return base::json::AsString(f, e.Category);
-      case 5: return base::json::AsString(f, e.Rule);
-      case 6: return base::json::AsString(f, e.Note);
-      case 7: return base::json::AsString(f, e.Intent);
-      default: return base::json::AsString(f, e.Comment);
-    }
-  });
+// The required fields of each record kind, as bits over its field list.
+constexpr uint64_t kEditRequired = 0b111;     // pid, find, replace
+constexpr uint64_t kCommentRequired = 0b1011;  // pid, find, text
+constexpr uint64_t kFormatRequired = 0b11;     // pid, find
+constexpr uint64_t kStyleRequired = 0b11;      // pid, style
+constexpr uint64_t kSplitRequired = 0b11;      // pid, items
+
+base::Error ReadEdit(const Json& v, Edit& e, jsonread::FieldsSeen* seen) {
+  return ForEachField(
+      v, kEditFields,
+      [&e](size_t i, const Json& f) -> base::Error {
+        switch (i) {
+          case 0: return base::json::AsInt(f, e.Pid);
+          case 1: return base::json::AsString(f, e.Find);
+          case 2: return base::json::AsString(f, e.Replace);
+          case 3: return base::json::AsInt(f, e.Occurrence);
+          case 4: return base::json::AsString(f, e.Category);
+          case 5: return base::json::AsString(f, e.Rule);
+          case 6: return base::json::AsString(f, e.Note);
+          case 7: return base::json::AsString(f, e.Intent);
+          default: return base::json::AsString(f, e.Comment);
+        }
+      },
+      seen);
 }
 
-base::Error ReadComment(const Json& v, Comment& c) {
-  return ForEachField(v, kCommentFields, [&c](size_t i, const Json& f) -> base::Error {
-    switch (i) {
-      case 0: return base::json::AsInt(f, c.Pid);
-      case 1: return base::json::AsString(f, c.Find);
-      case 2: return base::json::AsInt(f, c.Occurrence);
-      default: return base::json::AsString(f, c.Text);
-    }
-  });
+base::Error ReadComment(const Json& v, Comment& c, jsonread::FieldsSeen* seen) {
+  return ForEachField(
+      v, kCommentFields,
+      [&c](size_t i, const Json& f) -> base::Error {
+        switch (i) {
+          case 0: return base::json::AsInt(f, c.Pid);
+          case 1: return base::json::AsString(f, c.Find);
+          case 2: return base::json::AsInt(f, c.Occurrence);
+          default: return base::json::AsString(f, c.Text);
+        }
+      },
+      seen);
 }
 
-base::Error ReadFormat(const Json& v, Format& fm) {
-  return ForEachField(v, kFormatFields, [&fm](size_t i, const Json& f) -> base::Error {
-    switch (i) {
-      case 0: return base::json::AsInt(f, fm.Pid);
-      case 1: return base::json::AsString(f, fm.Find);
-      case 2: return base::json::AsInt(f, fm.Occurrence);
-      case 3: return base::json::AsString(f, fm.Remove);
-      case 4: return base::json::AsString(f, fm.Add);
-      case 5: return base::json::AsString(f, fm.Rule);
-      default: return base::json::AsString(f, fm.Note);
-    }
-  });
+base::Error ReadFormat(const Json& v, Format& fm, jsonread::FieldsSeen* seen) {
+  return ForEachField(
+      v, kFormatFields,
+      [&fm](size_t i, const Json& f) -> base::Error {
+        switch (i) {
+          case 0: return base::json::AsInt(f, fm.Pid);
+          case 1: return base::json::AsString(f, fm.Find);
+          case 2: return base::json::AsInt(f, fm.Occurrence);
+          case 3: return base::json::AsString(f, fm.Remove);
+          case 4: return base::json::AsString(f, fm.Add);
+          case 5: return base::json::AsString(f, fm.Rule);
+          default: return base::json::AsString(f, fm.Note);
+        }
+      },
+      seen);
 }
 
-base::Error ReadStyle(const Json& v, StyleOverride& s) {
-  return ForEachField(v, kStyleFields, [&s](size_t i, const Json& f) -> base::Error {
-    switch (i) {
-      case 0: return base::json::AsInt(f, s.Pid);
-      case 1: return base::json::AsString(f, s.Style);
-      default: return base::json::AsString(f, s.Note);
-    }
-  });
+base::Error ReadStyle(const Json& v, StyleOverride& s, jsonread::FieldsSeen* seen) {
+  return ForEachField(
+      v, kStyleFields,
+      [&s](size_t i, const Json& f) -> base::Error {
+        switch (i) {
+          case 0: return base::json::AsInt(f, s.Pid);
+          case 1: return base::json::AsString(f, s.Style);
+          default: return base::json::AsString(f, s.Note);
+        }
+      },
+      seen);
 }
 
-base::Error ReadSplit(const Json& v, Split& s) {
-  return ForEachField(v, kSplitFields, [&s](size_t i, const Json& f) -> base::Error {
-    switch (i) {
-      case 0: return base::json::AsInt(f, s.Pid);
-      case 1: return base::json::AsStringList(f, s.Items);
-      case 2: return base::json::AsString(f, s.Style);
-      default: return base::json::AsString(f, s.Note);
-    }
-  });
+base::Error ReadSplit(const Json& v, Split& s, jsonread::FieldsSeen* seen) {
+  return ForEachField(
+      v, kSplitFields,
+      [&s](size_t i, const Json& f) -> base::Error {
+        switch (i) {
+          case 0: return base::json::AsInt(f, s.Pid);
+          case 1: return base::json::AsStringList(f, s.Items);
+          case 2: return base::json::AsString(f, s.Style);
+          default: return base::json::AsString(f, s.Note);
+        }
+      },
+      seen);
 }
 
-base::Error ReadEdits(const Json& v, std::vector<Edit>& out) { return ReadList(v, out, ReadEdit); }
+// Reads the records of one edit list, gathering the keys it does not know
+// and the records that lack a required key.
+struct Reader {
+  EditList& list;
+
+  // Reads `v`, the record at `number` of `name`, with `read`; notes its
+  // unknown keys, and when it lacks a field of `required` takes it into
+  // Incomplete instead of `out`.
+  template <typename T, size_t N, typename Read>
+  base::Error Record(const Json& v, std::string_view name, int64_t number,
+                     const std::array<std::string_view, N>& fields, uint64_t required, std::vector<T>& out,
+                     Read&& read) {
+    T t{};
+    jsonread::FieldsSeen seen;
+    if (base::Error e = read(v, t, &seen)) return e;
+    for (std::string& key : seen.unknown) list.UnknownKeys.push_back({std::string(name), number, std::move(key)});
+    IncompleteRecord missing;
+    missing.List = std::string(name);
+    missing.Number = number;
+    for (size_t i = 0; i < N; ++i) {
+      if ((required >> i & 1) != 0 && !seen.has(i)) missing.Missing.emplace_back(fields[i]);
+    }
+    if (missing.Missing.empty()) {
+      out.push_back(std::move(t));
+    } else {
+      missing.Record = std::move(t);
+      list.Incomplete.push_back(std::move(missing));
+    }
+    return {};
+  }
+
+  // ReadList's rules (a null list is no list, an element's error names it)
+  // with Record for each element.
+  template <typename T, size_t N, typename Read>
+  base::Error List(const Json& v, std::string_view name, const std::array<std::string_view, N>& fields,
+                   uint64_t required, std::vector<T>& out, Read&& read) {
+    out.clear();
+    if (v.is_null()) return {};
+    if (!v.is_array()) return jsonread::WrongType(v, "an array");
+    out.reserve(v.size());
+    int64_t number = 0;
+    for (const Json& item : v) {
+      ++number;
+      if (base::Error e = Record(item, name, number, fields, required, out, read)) {
+        return base::Errorf("element %d: %w", number, e);
+      }
+    }
+    return {};
+  }
+
+  base::Error Edits(const Json& v) { return List(v, "edits", kEditFields, kEditRequired, list.Edits, ReadEdit); }
+};
 
 base::Error ReadEditList(const Json& v, EditList& list) {
-  return ForEachField(v, kListFields, [&list](size_t i, const Json& f) -> base::Error {
-    switch (i) {
-      case 0: return base::json::AsString(f, list.Schema);
-      case 1: return ReadEdits(f, list.Edits);
-      case 2: return ReadList(f, list.Comments, ReadComment);
-      case 3: return ReadList(f, list.Formats, ReadFormat);
-      case 4: return ReadList(f, list.Styles, ReadStyle);
-      default: return ReadList(f, list.Splits, ReadSplit);
-    }
-  });
+  Reader r{list};
+  jsonread::FieldsSeen seen;
+  base::Error err = ForEachField(
+      v, kListFields,
+      [&list, &r](size_t i, const Json& f) -> base::Error {
+        switch (i) {
+          case 0: return base::json::AsString(f, list.Schema);
+          case 1: return r.Edits(f);
+          case 2: return r.List(f, "comments", kCommentFields, kCommentRequired, list.Comments, ReadComment);
+          case 3: return r.List(f, "formats", kFormatFields, kFormatRequired, list.Formats, ReadFormat);
+          case 4: return r.List(f, "styles", kStyleFields, kStyleRequired, list.Styles, ReadStyle);
+          default: return r.List(f, "splits", kSplitFields, kSplitRequired, list.Splits, ReadSplit);
+        }
+      },
+      &seen);
+  if (err) return err;
+  // The top level's keys come first in the notes, before its records'.
+  std::vector<UnknownKey> top;
+  for (std::string& key : seen.unknown) top.push_back({"", 0, std::move(key)});
+  list.UnknownKeys.insert(list.UnknownKeys.begin(), top.begin(), top.end());
+  return {};
 }
 
 // True when one of the lists that make an object an edit list is present
@@ -122,7 +206,7 @@ base::Error Refuse(const base::Error& cause) {
 
 base::Result<EditList> LoadEditList(std::string_view bytes) {
   base::Result<Json> doc = base::json::Parse(bytes);
-  if (!doc.ok()) return Refuse(doc.error());
+  if (!doc.ok()) return jsonread::PositionedParseError(doc.error(), bytes);
   // The error reported is the one of the form the input has: an object's
   // bad field is more use to its author than "cannot read an object as an
   // array".
@@ -135,10 +219,33 @@ base::Result<EditList> LoadEditList(std::string_view bytes) {
     return list;
   }
   if (doc->is_array()) {
-    if (base::Error e = ReadEdits(*doc, list.Edits)) return Refuse(jsonread::NumberAsWritten(e, bytes));
+    if (base::Error e = Reader{list}.Edits(*doc)) return Refuse(jsonread::NumberAsWritten(e, bytes));
     return list;
   }
   return Refuse(jsonread::WrongType(*doc, "an object or an array"));
+}
+
+std::string RecordPlace(std::string_view list, int64_t number) {
+  if (list.empty()) return "the top level";
+  std::string_view noun = list == "edits"      ? "edit"
+                          : list == "comments" ? "comment"
+                          : list == "formats"  ? "format"
+                          : list == "styles"   ? "style override"
+                          : list == "splits"   ? "split"
+                                               : list;
+  return base::Sprintf("%s %d", noun, static_cast<long long>(number));
+}
+
+std::string MissingKeyDetail(const IncompleteRecord& r) {
+  std::string keys;
+  for (size_t i = 0; i < r.Missing.size(); ++i) {
+    if (i > 0) keys += i + 1 == r.Missing.size() ? " or " : ", ";
+    keys += base::Sprintf("%q", r.Missing[i]);
+  }
+  std::string detail = base::Sprintf("%s of the edit list has no %s", RecordPlace(r.List, r.Number), keys);
+  const bool noReplace = std::find(r.Missing.begin(), r.Missing.end(), "replace") != r.Missing.end();
+  if (noReplace) detail += "; a deletion is written \"replace\": \"\"";
+  return detail;
 }
 
 bool ValidFormatKind(std::string_view kind) { return kind == "bold" || kind == "italic"; }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/error.h"
@@ -87,6 +88,39 @@ struct Split {
   bool operator==(const Split&) const = default;
 };
 
+// A key of an edit list that names no field, where it stands. The reader
+// goes on without it; the commands name it, since a misspelt key ("replcae",
+// "occurence") changes what the batch means.
+struct UnknownKey {
+  std::string List;     // "edits", "comments", "formats", "styles" or "splits"; empty: the top level
+  int64_t Number = 0;   // the record's place in its list, from 1; 0 at the top level
+  std::string Key;      // as written
+  bool operator==(const UnknownKey&) const = default;
+};
+
+// A record that lacks a required key: "pid", "find" and "replace" of an
+// edit; "pid", "find" and "text" of a comment; "pid" and "find" of a
+// format; "pid" and "style" of a style override; "pid" and "items" of a
+// split. A key written as null counts as missing. Such a record is taken
+// out of its list, so that nothing writes it: a missing "replace" is never
+// read as a deletion, nor a missing "pid" as paragraph 0.
+struct IncompleteRecord {
+  std::string List;                  // as in UnknownKey
+  int64_t Number = 0;                // its place in that list, from 1
+  std::vector<std::string> Missing;  // the required keys it lacks, in field order
+  std::variant<Edit, chapter::Comment, Format, StyleOverride, chapter::Split> Record;  // as read
+  bool operator==(const IncompleteRecord&) const = default;
+};
+
+// Where a record stands, as messages name it: "edit 3", "comment 1",
+// "format 2", "style override 1", "split 4"; "the top level" for an empty
+// list name.
+std::string RecordPlace(std::string_view list, int64_t number);
+
+// The sentence that refuses `r`: the record, the keys it lacks and, for an
+// edit without "replace", how a deletion is written.
+std::string MissingKeyDetail(const IncompleteRecord& r);
+
 // One batch. "schema" and "edits" are always written ("edits" as [] when
 // there are none); the other four lists are omitted when empty.
 struct EditList {
@@ -96,6 +130,9 @@ struct EditList {
   std::vector<Format> Formats;        // "formats"
   std::vector<StyleOverride> Styles;  // "styles"
   std::vector<chapter::Split> Splits;  // "splits"
+  // What the reader found beside the records; never written back.
+  std::vector<UnknownKey> UnknownKeys;       // in document order
+  std::vector<IncompleteRecord> Incomplete;  // in document order, out of the lists above
   bool operator==(const EditList&) const = default;
 };
 
@@ -106,12 +143,15 @@ struct EditList {
 //     null (an empty list counts): the list as read, all five lists kept;
 //   - a JSON array of edits: a list with those edits, no schema and nothing
 //     else.
-// Keys match fields without regard to case and unknown keys are ignored; a
-// value of the wrong type refuses the input. The schema is not examined.
-// Every failure is "edits must be {\"edits\": [...]} or a JSON array of
-// edits: %w", the cause describing what is wrong with the form the input
-// has (the object's bad field, the array's bad element, or that the object
-// holds none of the three lists).
+// Keys match fields without regard to case; keys that name no field are
+// read past and listed in UnknownKeys, and records that lack a required key
+// are moved to Incomplete. A value of the wrong type refuses the input. The
+// schema is not examined. Input that is not JSON fails with "invalid JSON
+// at line %d, column %d: %s" (the parser's words); every other failure is
+// "edits must be {\"edits\": [...]} or a JSON array of edits: %w", the
+// cause describing what is wrong with the form the input has (the object's
+// bad field, the array's bad element, or that the object holds none of the
+// three lists). Naming the file is the caller's part.
 base::Result<EditList> LoadEditList(std::string_view bytes);
 
 // True for exactly "bold" and "italic": the run formats a Format may remove.

@@ -78,8 +78,6 @@ TEST(LoadEditList, Refusals) {
     std::string in;
     std::string cause;  // empty: only the prefix is checked
   } cases[] = {
-      {"not json", "{\"edits\": [", ""},
-      {"trailing data", "[] []", ""},
       {"a string", R"("edits")", "cannot read a string as an object or an array"},
       {"null", "null", "cannot read null as an object or an array"},
       {"object without lists", R"({"styles": []})", R"(the object holds no "edits", "comments" or "formats")"},
@@ -121,6 +119,105 @@ TEST(LoadEditList, Refusals) {
       EXPECT_EQ(msg.substr(kRefused.size()), c.cause);
     }
   }
+}
+
+// Input that is not JSON is placed by line and column, in code points, so
+// its author can find the slip.
+TEST(LoadEditList, NotJSONIsPlacedByLineAndColumn) {
+  struct Case {
+    std::string name;
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"unclosed list", "{\"edits\": [", "invalid JSON at line 1, column 12: syntax error while parsing value"},
+      {"trailing data", "[]\n  []", "invalid JSON at line 2, column 3: syntax error while parsing value"},
+      {"a missing comma on the third line",
+       "{\"edits\": [\n  {\"pid\": 1, \"find\": \"café\", \"replace\": \"x\"}\n  {\"pid\": 2}\n]}",
+       "invalid JSON at line 3, column 3: syntax error while parsing array"},
+      {"a number beyond a double", "[\n {\"pid\": 1e400}]", "invalid JSON at line 2, column 14: number overflow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::Result<EditList> list = LoadEditList(c.in);
+    ASSERT_FALSE(list.ok());
+    EXPECT_TRUE(list.error().message().starts_with(c.want)) << list.error().message();
+  }
+}
+
+// A record without a required key is taken out of its list, never read as
+// a deletion or as paragraph 0; its place and missing keys are kept.
+TEST(LoadEditList, RecordsWithoutARequiredKeyAreSetAside) {
+  base::Result<EditList> list = LoadEditList(R"({
+    "edits": [
+      {"pid": 4, "find": "created at runtime", "replcae": "created at run time"},
+      {"pid": 4, "find": "created at runtime"},
+      {"pid": 4, "find": "created at runtime", "replace": null},
+      {"pid": 4, "find": "created at runtime", "replace": ""},
+      {"find": "x", "replace": "y"},
+      null
+    ],
+    "comments": [{"pid": 1, "find": "a"}, {"pid": 1, "find": "a", "text": "t"}],
+    "formats": [{"find": "b", "remove": "bold"}],
+    "styles": [{"pid": 2}],
+    "splits": [{"pid": 3, "items": null}]
+  })");
+  ASSERT_TRUE(list.ok()) << list.error().message();
+  EXPECT_EQ(list->Edits, (std::vector<Edit>{{.Pid = 4, .Find = "created at runtime"}}));  // the explicit ""
+  EXPECT_EQ(list->Comments, (std::vector<Comment>{{1, "a", 0, "t"}}));
+  EXPECT_TRUE(list->Formats.empty());
+  EXPECT_TRUE(list->Styles.empty());
+  EXPECT_TRUE(list->Splits.empty());
+  struct Want {
+    std::string list;
+    int64_t number;
+    std::vector<std::string> missing;
+    std::string detail;
+  } want[] = {
+      {"edits", 1, {"replace"}, R"(edit 1 of the edit list has no "replace"; a deletion is written "replace": "")"},
+      {"edits", 2, {"replace"}, ""},
+      {"edits", 3, {"replace"}, ""},
+      {"edits", 5, {"pid"}, R"(edit 5 of the edit list has no "pid")"},
+      {"edits", 6, {"pid", "find", "replace"}, ""},
+      {"comments", 1, {"text"}, R"(comment 1 of the edit list has no "text")"},
+      {"formats", 1, {"pid"}, ""},
+      {"styles", 1, {"style"}, R"(style override 1 of the edit list has no "style")"},
+      {"splits", 1, {"items"}, ""},
+  };
+  ASSERT_EQ(list->Incomplete.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const IncompleteRecord& r = list->Incomplete[i];
+    SCOPED_TRACE(RecordPlace(r.List, r.Number));
+    EXPECT_EQ(r.List, want[i].list);
+    EXPECT_EQ(r.Number, want[i].number);
+    EXPECT_EQ(r.Missing, want[i].missing);
+    if (!want[i].detail.empty()) {
+      EXPECT_EQ(MissingKeyDetail(r), want[i].detail);
+    }
+  }
+  EXPECT_EQ(MissingKeyDetail(list->Incomplete[4]),
+            R"(edit 6 of the edit list has no "pid", "find" or "replace"; a deletion is written "replace": "")");
+  // The record comes back as read, for the refusal to show.
+  EXPECT_EQ(std::get<Edit>(list->Incomplete[0].Record), (Edit{.Pid = 4, .Find = "created at runtime"}));
+  EXPECT_EQ(std::get<Format>(list->Incomplete[6].Record).Remove, "bold");
+}
+
+// Keys that name no field are read past and named with their place; keys
+// in other capitals still name their field.
+TEST(LoadEditList, UnknownKeysAreNamedWithTheirPlace) {
+  base::Result<EditList> list = LoadEditList(R"({
+    "edits": [{"pid": 1, "find": "a", "replace": "b", "occurence": 2, "Note": "n"}],
+    "coments": [{"pid": 1}],
+    "formats": [{"pid": 1, "find": "a", "remove": "bold", "because": "x"}]
+  })");
+  ASSERT_TRUE(list.ok()) << list.error().message();
+  EXPECT_EQ(list->UnknownKeys, (std::vector<UnknownKey>{
+                                   {"", 0, "coments"}, {"edits", 1, "occurence"}, {"formats", 1, "because"}}));
+  EXPECT_EQ(list->Edits[0].Note, "n");
+  EXPECT_EQ(list->Edits[0].Occurrence, 0);
+
+  base::Result<EditList> bare = LoadEditList(R"([{"pid": 1, "find": "a", "replace": "b"}, {"pid": 2, "find": "c", "replace": "d", "rule ": "x"}])");
+  ASSERT_TRUE(bare.ok()) << bare.error().message();
+  EXPECT_EQ(bare->UnknownKeys, (std::vector<UnknownKey>{{"edits", 2, "rule "}}));
 }
 
 TEST(EditListJSON, WritesKeysInOrderAndLeavesOutEmpties) {

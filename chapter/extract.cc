@@ -755,6 +755,9 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
       if (objectsOnly[i]) std::string().swap(ps[i].Text);
     }
   }
+  for (size_t i = 0; i < paras.size(); ++i) {
+    if (paras[i].ShadowOf >= 0) ps[i].ShadowOf = paras[i].ShadowOf;
+  }
   // A list item's level is the one Word draws it at, so that a nested list
   // stays apart from its parent list of the same style.
   std::vector<bool> items(paras.size(), false);

@@ -1,11 +1,13 @@
 #include "base/jsonparse.h"
 #include "chapter/jsonread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "base/unicode.h"
+#include "base/utf8.h"
 
 namespace chapter::jsonread {
 
@@ -86,6 +88,43 @@ base::Error NumberAsWritten(const base::Error& err, std::string_view bytes) {
   const std::string_view literal = LiteralOf(bytes, value);
   if (literal.empty() || literal == shown) return err;
   return base::Error::New(message.substr(0, from) + std::string(literal) + message.substr(tail));
+}
+
+base::Error PositionedParseError(const base::Error& err, std::string_view bytes) {
+  // The reader names a byte offset, counted in the text after its UTF-8
+  // repair, and not always the line: a person finds the place by line and
+  // column.
+  static constexpr std::string_view kHead = "invalid JSON at offset ";
+  const std::string message = err.message();
+  if (!message.starts_with(kHead)) return err;
+  size_t end = kHead.size();
+  size_t offset = 0;
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') {
+    offset = offset * 10 + static_cast<size_t>(message[end] - '0');
+    ++end;
+  }
+  if (end == kHead.size()) return err;
+  std::string_view words = std::string_view(message).substr(end);
+  if (words.starts_with(" (")) {
+    const size_t close = words.find(')');
+    if (close == std::string_view::npos) return err;
+    words.remove_prefix(close + 1);
+  }
+  if (!words.starts_with(": ")) return err;
+  words.remove_prefix(2);
+  const std::string text = base::utf8::Sanitize(bytes);
+  offset = std::min(offset, text.size());
+  long long line = 1, column = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return base::Errorf("invalid JSON at line %d, column %d: %s", line, column, words);
 }
 
 }  // namespace chapter::jsonread

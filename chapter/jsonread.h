@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -35,19 +37,48 @@ base::Error WrongType(const Json& v, std::string_view want);
 // error comes back unchanged.
 base::Error NumberAsWritten(const base::Error& err, std::string_view bytes);
 
+// A parse failure of base::json::Parse over `bytes` with its place given as
+// a line and a column ("invalid JSON at line 3, column 5: syntax error
+// ..."), both from 1, the column in code points; any other error comes back
+// unchanged.
+base::Error PositionedParseError(const base::Error& err, std::string_view bytes);
+
+// What ForEachField saw of one object, for readers that hold the user to
+// the keys they know.
+struct FieldsSeen {
+  // Bit i: fields[i] was given a value other than null (the last of
+  // repeated keys decides).
+  uint64_t given = 0;
+  std::vector<std::string> unknown;  // keys naming no field, as written, in order
+
+  bool has(size_t i) const { return (given >> i & 1) != 0; }
+};
+
 // Calls visit(i, value) for every member of object `obj` whose key names
 // fields[i], in document order, so the last of repeated keys wins. A null
 // `obj` has no members; any other non-object is refused. An error of visit
-// comes back as "field %q: %w" with the field's name.
+// comes back as "field %q: %w" with the field's name. With `seen`, the
+// fields given and the keys that name none are recorded there.
 template <size_t N, typename F>
-base::Error ForEachField(const Json& obj, const std::array<std::string_view, N>& fields, F&& visit) {
+base::Error ForEachField(const Json& obj, const std::array<std::string_view, N>& fields, F&& visit,
+                         FieldsSeen* seen = nullptr) {
+  static_assert(N <= 64);
   if (obj.is_null()) return {};
   if (!obj.is_object()) return WrongType(obj, "an object");
   for (const auto& [key, value] : obj.get_ref<const Json::object_t&>()) {
-    for (size_t i = 0; i < N; ++i) {
+    size_t i = 0;
+    for (; i < N; ++i) {
       if (!KeyIs(key, fields[i])) continue;
       if (base::Error e = visit(i, value)) return base::Errorf("field %q: %w", fields[i], e);
       break;
+    }
+    if (seen == nullptr) continue;
+    if (i == N) {
+      seen->unknown.push_back(key);
+    } else if (value.is_null()) {
+      seen->given &= ~(uint64_t{1} << i);
+    } else {
+      seen->given |= uint64_t{1} << i;
     }
   }
   return {};

@@ -71,6 +71,7 @@ struct applyReport {
   int64_t ParagraphHandCleared = 0;
   int64_t SectionsNormalized = 0;
   std::optional<voice::Report> Voice;
+  base::json::Value UnknownKeys;  // the edit list's keys that name nothing (unknownKeysJSON)
 };
 
 template <typename T>
@@ -111,6 +112,7 @@ base::json::Value applyJSON(const applyReport& r) {
   v.SetIfNonZero("paragraphHandCleared", r.ParagraphHandCleared);
   v.SetIfNonZero("sectionsNormalized", r.SectionsNormalized);
   if (r.Voice) v.Set("voice", voice::ToJSON(*r.Voice));
+  v.SetIfNotEmpty("unknownKeys", r.UnknownKeys);
   return v;
 }
 
@@ -324,6 +326,11 @@ int runApply(const IO& io, const Args& args) {
 
   auto loadedList = loadEditList(io.in, *editsPath);
   if (!loadedList.ok()) return report(io, loadedList.error());
+  noteUnknownKeys(io, *editsPath, *loadedList);
+  incompleteRefusals incomplete = incompleteRecords(*loadedList);
+  // A style override that cannot be read stops the run, as one that names
+  // no style does.
+  if (!incomplete.styles.empty()) return usage(io, "%s: %s", inputName(*editsPath), incomplete.styles.front().Detail);
   // The records on the accepted document; those it leaves no place are
   // refused, and every refusal is reported as the list was written.
   std::optional<acceptedList> mapped;
@@ -474,6 +481,15 @@ int runApply(const IO& io, const Args& args) {
     rep.CommentsRejected = std::move(res.CommentsRejected);
     rep.SplitsRejected = std::move(res.SplitsRejected);
   }
+  // Records set aside for a missing key were never part of the batch:
+  // refused first, ahead of what the writer refused.
+  rep.UnknownKeys = unknownKeysJSON(*loadedList);
+  for (auto it = incomplete.edits.rbegin(); it != incomplete.edits.rend(); ++it) {
+    rep.Rejected.insert(rep.Rejected.begin(), std::move(it->second));
+  }
+  rep.CommentsRejected.insert(rep.CommentsRejected.begin(), incomplete.comments.begin(), incomplete.comments.end());
+  rep.FormatsRejected.insert(rep.FormatsRejected.begin(), incomplete.formats.begin(), incomplete.formats.end());
+  rep.SplitsRejected.insert(rep.SplitsRejected.begin(), incomplete.splits.begin(), incomplete.splits.end());
 
   const base::json::Value json = applyJSON(rep);
   if (!reportPath->empty()) {

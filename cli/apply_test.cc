@@ -362,7 +362,8 @@ TEST_F(ApplyCommand, StaleExtractCheck) {
            "the wrong text. Re-extract from " + in + " and rebuild the edit list.\n"},
       {"short checksum shown whole", withSHA("abcd1234"), 2,
        "tovrel-prose: " + chPath + " was extracted from a different file (abcd1234), not from " + in + ". …"},
-      {"not chapter JSON", "{\"schema\": \"other\"}", 3, "tovrel-prose: chapter JSON has schema \"other\"…"},
+      {"not chapter JSON", "{\"schema\": \"other\"}", 3,
+       "tovrel-prose: " + chPath + ": chapter JSON has schema \"other\"…"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -280,6 +280,7 @@ struct checkReport {
   std::vector<chapter::Edit> owed;
   std::optional<voice::Report> voice;
   trackedChanges tracked;
+  base::json::Value unknownKeys;  // the edit list's keys that name nothing (unknownKeysJSON)
 
   // Whether the whole batch would go through: apply does not stop on the
   // document's tracked changes, every edit passes, nothing else is refused
@@ -339,6 +340,7 @@ base::json::Value reportJSON(const checkReport& r) {
   }
   if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
   if (r.tracked.reported()) v.Set("trackedChanges", toJSON(r.tracked));
+  v.SetIfNotEmpty("unknownKeys", r.unknownKeys);
   return v;
 }
 
@@ -514,6 +516,8 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
                      trackedChanges tracked) {
   auto loadedList = loadEditList(io.in, *f.editsPath);
   if (!loadedList.ok()) return report(io, loadedList.error());
+  noteUnknownKeys(io, *f.editsPath, *loadedList);
+  incompleteRefusals incomplete = incompleteRecords(*loadedList);
   // As apply --accept: the records carried to the accepted document, and
   // every verdict and refusal reported as the list was written.
   std::optional<acceptedList> mapped;
@@ -525,10 +529,12 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   checkReport rep;
   describeTrackedChanges(tracked, f, documentPath);
   rep.tracked = std::move(tracked);
-  rep.commentsChecked = static_cast<int64_t>(loadedList->Comments.size());
-  rep.formatsChecked = static_cast<int64_t>(loadedList->Formats.size());
-  rep.stylesChecked = static_cast<int64_t>(loadedList->Styles.size());
-  rep.splitsChecked = static_cast<int64_t>(loadedList->Splits.size());
+  rep.unknownKeys = unknownKeysJSON(*loadedList);
+  // The counts are of the records as written, those set aside included.
+  rep.commentsChecked = static_cast<int64_t>(loadedList->Comments.size() + incomplete.comments.size());
+  rep.formatsChecked = static_cast<int64_t>(loadedList->Formats.size() + incomplete.formats.size());
+  rep.stylesChecked = static_cast<int64_t>(loadedList->Styles.size() + incomplete.styles.size());
+  rep.splitsChecked = static_cast<int64_t>(loadedList->Splits.size() + incomplete.splits.size());
 
   std::string catErr;
   const wordstyle::Catalog* cat =
@@ -590,6 +596,21 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   // The voice reads the edits as they meet the accepted chapter.
   rep.voice = voiceAdvisory(ch, rep.verdicts);
   if (mapped) rep.verdicts = mapped->userVerdicts(rep.verdicts);
+  // An edit set aside for a missing key keeps its place among the
+  // verdicts, failed by that one check.
+  if (!incomplete.edits.empty()) {
+    std::vector<gates::Verdict> judged = std::move(rep.verdicts);
+    rep.verdicts.clear();
+    rep.verdicts.reserve(judged.size() + incomplete.edits.size());
+    size_t at = 0;
+    for (auto& [number, refusal] : incomplete.edits) {
+      while (at < judged.size() && static_cast<int64_t>(rep.verdicts.size()) + 1 < number) {
+        rep.verdicts.push_back(std::move(judged[at++]));
+      }
+      rep.verdicts.push_back({std::move(refusal.Edit), false, {{refusal.Reason, false, std::move(refusal.Detail)}}});
+    }
+    for (; at < judged.size(); ++at) rep.verdicts.push_back(std::move(judged[at]));
+  }
   for (size_t i = n; i < res.Verdicts.size(); ++i) {
     const gates::Verdict& v = res.Verdicts[i];
     if (v.Pass) continue;
@@ -607,6 +628,13 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
     // counted.
     rep.commentsRefused += static_cast<int64_t>(mapped->comments.size());
   }
+  // Records set aside for a missing key were never judged: refused first,
+  // as written.
+  rep.commentsRejected.insert(rep.commentsRejected.begin(), incomplete.comments.begin(), incomplete.comments.end());
+  rep.commentsRefused += static_cast<int64_t>(incomplete.comments.size());
+  rep.formatsRejected.insert(rep.formatsRejected.begin(), incomplete.formats.begin(), incomplete.formats.end());
+  rep.stylesRejected.insert(rep.stylesRejected.begin(), incomplete.styles.begin(), incomplete.styles.end());
+  rep.splitsRejected.insert(rep.splitsRejected.begin(), incomplete.splits.begin(), incomplete.splits.end());
   // Without the document the run and revision checks were not run: the
   // items that got that far were taken as written, and the report says so.
   if (src.doc == nullptr) {

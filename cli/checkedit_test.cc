@@ -200,6 +200,13 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
                 "\"splits\": [{\"pid\": 8, \"items\": [\"owls\", \"hens\"]}, "
                 "{\"pid\": 3, \"items\": [\"eggs\", \"milk\", \"flour\"]}]"),
        false, 0, 0, "", 1},
+      // Set aside while reading, in list order among the judged ones.
+      {"records without a required key",
+       editList("{\"pid\": 0, \"find\": \"begins with\", \"replcae\": \"opens with\"}, " +
+                    anEdit(2, "Nothing else", "Nothing more") + ", {\"pid\": 0, \"find\": \"a question\", \"replace\": null}",
+                "\"comments\": [{\"pid\": 1, \"find\": \"grey\"}], \"formats\": [{\"find\": \"question\", "
+                "\"add\": \"italic\"}], \"splits\": [{\"pid\": 3}]"),
+       false, 0, 1, "", 1},
       {"a restyled paragraph meets the batch as restyled",
        editList(anEdit(2, "Nothing else here needs a change.", ""),
                 "\"styles\": [{\"pid\": 2, \"style\": \"H2 - Heading\"}, {\"pid\": 3, \"style\": \"L - Bullets\"}], "
@@ -429,6 +436,81 @@ TEST_F(CheckEditCommand, AnyRefusalFailsTheBatch) {
       EXPECT_EQ((*rep)[c.key][0]["reason"], c.reason);
     }
   }
+}
+
+// An edit whose "replace" is misspelt, missing or null is refused by its
+// place and key, never written as a deletion of its quotation; an explicit
+// "" still deletes.
+TEST_F(CheckEditCommand, AnEditWithoutReplaceIsRefusedNotADeletion) {
+  const std::string in = write("in.docx", batchDoc());
+  const std::string detail =
+      "edit 1 of the edit list has no \"replace\"; a deletion is written \"replace\": \"\"";
+  for (const std::string& edit : {std::string(R"({"pid": 0, "find": "begins with", "replcae": "opens with"})"),
+                                  std::string(R"({"pid": 0, "find": "begins with"})"),
+                                  std::string(R"({"pid": 0, "find": "begins with", "replace": null})")}) {
+    SCOPED_TRACE(edit);
+    const std::string edits = write("e.json", editList(edit));
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 1);
+    EXPECT_NE(out.str().find("edit 1 (paragraph 0) rejected:\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("  \u2717 missing_key: " + detail + "\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("0 of 1 edits passed the gates.\n"), std::string::npos) << out.str();
+
+    const std::string o = path("out.docx");
+    EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 1);
+    EXPECT_NE(out.str().find("paragraph 0 \u2014 missing_key: " + detail), std::string::npos) << out.str();
+    // Nothing was written over the quotation, in either reading.
+    for (const char* mode : {"accept", "reject"}) {
+      EXPECT_NE(clitest::PandocRead(o, mode).find("Every chapter begins with a question."), std::string::npos);
+    }
+  }
+  // The one way to delete.
+  const std::string edits = write("e.json", editList(anEdit(2, " else", "")));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 0) << out.str();
+
+  // apply stops on a style override it cannot read, as on one that names
+  // no style; check-edit refuses it with the same words.
+  const std::string style = write("s.json", editList("", R"("styles": [{"pid": 2, "Style ": "H2 - Heading"}])"));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", style, "--mechanical=false", "--json"}), 1);
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  ASSERT_EQ((*rep)["stylesRejected"].size(), 1u);
+  EXPECT_EQ((*rep)["stylesRejected"][0]["reason"], "missing_key");
+  EXPECT_EQ((*rep)["stylesChecked"], 1);
+  EXPECT_EQ(run({"apply", "-i", in, "-o", path("s.docx"), "--edits", style}), 2);
+  EXPECT_EQ(err.str(), "tovrel-prose: note: " + style +
+                           ": style override 1 has the key \"Style \", which names nothing the program reads, so it "
+                           "was read past\ntovrel-prose: " +
+                           style + ": style override 1 of the edit list has no \"style\"\n");
+  EXPECT_FALSE(fs::exists(path("s.docx")));
+}
+
+// Keys that name nothing are read past but named, with their place, on
+// standard error and in both JSON reports.
+TEST_F(CheckEditCommand, UnknownKeysAreNamed) {
+  const std::string in = write("in.docx", batchDoc());
+  const std::string edits =
+      write("e.json", R"({"edits": [{"pid": 0, "find": "begins", "replace": "opens", "occurence": 1}],
+                          "coments": [{"pid": 0, "find": "question", "text": "Why?"}]})");
+  const std::string notes =
+      "tovrel-prose: note: " + edits +
+      ": the top level has the key \"coments\", which names nothing the program reads, so it was read past\n"
+      "tovrel-prose: note: " + edits +
+      ": edit 1 has the key \"occurence\", which names nothing the program reads, so it was read past\n";
+  const std::string keys = R"([{"key":"coments"},{"list":"edits","number":1,"key":"occurence"}])";
+  for (Args args : {Args{"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"},
+                    Args{"apply", "-i", in, "-o", path("out.docx"), "--edits", edits, "--json"}}) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(run(args), 0) << err.str();
+    EXPECT_EQ(err.str(), notes);
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_EQ((*rep)["unknownKeys"].dump(), keys);
+  }
+  // A list with every key known carries no such key.
+  const std::string clean = write("c.json", editList(anEdit(0, "begins", "opens")));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", clean, "--mechanical=false", "--json"}), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str().find("unknownKeys"), std::string::npos);
 }
 
 // Comment refusals by check, each group in comment order: those that do not

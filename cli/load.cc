@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <variant>
 
 #include "analysis/analysis.h"
 #include "base/file.h"
@@ -55,9 +56,9 @@ loaded<chapterSource> extract(std::unique_ptr<docx::Document> doc, bool raw) {
   return chapterSource{std::move(*extracted), std::move(doc)};
 }
 
-loaded<chapterSource> fromJSON(std::string_view bytes) {
+loaded<chapterSource> fromJSON(std::string_view bytes, const std::string& path) {
   auto ch = chapter::Load(bytes);
-  if (!ch.ok()) return failure("%v", ch.error());
+  if (!ch.ok()) return failure("%s: %v", inputName(path), ch.error());
   return chapterSource{std::move(*ch), nullptr};
 }
 
@@ -87,7 +88,7 @@ loaded<chapterSource> loadChapterSource(std::istream& in, const std::string& pat
   if (path == "-") {
     auto bytes = readInput(in, path);
     if (!bytes.ok()) return failure("reading standard input: %v", bytes.error());
-    return fromJSON(*bytes);
+    return fromJSON(*bytes, path);
   }
   if (isDocxPath(path)) return loadChapterMaybeRaw(path, raw);
   auto bytes = readFile(in, path);
@@ -96,7 +97,7 @@ loaded<chapterSource> loadChapterSource(std::istream& in, const std::string& pat
   // failing as JSON that does not parse. The Word layer reads the file
   // again: this happens only for a document misnamed.
   if (looksLikeWordDocument(*bytes)) return loadChapterMaybeRaw(path, raw);
-  return fromJSON(*bytes);
+  return fromJSON(*bytes, path);
 }
 
 loaded<chapter::Chapter> loadChapterInputMaybeRaw(std::istream& in, const std::string& path, bool raw) {
@@ -121,8 +122,47 @@ loaded<chapter::EditList> loadEditList(std::istream& in, const std::string& path
     bytes = std::move(*read);
   }
   auto list = chapter::LoadEditList(bytes);
-  if (!list.ok()) return failure("%v", list.error());
+  if (!list.ok()) return failure("%s: %v", inputName(path), list.error());
   return std::move(*list);
+}
+
+std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+void noteUnknownKeys(const IO& io, const std::string& path, const chapter::EditList& list) {
+  for (const chapter::UnknownKey& k : list.UnknownKeys) {
+    note(io, "%s: %s has the key %q, which names nothing the program reads, so it was read past",
+         inputName(path), chapter::RecordPlace(k.List, k.Number), k.Key);
+  }
+}
+
+base::json::Value unknownKeysJSON(const chapter::EditList& list) {
+  return base::json::Value::ArrayFrom(list.UnknownKeys, [](const chapter::UnknownKey& k) {
+    base::json::Value v = base::json::Value::Object();
+    v.SetIfNotEmpty("list", k.List);
+    v.SetIfNonZero("number", static_cast<long long>(k.Number));
+    v.Set("key", k.Key);
+    return v;
+  });
+}
+
+incompleteRefusals incompleteRecords(const chapter::EditList& list) {
+  incompleteRefusals out;
+  const std::string reason = "missing_key";
+  for (const chapter::IncompleteRecord& r : list.Incomplete) {
+    std::string detail = chapter::MissingKeyDetail(r);
+    if (const auto* e = std::get_if<chapter::Edit>(&r.Record)) {
+      out.edits.push_back({r.Number, {*e, reason, std::move(detail)}});
+    } else if (const auto* c = std::get_if<chapter::Comment>(&r.Record)) {
+      out.comments.push_back({*c, reason, std::move(detail)});
+    } else if (const auto* f = std::get_if<chapter::Format>(&r.Record)) {
+      out.formats.push_back({*f, reason, std::move(detail)});
+    } else if (const auto* st = std::get_if<chapter::StyleOverride>(&r.Record)) {
+      out.styles.push_back({*st, reason, std::move(detail)});
+    } else if (const auto* sp = std::get_if<chapter::Split>(&r.Record)) {
+      out.splits.push_back({*sp, reason, std::move(detail)});
+    }
+  }
+  return out;
 }
 
 namespace {

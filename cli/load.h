@@ -14,12 +14,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "cli/frame.h"
+#include "cli/internal/batch.h"
 #include "docx/document.h"
+#include "edit/edit.h"
 #include "rules/profile.h"
 #include "rules/set.h"
 
@@ -68,7 +71,8 @@ loaded<chapterSource> loadChapterMaybeRaw(const std::string& path, bool raw);
 //                        folder, not a file"), then extracted when its
 //                        content is a Word document's, else read as chapter
 //                        JSON.
-// A chapter JSON that does not load fails with its error ("%v"). `raw`
+// A chapter JSON that does not load fails with "%s: %v" (inputName, the
+// reader's error). `raw`
 // matters only for a Word document. Every failure is of kind failure.
 loaded<chapterSource> loadChapterSource(std::istream& in, const std::string& path, bool raw);
 
@@ -80,9 +84,35 @@ loaded<chapter::Chapter> loadChapterInput(std::istream& in, const std::string& p
 
 // The edit list at `path` ("-": read from `in`). Fails (kind failure) with
 // "reading %s: %v" (the file cannot be read; a folder as above), "reading
-// edits: %v" (standard input cannot be read) or the reader's own error
-// ("%v").
+// edits: %v" (standard input cannot be read) or, for a list that does not
+// read, "%s: %v" with inputName and the reader's own error (which places a
+// JSON slip by line and column).
 loaded<chapter::EditList> loadEditList(std::istream& in, const std::string& path);
+
+// The name messages give an input path: the path, or "standard input" for
+// "-".
+std::string inputName(const std::string& path);
+
+// A note on io.err for every key of `list` (read from `path`) that names
+// nothing the program reads, with its place: a misspelt key ("replcae",
+// "occurence", a top-level "coments") changes what the batch means, so it
+// is never passed over in silence.
+void noteUnknownKeys(const IO& io, const std::string& path, const chapter::EditList& list);
+
+// list.UnknownKeys for the JSON reports: [{"list", "number", "key"}], the
+// first two left out for a key at the top level.
+base::json::Value unknownKeysJSON(const chapter::EditList& list);
+
+// The records of an edit list set aside for a missing key, as refusals of
+// their kinds with the reason "missing_key" and chapter::MissingKeyDetail.
+struct incompleteRefusals {
+  std::vector<std::pair<int64_t, edit::Rejection>> edits;  // with the edit's place in the list, from 1
+  std::vector<edit::CommentRejection> comments;
+  std::vector<edit::FormatRejection> formats;
+  std::vector<styleRejection> styles;
+  std::vector<edit::SplitRejection> splits;
+};
+incompleteRefusals incompleteRecords(const chapter::EditList& list);
 
 // The entries of a comma-separated flag value ("--off", "--id"): split at
 // every ",", white space trimmed from each, empty entries dropped, order

@@ -128,7 +128,8 @@ TEST_F(Loaders, AWordDocumentIsKnownByItsContentWhateverItsName) {
   setStdin(std::string("PK\x03\x04", 4) + "rest");
   chapter::Chapter ch;
   EXPECT_EQ(loadChapterInput("-", ch), 3);
-  EXPECT_EQ(err.str().rfind("tovrel-prose: reading chapter JSON: ", 0), 0u) << err.str();
+  EXPECT_EQ(err.str().rfind("tovrel-prose: standard input: reading chapter JSON: invalid JSON at line 1, column 1: ", 0), 0u)
+      << err.str();
 
   const struct {
     std::string bytes;
@@ -151,12 +152,14 @@ TEST_F(Loaders, ChapterFailures) {
   };
   const Case cases[] = {
       {"wrong schema", write("schema.json", R"({"schema": "tovrel-zoror/chapter@2", "paragraphs": []})"),
-       "tovrel-prose: chapter JSON has schema \"tovrel-zoror/chapter@2\", want \"tovrel-zoror/chapter@1\"\n"},
+       "tovrel-prose: " + path("schema.json") + ": chapter JSON has schema \"tovrel-zoror/chapter@2\", want \"tovrel-zoror/chapter@1\"\n"},
       {"missing file", missing,
        "tovrel-prose: reading " + missing + ": open " + missing + ": no such file or directory\n"},
       {"a pid given twice",
        write("pids.json", R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [{"pid": 4}, {"pid": 4}]})"),
-       "tovrel-prose: reading chapter JSON: paragraph 1: pid 4 is given twice (first by paragraph 0)\n"},
+       "tovrel-prose: " + path("pids.json") + ": reading chapter JSON: paragraph 1: pid 4 is given twice (first by paragraph 0)\n"},
+      {"not JSON, placed by line and column", write("slip.json", "{\"schema\": \"tovrel-zoror/chapter@1\",\n \"paragraphs\": [}"),
+       "tovrel-prose: " + path("slip.json") + ": reading chapter JSON: invalid JSON at line 2, column 17: syntax error "},
       {"a folder", path(""), "tovrel-prose: reading " + path("") + ": is a folder, not a file\n"},
       {"a folder named like a document", (std::filesystem::create_directories(path("dir.docx")), path("dir.docx")),
        "tovrel-prose: reading " + path("dir.docx") + ": is a folder, not a file\n"},
@@ -183,7 +186,7 @@ TEST_F(Loaders, ChapterFailures) {
     err.clear();
     chapter::Chapter ch;
     EXPECT_EQ(loadChapterInput("-", ch), 3);
-    EXPECT_EQ(err.str(), "tovrel-prose: chapter JSON has schema \"nope\", want \"tovrel-zoror/chapter@1\"\n");
+    EXPECT_EQ(err.str(), "tovrel-prose: standard input: chapter JSON has schema \"nope\", want \"tovrel-zoror/chapter@1\"\n");
   }
 }
 
@@ -267,7 +270,7 @@ TEST_F(Loaders, EditLists) {
   ASSERT_EQ(list.Edits.size(), 1u);
   EXPECT_EQ(list.Edits[0].Replace, "b");
 
-  EXPECT_EQ(loadEditList(write("arr.json", R"([{"pid": 2, "find": "x"}])"), list), 0);
+  EXPECT_EQ(loadEditList(write("arr.json", R"([{"pid": 2, "find": "x", "replace": ""}])"), list), 0);
   ASSERT_EQ(list.Edits.size(), 1u);
   EXPECT_EQ(list.Edits[0].Pid, 2);
 
@@ -278,16 +281,19 @@ TEST_F(Loaders, EditLists) {
   }
   EXPECT_EQ(err.str(), "");
 
-  const std::string neither = "tovrel-prose: edits must be {\"edits\": [...]} or a JSON array of edits: ";
+  // A list that does not read is named, and a JSON slip placed.
+  const std::string neither = ": edits must be {\"edits\": [...]} or a JSON array of edits: ";
   const std::string missing = path("none.json");
   struct Case {
     std::string name, path, err;
   };
   const Case cases[] = {
       {"object without lists", write("neither.json", R"({"schema": "tovrel-zoror/edits@1", "styles": []})"),
-       neither},
-      {"a number", write("num.json", "42"), neither},
-      {"not JSON", write("bad.json", "{edits"), neither},
+       "tovrel-prose: " + path("neither.json") + neither},
+      {"a number", write("num.json", "42"), "tovrel-prose: " + path("num.json") + neither},
+      {"not JSON", write("bad.json", "[\n  {\"pid\": 1,\n   \"find\": \"a\" \"replace\": \"b\"}\n]"),
+       "tovrel-prose: " + path("bad.json") +
+           ": invalid JSON at line 3, column 24: syntax error while parsing object - unexpected string literal"},
       {"missing file", missing, "tovrel-prose: reading " + missing + ": open " + missing + ": no such file or directory\n"},
   };
   for (const auto& c : cases) {
@@ -298,6 +304,10 @@ TEST_F(Loaders, EditLists) {
     EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
     EXPECT_EQ(list, chapter::EditList{});  // nothing half-read survives
   }
+  setStdin("{\"edits\": [}");
+  err.clear();
+  EXPECT_EQ(loadEditList("-", list), 3);
+  EXPECT_EQ(err.str().rfind("tovrel-prose: standard input: invalid JSON at line 1, column 12: ", 0), 0u) << err.str();
 }
 
 // Runs part of a test in its scratch folder, so files there sit in the

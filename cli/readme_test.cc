@@ -636,7 +636,8 @@ TEST_F(Readme, WhatIsReadAndWhatIsLeftAlone) {
   EXPECT_EQ(texts, (std::vector<std::string>{"The colour of the body.", "The colour of the cell.", "Host.",
                                              "The colour in the box.", "The colour in the box."}));
 
-  // The spelling rule sees the body, the cell and both copies of the box.
+  // The spelling rule sees the body, the cell and the box once, on the
+  // copy Word shows.
   ASSERT_EQ(run({"lint", "-i", in, "--json", "--fail-on", "never"}), 0) << err.str();
   auto lint = base::json::Parse(out.str());
   ASSERT_TRUE(lint.ok()) << out.str();
@@ -644,7 +645,7 @@ TEST_F(Readme, WhatIsReadAndWhatIsLeftAlone) {
   for (const Json& f : (*lint)["diagnostics"]) {
     if (f["message"].get<std::string>().find("\"color\"") != std::string::npos) flagged.insert(f["pid"].get<int64_t>());
   }
-  EXPECT_EQ(flagged, (std::set<int64_t>{0, 1, 3, 4})) << out.str();
+  EXPECT_EQ(flagged, (std::set<int64_t>{0, 1, 3})) << out.str();
 
   EXPECT_EQ(run({"comments", "-i", in}), 0) << err.str();
   EXPECT_NE(out.str().find("The colour of the comment."), std::string::npos) << out.str();

@@ -85,11 +85,12 @@ base::json::Value bundleJSON(const review& r) {
   return v;
 }
 
-// Words of prose: runs of non-white-space in editable, non-code paragraphs.
+// Words of prose: runs of non-white-space in editable, non-code paragraphs,
+// a text box's fallback copy left out (it repeats the copy Word shows).
 int64_t zororWords(const chapter::Chapter& ch) {
   int64_t n = 0;
   for (const chapter::Paragraph& p : ch.Paragraphs) {
-    if (!p.Editable || p.Tag == "CODE") continue;
+    if (!p.Editable || p.Tag == "CODE" || p.ShadowOf) continue;
     bool inWord = false;
     for (char32_t r : base::utf8::Decode(p.Text)) {
       bool space = base::unicode::IsSpace(r);

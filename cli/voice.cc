@@ -303,6 +303,12 @@ int runVoiceBody(const IO& io, const voiceFlags& f) {
     if (!ch.ok()) return report(io, ch.error());
     loaded<chapter::EditList> list = loadEditList(io.in, *f.edits);
     if (!list.ok()) return report(io, list.error());
+    noteUnknownKeys(io, *f.edits, *list);
+    // An edit without a required key is not measured, as apply would not
+    // write it.
+    for (const auto& [number, refusal] : incompleteRecords(*list).edits) {
+      note(io, "%s: %s, so it is left out of the measure", inputName(*f.edits), refusal.Detail);
+    }
     before = proseOf(*ch);
     after = applyToText(*ch, list->Edits);
     account = accountVoiceEdits(list->Edits);

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "docx/comments.h"
 #include "docx/document.h"
+#include "docx/internal/shadow.h"
 #include "docx/internal/document.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/comments.h"
@@ -269,8 +270,13 @@ base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span spa
   return base::Error();
 }
 
-base::Error ApplyComments(Document& d, const std::vector<LocatedComment>& comments, CommentOptions o) {
-  if (comments.empty()) return base::Error();
+base::Error ApplyComments(Document& d, const std::vector<LocatedComment>& named, CommentOptions o) {
+  if (named.empty()) return base::Error();
+  // A text box's fallback copy is anchored through the copy Word shows,
+  // and the shadow then carries the same comment's markers.
+  const bool shadows = hasShadows(d);
+  const std::vector<LocatedComment> comments =
+      shadows ? onShownCopies(d, named, [](LocatedComment& c) -> int64_t& { return c.ParaIndex; }) : named;
   if (d.HasStructuralRevisions()) return base::Error::New(std::string(kStructuralRevisionsMessage));
   o = withDefaults(std::move(o));
   auto part = commentsRoot(d);
@@ -287,6 +293,11 @@ base::Error ApplyComments(Document& d, const std::vector<LocatedComment>& commen
       return base::Errorf("paragraph %d: %w", c.ParaIndex, err);
     }
     writeComment(part->root, part->prefix, id, c.Text, o.Author, o.Initials, date);
+  }
+  if (shadows) {
+    std::vector<int64_t> pids;
+    for (const LocatedComment& c : comments) pids.push_back(c.ParaIndex);
+    syncShadows(d, pids);
   }
   return base::Error();
 }

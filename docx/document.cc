@@ -1,4 +1,5 @@
 #include "docx/internal/document.h"
+#include "docx/internal/shadow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -506,6 +507,7 @@ void wordDocument::afterParse() {
   const xml::MainNames names(prefix);
   int64_t top = 0;
   indexBody(this, read, body_, paras_, [&](pugi::xml_node n) { noteIDsIn(read, names, n, top); });
+  markShadows(paras_);
   const pugi::xml_node root = doc_.Root();
   noteIDs(root, prefix, top);
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
@@ -522,6 +524,7 @@ void wordDocument::afterParse() {
 void wordDocument::indexParagraphs() {
   paras_.clear();
   if (!xml::Null(body_)) indexBody(this, xml::NodeReader(), body_, paras_, [](pugi::xml_node) {});
+  markShadows(paras_);
 }
 
 int64_t wordDocument::maxRevisionID() const {

@@ -6,6 +6,7 @@
 #include "docx/comments.h"
 #include "docx/document.h"
 #include "docx/paragraph.h"
+#include "docx/internal/shadow.h"
 #include "docx/internal/document.h"
 #include "docx/internal/history.h"
 #include "docx/internal/vocabulary.h"
@@ -151,12 +152,36 @@ base::Error ApplyFormatChanges(Document& d, const std::vector<FormatChange>& cha
       return base::Errorf("format change: no paragraph %d in this document", c.Pid);
   }
   counts.assign(changes.size(), 0);
-  if (pending) pending->assign(changes.size(), std::nullopt);
-  for (size_t i = 0; i < changes.size(); ++i) {
-    auto n = removeFormatting(paras[size_t(changes[i].Pid)], o, changes[i], pending ? &(*pending)[i] : nullptr);
-    if (!n.ok()) return n.error();
-    counts[i] = *n;
+  // A text box's fallback copy is formatted through the copy Word shows;
+  // a change named on both copies is made once and counts for both.
+  const bool shadows = hasShadows(d);
+  const std::vector<FormatChange> shown =
+      shadows ? onShownCopies(d, changes, [](FormatChange& c) -> int64_t& { return c.Pid; }) : changes;
+  std::vector<int64_t> made(shown.size(), 0);
+  std::vector<std::optional<PendingChange>> blocked(shown.size());
+  auto countEach = [&] {
+    if (pending) pending->assign(changes.size(), std::nullopt);
+    for (size_t i = 0; i < changes.size(); ++i) {
+      FormatChange c = changes[i];
+      if (paras[size_t(c.Pid)].ShadowOf >= 0) c.Pid = paras[size_t(c.Pid)].ShadowOf;
+      // Without shadows the lists stand index for index.
+      const size_t at = shadows ? size_t(std::find(shown.begin(), shown.end(), c) - shown.begin()) : i;
+      counts[i] = made[at];
+      if (pending) (*pending)[i] = blocked[at];
+    }
+  };
+  std::vector<int64_t> pids;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    auto n = removeFormatting(paras[size_t(shown[i].Pid)], o, shown[i], pending ? &blocked[i] : nullptr);
+    if (!n.ok()) {
+      countEach();
+      return n.error();
+    }
+    made[i] = *n;
+    pids.push_back(shown[i].Pid);
   }
+  countEach();
+  if (shadows) syncShadows(d, pids);
   return {};
 }
 

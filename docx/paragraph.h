@@ -67,6 +67,13 @@ class ParagraphXML {
   // result runs over several paragraphs, such as a generated bibliography):
   // its text up to where they close is field result, and protected.
   int64_t openFields = 0;
+  // Word keeps a text box in both branches of alternate content. On the
+  // fallback's copy of a paragraph that reads as the choice's copy:
+  // ShadowOf is the pid of the copy Word shows, and that copy's Shadow the
+  // pid of this one; both -1 for every other paragraph. Writes to either
+  // land on the shown copy and are made again on its shadow.
+  int64_t ShadowOf = -1;
+  int64_t Shadow = -1;
 
   // The text view: the chapter paragraph's text.
   std::string Text() const;

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/hunks.h"
+#include "docx/internal/shadow.h"
 #include "docx/internal/document.h"
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
@@ -1643,11 +1644,16 @@ base::Error splice(const ParagraphXML& p, const RedlineOptions& o, const Located
   return spliceLive(p, o, sc, lm, e);
 }
 
-base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, RedlineOptions o) {
-  if (edits.empty()) return base::Error();
+base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& named, RedlineOptions o) {
+  if (named.empty()) return base::Error();
   if (d.HasStructuralRevisions()) return base::Error::New(std::string(kStructuralRevisionsMessage));
   o = withDefaults(std::move(o));
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();
+  // A text box's fallback copy is written through the copy Word shows.
+  std::vector<LocatedEdit> shown;
+  const bool shadows = hasShadows(d);
+  if (shadows) shown = onShownCopies(d, named, [](LocatedEdit& e) -> int64_t& { return e.ParaIndex; });
+  const std::vector<LocatedEdit>& edits = shadows ? shown : named;
   std::vector<const LocatedEdit*> order;
   order.reserve(edits.size());
   for (const LocatedEdit& e : edits) {
@@ -1682,6 +1688,11 @@ base::Error ApplyEdits(Document& d, const std::vector<LocatedEdit>& edits, Redli
       base::Error err = st.insertion ? insertLive(p, o, sc, lm, st) : spliceLive(p, o, sc, lm, st.e);
       if (err) return base::Errorf("paragraph %d: %w", pid, err);
     }
+  }
+  if (shadows) {
+    std::vector<int64_t> pids;
+    for (const LocatedEdit* e : order) pids.push_back(e->ParaIndex);
+    syncShadows(d, pids);
   }
   return base::Error();
 }

@@ -103,9 +103,45 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   // Per paragraph, the first change of the batch that touches it, kept
   // only for a batch with splits.
   std::map<int64_t, touch> touched;
+  // A text box Word keeps twice is one paragraph to write (the Word layer
+  // writes either copy through the shown one): per shown copy, the spans
+  // and replacements placed on it, so that edits named on the two copies
+  // meet the overlap test the gates give edits of one paragraph.
+  std::map<int64_t, std::vector<std::pair<chapter::Span, const std::string*>>> boxed;
+  if (chapter::HasShadows(ch)) {
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (p.ShadowOf) boxed[*p.ShadowOf];
+    }
+  }
   size_t nextEdit = 0;
   gates::RunEachPlaced(ch, edits, opt.Budget, judgedFrom, [&](gates::Verdict& v, const chapter::Span* at) {
     const chapter::Edit& given = edits[nextEdit++];
+    if (v.Pass && at != nullptr && !boxed.empty()) {
+      const chapter::Paragraph* para = ch.Para(given.Pid);
+      const int64_t shown = para && para->ShadowOf ? *para->ShadowOf : given.Pid;
+      if (auto box = boxed.find(shown); box != boxed.end()) {
+        const bool clash = std::any_of(box->second.begin(), box->second.end(), [&](const auto& earlier) {
+          const bool same = earlier.first == *at && *earlier.second == given.Replace;
+          return !same && earlier.first.Overlaps(*at);
+        });
+        if (clash) {
+          gates::CheckResult failed{"overlap", false,
+                                    base::Sprintf("this edit covers text an earlier edit in paragraph %d already "
+                                                  "changes (the two are copies of one text box)",
+                                                  shown)};
+          auto it = std::find_if(v.Checks.begin(), v.Checks.end(),
+                                 [](const gates::CheckResult& c) { return c.Name == "overlap"; });
+          if (it != v.Checks.end()) {
+            *it = std::move(failed);
+          } else {
+            v.Checks.push_back(std::move(failed));
+          }
+          v.Pass = false;
+        } else {
+          box->second.push_back({*at, &given.Replace});
+        }
+      }
+    }
     if (!v.Pass || at == nullptr) {
       // The first failed check names the refusal.
       auto failed = std::find_if(v.Checks.begin(), v.Checks.end(), [](const gates::CheckResult& r) { return !r.Pass; });

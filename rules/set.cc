@@ -230,6 +230,9 @@ const chapter::Chapter* currentChapter() { return thisChapter; }
 
 std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
                                  const std::function<bool(const Meta&)>* keep, bool locate) const {
+  // A text box's fallback copy repeats the copy Word shows: linted once, on
+  // that copy (the writers carry its fixes to the other).
+  if (chapter::HasShadows(ch)) return run(chapter::WithoutShadows(ch), pid, keep, locate);
   runScope scope(ch);
   paragraphIndex index(ch);
   // Each rule's findings are completed and compacted in place and kept in

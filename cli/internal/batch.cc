@@ -20,7 +20,7 @@ int verifyChapterMatches(const IO& io, const std::string& chapterPath, const std
   auto bytes = base::ReadFile(chapterPath);
   if (!bytes.ok()) return fail(io, "reading %s: %v", chapterPath, bytes.error());
   auto ch = chapter::Load(*bytes);
-  if (!ch.ok()) return fail(io, "%v", ch.error());
+  if (!ch.ok()) return fail(io, "%s: %v", chapterPath, ch.error());
   if (ch->SourceSHA256.empty()) {
     note(io, "%s records no source checksum, so it cannot be checked against %s", chapterPath, input);
     return 0;

@@ -1,0 +1,140 @@
+// A text box that Word stores twice, through the commands: linted and
+// counted once, and every write made to both copies.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "base/json.h"
+#include "base/jsonparse.h"
+#include "cli/clitest.h"
+#include "docx/testing.h"
+
+namespace cli {
+namespace {
+
+using base::json::Json;
+using TextBoxCommand = clitest::Captured;
+
+std::string para(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+// Pid 0 holds the box, whose paragraph Word shows is pid 1 and whose older
+// copy is pid 2; pid 3 follows.
+std::string boxDocument() {
+  const std::string box = para("Keep the colour of the box in mind.");
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:r><w:t>The host paragraph says little.</w:t></w:r><w:r>"
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"wps\"><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/"
+      "drawingml/2006/wordprocessingDrawing\"><wp:extent cx=\"2000000\" cy=\"500000\"/><wp:docPr id=\"40\" "
+      "name=\"Box\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+      "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp xmlns:wps=\""
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:spPr/><wps:txbx><w:txbxContent>" +
+      box +
+      "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing>"
+      "</mc:Choice><mc:Fallback><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "style=\"width:150pt;height:40pt\"><v:textbox><w:txbxContent>" +
+      box +
+      "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" +
+      para("Nothing else here needs a change.")));
+}
+
+// The pids of the findings of a lint report.
+std::multiset<int64_t> findingPids(const Json& lint) {
+  std::multiset<int64_t> out;
+  for (const Json& f : lint["diagnostics"]) out.insert(f["pid"].get<int64_t>());
+  return out;
+}
+
+TEST_F(TextBoxCommand, TheOlderCopyIsNotLintedOrCounted) {
+  const std::string in = write("box.docx", boxDocument());
+  ASSERT_EQ(run({"extract", "-i", in, "-o", path("ch.json")}), 0) << err.str();
+  auto ch = base::json::Parse(read(path("ch.json")));
+  ASSERT_TRUE(ch.ok());
+  EXPECT_EQ((*ch)["paragraphs"][2]["text"], "Keep the colour of the box in mind.");
+  EXPECT_EQ((*ch)["paragraphs"][2]["shadowOf"], 1);
+  EXPECT_FALSE((*ch)["paragraphs"][1].contains("shadowOf"));
+
+  // One finding for the spelling, on the shown copy, and no "repeats"
+  // between the copies; the same from the chapter JSON.
+  for (const std::string& input : {in, path("ch.json")}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(run({"lint", "-i", input, "--json", "--fail-on", "never"}), 0) << err.str();
+    auto lint = base::json::Parse(out.str());
+    ASSERT_TRUE(lint.ok()) << out.str();
+    const std::multiset<int64_t> pids = findingPids(*lint);
+    EXPECT_EQ(pids.count(2), 0u) << out.str();
+    EXPECT_EQ(pids.count(1), 1u) << out.str();
+  }
+  ASSERT_LE(run({"review", "-i", in, "--json", "--fail-on", "never"}), 1) << err.str();
+  auto review = base::json::Parse(out.str());
+  ASSERT_TRUE(review.ok()) << out.str();
+  // The box's words once, and the last paragraph's (the host holds a
+  // drawing, so it reads as a figure and is not prose).
+  EXPECT_EQ((*review)["zororWords"], 8 + 6);
+}
+
+// An edit named on either copy, a comment and a mechanical fix are written
+// to both, and the readers see them whichever copy they read.
+TEST_F(TextBoxCommand, EveryWriteLandsOnBothCopies) {
+  const std::string in = write("box.docx", boxDocument());
+  for (int pid : {1, 2}) {
+    SCOPED_TRACE(pid);
+    const std::string edits = write(
+        "e.json", base::Sprintf(R"({"edits": [{"pid": %d, "find": "colour", "replace": "color"}],
+                                   "comments": [{"pid": %d, "find": "in mind", "text": "Which box?"}]})",
+                                pid, 3 - pid));
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 0) << out.str();
+    const std::string o = path("out" + std::to_string(pid) + ".docx");
+    ASSERT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 0) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_EQ((*rep)["applied"], 1);
+    EXPECT_EQ((*rep)["commentsApplied"], 1);
+
+    ASSERT_EQ(run({"extract", "-i", o, "-o", path("after.json")}), 0) << err.str();
+    auto after = base::json::Parse(read(path("after.json")));
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ((*after)["paragraphs"][1]["text"], "Keep the color of the box in mind.");
+    EXPECT_EQ((*after)["paragraphs"][2]["text"], "Keep the color of the box in mind.");
+    EXPECT_EQ((*after)["paragraphs"][2]["shadowOf"], 1);
+    EXPECT_EQ(run({"comments", "-i", o, "--json"}), 0) << err.str();
+    EXPECT_NE(out.str().find("Which box?"), std::string::npos) << out.str();
+
+    EXPECT_EQ(clitest::PandocRead(o, "reject").find("color "), std::string::npos);
+    const std::string accepted = clitest::PandocRead(o, "accept");
+    EXPECT_EQ(accepted.find("colour"), std::string::npos) << accepted;
+    const docx::testdoc::ClientTexts texts = docx::testdoc::ReadWithClients(o, dir().string());
+    if (texts.office) {
+      EXPECT_EQ(texts.office->find("colour"), std::string::npos) << *texts.office;
+    }
+  }
+
+  // Two different edits of the same words, one on each copy, are one
+  // overlap: refused in the forecast and by apply alike, the first written.
+  const std::string both = write("both.json", R"({"edits": [{"pid": 1, "find": "colour", "replace": "color"},
+                                                            {"pid": 2, "find": "colour", "replace": "hue"}]})");
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", both, "--mechanical=false", "--json"}), 1) << out.str();
+  auto forecast = base::json::Parse(out.str());
+  ASSERT_TRUE(forecast.ok()) << out.str();
+  EXPECT_TRUE((*forecast)["verdicts"][0]["pass"].get<bool>());
+  EXPECT_FALSE((*forecast)["verdicts"][1]["pass"].get<bool>());
+  ASSERT_EQ(run({"apply", "-i", in, "-o", path("both.docx"), "--edits", both, "--json"}), 1) << err.str();
+  auto applied = base::json::Parse(out.str());
+  ASSERT_TRUE(applied.ok()) << out.str();
+  ASSERT_EQ((*applied)["rejected"].size(), 1u);
+  EXPECT_EQ((*applied)["rejected"][0]["reason"], "overlap");
+  EXPECT_EQ((*applied)["rejected"][0]["edit"]["pid"], 2);
+
+  // A mechanical fix the rules find on the shown copy reaches the other.
+  const std::string fixed = path("fixed.docx");
+  ASSERT_EQ(run({"autofix", "-i", in, "-o", fixed}), 0) << err.str() << out.str();
+  ASSERT_EQ(run({"extract", "-i", fixed, "-o", path("fixed.json")}), 0) << err.str();
+  auto ch = base::json::Parse(read(path("fixed.json")));
+  ASSERT_TRUE(ch.ok());
+  EXPECT_EQ((*ch)["paragraphs"][1]["text"], (*ch)["paragraphs"][2]["text"]);
+  EXPECT_EQ((*ch)["paragraphs"][2]["text"], "Keep the color of the box in mind.");
+}
+
+}  // namespace
+}  // namespace cli
