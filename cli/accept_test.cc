@@ -129,9 +129,9 @@ TEST_F(AcceptCommand, EveryPartIsAcceptedAndCounted) {
   const std::string o = path("out.docx");
   EXPECT_EQ(run({"accept", "-i", in, "-o", o}), 0) << err.str();
   EXPECT_EQ(out.str(), "Accepted every tracked change into " + o +
-                           ": 2 insertions kept, 1 deletions removed.\n"
-                           "  in word/document.xml: 1 insertions kept, 0 deletions removed.\n"
-                           "  in word/footer.xml: 1 insertions kept, 1 deletions removed.\n" +
+                           ": 2 insertions kept, 1 deletion removed.\n"
+                           "  in word/document.xml: 1 insertion kept, 0 deletions removed.\n"
+                           "  in word/footer.xml: 1 insertion kept, 1 deletion removed.\n" +
                            kHistory);
   EXPECT_EQ(run({"accept", "-i", in, "-o", o, "--json"}), 0);
   auto rep = base::json::Parse(out.str());

@@ -386,7 +386,8 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   // the checksum of the input as read.
   const std::string ch = write("ch.json", chapterJSON(rev));
   EXPECT_EQ(run({"apply", "-i", rev, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0);
-  EXPECT_EQ(err.str(), "tovrel-prose apply: accepted 1 existing revision before writing.\n" + noDecisions());
+  // Said once the document is written, after the notes of the run.
+  EXPECT_EQ(err.str(), noDecisions() + "tovrel-prose apply: accepted 1 existing revision before writing.\n");
   EXPECT_EQ(bodyText(o), "Some new words here.\nOne more paragraph to edit.\n");
   auto d = docx::Open(o);
   ASSERT_TRUE(d.ok());
@@ -420,7 +421,7 @@ TEST_F(ApplyCommand, AcceptThatMergesParagraphsCarriesThePidsOver) {
   // document is written.
   const std::string head = "tovrel-prose apply: accepted 1 existing revision before writing.\n";
   EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0) << err.str();
-  EXPECT_EQ(err.str(), head);
+  EXPECT_EQ(err.str(), noDecisions() + head);
   EXPECT_EQ(bodyText(o), "First half and the remainder.\nA next paragraph stays.\n");
 
   // A quotation the paragraph never held is refused under its own number,

@@ -453,7 +453,7 @@ TEST_F(CheckEditCommand, AnEditWithoutReplaceIsRefusedNotADeletion) {
     EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 1);
     EXPECT_NE(out.str().find("edit 1 (paragraph 0) rejected:\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("  \u2717 missing_key: " + detail + "\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("0 of 1 edits passed the gates.\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("0 of 1 edit passed the gates.\n"), std::string::npos) << out.str();
 
     const std::string o = path("out.docx");
     EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 1);
@@ -501,7 +501,8 @@ TEST_F(CheckEditCommand, UnknownKeysAreNamed) {
                     Args{"apply", "-i", in, "-o", path("out.docx"), "--edits", edits, "--json"}}) {
     SCOPED_TRACE(args[0]);
     EXPECT_EQ(run(args), 0) << err.str();
-    EXPECT_EQ(err.str(), notes);
+    // apply assembles the rule set, and says which decisions it read.
+    EXPECT_EQ(err.str(), args[0] == "apply" ? notes + noDecisions() : notes);
     auto rep = base::json::Parse(out.str());
     ASSERT_TRUE(rep.ok()) << out.str();
     EXPECT_EQ((*rep)["unknownKeys"].dump(), keys);

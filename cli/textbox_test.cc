@@ -69,9 +69,9 @@ TEST_F(TextBoxCommand, TheOlderCopyIsNotLintedOrCounted) {
   ASSERT_LE(run({"review", "-i", in, "--json", "--fail-on", "never"}), 1) << err.str();
   auto review = base::json::Parse(out.str());
   ASSERT_TRUE(review.ok()) << out.str();
-  // The box's words once, and the last paragraph's (the host holds a
-  // drawing, so it reads as a figure and is not prose).
-  EXPECT_EQ((*review)["zororWords"], 8 + 6);
+  // The host's words (prose beside its drawing), the box's once, and the
+  // last paragraph's.
+  EXPECT_EQ((*review)["zororWords"], 5 + 8 + 6);
 }
 
 // An edit named on either copy, a comment and a mechanical fix are written

@@ -64,6 +64,7 @@ TEST(ColonLeadTest, ExemptParagraphsAndLeads) {
   EXPECT_EQ(found({tagged("INFOBOX", bad)}).size(), 1u);
   // The terms of a definition list, a number or a run of short terms.
   EXPECT_EQ(found({tagged("P", "100-199: informational, provisional, and rare.")}), std::vector<std::string>{});
+  EXPECT_EQ(found({tagged("P", "8080: the proxy, the cache, and the web.")}), std::vector<std::string>{});
   EXPECT_EQ(found({tagged("P", "Debug level: trace, info, and warn."), tagged("P", "Log file: one per day, per host, kept.")}),
             std::vector<std::string>{});
   EXPECT_EQ(found({tagged("P", bad), tagged("P", "It runs well.")}).size(), 1u);
