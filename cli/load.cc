@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "analysis/analysis.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "chapter/doctype.h"
@@ -31,7 +32,7 @@ namespace {
 // once the loader has said what it was reading.
 bool isFolder(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_directory(path, ec) && !ec;
+  return std::filesystem::is_directory(base::platform::FsPath(path), ec) && !ec;
 }
 
 cmdError folderError(const std::string& path) {
@@ -136,8 +137,8 @@ std::optional<cmdError> buildSet(ruleSetBundle& out, const chapter::Chapter* ch 
 
 std::string bookFilePath(const std::string& inputPath) {
   if (inputPath == "-") return "tovrel-book.yml";
-  std::filesystem::path dir = std::filesystem::path(inputPath).parent_path();
-  return (dir / "tovrel-book.yml").string();
+  std::filesystem::path dir = base::platform::FsPath(inputPath).parent_path();
+  return base::platform::PathText(dir / "tovrel-book.yml");
 }
 
 std::vector<std::string> ruleSetInputs(const std::string& profile, const std::string& inputPath) {
@@ -195,7 +196,7 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
     std::error_code ec;
     // Anything at that path counts, a folder too: its reading then fails
     // rather than the file being silently skipped.
-    if (std::filesystem::exists(book, ec)) {
+    if (std::filesystem::exists(base::platform::FsPath(book), ec)) {
       auto options = rules::LoadBookFile(book);
       if (!options.ok()) return failure("%v", options.error());
       for (const auto& [name, value] : *options) out.profile.Options[name] = value;
