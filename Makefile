@@ -3,6 +3,11 @@
 #               then apply its mechanical fixes and a small edit list
 #   make test   install what is missing, build, run the whole test suite,
 #               then again built with the sanitizers and plain allocations
+# And for Windows, cross-built here and tested under Wine:
+#   make windows        install what is missing, build the libraries from
+#                       Debian's sources, then build-windows/tovrel-prose.exe
+#                       and the test programs
+#   make test-windows   make windows, then run every test program under Wine
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,8 +20,12 @@ BIN := $(BUILD)/tovrel-prose
 SANITIZE_BUILD ?= $(BUILD)-sanitize
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+# The Windows build: the cross-built libraries live in its prefix/ (the
+# toolchain file finds them there), their sources in its src/.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_ENV = ZOROR_WINDOWS_PREFIX=$(abspath $(WINDOWS_BUILD))/prefix
 
-.PHONY: deps configure build program demo test test-release test-sanitize bench clean
+.PHONY: deps configure build program demo test test-release test-sanitize bench windows test-windows clean
 
 deps:
 	@./scripts/install-deps
@@ -55,5 +64,15 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+windows:
+	@./scripts/install-deps windows
+	@OUT=$(WINDOWS_BUILD) JOBS=$(JOBS) ./scripts/windows-deps
+	@$(WINDOWS_ENV) cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WINDOWS_ENV) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	@BUILD=$(WINDOWS_BUILD) JOBS=$(JOBS) ./scripts/test-windows
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(SANITIZE_BUILD) $(WINDOWS_BUILD)

@@ -1,8 +1,6 @@
-// The program entry: hands the build stamp and the arguments to the command
-// line and exits with the code it returns.
-#include <string>
-#include <vector>
-
+// The program entry: hands the build stamp and the arguments (in UTF-8 on
+// every system) to the command line and exits with the code it returns.
+#include "base/platform.h"
 #include "cli/frame.h"
 
 #ifndef ZOROR_VERSION
@@ -15,6 +13,5 @@
 int main(int argc, char** argv) {
   cli::Version = ZOROR_VERSION;
   cli::Commit = ZOROR_COMMIT;
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return cli::Main(args);
+  return cli::Main(base::platform::Arguments(argc, argv));
 }

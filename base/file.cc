@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/format.h"
+#include "base/platform.h"
 
 // The system's own calls where it has them. The portable build (any other
 // system, or ZOROR_PLAIN_MEMORY defined, the switch that also selects the
@@ -20,6 +21,9 @@
 #else
 #include <fstream>
 #include <iterator>
+#endif
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
 namespace base {
@@ -98,16 +102,17 @@ int streamError(int otherwise) { return errno != 0 ? errno : otherwise; }
 
 Result<std::string> ReadFile(const std::string& path) {
   std::error_code ec;
+  const std::filesystem::path p = platform::FsPath(path);
   // The POSIX form opens a directory and fails on reading it; say the same.
-  if (std::filesystem::is_directory(path, ec)) return osError("read", path, EISDIR);
+  if (std::filesystem::is_directory(p, ec)) return osError("read", path, EISDIR);
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(p, std::ios::binary);
   if (!in) {
-    const bool exists = std::filesystem::exists(path, ec);
+    const bool exists = std::filesystem::exists(p, ec);
     return osError("open", path, exists ? streamError(EACCES) : ENOENT);
   }
   std::string out;
-  const auto size = std::filesystem::file_size(path, ec);
+  const auto size = std::filesystem::file_size(p, ec);
   if (!ec && size > 0) out.reserve(static_cast<size_t>(size));
   errno = 0;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -118,18 +123,19 @@ Result<std::string> ReadFile(const std::string& path) {
 Error WriteFile(const std::string& path, std::string_view bytes, unsigned mode) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const bool existed = fs::exists(path, ec);
+  const fs::path p = platform::FsPath(path);
+  const bool existed = fs::exists(p, ec);
   errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
   if (!out) {
-    if (fs::is_directory(path, ec)) return osError("open", path, EISDIR);
-    const fs::path parent = fs::path(path).parent_path();
+    if (fs::is_directory(p, ec)) return osError("open", path, EISDIR);
+    const fs::path parent = p.parent_path();
     if (!parent.empty() && !fs::exists(parent, ec)) return osError("open", path, ENOENT);
     return osError("open", path, streamError(EACCES));
   }
   // A new file keeps only the permissions of `mode` among those the system
   // gave it: the same as the POSIX form for any mode without execute bits.
-  if (!existed) fs::permissions(path, ~fs::perms(mode) & fs::perms::mask, fs::perm_options::remove, ec);
+  if (!existed) fs::permissions(p, ~fs::perms(mode) & fs::perms::mask, fs::perm_options::remove, ec);
   errno = 0;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) return osError("write", path, streamError(EIO));
@@ -141,10 +147,116 @@ Error WriteFile(const std::string& path, std::string_view bytes, unsigned mode) 
 
 #endif
 
+#ifdef _WIN32
+
+namespace {
+
+// The file a path names, opened for nothing but its identity (a folder
+// too); shared every way, so that no other program is kept out.
+class identity {
+ public:
+  explicit identity(const std::string& path)
+      : h_(CreateFileW(platform::FsPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+    ok_ = h_ != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h_, &info_);
+  }
+  ~identity() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  identity(const identity&) = delete;
+  identity& operator=(const identity&) = delete;
+
+  // The volume and the file's index on it: the same for every spelling of
+  // one file (case, separators, short names, "\\?\", links).
+  bool operator==(const identity& o) const {
+    return ok_ && o.ok_ && info_.dwVolumeSerialNumber == o.info_.dwVolumeSerialNumber &&
+           info_.nFileIndexHigh == o.info_.nFileIndexHigh && info_.nFileIndexLow == o.info_.nFileIndexLow;
+  }
+
+ private:
+  HANDLE h_;
+  BY_HANDLE_FILE_INFORMATION info_{};
+  bool ok_ = false;
+};
+
+// The "\\?\" prefix taken off ("\\?\UNC\" back to "\\"), for the calls
+// that leave a prefixed path as it is.
+std::wstring unprefixed(std::wstring p) {
+  if (p.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + p.substr(7);
+  if (p.rfind(L"\\\\?\\", 0) == 0 || p.rfind(L"\\??\\", 0) == 0) return p.substr(4);
+  return p;
+}
+
+// A path as the system resolves it: absolute, "/" as "\", "." and ".."
+// gone, and its longest existing head in the long names and letter case
+// the folder holds, links followed. Empty when it cannot be made.
+std::wstring resolved(const std::string& path) {
+  const std::wstring given = unprefixed(platform::FsPath(path).native());
+  const DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(given.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return {};
+  full.resize(got);
+  // Walk up to the longest head that exists; the rest is appended as given.
+  std::wstring head = full, tail;
+  for (;;) {
+    HANDLE h = CreateFileW(head.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      std::wstring final(MAX_PATH, L'\0');
+      DWORD len = GetFinalPathNameByHandleW(h, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+      if (len >= final.size()) {
+        final.resize(len + 1);
+        len = GetFinalPathNameByHandleW(h, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+      }
+      CloseHandle(h);
+      if (len == 0 || len >= final.size()) return full;
+      final.resize(len);
+      head = unprefixed(final);
+      break;
+    }
+    const size_t cut = head.find_last_of(L'\\');
+    if (cut == std::wstring::npos || cut + 1 == head.size()) return full;
+    tail = head.substr(cut) + tail;
+    head.resize(cut);
+    if (!head.empty() && head.back() == L':') return full;  // a drive that is not there
+  }
+  if (!head.empty() && head.back() == L'\\' && !tail.empty()) head.pop_back();
+  return head + tail;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const identity ia(a);
+  const identity ib(b);
+  return ia == ib;
+}
+
+bool SameLocation(const std::string& a, const std::string& b) {
+  const std::wstring ra = resolved(a);
+  const std::wstring rb = resolved(b);
+  // File names on Windows match whatever their case.
+  return !ra.empty() && !rb.empty() &&
+         CompareStringOrdinal(ra.data(), int(ra.size()), rb.data(), int(rb.size()), TRUE) == CSTR_EQUAL;
+}
+
+#else
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   bool same = std::filesystem::equivalent(a, b, ec);
   return !ec && same;
 }
+
+bool SameLocation(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+#endif
 
 }  // namespace base

@@ -22,7 +22,15 @@ Result<std::string> ReadFile(const std::string& path);
 Error WriteFile(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // True when `a` and `b` name the same existing file, however they are
-// spelled (case on a case-insensitive file system, "./", links).
+// spelled (case on a case-insensitive file system, "./", links; on Windows
+// also "/" for "\", drive letters, short names, the "\\?\" prefix): on
+// Windows the volume and file index compared, elsewhere device and inode.
 bool SameFile(const std::string& a, const std::string& b);
+
+// True when `a` and `b` are the same path once made absolute and ".", ".."
+// and links are resolved, neither need exist: the test for files not yet
+// written. On Windows the existing part is read in the names and case the
+// folders hold (short names made long), and case does not count.
+bool SameLocation(const std::string& a, const std::string& b);
 
 }  // namespace base

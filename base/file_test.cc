@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace base {
 namespace {
@@ -29,13 +36,15 @@ class FileTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  // A name in the folder, given and returned in UTF-8 as the program's
+  // paths are.
+  std::string at(const std::string& name) const { return platform::PathText(dir_ / platform::FsPath(name)); }
 
   fs::path dir_;
 };
 
 std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::FsPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -134,6 +143,95 @@ TEST_F(FileTest, SameFileSeesThroughSpellings) {
     EXPECT_TRUE(SameFile(at("link.docx"), a));
   }
 }
+
+// Names in other scripts and beyond the Basic Multilingual Plane reach the
+// file system as themselves: the folder lists them under the same name, and
+// reading, writing and comparing find them by it.
+TEST_F(FileTest, NamesInAnyScriptAreThemselves) {
+  const std::string names[] = {"caf\u00e9.docx", "\u0401\u043b\u043a\u0430.docx", "notes \U0001F600.docx"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = at(name);
+    ASSERT_FALSE(WriteFile(path, name)) << path;
+    auto back = ReadFile(path);
+    ASSERT_TRUE(back.ok()) << back.error().message();
+    EXPECT_EQ(*back, name);
+    EXPECT_TRUE(SameFile(path, at("./" + name)));
+    EXPECT_FALSE(SameFile(path, at("b.docx")));
+  }
+  std::vector<std::string> listed;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+    listed.push_back(platform::PathText(e.path().filename()));
+  }
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> want(std::begin(names), std::end(names));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listed, want);
+}
+
+#ifdef _WIN32
+std::string upper(const std::string& utf8) {
+  std::wstring w = platform::FsPath(utf8).native();
+  CharUpperBuffW(w.data(), DWORD(w.size()));
+  return platform::PathText(fs::path(w));
+}
+
+std::string shortName(const std::string& utf8) {
+  const std::wstring w = platform::FsPath(utf8).native();
+  std::wstring out(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(w.c_str(), out.data(), DWORD(out.size()));
+  out.resize(n < out.size() ? n : 0);
+  return platform::PathText(fs::path(out));
+}
+
+// Every way Windows lets one spell a file names that file: what the guard
+// against writing over an input relies on. A file that exists is known by
+// its identity, one that does not yet by its resolved path.
+TEST_F(FileTest, EveryWindowsSpellingNamesTheOneFile) {
+  fs::create_directories(dir_ / "sub");
+  const std::string name = "Caf\u00e9 \u0401\u043b\u043a\u0430 \U0001F600 long chapter name.docx";
+  const std::string file = at(name);
+  ASSERT_FALSE(WriteFile(file, "x"));
+  const std::string other = at("other.docx");
+  ASSERT_FALSE(WriteFile(other, "x"));
+  const std::string dir = platform::PathText(dir_);
+  std::string slashed = file;
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  std::string lowDrive = file;
+  lowDrive[0] = char(std::tolower(static_cast<unsigned char>(lowDrive[0])));
+  const std::string shortened = shortName(file);
+  ASSERT_FALSE(shortened.empty());
+  ASSERT_NE(shortened, file) << "a long name has a short one";
+  const struct {
+    const char* how;
+    std::string path;
+  } spellings[] = {
+      {"letter case", upper(file)},
+      {"forward slashes", slashed},
+      {"a dot folder", dir + "\\.\\" + name},
+      {"into a folder and back", dir + "\\sub\\..\\" + name},
+      {"a lower-case drive letter", lowDrive},
+      {"the short name", shortened},
+      {"the long-path prefix", "\\\\?\\" + file},
+  };
+  for (const auto& s : spellings) {
+    SCOPED_TRACE(std::string(s.how) + ": " + s.path);
+    EXPECT_TRUE(SameFile(s.path, file));
+    EXPECT_TRUE(SameLocation(s.path, file));
+    EXPECT_FALSE(SameFile(s.path, other));
+    EXPECT_FALSE(SameLocation(s.path, other));
+  }
+  // Not yet written: the same place however spelled.
+  const std::string fresh = at("New \u00e9.docx");
+  EXPECT_FALSE(SameFile(fresh, fresh));
+  EXPECT_TRUE(SameLocation(upper(fresh), fresh));
+  EXPECT_TRUE(SameLocation(dir + "/sub/../New \u00e9.docx", fresh));
+  EXPECT_TRUE(SameLocation(shortName(dir) + "\\New \u00e9.docx", fresh));
+  EXPECT_FALSE(SameLocation(at("New e.docx"), fresh));
+}
+#endif
 
 }  // namespace
 }  // namespace base

@@ -1,10 +1,15 @@
 #include "base/platform.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
 #ifdef _WIN32
+#include <io.h>
 #include <process.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <cerrno>
 #else
 #include <unistd.h>
 #endif
@@ -98,5 +103,93 @@ long ProcessID() {
   return long(getpid());
 #endif
 }
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring out(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+HANDLE consoleHandle(std::FILE* f) {
+  const int fd = f ? _fileno(f) : -1;
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) ? h : INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+std::vector<std::string> Arguments(int, char**) {
+  std::vector<std::string> out;
+  int n = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!argv) return out;
+  for (int i = 1; i < n; ++i) out.push_back(narrow(argv[i]));
+  LocalFree(argv);
+  return out;
+}
+
+std::filesystem::path FsPath(std::string_view utf8) { return std::filesystem::path(wide(utf8)); }
+
+std::string PathText(const std::filesystem::path& p) { return narrow(p.native()); }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(FsPath(path).c_str(), wide(mode).c_str());
+}
+
+bool IsConsole(std::FILE* f) { return consoleHandle(f) != INVALID_HANDLE_VALUE; }
+
+bool WriteConsoleText(std::FILE* f, std::string_view utf8) {
+  HANDLE h = consoleHandle(f);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::wstring text = wide(utf8);
+  size_t done = 0;
+  while (done < text.size()) {
+    // Large writes to a console fail with not enough memory: at most 16K
+    // UTF-16 units a call, never splitting a surrogate pair.
+    DWORD chunk = DWORD(std::min<size_t>(text.size() - done, 16384));
+    if (done + chunk < text.size() && IS_HIGH_SURROGATE(text[done + chunk - 1])) --chunk;
+    DWORD wrote = 0;
+    if (!WriteConsoleW(h, text.data() + done, chunk, &wrote, nullptr) || wrote == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += wrote;
+  }
+  return true;
+}
+
+#else
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::filesystem::path FsPath(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string PathText(const std::filesystem::path& p) { return p.native(); }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+bool IsConsole(std::FILE*) { return false; }
+
+bool WriteConsoleText(std::FILE*, std::string_view) { return false; }
+
+#endif
 
 }  // namespace base::platform

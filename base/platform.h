@@ -1,6 +1,7 @@
 // What the program asks of the operating system beyond the standard
 // library: memory straight from the system, for large buffers that live in
-// a few big blocks, and the process id.
+// a few big blocks, the process id, and on Windows the edges where text
+// meets the system in UTF-16 (the command line, paths, the console).
 //
 // The XML trees of a book-sized part and the inflated parts themselves run
 // to tens of megabytes; faulting them in 4 KiB at a time costs more than
@@ -20,6 +21,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace base::platform {
 
@@ -54,5 +60,37 @@ void AdviseHugePages(void* p, size_t len);
 // The id of this process, to keep the names of scratch files made by
 // processes running side by side apart.
 long ProcessID();
+
+// Text at the edges. The program holds every argument and path as UTF-8;
+// Windows takes and gives them as UTF-16, and reads narrow text in the
+// ANSI code page, which cannot spell most names. So every path goes to the
+// file system through FsPath, and comes back through PathText.
+
+// The program's arguments after its name, in UTF-8. On Windows they are
+// taken from the wide command line (argv holds them in the ANSI code
+// page); elsewhere they are argv as it is.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// The path that the file-system calls of the standard library are given
+// for a UTF-8 path: as wide characters on Windows (a byte that is not
+// UTF-8 becomes U+FFFD), the bytes as they are elsewhere. Never throws.
+std::filesystem::path FsPath(std::string_view utf8);
+
+// A path's text in UTF-8, in the system's own separators.
+std::string PathText(const std::filesystem::path& p);
+
+// Opens the file at a UTF-8 path as a C stream (`mode` as std::fopen's,
+// ASCII); null with errno set when it cannot.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// True when `f` is a console (a Windows console window). Always false
+// elsewhere, where a terminal takes UTF-8 bytes as they are.
+bool IsConsole(std::FILE* f);
+
+// Writes UTF-8 text to the console `f` as UTF-16, so that a console in any
+// code page shows it; a byte that is not UTF-8 shows as U+FFFD. Each call
+// should hold whole characters. False when the console refused it
+// (errno set); also false, writing nothing, where IsConsole is false.
+bool WriteConsoleText(std::FILE* f, std::string_view utf8);
 
 }  // namespace base::platform

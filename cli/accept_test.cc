@@ -177,8 +177,9 @@ TEST_F(AcceptCommand, UsageErrorsAndFailures) {
       {{"accept", "-i", in}, 2, "tovrel-prose: accept needs an output file: -o chapter_accepted.docx\n"},
       {{"accept", "-i", in, "-o", ""}, 2, "tovrel-prose: accept needs an output file: -o chapter_accepted.docx\n"},
       {{"accept", "-i", in, "-o", path("a.docx"), "-o", path("b.docx")}, 2,
-       "invalid value \"" + path("b.docx") + "\" for flag -o: -o given twice (\"" + path("a.docx") + "\" and \"" +
-           path("b.docx") + "\"): -o names the output document; use --report <file> for the report\n"},
+       "invalid value " + clitest::Quoted(path("b.docx")) + " for flag -o: -o given twice (" +
+           clitest::Quoted(path("a.docx")) + " and " + clitest::Quoted(path("b.docx")) +
+           "): -o names the output document; use --report <file> for the report\n"},
       {{"accept", "-i", missing, "-o", path("o.docx")}, 3,
        "tovrel-prose: reading " + missing + ": open " + missing + ": no such file or directory\n"},
       {{"accept", "-i", in, "-o", unwritable}, 3, "tovrel-prose: writing " + unwritable + ": "},
@@ -197,7 +198,7 @@ TEST_F(AcceptCommand, RefusesToWriteOverItsInput) {
   const std::string original = read(kRevisions);
   const std::string in = copy(kRevisions, "in.docx");
   fs::create_directories(dir() / "sub");
-  fs::create_symlink(in, path("link.docx"));
+  link(in, "link.docx");
   fs::create_hard_link(in, path("hard.docx"));
   const std::string spellings[] = {
       in,
@@ -252,6 +253,7 @@ std::string pandocText(const std::string& path) {
 }
 
 TEST_F(AcceptCommand, AcceptedDocumentsReadInPandoc) {
+  if (docx::testdoc::ClientsHidden()) GTEST_SKIP() << "pandoc is hidden: accepted documents not read by pandoc";
   ASSERT_EQ(std::system("pandoc --version >/dev/null 2>&1"), 0) << "pandoc is needed: run scripts/install-deps";
   struct Case {
     std::string fixture, accepted, gone;

@@ -148,8 +148,8 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
   // Nothing refused, nothing applied: exit 0 and no voice.
   const std::string none = write("none.json", editList(""));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--json"}), 0);
-  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": \"" + o +
-                           "\",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"rejected\": []\n}\n");
+  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": " + clitest::JSONString(o) +
+                           ",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"rejected\": []\n}\n");
 }
 
 TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
@@ -217,8 +217,8 @@ TEST_F(ApplyCommand, UsageErrorsAndFailures) {
   };
   const Case cases[] = {
       {{"apply", "-i", in, "-o", o}, 2, "tovrel-prose: apply needs -i, -o, and --edits\n"},
-      {{"apply", "-i", in, "-o", o, "-o", path("b.docx"), "--edits", edits}, 2, "invalid value \"" + path("b.docx") +
-                                                                                   "\" for flag -o: -o given twice…"},
+      {{"apply", "-i", in, "-o", o, "-o", path("b.docx"), "--edits", edits}, 2,
+       "invalid value " + clitest::Quoted(path("b.docx")) + " for flag -o: -o given twice…"},
       {{"apply", "-i", missing, "-o", o, "--edits", edits, "--layer", "--accept"}, 3,
        "tovrel-prose: reading " + missing + ": …"},
       {{"apply", "-i", in, "-o", o, "--edits", edits, "--layer", "--accept"}, 2,

@@ -148,8 +148,8 @@ TEST_F(AutofixCommand, ReportsAndExitCodes) {
 
   // The report after writing, with the author as given.
   EXPECT_EQ(run({"autofix", "-i", in, "-o", o, "--json", "--author", ""}), 0);
-  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": \"" + o +
-                           "\",\n  \"author\": \"\",\n  \"applied\": 5,\n  \"rejected\": []\n}\n");
+  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": " + clitest::JSONString(o) +
+                           ",\n  \"author\": \"\",\n  \"applied\": 5,\n  \"rejected\": []\n}\n");
 
   // Nothing to fix: a real run still writes its output; JSON is the empty
   // edit list in both runs.
@@ -224,8 +224,8 @@ TEST_F(AutofixCommand, NoOutputReplacesAnInput) {
       {"--report over -i in a dry run", {"--dry-run", "--report", spelled}, kSameFile},
       {"--report over the profile", {"--dry-run", "--report", profile, "--profile", profile}, kSameFile},
       {"--report over -o", {"-o", fresh, "--report", (dir() / "sub" / ".." / "fresh.docx").string()},
-       "tovrel-prose: the output files must not be the same file (-o and --report both name \"" +
-           (dir() / "sub" / ".." / "fresh.docx").string() + "\")\n"},
+       "tovrel-prose: the output files must not be the same file (-o and --report both name " +
+           clitest::Quoted((dir() / "sub" / ".." / "fresh.docx").string()) + ")\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,8 +9,12 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "base/file.h"
+#include "base/format.h"
+#include "base/json.h"
+#include "base/platform.h"
 #include "cli/frame.h"
 #include "docx/testing.h"
 
@@ -53,13 +57,16 @@ class Captured : public ::testing::Test {
     return Main(io(), args);
   }
 
-  // A path inside the scratch folder.
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // A path inside the scratch folder, names in UTF-8 as the program's are.
+  std::string path(const std::string& name) const {
+    return base::platform::PathText(dir_ / base::platform::FsPath(name));
+  }
 
   // Copies `fixture` into the scratch folder as `name` and returns its path.
   std::string copy(const std::string& fixture, const std::string& name) {
     std::string to = path(name);
-    std::filesystem::copy_file(fixture, to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(base::platform::FsPath(fixture), base::platform::FsPath(to),
+                               std::filesystem::copy_options::overwrite_existing);
     return to;
   }
 
@@ -68,6 +75,16 @@ class Captured : public ::testing::Test {
     std::string to = path(name);
     EXPECT_FALSE(base::WriteFile(to, bytes)) << to;
     return to;
+  }
+
+  // A second name for `target` in the scratch folder: a symbolic link where
+  // the system makes them, else a hard link (MinGW's runtime makes no
+  // symbolic links). Returns its path.
+  std::string link(const std::string& target, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::create_symlink(target, path(name), ec);
+    if (ec) std::filesystem::create_hard_link(target, path(name));
+    return path(name);
   }
 
   // The bytes of `p`, or "<missing>".
@@ -129,6 +146,16 @@ inline std::string PandocRead(const std::string& path, const std::string& mode) 
   EXPECT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=" + mode + " --wrap=none -t plain '" + path + "' 2>&1", text))
       << text;
   return Squeeze(text);
+}
+
+// `text` as a message's %q and as a JSON string write it: the tests spell a
+// path the program quotes with the helpers the program uses (on Windows the
+// "\" of a path comes out doubled).
+inline std::string Quoted(const std::string& text) { return base::Sprintf("%q", text); }
+inline std::string JSONString(const std::string& text) {
+  std::string json = base::json::Encode(base::json::Value(text)).value();
+  if (json.ends_with('\n')) json.pop_back();
+  return json;
 }
 
 // What every command prints when its output names its input.

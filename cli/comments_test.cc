@@ -72,8 +72,8 @@ TEST_F(CommentsCommand, JSONReports) {
        "{\n  \"schema\": \"tovrel-zoror/comments@1\",\n  \"source\": \"../docx/testdata/pandoc-chapter.docx\",\n"
        "  \"count\": 0,\n  \"comments\": null\n}\n"},
       {write("two.docx", twoComments()),
-       "{\n  \"schema\": \"tovrel-zoror/comments@1\",\n  \"source\": \"" + path("two.docx") +
-           "\",\n  \"count\": 2,\n  \"orphans\": 1,\n  \"comments\": [\n"
+       "{\n  \"schema\": \"tovrel-zoror/comments@1\",\n  \"source\": " + clitest::JSONString(path("two.docx")) +
+           ",\n  \"count\": 2,\n  \"orphans\": 1,\n  \"comments\": [\n"
            "    {\n      \"id\": 3,\n      \"author\": \"Ann Editor\",\n      \"initials\": \"AE\",\n"
            "      \"text\": \"Source?\",\n      \"pid\": 1,\n      \"anchor\": \"key claim\"\n    },\n"
            "    {\n      \"id\": 7,\n      \"author\": \"Bo\",\n      \"text\": \"Loose note\\nsecond line\",\n"
@@ -96,7 +96,7 @@ TEST_F(CommentsCommand, JSONReports) {
 TEST_F(CommentsCommand, UsageErrorsFailuresAndRefusals) {
   const std::string original = read(kSample);
   const std::string in = copy(kSample, "sample.docx");
-  std::filesystem::create_symlink(in, path("link.docx"));
+  link(in, "link.docx");
   const std::string missing = path("missing.docx");
   const std::string unwritable = path("no/dir/c.txt");
   const std::string same =

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.h"
 #include "cli/commands.h"
 #include "cli/load.h"
 #include "corpus/corpus.h"
@@ -63,7 +64,7 @@ struct corpusFlags {
 };
 
 std::string baseName(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
+  std::string name = base::platform::PathText(base::platform::FsPath(path).filename());
   return name.empty() ? path : name;
 }
 
@@ -73,7 +74,7 @@ loaded<std::vector<corpus::Pair>> loadCorpus(const corpusFlags& f) {
   auto pairs = corpus::Load(*f.corpus);
   if (pairs.ok()) return std::move(*pairs);
   std::error_code ec;
-  if (!f.fs->IsSet("corpus") && !std::filesystem::exists(*f.corpus, ec)) {
+  if (!f.fs->IsSet("corpus") && !std::filesystem::exists(base::platform::FsPath(*f.corpus), ec)) {
     return failure("%v (name the corpus file with --corpus)", pairs.error());
   }
   return failure("%v", pairs.error());

@@ -131,7 +131,7 @@ TEST_F(ExtractCommand, RefusesToWriteOverItsInput) {
   const std::string original = read(kSample);
   const std::string in = copy(kSample, "sample.docx");
   std::filesystem::create_directories(dir() / "sub");
-  std::filesystem::create_symlink(in, path("link.docx"));
+  link(in, "link.docx");
   const std::string spellings[] = {
       in,
       (dir() / "." / "sample.docx").string(),

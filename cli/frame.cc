@@ -1,9 +1,7 @@
 #include "cli/frame.h"
 
-#include <filesystem>
 #include <iostream>
 #include <iterator>
-#include <system_error>
 
 #include "base/file.h"
 #include "base/utf8.h"
@@ -78,11 +76,7 @@ base::Error writeOutput(const IO& io, const std::string& path, std::string_view 
 }
 
 bool samePath(const std::string& a, const std::string& b) {
-  if (a == b || base::SameFile(a, b)) return true;
-  std::error_code ea, eb;
-  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
-  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
-  return !ea && !eb && ca == cb;
+  return a == b || base::SameFile(a, b) || base::SameLocation(a, b);
 }
 
 int refuseOutputOverInput(const IO& io, const std::string& output,

@@ -286,8 +286,8 @@ TEST_F(Output, OneFileNamedByTwoOutputsIsRefused) {
   }
   err.clear();
   EXPECT_EQ(refuseSharedOutput(io(), {{"-o", a}, {"--suggest", viaDot}}), 2);
-  EXPECT_EQ(err.str(), "tovrel-prose: the output files must not be the same file (-o and --suggest both name \"" +
-                           viaDot + "\")\n");
+  EXPECT_EQ(err.str(), "tovrel-prose: the output files must not be the same file (-o and --suggest both name " +
+                           base::Sprintf("%q", viaDot) + ")\n");
   // An input that does not exist yet is still the path it names.
   EXPECT_EQ(refuseOutputOverInput(io(), viaDot, {a}), 2);
   EXPECT_EQ(refuseOutputOverInput(io(), b, {a, "-", ""}), 0);

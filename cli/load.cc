@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "base/file.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "chapter/doctype.h"
@@ -35,7 +36,7 @@ namespace {
 // once the loader has said what it was reading.
 bool isFolder(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_directory(path, ec) && !ec;
+  return std::filesystem::is_directory(base::platform::FsPath(path), ec) && !ec;
 }
 
 cmdError folderError(const std::string& path) {
@@ -186,22 +187,22 @@ std::optional<cmdError> buildSet(ruleSetBundle& out, const chapter::Chapter* ch 
 
 std::string bookFilePath(const std::string& inputPath) {
   if (inputPath == "-") return "tovrel-book.yml";
-  std::filesystem::path dir = std::filesystem::path(inputPath).parent_path();
-  return (dir / "tovrel-book.yml").string();
+  std::filesystem::path dir = base::platform::FsPath(inputPath).parent_path();
+  return base::platform::PathText(dir / "tovrel-book.yml");
 }
 
 std::string sourceDocumentPath(const chapter::Chapter& ch, const std::string& inputPath) {
   // A Word document is its own source, whatever path its chapter records.
   if (ch.SourcePath.empty() || ch.SourcePath == inputPath || isDocxPath(inputPath)) return inputPath;
-  std::filesystem::path source(ch.SourcePath);
+  std::filesystem::path source = base::platform::FsPath(ch.SourcePath);
   if (source.is_relative()) {
     const std::filesystem::path dir =
-        inputPath == "-" ? std::filesystem::path() : std::filesystem::path(inputPath).parent_path();
+        inputPath == "-" ? std::filesystem::path() : base::platform::FsPath(inputPath).parent_path();
     source = dir / source;
   }
   std::error_code ec;
   if (!std::filesystem::exists(source, ec)) return inputPath;
-  return source.string();
+  return base::platform::PathText(source);
 }
 
 std::string bookFilePathFor(const chapter::Chapter* ch, const std::string& inputPath) {
@@ -326,7 +327,7 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
     std::error_code ec;
     // Anything at that path counts, a folder too: its reading then fails
     // rather than the file being silently skipped.
-    if (std::filesystem::exists(book, ec)) {
+    if (std::filesystem::exists(base::platform::FsPath(book), ec)) {
       std::vector<std::string> unknown;
       auto options = rules::LoadBookFile(book, &unknown);
       if (!options.ok()) return failure("%v", options.error());

@@ -460,7 +460,7 @@ TEST_F(Loaders, OffSwitchesRulesOffUnlessALongerKeySaysOn) {
 TEST_F(Loaders, PerBookDecisionsBesideTheInput) {
   std::filesystem::create_directories(dir() / "book");
   const std::string input = path("book/ch01.json");
-  const std::string book = path("book/tovrel-book.yml");
+  const std::string book = bookFilePath(input);
   auto load = [&](const std::string& in, ruleSetBundle& rs) {
     err.clear();
     return loadRuleSetForOff("auto", nullptr, in, "", rs);

@@ -88,7 +88,7 @@ TEST_F(StylesCommand, ActionsAndUsage) {
       {{"styles", "fix"}, 2, "tovrel-prose styles: unknown action \"fix\" (report, apply or catalog)\n\nUsage of tovrel-prose styles:\n…"},
       {{"styles", "report"}, 2, "tovrel-prose styles: -i is required\n"},
       {{"styles", "apply", "-i", in}, 2, "tovrel-prose styles apply: -o is required\n"},
-      {{"styles", "apply", "-i", in, "-o", o, "-o", path("b.docx")}, 2, "invalid value \"" + path("b.docx") + "\" for flag -o: -o given twice…"},
+      {{"styles", "apply", "-i", in, "-o", o, "-o", path("b.docx")}, 2, "invalid value " + clitest::Quoted(path("b.docx")) + " for flag -o: -o given twice…"},
       {{"styles", "report", "-i", path("gone.docx")}, 3, "tovrel-prose styles: reading " + path("gone.docx") + ": …"},
       {{"styles", "apply", "-i", path("gone.docx"), "-o", o}, 3, "tovrel-prose styles: reading " + path("gone.docx") + ": …"},
   };
@@ -183,8 +183,8 @@ TEST_F(StylesCommand, TheReport) {
   EXPECT_EQ(run({"styles", "report", "-i", house}), 0);
   EXPECT_EQ(out.str(), house + "\n  paragraphs      1\n  unstyled        0\n  to re-style     0\n  needs a person  0\n");
   EXPECT_EQ(run({"styles", "report", "-i", house, "--json"}), 0);
-  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/styles@1\",\n  \"sourcePath\": \"" + house +
-                           "\",\n  \"generation\": \"author-guide\",\n  \"paragraphs\": 1,\n  \"unstyled\": 0,\n"
+  EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/styles@1\",\n  \"sourcePath\": " + clitest::JSONString(house) +
+                           ",\n  \"generation\": \"author-guide\",\n  \"paragraphs\": 1,\n  \"unstyled\": 0,\n"
                            "  \"missingStyles\": null,\n  \"confident\": null,\n  \"needsReview\": null\n}\n");
 }
 

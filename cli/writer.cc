@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -19,7 +21,12 @@ FileWriter::FileWriter(std::FILE* f) : f_(f) {
 
 base::Error FileWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return {};
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size() || std::fflush(f_) != 0) {
+  // A Windows console shows UTF-16 right whatever its code page; a file or
+  // a pipe gets the bytes as they are, the same as on any other system.
+  const bool wrote = base::platform::IsConsole(f_)
+                         ? base::platform::WriteConsoleText(f_, bytes)
+                         : std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size() && std::fflush(f_) == 0;
+  if (!wrote) {
     return base::Error::New(std::string("write: ") + std::strerror(errno));
   }
   return {};

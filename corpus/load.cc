@@ -13,6 +13,7 @@
 
 #include "base/format.h"
 #include "base/jsonparse.h"
+#include "base/platform.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "corpus/corpus.h"
@@ -465,7 +466,7 @@ base::Error loadLines(reader& r, listSizer& sizer, const std::string& path, std:
 }  // namespace
 
 base::Result<std::vector<Pair>> Load(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = base::platform::OpenFile(path, "rb");
   if (f == nullptr) {
     return base::Errorf("reading corpus %s: %w", path,
                         base::Error::New(base::Sprintf("open %s: %s", path, reason(errno))));
@@ -477,7 +478,7 @@ base::Result<std::vector<Pair>> Load(const std::string& path) {
     return base::Errorf("reading corpus %s: %w", path, r.error() ? r.error() : base::Error::New("EOF"));
   }
   std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
+  const uintmax_t size = std::filesystem::file_size(base::platform::FsPath(path), ec);
   listSizer sizer(r, ec ? 0 : static_cast<uint64_t>(size));
   base::Error err = first == '[' ? loadArray(r, sizer, path, pairs) : loadLines(r, sizer, path, pairs);
   if (err) return err;

@@ -11,6 +11,7 @@
 #include "base/platform.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/testing.h"
 #include "docx/zip.h"
 
 namespace docx {
@@ -36,8 +37,12 @@ std::string pandocText(const std::string& path) {
 }
 
 TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
-  ASSERT_EQ(std::system("pandoc --version >/dev/null 2>&1"), 0)
-      << "pandoc is needed: run scripts/install-deps";
+  // Without the real clients the parts are still compared; the case says
+  // it skipped pandoc's reading.
+  const bool pandoc = !testdoc::ClientsHidden();
+  if (pandoc) {
+    ASSERT_EQ(std::system("pandoc --version >/dev/null 2>&1"), 0) << "pandoc is needed: run scripts/install-deps";
+  }
   fs::path dir = fs::temp_directory_path() / ("zoror-realdocs-" + std::to_string(base::platform::ProcessID()));
   fs::create_directories(dir);
   for (const char* fixture : kFixtures) {
@@ -47,7 +52,9 @@ TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
     std::string out = (dir / fs::path(fixture).filename()).string();
     ASSERT_FALSE((*d)->Save(out)) << out;
 
-    EXPECT_EQ(pandocText(out), pandocText(fixture));
+    if (pandoc) {
+      EXPECT_EQ(pandocText(out), pandocText(fixture));
+    }
 
     auto saved = Open(out);
     ASSERT_TRUE(saved.ok()) << saved.error().message();
@@ -67,6 +74,7 @@ TEST(RealDocuments, UntouchedSaveReadsTheSameAndKeepsOtherPartsByteForByte) {
     }
   }
   fs::remove_all(dir);
+  if (!pandoc) GTEST_SKIP() << "pandoc is hidden: the saved documents not read by pandoc";
 }
 
 }  // namespace

@@ -259,11 +259,17 @@ inline std::optional<std::string> PartXML(Document& d, std::string_view name) {
 
 // ---- Real clients: other programs reading what we wrote ----
 
-// True when `name` is a command on the PATH. ZOROR_NO_REAL_CLIENTS set and
-// not empty hides every tool: the sanitizer run leaves reading our output
-// with other programs to the plain run, whose documents are the same.
+// True when ZOROR_NO_REAL_CLIENTS is set and not empty, which hides every
+// tool: the sanitizer run leaves reading our output with other programs to
+// the plain run, whose documents are the same, and the Windows run has none.
+inline bool ClientsHidden() {
+  const char* off = std::getenv("ZOROR_NO_REAL_CLIENTS");
+  return off && *off;
+}
+
+// True when `name` is a command on the PATH and the tools are not hidden.
 inline bool HaveTool(const std::string& name) {
-  if (const char* off = std::getenv("ZOROR_NO_REAL_CLIENTS"); off && *off) return false;
+  if (ClientsHidden()) return false;
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -122,11 +127,22 @@ TEST(SerializeString, MatchesTheRulesAtEveryAlignment) {
 // bytes of a page must be read without touching the next one, which here
 // would stop the test with a fault.
 TEST(SerializeString, NeverReadsIntoTheNextPage) {
+#ifdef _WIN32
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  const size_t page = info.dwPageSize;
+  void* m = VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(m, nullptr);
+  char* base = static_cast<char*>(m);
+  DWORD was = 0;
+  ASSERT_TRUE(VirtualProtect(base + page, page, PAGE_NOACCESS, &was));
+#else
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
   void* m = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(m, MAP_FAILED);
   char* base = static_cast<char*>(m);
   ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+#endif
   char* const end = base + page;
   for (const std::string& s : cases()) {
     for (StringRole role : kRoles) {
@@ -140,7 +156,11 @@ TEST(SerializeString, NeverReadsIntoTheNextPage) {
       }
     }
   }
+#ifdef _WIN32
+  VirtualFree(m, 0, MEM_RELEASE);
+#else
   munmap(m, 2 * page);
+#endif
 }
 
 // Whole trees: names, values and text longer than a block, at the

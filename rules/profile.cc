@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/format.h"
+#include "base/platform.h"
 #include "base/utf8.h"
 #include "base/yaml.h"
 #include "rules/glob.h"
@@ -230,7 +231,7 @@ bool looksLikePath(std::string_view text) {
   if (endsWith(text, ".yml") || endsWith(text, ".yaml")) return true;
   if (text.empty()) return false;
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(std::string(text)), ec) && !ec;
+  return std::filesystem::exists(base::platform::FsPath(text), ec) && !ec;
 }
 
 base::Result<Profile> LoadProfile(std::string_view name) {
