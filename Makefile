@@ -67,6 +67,9 @@ bench: deps
 windows:
 	@./scripts/install-deps windows
 	@OUT=$(WINDOWS_BUILD) JOBS=$(JOBS) ./scripts/windows-deps
+	@# Wine makes its prefix on first use: made here once, before the build
+	@# runs its generators side by side under it and they race to make it.
+	@./scripts/wine-run wineboot -i >/dev/null 2>&1 || true
 	@$(WINDOWS_ENV) cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(WINDOWS_ENV) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
