@@ -460,6 +460,7 @@ TEST_F(CheckEditCommand, AnEditWithoutReplaceIsRefusedNotADeletion) {
     EXPECT_NE(out.str().find("paragraph 0 \u2014 missing_key: " + detail), std::string::npos) << out.str();
     // Nothing was written over the quotation, in either reading.
     for (const char* mode : {"accept", "reject"}) {
+      if (!docx::testdoc::HaveTool("pandoc")) break;
       EXPECT_NE(clitest::PandocRead(o, mode).find("Every chapter begins with a question."), std::string::npos);
     }
   }

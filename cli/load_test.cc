@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "base/format.h"
+#include "base/platform.h"
 #include "chapter/extract.h"
 #include "cli/clitest.h"
 #include "styles/styles.h"
@@ -591,15 +593,24 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
         "paragraphs": [{"pid": 0, "tag": "P", "text": "The data is here.", "editable": true}]})",
                          source);
   };
+  // Paths joined as the program joins them ("\\" between parts on Windows).
+  auto joined = [](const std::string& a, const std::string& b) {
+    return base::platform::PathText(base::platform::FsPath(a) / base::platform::FsPath(b));
+  };
+  const std::string kBook = "tovrel-book.yml";
   struct Case {
     const char* name;
-    std::string source, folder, book;  // book: "" when none is read
+    std::string source, folder;
+    // The decisions file read, given the prefix of the folder the command
+    // runs from; null when none is read.
+    std::function<std::string(const std::string&)> book;
   };
   const Case cases[] = {
-      {"relative to the JSON", "../book/ch01.docx", "json", "json/../book/tovrel-book.yml"},
-      {"absolute", path("book/ch01.docx"), "json", path("book/tovrel-book.yml")},
-      {"not found: beside the JSON", "book/ch01.docx", "json", ""},
-      {"no source recorded", "", "book", "book/tovrel-book.yml"},
+      {"relative to the JSON", "../book/ch01.docx", "json",
+       [&](const std::string& p) { return joined(joined(p + "json", "../book"), kBook); }},
+      {"absolute", path("book/ch01.docx"), "json", [&](const std::string&) { return joined(path("book"), kBook); }},
+      {"not found: beside the JSON", "book/ch01.docx", "json", nullptr},
+      {"no source recorded", "", "book", [&](const std::string& p) { return joined(p + "book", kBook); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -615,16 +626,16 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
       ruleSetBundle rs;
       ASSERT_EQ(loadRuleSetForOff("auto", &ch, input, "", rs), 0) << err.str();
       std::vector<std::string> want;
-      if (c.book.empty()) {
-        want = {"no per-book decisions file at " + prefix + c.folder + "/tovrel-book.yml, so none apply"};
+      if (!c.book) {
+        want = {"no per-book decisions file at " + joined(prefix + c.folder, kBook) + ", so none apply"};
       } else {
-        const std::string read = c.book.starts_with("/") ? c.book : prefix + c.book;
+        const std::string read = c.book(prefix);
         want = {"per-book decisions read from " + read,
                 read + ": the key \"decision\" is not one a decisions file has (schema, decisions), so it was "
                        "ignored"};
       }
       EXPECT_EQ(rs.notes, want);
-      EXPECT_EQ(rs.profile.Option("book-data-verb"), c.book.empty() ? "" : "plural");
+      EXPECT_EQ(rs.profile.Option("book-data-verb"), c.book ? "plural" : "");
       // lint and check-edit, given the same JSON, read the same file.
       const std::string edits = write("edits.json", R"({"edits": []})");
       for (const Args& args : {Args{"lint", "-i", input}, Args{"check-edit", "--chapter", input, "--edits", edits}}) {

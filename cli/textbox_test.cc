@@ -101,9 +101,11 @@ TEST_F(TextBoxCommand, EveryWriteLandsOnBothCopies) {
     EXPECT_EQ(run({"comments", "-i", o, "--json"}), 0) << err.str();
     EXPECT_NE(out.str().find("Which box?"), std::string::npos) << out.str();
 
-    EXPECT_EQ(clitest::PandocRead(o, "reject").find("color "), std::string::npos);
-    const std::string accepted = clitest::PandocRead(o, "accept");
-    EXPECT_EQ(accepted.find("colour"), std::string::npos) << accepted;
+    if (docx::testdoc::HaveTool("pandoc")) {
+      EXPECT_EQ(clitest::PandocRead(o, "reject").find("color "), std::string::npos);
+      const std::string accepted = clitest::PandocRead(o, "accept");
+      EXPECT_EQ(accepted.find("colour"), std::string::npos) << accepted;
+    }
     const docx::testdoc::ClientTexts texts = docx::testdoc::ReadWithClients(o, dir().string());
     if (texts.office) {
       EXPECT_EQ(texts.office->find("colour"), std::string::npos) << *texts.office;
