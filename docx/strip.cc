@@ -15,6 +15,7 @@
 #include "docx/internal/history.h"
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
+#include "docx/internal/styles.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -206,8 +207,7 @@ bool carries(const xml::MainNames& names, const xml::NodeReader& read, size_t gr
   const std::string_view prefix = names.prefix();
   if (offValue(read.attrUnder(e, prefix, "val"))) return false;
   if (group == kShadingGroup) {
-    std::string_view fill = read.attrUnder(e, prefix, "fill");
-    return !fill.empty() && fill != "auto" && fill != "FFFFFF";
+    return isRealFill(read.attrUnder(e, prefix, "fill"));
   }
   if (group == kFontsGroup) {
     for (std::string_view k : kLatinFaces) {
