@@ -1,0 +1,229 @@
+// The labelled edits of testdata/labelled.tsv: edits written against the
+// committed real documents, each labelled good, harmful or borderline (and
+// with the kind of change it makes) before the gates were taught that
+// kind. Each is judged on its own, as check-edit judges a list of one
+// edit. The test prints, per kind, how many harmful edits passed and how
+// many good ones were refused, and fails when a harmful edit of an enforced
+// kind passes or any good edit of an enforced kind is refused. Borderline
+// edits are counted and never fail.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "chapter/extract.h"
+#include "docx/document.h"
+#include "gates/gates.h"
+
+namespace gates {
+namespace {
+
+// The kinds whose harmful edits must be refused and whose good edits must
+// pass. A kind is listed here once the gates judge it; the others are only
+// counted.
+const std::set<std::string> kEnforcedKinds = {
+    // Facts the gates kept before the labelled set was written.
+    "digit",
+    "link",
+    "identifier",
+    "copyedit",
+};
+
+const char kSet[] = "testdata/labelled.tsv";
+
+struct labelled {
+  int line = 0;
+  std::string doc;  // from the repository's root
+  chapter::Edit edit;
+  std::string label;  // "good", "harmful" or "borderline"
+  std::string kind;
+  std::string note;
+};
+
+// A column of the file: tab, line break and backslash come escaped.
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out.push_back(s[i]);
+      continue;
+    }
+    switch (s[++i]) {
+      case 't': out.push_back('\t'); break;
+      case 'n': out.push_back('\n'); break;
+      case '\\': out.push_back('\\'); break;
+      default: out.push_back('\\'); out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> cols;
+  size_t at = 0;
+  while (true) {
+    const size_t tab = line.find('\t', at);
+    cols.push_back(unescape(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at)));
+    if (tab == std::string::npos) break;
+    at = tab + 1;
+  }
+  return cols;
+}
+
+// Columns: doc, pid, occurrence, intent, find, replace, label, kind, note.
+struct setFile {
+  std::vector<labelled> rows;
+  std::vector<std::string> faults;
+};
+
+setFile readSet() {
+  setFile f;
+  std::ifstream in(kSet);
+  if (!in) {
+    f.faults.push_back(std::string("cannot read ") + kSet);
+    return f;
+  }
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (line.empty() || line[0] == '#' || line.starts_with("doc\t")) continue;
+    const std::vector<std::string> c = splitTabs(line);
+    if (c.size() < 8) {
+      f.faults.push_back("line " + std::to_string(n) + ": fewer than eight columns");
+      continue;
+    }
+    labelled r;
+    r.line = n;
+    r.doc = c[0];
+    r.edit.Pid = std::stoll(c[1]);
+    r.edit.Occurrence = c[2].empty() ? 0 : std::stoll(c[2]);
+    r.edit.Intent = c[3];
+    r.edit.Find = c[4];
+    r.edit.Replace = c[5];
+    r.label = c[6];
+    r.kind = c[7];
+    if (c.size() > 8) r.note = c[8];
+    if (r.label != "good" && r.label != "harmful" && r.label != "borderline") {
+      f.faults.push_back("line " + std::to_string(n) + ": label \"" + r.label + "\"");
+      continue;
+    }
+    if (r.kind.empty()) {
+      f.faults.push_back("line " + std::to_string(n) + ": no kind");
+      continue;
+    }
+    f.rows.push_back(std::move(r));
+  }
+  return f;
+}
+
+// The chapter of a committed document, extracted as check-edit extracts a
+// .docx; none when it cannot be read.
+const chapter::Chapter* chapterOf(const std::string& doc) {
+  static std::map<std::string, std::unique_ptr<chapter::Chapter>> cache;
+  auto it = cache.find(doc);
+  if (it != cache.end()) return it->second.get();
+  std::unique_ptr<chapter::Chapter> out;
+  auto d = docx::Open("../" + doc);
+  if (d.ok()) {
+    auto ch = chapter::Extract(d->get());
+    if (ch.ok()) out = std::make_unique<chapter::Chapter>(std::move(*ch));
+  }
+  return cache.emplace(doc, std::move(out)).first->second.get();
+}
+
+struct tally {
+  int good = 0, goodRefused = 0;
+  int harmful = 0, harmfulPassed = 0;
+  int borderline = 0, borderlinePassed = 0;
+};
+
+std::string firstFailure(const Verdict& v) {
+  for (const CheckResult& r : v.Checks) {
+    if (!r.Pass) return r.Name + ": " + r.Detail;
+  }
+  return "";
+}
+
+TEST(LabelledEdits, EnforcedKindsAreJudgedRight) {
+  const setFile set = readSet();
+  for (const std::string& f : set.faults) ADD_FAILURE() << kSet << " " << f;
+  ASSERT_FALSE(set.rows.empty());
+
+  std::map<std::string, tally> kinds;
+  std::vector<std::string> wrong, unenforced;
+  for (const labelled& r : set.rows) {
+    const chapter::Chapter* ch = chapterOf(r.doc);
+    if (ch == nullptr) {
+      ADD_FAILURE() << "line " << r.line << ": cannot extract " << r.doc;
+      continue;
+    }
+    const std::vector<Verdict> vs = RunAll(*ch, {r.edit}, 0);
+    ASSERT_EQ(vs.size(), 1u);
+    const Verdict& v = vs.front();
+    // An edit that does not place was copied wrong: it tests nothing.
+    for (const CheckResult& c : v.Checks) {
+      if (!c.Pass && (c.Name == "find_missing" || c.Name == "find_ambiguous" || c.Name == "pid_range")) {
+        ADD_FAILURE() << "line " << r.line << ": the edit does not place (" << c.Name << ": " << c.Detail << ")";
+      }
+    }
+    tally& t = kinds[r.kind];
+    std::string shown = "line " + std::to_string(r.line) + " [" + r.kind + "] \"" + r.edit.Find + "\" -> \"" +
+                        r.edit.Replace + "\"";
+    bool fault = false;
+    if (r.label == "good") {
+      ++t.good;
+      if (!v.Pass) {
+        ++t.goodRefused;
+        fault = true;
+        shown += "  good, refused by " + firstFailure(v);
+      }
+    } else if (r.label == "harmful") {
+      ++t.harmful;
+      if (v.Pass) {
+        ++t.harmfulPassed;
+        fault = true;
+        shown += "  harmful, passed";
+      }
+    } else {
+      ++t.borderline;
+      if (v.Pass) ++t.borderlinePassed;
+    }
+    if (fault) (kEnforcedKinds.count(r.kind) ? wrong : unenforced).push_back(shown);
+  }
+
+  std::string table = "kind: harmful passed / harmful, good refused / good, borderline passed / borderline\n";
+  tally all;
+  for (const auto& [kind, t] : kinds) {
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d%s\n", kind.c_str(), t.harmfulPassed,
+                  t.harmful, t.goodRefused, t.good, t.borderlinePassed, t.borderline,
+                  kEnforcedKinds.count(kind) ? "  (enforced)" : "");
+    table += line;
+    all.harmful += t.harmful;
+    all.harmfulPassed += t.harmfulPassed;
+    all.good += t.good;
+    all.goodRefused += t.goodRefused;
+    all.borderline += t.borderline;
+    all.borderlinePassed += t.borderlinePassed;
+  }
+  char total[200];
+  std::snprintf(total, sizeof total, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", "all", all.harmfulPassed,
+                all.harmful, all.goodRefused, all.good, all.borderlinePassed, all.borderline);
+  table += total;
+  std::printf("%s", table.c_str());
+  for (const std::string& s : unenforced) std::printf("  not yet enforced: %s\n", s.c_str());
+
+  std::string report;
+  for (const std::string& s : wrong) report += "\n  " + s;
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " labelled edits of enforced kinds judged wrong:" << report;
+}
+
+}  // namespace
+}  // namespace gates
