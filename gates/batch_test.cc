@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "9b03768a3cc88cd33321ccd38184b87bab9abb30b213f89fed05d31e1c9f3dab"},
+       "797d1c8c503df0f1e43ce0ad13573397d143727a3c751abbb3519a2df6edb9cd"},
       {2, 400, true, false, false,
-       "b2c4f2eaf215df6ca3b38fbf25191b7a65f56fdb27e266fa9589da2e343719fd"},
+       "696312e61bac488dd588cdf944afab687cbd62257593bb7d0c7bcb57b29ab161"},
       {3, 300, true, true, false,
-       "95ece70e1f774bba2134e2480aa3b084fabf021e2c8a005a2ae3c0cb34232ee9"},
+       "6a4503879a108580b49fee3e4a5d7c301e1cd9ecb0334f206d6bece56f32422c"},
       {4, 300, false, true, false,
-       "171ef51277085aa42e6502423481010b5d8ce6fc52dd068284db620e3bf0ce6c"},
+       "8caa3d87cced80db412dd56e5f7768b1b06d2aedd3063edb609728d70c893e26"},
       {5, 300, false, false, true,
-       "8c172e198f22f560a580da165a208e436aaf08ae595914666a104416b0696fb6"},
+       "73ac40612c38608b1cd3f92f5246e31284c3fbdec9e337f5c01b86cf1450df78"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

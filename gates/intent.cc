@@ -203,6 +203,9 @@ const gateCheck kRewriteList[] = {
     kQuoteChurnCheck,
     kCommentOnDeletionCheck,
     kEntityDriftCheck,
+    kNegationDriftCheck,
+    kMisspellingIntroducedCheck,
+    kPunctuationDroppedCheck,
 };
 }  // namespace
 
@@ -334,6 +337,7 @@ const gateCheck kDeleteList[] = {
     kDeleteOrderedItemCheck,
     kControlCharsCheck,
     kCommentOnDeletionCheck,
+    kPunctuationDroppedCheck,
 };
 }  // namespace
 
@@ -405,6 +409,8 @@ const gateCheck kInsertList[] = {
     kMarkdownIntroducedCheck,
     kControlCharsCheck,
     kCommentOnDeletionCheck,
+    kMisspellingIntroducedCheck,
+    kPunctuationDroppedCheck,
 };
 }  // namespace
 

@@ -35,6 +35,10 @@ const std::set<std::string> kEnforcedKinds = {
     "link",
     "identifier",
     "copyedit",
+    // The negation, punctuation and collapsed-replacement checks.
+    "negation",
+    "end-punctuation",
+    "collapse",
 };
 
 const char kSet[] = "testdata/labelled.tsv";

@@ -3,8 +3,10 @@
 // changes a few words in place; these recognise, from the quotation and the
 // replacement alone, edits that are not copyedits or that are damaged.
 
+#include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "gates/internal/context.h"
+#include "gates/internal/facts.h"
+#include "spelling/spelling.h"
 
 namespace gates {
 
@@ -164,11 +168,39 @@ finding findLargeInsertion(const editContext& c) {
   return finding{};
 }
 
+namespace {
+
+// True when the replacement's words read as a trimmed or retouched form of
+// the quotation rather than text meant for another place: they come from
+// the quotation in its order, all of them ("It is worth noting that the
+// queue" -> "The queue") or all but one new word, when a word the
+// quotation holds that is no function word stays ("a large number of
+// users" -> "many users").
+bool keepsQuotationWords(const editContext& c) {
+  size_t at = 0, fresh = 0;
+  bool keptContent = false;
+  for (const std::string& w : c.replaceWords) {
+    size_t i = at;
+    while (i < c.findWords.size() && c.findWords[i] != w) ++i;
+    if (i == c.findWords.size()) {
+      ++fresh;
+      continue;
+    }
+    if (!isStopWord(w)) keptContent = true;
+    at = i + 1;
+  }
+  return fresh == 0 || (fresh == 1 && keptContent);
+}
+
+}  // namespace
+
 finding findCollapsedReplace(const editContext& c) {
   const size_t from = c.findWords.size();
   const size_t to = c.replaceWords.size();
-  if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords) {
-    return fault(base::Sprintf("%s would become %d, which is usually a misalignment rather than an edit",
+  if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords && !keepsQuotationWords(c)) {
+    return fault(base::Sprintf("%s would become %d, which is usually a misalignment rather than an edit; if the "
+                               "two belong together, quote only the words that change and a word beside them that "
+                               "stays in both (\"a large number of users\" -> \"many users\")",
                                base::Counted(from, "word"), to));
   }
   return finding{};
@@ -304,6 +336,183 @@ finding findCommentOnDeletion(const editContext& c) {
 }
 
 namespace {
+
+// The words of `text` as the spelling check reads them, as written: a
+// letter, then letters, apostrophes and hyphens.
+std::vector<std::string> spellingWords(std::string_view text) {
+  std::vector<std::string> out;
+  std::string cur;
+  auto flush = [&] {
+    if (!cur.empty()) out.push_back(cur);
+    cur.clear();
+  };
+  for (size_t i = 0; i < text.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    const bool letter = d.valid && base::unicode::IsLetter(d.rune);
+    const bool joiner = d.valid && (d.rune == U'\'' || d.rune == U'\u2019' || d.rune == U'-');
+    if (letter || (joiner && !cur.empty())) {
+      cur.append(text.substr(i, d.size));
+    } else {
+      flush();
+    }
+    i += d.size;
+  }
+  flush();
+  return out;
+}
+
+// `text` without the closing quotes and brackets and the white space at its
+// end.
+std::string_view withoutClosers(std::string_view text) {
+  while (!text.empty()) {
+    const std::string_view t = base::unicode::TrimSpace(text);
+    if (t.size() != text.size()) {
+      text = t;
+      continue;
+    }
+    bool cut = false;
+    for (std::string_view closer : {"\"", "'", ")", "]", "\u2019", "\u201D"}) {
+      if (text.ends_with(closer)) {
+        text.remove_suffix(closer.size());
+        cut = true;
+        break;
+      }
+    }
+    if (!cut) break;
+  }
+  return text;
+}
+
+// True when `text`, its closing quotes and brackets aside, ends with a
+// full stop, an exclamation or question mark or an ellipsis.
+bool endsWithStop(std::string_view text) {
+  const std::string_view t = withoutClosers(text);
+  return t.ends_with(".") || t.ends_with("!") || t.ends_with("?") || t.ends_with("\u2026");
+}
+
+// True when the paragraph's text after code point `end` starts a new
+// sentence or ends the paragraph: nothing follows, or a space and then a
+// capital or an opening quote or bracket. A stop followed by a small
+// letter or a digit ("e.g. the", "ch. 3") is an abbreviation's.
+bool sentenceEndsAt(std::string_view text, int64_t end) {
+  const base::utf8::OffsetMap offsets(text);
+  if (end < 0 || static_cast<size_t>(end) > offsets.size()) return false;
+  std::string_view after = text.substr(offsets.ByteOf(end));
+  if (after.empty()) return true;
+  if (after.front() != ' ') return false;
+  while (!after.empty() && after.front() == ' ') after.remove_prefix(1);
+  if (after.empty()) return true;
+  const char32_t r = base::utf8::DecodeAt(after, 0).rune;
+  return base::unicode::IsUpper(r) || r == U'"' || r == U'\u201C' || r == U'(' ||
+         r == U'[' || r == U'\u2018';
+}
+
+// The halves of the bracket and quotation pairs a text leaves open: per
+// pair, the closing halves whose opening one lies before the text, and the
+// opening halves whose closing one lies after it; for the straight double
+// quote, which is both, whether the text holds an odd number.
+struct openHalves {
+  static constexpr size_t kPairs = 4;
+  std::array<int, kPairs> closers{};  // closing halves without their opening one
+  std::array<int, kPairs> openers{};  // opening halves without their closing one
+  bool oddStraightQuotes = false;
+};
+
+// The pairs by their halves, in the order of openHalves' counts.
+constexpr std::array<std::pair<char32_t, char32_t>, openHalves::kPairs> kPairs = {{
+    {U'(', U')'},
+    {U'[', U']'},
+    {U'{', U'}'},
+    {U'\u201C', U'\u201D'},
+}};
+
+openHalves halvesOf(std::string_view text) {
+  openHalves h;
+  int straight = 0;
+  for (size_t i = 0; i < text.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
+    i += d.size;
+    if (!d.valid) continue;
+    if (d.rune == U'"') ++straight;
+    for (size_t k = 0; k < kPairs.size(); ++k) {
+      if (d.rune == kPairs[k].first) {
+        ++h.openers[k];
+      } else if (d.rune == kPairs[k].second) {
+        if (h.openers[k] > 0) {
+          --h.openers[k];
+        } else {
+          ++h.closers[k];
+        }
+      }
+    }
+  }
+  h.oddStraightQuotes = straight % 2 == 1;
+  return h;
+}
+
+}  // namespace
+
+finding findMisspellingIntroduced(const editContext& c) {
+  if (c.replace.empty()) return finding{};
+  // The quotation's words, then the paragraph's, lower-cased.
+  std::set<std::string> had;
+  bool paragraphRead = false;
+  for (const std::string& w : spellingWords(c.find)) had.insert(base::unicode::ToLower(w));
+  for (const std::string& w : spellingWords(c.replace)) {
+    const std::string lower = base::unicode::ToLower(w);
+    if (had.count(lower) || !spelling::Suspect(w)) continue;
+    // A word the paragraph already writes is the chapter's own, whatever
+    // the list says of it.
+    if (!paragraphRead && c.para) {
+      for (const std::string& p : spellingWords(c.para->Text)) had.insert(base::unicode::ToLower(p));
+      paragraphRead = true;
+      if (had.count(lower)) continue;
+    }
+    return fault(base::Sprintf("the replacement brings in %q, which the spelling check would question and the "
+                               "quotation does not hold; check its spelling, or keep the word the text had",
+                               w));
+  }
+  return finding{};
+}
+
+finding findPunctuationDropped(const editContext& c) {
+  // A full stop that ends the sentence where the quotation ends: a
+  // replacement that keeps words must keep it too. An empty replacement
+  // deletes the sentence's end with its words.
+  if (!c.replace.empty() && c.located && c.para && endsWithStop(c.find) && !endsWithStop(c.replace) &&
+      sentenceEndsAt(c.para->Text, c.span.End)) {
+    return fault("the replacement drops the punctuation that ends the sentence; keep it, and quote only the words "
+                 "that change");
+  }
+  const openHalves before = halvesOf(c.find);
+  const openHalves after = halvesOf(c.replace);
+  for (size_t k = 0; k < kPairs.size(); ++k) {
+    const std::string open = base::utf8::EncodeRune(kPairs[k].first);
+    const std::string close = base::utf8::EncodeRune(kPairs[k].second);
+    if (after.closers[k] < before.closers[k]) {
+      return fault(base::Sprintf("the replacement drops the closing %q of a pair that opens before the quotation; "
+                                 "keep it, or quote the whole pair",
+                                 close));
+    }
+    if (after.openers[k] < before.openers[k]) {
+      return fault(base::Sprintf("the replacement drops the opening %q of a pair that closes after the quotation; "
+                                 "keep it, or quote the whole pair",
+                                 open));
+    }
+    if (after.closers[k] > before.closers[k] || after.openers[k] > before.openers[k]) {
+      return fault(base::Sprintf("the replacement leaves %q and %q unpaired; keep both halves of the pair, or "
+                                 "neither",
+                                 open, close));
+    }
+  }
+  if (before.oddStraightQuotes != after.oddStraightQuotes) {
+    return fault("the replacement leaves a straight double quote without its other half; keep both halves of the "
+                 "quotation, or neither");
+  }
+  return finding{};
+}
+
+namespace {
 const gateCheck kPlainList[] = {
     kNoopCheck,
     kDegenerateFindCheck,
@@ -322,6 +531,9 @@ const gateCheck kPlainList[] = {
     kQuoteChurnCheck,
     kCommentOnDeletionCheck,
     kEntityDriftCheck,
+    kNegationDriftCheck,
+    kMisspellingIntroducedCheck,
+    kPunctuationDroppedCheck,
 };
 }  // namespace
 
@@ -413,5 +625,7 @@ CheckResult checkMarkdownIntroduced(const editContext& c) { return kMarkdownIntr
 CheckResult checkControlChars(const editContext& c) { return kControlCharsCheck(c); }
 CheckResult checkQuoteChurn(const editContext& c) { return kQuoteChurnCheck(c); }
 CheckResult checkCommentOnDeletion(const editContext& c) { return kCommentOnDeletionCheck(c); }
+CheckResult checkMisspellingIntroduced(const editContext& c) { return kMisspellingIntroducedCheck(c); }
+CheckResult checkPunctuationDropped(const editContext& c) { return kPunctuationDroppedCheck(c); }
 
 }  // namespace gates

@@ -49,6 +49,12 @@ struct Case {
   std::string fail;  // the detail of the failure; empty: the check passes
 };
 
+const std::string kCollapsedHint =
+    ", which is usually a misalignment rather than an edit; if the two belong together, quote only the words that "
+    "change and a word beside them that stays in both (\"a large number of users\" -> \"many users\")";
+const std::string kCollapsed42 = "4 words would become 2" + kCollapsedHint;
+const std::string kCollapsed52 = "5 words would become 2" + kCollapsedHint;
+
 TEST(PlainChecks, EachCheckFailsAndPasses) {
   const std::string a31 = repeat("\u00e9", 31);  // code points, not bytes, are counted
   const std::string ellipsis = "\u2026";
@@ -86,8 +92,17 @@ TEST(PlainChecks, EachCheckFailsAndPasses) {
       {checkLargeInsertion, "large_insertion", "a b", "a a a b b b " + wordList("w", 8), "",
        "the replacement adds 12 words and 12 new content words; that is new writing, not an edit"},
 
-      {checkCollapsedReplace, "collapsed_replace", "one two three four", "one two", "",
-       "4 words would become 2, which is usually a misalignment rather than an edit"},
+      {checkCollapsedReplace, "collapsed_replace", "one two three four", "five six", "", kCollapsed42},
+      // A replacement that trims the quotation, or retouches it with one
+      // new word beside one that stays, belongs to it.
+      {checkCollapsedReplace, "collapsed_replace", "one two three four", "one two", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "It is worth noting that the queue", "The queue", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "a large number of users", "many users", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "a large number of users", "users many", "", ""},
+      // Two new words, or the one kept word a function word: not the
+      // quotation's words.
+      {checkCollapsedReplace, "collapsed_replace", "a large number of users", "many people", "", kCollapsed52},
+      {checkCollapsedReplace, "collapsed_replace", "the first step toward reading", "the plan", "", kCollapsed52},
       {checkCollapsedReplace, "collapsed_replace", "one two three four", "", "", ""},
       {checkCollapsedReplace, "collapsed_replace", "one two three four", "one two three", "", ""},
       {checkCollapsedReplace, "collapsed_replace", "one two three", "one", "", ""},
@@ -218,7 +233,8 @@ TEST(PlainChecks, ListOrderAndEveryCheckRuns) {
                        "noop_edit", "degenerate_find", "oversize_replace", "large_insertion", "collapsed_replace",
                        "undeclared_deletion", "case_mismatch_start", "artifact_parens", "artifact_dots",
                        "bullet_artifact", "reversed_insertion", "and_removed", "markdown_introduced",
-                       "control_chars", "quote_churn", "comment_on_deletion", "entity_drift"}));
+                       "control_chars", "quote_churn", "comment_on_deletion", "entity_drift", "negation_drift",
+                       "misspelling_introduced", "punctuation_dropped"}));
   EXPECT_FALSE(got[0].Pass);
   EXPECT_FALSE(got[1].Pass);
   EXPECT_EQ(got[16], checkEntityDrift(c));

@@ -237,6 +237,9 @@ CheckResult checkMarkdownIntroduced(const editContext& c);  // "markdown_introdu
 CheckResult checkControlChars(const editContext& c);        // "control_chars"
 CheckResult checkQuoteChurn(const editContext& c);          // "quote_churn"
 CheckResult checkCommentOnDeletion(const editContext& c);   // "comment_on_deletion"
+CheckResult checkNegationDrift(const editContext& c);       // "negation_drift"
+CheckResult checkMisspellingIntroduced(const editContext& c);  // "misspelling_introduced"
+CheckResult checkPunctuationDropped(const editContext& c);  // "punctuation_dropped"
 
 // What each shape check and the entity-drift check find, and each check
 // with its name, as the lists run them.
@@ -257,6 +260,12 @@ finding findControlChars(const editContext& c);
 finding findQuoteChurn(const editContext& c);
 finding findCommentOnDeletion(const editContext& c);
 finding findEntityDrift(const editContext& c);
+// The checks that close the plain list (and, as each says, other lists):
+// a negation added or dropped, a misspelling brought in, a sentence's
+// closing punctuation or one half of a bracket or quotation pair dropped.
+finding findNegationDrift(const editContext& c);
+finding findMisspellingIntroduced(const editContext& c);
+finding findPunctuationDropped(const editContext& c);
 
 inline constexpr gateCheck kNoopCheck{"noop_edit", findNoop};
 inline constexpr gateCheck kDegenerateFindCheck{"degenerate_find", findDegenerateFind};
@@ -275,6 +284,9 @@ inline constexpr gateCheck kControlCharsCheck{"control_chars", findControlChars}
 inline constexpr gateCheck kQuoteChurnCheck{"quote_churn", findQuoteChurn};
 inline constexpr gateCheck kCommentOnDeletionCheck{"comment_on_deletion", findCommentOnDeletion};
 inline constexpr gateCheck kEntityDriftCheck{"entity_drift", findEntityDrift};
+inline constexpr gateCheck kNegationDriftCheck{"negation_drift", findNegationDrift};
+inline constexpr gateCheck kMisspellingIntroducedCheck{"misspelling_introduced", findMisspellingIntroduced};
+inline constexpr gateCheck kPunctuationDroppedCheck{"punctuation_dropped", findPunctuationDropped};
 
 // `text` with curly and low double quotes folded to U+0022 and curly and
 // low single quotes to U+0027.

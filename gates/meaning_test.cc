@@ -1,0 +1,144 @@
+// The checks that keep a sentence's sense and shape: a negation kept, no
+// misspelling brought in, the sentence's closing punctuation and both
+// halves of every bracket and quotation pair kept.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chapter/chapter.h"
+#include "chapter/editlist.h"
+#include "chapter/testing.h"
+#include "gates/gates.h"
+#include "gates/internal/context.h"
+#include "gates/internal/facts.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace gates {
+namespace {
+
+using checkFn = CheckResult (*)(const editContext&);
+
+// One edit on the first paragraph of a one-paragraph chapter; `fail` is a
+// part of the expected detail, empty for a pass.
+struct Case {
+  std::string text, find, replace, fail;
+};
+
+void runTable(checkFn check, const std::string& name, const std::vector<Case>& cases) {
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.find + " -> " + tc.replace);
+    const chapter::Chapter ch = chapter::testchapter::Prose({tc.text});
+    const CheckResult got = check(newContext(ch, {.Pid = 0, .Find = tc.find, .Replace = tc.replace}, newRunFacts(ch)));
+    EXPECT_EQ(got.Name, name);
+    EXPECT_EQ(got.Pass, tc.fail.empty()) << got.Detail;
+    if (!tc.fail.empty()) EXPECT_NE(got.Detail.find(tc.fail), std::string::npos) << got.Detail;
+  }
+}
+
+TEST(NegationDrift, AddedOrDroppedNegationsAreRefused) {
+  const std::string t = "The program won’t compile. It is not always an error. It does not matter without a cache.";
+  runTable(checkNegationDrift, "negation_drift",
+           {
+               // Dropped, in every spelling.
+               {t, "The program won’t compile.", "The program will compile.", "drops the negation \"won’t\""},
+               {t, "is not always an error", "is always an error", "drops the negation \"not\""},
+               {t, "does not matter", "does matter", "drops the negation \"not\""},
+               {t, "without a cache", "with a cache", "drops the negation \"without\""},
+               {t, "not always", "", "drops the negation \"not\""},
+               {"None of it is lost.", "None of it is lost.", "All of it is lost.", "drops the negation \"none\""},
+               {"It never stops.", "never stops", "always stops", "drops the negation \"never\""},
+               {"It uses no-longer used memory.", "no-longer used", "old", "drops the negation \"no\""},
+               // Added.
+               {"It is in the index.", "is in the index", "is not in the index", "adds the negation \"not\""},
+               {"Either works.", "Either works", "Neither works", "adds the negation \"neither\""},
+               {"It can run.", "can run", "can’t run", "adds the negation \"can’t\""},
+               // The same negation in other words.
+               {t, "does not matter", "doesn’t matter", ""},
+               {t, "The program won’t compile.", "The program will not compile.", ""},
+               {"It cannot run.", "cannot run", "can not run", ""},
+               {"It is no longer used.", "is no longer used", "is not used anymore", ""},
+               {"It isn't being used anymore.", "isn't being used anymore", "is no longer being used", ""},
+               {"When a file makes no sense, ask.", "makes no sense", "does not make sense", ""},
+               // No negation either side, and words that only hold one's
+               // letters.
+               {"A note on nothingness.", "A note on", "Some notes on", ""},
+               {"The non-free section is apart.", "non-free section", "non-free area", ""},
+           });
+}
+
+TEST(MisspellingIntroduced, NewQuestionedWordsAreRefused) {
+  runTable(checkMisspellingIntroduced, "misspelling_introduced",
+           {
+               {"We receive a certain amount of space.", "receive a certain", "recieve a certain",
+                "brings in \"recieve\""},
+               {"The minimum size of a read.", "minimum size", "minimum lenght", "brings in \"lenght\""},
+               {"Pass the parameter here.", "Pass the parameter", "Pass the paramter", "brings in \"paramter\""},
+               // Spelled right, or already the quotation's or the paragraph's.
+               {"We receive a certain amount of space.", "a certain amount", "a given amount", ""},
+               {"Some recieve it, and we recieve it too.", "and we", "and we recieve", ""},
+               {"The minimum lenght of a read.", "minimum lenght", "minimum lenght value", ""},
+               // Names, code-shaped words and short words are not questioned.
+               {"We use a tool.", "use a tool", "use Kubeflowz", ""},
+               {"We use a tool.", "use a tool", "use foo_bar", ""},
+               {"We use a tool.", "use a tool", "use abc", ""},
+               // A deletion brings nothing in.
+               {"We receive a certain amount of space.", "a certain", "", ""},
+           });
+}
+
+TEST(PunctuationDropped, SentenceEndsAndPairHalvesAreKept) {
+  const std::string t = "Keep at it! This is a key point. Use e.g. the first (or the second) one.";
+  runTable(checkPunctuationDropped, "punctuation_dropped",
+           {
+               {t, "Keep at it!", "Keep at it", "drops the punctuation that ends the sentence"},
+               {t, "a key point.", "a key point", "drops the punctuation that ends the sentence"},
+               {"It ends here.", "ends here.", "ends here", "drops the punctuation that ends the sentence"},
+               {"He said “stop.” Then he left.", "“stop.”", "“stop”", "drops the punctuation that ends"},
+               // Kept, changed to another stop, or not a sentence's end.
+               {t, "Keep at it!", "Keep at it.", ""},
+               {t, "a key point.", "the key point.", ""},
+               {t, "Use e.g.", "Use for example", ""},
+               {"See ch. 3 here.", "ch.", "chapter", ""},
+               {t, "a key point.", "", ""},
+               // Pairs.
+               {t, "the second) one", "the second one", "drops the closing \")\""},
+               {t, "(or the", "or the", "drops the opening \"(\""},
+               {t, "(or the second)", "(or the second", "leaves \"(\" and \")\" unpaired"},
+               {"A “word” here.", "“word” here", "“word here", "leaves \"“\" and \"”\" unpaired"},
+               {"A \"word\" here.", "\"word\" here", "\"word here", "straight double quote"},
+               {"[a] b.", "[a] b", "a] b", "leaves \"[\" and \"]\" unpaired"},
+               // A whole pair may go, come or stay.
+               {t, "(or the second)", "or the second", ""},
+               {t, "the first (or the second)", "the first or second", ""},
+               {"The key index is not needed.", "is not needed", "is not (strictly) needed", ""},
+               {"A “word” here.", "“word”", "“term”", ""},
+           });
+}
+
+// The new checks close the plain and rewrite lists; the delete list keeps
+// pairs whole, the insert list keeps both the spelling and the pairs.
+TEST(MeaningChecks, ListsRunThem) {
+  const chapter::Chapter ch = chapter::testchapter::Prose({"It does not matter here (much)."});
+  const auto verdict = [&](chapter::Edit e) { return gates::Run(ch, e); };
+  auto failedBy = [](const Verdict& v) {
+    std::vector<std::string> out;
+    for (const CheckResult& r : v.Failures()) out.push_back(r.Name);
+    return out;
+  };
+  EXPECT_EQ(failedBy(verdict({.Pid = 0, .Find = "does not matter", .Replace = "does matter"})),
+            std::vector<std::string>{"negation_drift"});
+  EXPECT_EQ(failedBy(verdict({.Pid = 0,
+                              .Find = "It does not matter here (much).",
+                              .Replace = "It does matter here (very much.",
+                              .Intent = "rewrite"})),
+            (std::vector<std::string>{"negation_drift", "punctuation_dropped"}));
+  EXPECT_EQ(failedBy(verdict({.Pid = 0, .Find = "It does not matter here (much", .Replace = "", .Intent = "delete"})),
+            std::vector<std::string>{"punctuation_dropped"});
+  EXPECT_EQ(failedBy(verdict({.Pid = 0, .Find = "matter", .Replace = "matter, as we recieve it here", .Intent = "insert"})),
+            std::vector<std::string>{"misspelling_introduced"});
+}
+
+}  // namespace
+}  // namespace gates
