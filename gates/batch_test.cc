@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "797d1c8c503df0f1e43ce0ad13573397d143727a3c751abbb3519a2df6edb9cd"},
+       "b6675e99e1a8d1597c17fdba37df6149bc82a4b0ced823bdbefa3931bdb2bba2"},
       {2, 400, true, false, false,
-       "696312e61bac488dd588cdf944afab687cbd62257593bb7d0c7bcb57b29ab161"},
+       "97964ea98c616daaf6fd80f648b50ef6e21dd91ffe26b103b83211b2269125dc"},
       {3, 300, true, true, false,
-       "6a4503879a108580b49fee3e4a5d7c301e1cd9ecb0334f206d6bece56f32422c"},
+       "f72e06f6a1eb4e996480e5ce960a53148aff9aa96da77c49465736f6f04cc700"},
       {4, 300, false, true, false,
-       "8caa3d87cced80db412dd56e5f7768b1b06d2aedd3063edb609728d70c893e26"},
+       "aeb0019e09e263ecd2c469af382ad26d2f1bd4095338dcdafe016432ccccb09d"},
       {5, 300, false, false, true,
-       "73ac40612c38608b1cd3f92f5246e31284c3fbdec9e337f5c01b86cf1450df78"},
+       "810ea1bdfe2451df7fc94cb76c5abae0b271fa904b3b73a8243044fee5255c1d"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

@@ -26,10 +26,15 @@ struct Case {
   std::string text, find, replace, fail;
 };
 
-void runTable(checkFn check, const std::string& name, const std::vector<Case>& cases) {
+void runTable(checkFn check, const std::string& name, const std::vector<Case>& cases,
+              const chapter::Paragraph* like = nullptr) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.find + " -> " + tc.replace);
-    const chapter::Chapter ch = chapter::testchapter::Prose({tc.text});
+    chapter::Chapter ch = chapter::testchapter::Prose({tc.text});
+    if (like) {
+      ch.Paragraphs[0].Tag = like->Tag;
+      ch.Paragraphs[0].List = like->List;
+    }
     const CheckResult got = check(newContext(ch, {.Pid = 0, .Find = tc.find, .Replace = tc.replace}, newRunFacts(ch)));
     EXPECT_EQ(got.Name, name);
     EXPECT_EQ(got.Pass, tc.fail.empty()) << got.Detail;
@@ -54,6 +59,8 @@ TEST(NegationDrift, AddedOrDroppedNegationsAreRefused) {
                {"It is in the index.", "is in the index", "is not in the index", "adds the negation \"not\""},
                {"Either works.", "Either works", "Neither works", "adds the negation \"neither\""},
                {"It can run.", "can run", "can’t run", "adds the negation \"can’t\""},
+               {"It fails to start.", "fails to start", "starts", "drops the negation \"fails\""},
+               {"It lacks a cache.", "lacks a cache", "has a cache", "drops the negation \"lacks\""},
                // The same negation in other words.
                {t, "does not matter", "doesn’t matter", ""},
                {t, "The program won’t compile.", "The program will not compile.", ""},
@@ -61,6 +68,10 @@ TEST(NegationDrift, AddedOrDroppedNegationsAreRefused) {
                {"It is no longer used.", "is no longer used", "is not used anymore", ""},
                {"It isn't being used anymore.", "isn't being used anymore", "is no longer being used", ""},
                {"When a file makes no sense, ask.", "makes no sense", "does not make sense", ""},
+               // Denials without a negation's form, said as one.
+               {"Run it in the absence of a cache.", "in the absence of", "without", ""},
+               {"It is unable to start.", "is unable to start", "cannot start", ""},
+               {"If it fails to start, stop.", "fails to start", "does not start", ""},
                // No negation either side, and words that only hold one's
                // letters.
                {"A note on nothingness.", "A note on", "Some notes on", ""},
@@ -106,15 +117,40 @@ TEST(PunctuationDropped, SentenceEndsAndPairHalvesAreKept) {
                {t, "the second) one", "the second one", "drops the closing \")\""},
                {t, "(or the", "or the", "drops the opening \"(\""},
                {t, "(or the second)", "(or the second", "leaves \"(\" and \")\" unpaired"},
-               {"A “word” here.", "“word” here", "“word here", "leaves \"“\" and \"”\" unpaired"},
-               {"A \"word\" here.", "\"word\" here", "\"word here", "straight double quote"},
+               {"A “word” here.", "“word” here", "“word here", "double quotation mark"},
+               {"A \"word\" here.", "\"word\" here", "\"word here", "double quotation mark"},
+               {"A \"word\" here.", "here.", "here.\"", "double quotation mark"},
                {"[a] b.", "[a] b", "a] b", "leaves \"[\" and \"]\" unpaired"},
+               // A straight quote curled, a stop made a lead-in's colon.
+               {"A \"word\" here.", "A \"word", "A “word", ""},
+               {"A \"word\" here.", "word\" here", "word” here", ""},
+               {"It is done as well. Then more.", "as well.", "as well:", ""},
+               {"It is done as well. Then more.", "as well.", "as well\u2019s", "drops the punctuation"},
+               {"Table 2.18. Values for the technique.", "technique.", "technique", ""},
                // A whole pair may go, come or stay.
                {t, "(or the second)", "or the second", ""},
                {t, "the first (or the second)", "the first or second", ""},
                {"The key index is not needed.", "is not needed", "is not (strictly) needed", ""},
                {"A “word” here.", "“word”", "“term”", ""},
            });
+}
+
+// A list item or a caption may lose its final stop, as house style has
+// it; its pairs stay whole.
+TEST(PunctuationDropped, ListItemsAndCaptionsMayLoseTheirStop) {
+  chapter::Paragraph item;
+  item.Tag = "P";
+  item.List = chapter::ListInfo{};
+  chapter::Paragraph caption;
+  caption.Tag = "CAPTION";
+  for (const chapter::Paragraph* p : {&item, &caption}) {
+    runTable(checkPunctuationDropped, "punctuation_dropped",
+             {
+                 {"Figure 1: the first technique.", "technique.", "technique", ""},
+                 {"Figure 1: the first (best) technique.", "(best", "best", "drops the opening \"(\""},
+             },
+             p);
+  }
 }
 
 // The new checks close the plain and rewrite lists; the delete list keeps

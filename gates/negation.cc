@@ -17,10 +17,17 @@ namespace {
 
 // The word `w` (a gates word: lower case, apostrophes and hyphens kept)
 // as the negation it is, or empty: "not" for "not", "cannot" and every
-// contraction in n't, the word itself for the other negations.
+// contraction in n't, the word itself for the other negations. The words
+// that deny without a negation's form ("in the absence of", "lacks",
+// "unable", "fails to") count too, so that saying them as one ("without",
+// "has no", "cannot", "does not") keeps the count, and dropping them does
+// not.
 std::string_view negationOf(std::string_view w) {
-  static const std::string_view kWords[] = {"not",    "no",      "never",   "none",    "nor",     "neither",
-                                            "without", "nobody", "nothing", "nowhere", "cannot"};
+  static const std::string_view kWords[] = {
+      "not",   "no",     "never",  "none",    "nor",    "neither", "without", "nobody", "nothing",
+      "nowhere", "cannot", "absence", "lack",  "lacks",  "lacked",  "lacking", "unable", "fail",
+      "fails", "failed", "failing",
+  };
   for (std::string_view n : kWords) {
     if (w == n) return n == "cannot" ? "not" : n;
   }

@@ -192,12 +192,28 @@ bool keepsQuotationWords(const editContext& c) {
   return fresh == 0 || (fresh == 1 && keptContent);
 }
 
+// True when the quotation is a wordy phrase rather than a clause: no more
+// than two distinct words of it are content words ("in the absence of",
+// "a large number of", "on a regular basis"), so one or two words may say
+// it ("without", "many", "regularly").
+bool wordyPhrase(const editContext& c) {
+  std::set<std::string> content;
+  for (const std::string& w : c.findWords) {
+    if (!isStopWord(w)) content.insert(w);
+  }
+  return content.size() <= 2;
+}
+
 }  // namespace
 
 finding findCollapsedReplace(const editContext& c) {
   const size_t from = c.findWords.size();
   const size_t to = c.replaceWords.size();
-  if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords && !keepsQuotationWords(c)) {
+  // An expansion shortened to its acronym ("Lightweight Directory Access
+  // Protocol" -> "LDAP") is the acronym rules' own fix.
+  const bool acronym = to == 1 && !base::unicode::IsLower(firstRune(c.replace)) && initialsMatch(c.find, c.replace);
+  if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords && !keepsQuotationWords(c) &&
+      !wordyPhrase(c) && !acronym) {
     return fault(base::Sprintf("%s would become %d, which is usually a misalignment rather than an edit; if the "
                                "two belong together, quote only the words that change and a word beside them that "
                                "stays in both (\"a large number of users\" -> \"many users\")",
@@ -384,10 +400,12 @@ std::string_view withoutClosers(std::string_view text) {
 }
 
 // True when `text`, its closing quotes and brackets aside, ends with a
-// full stop, an exclamation or question mark or an ellipsis.
-bool endsWithStop(std::string_view text) {
+// full stop, an exclamation or question mark or an ellipsis; with
+// `colon`, a colon too (a sentence made the lead-in of what follows).
+bool endsWithStop(std::string_view text, bool colon = false) {
   const std::string_view t = withoutClosers(text);
-  return t.ends_with(".") || t.ends_with("!") || t.ends_with("?") || t.ends_with("\u2026");
+  return t.ends_with(".") || t.ends_with("!") || t.ends_with("?") || t.ends_with("\u2026") ||
+         (colon && t.ends_with(":"));
 }
 
 // True when the paragraph's text after code point `end` starts a new
@@ -407,15 +425,29 @@ bool sentenceEndsAt(std::string_view text, int64_t end) {
          r == U'[' || r == U'\u2018';
 }
 
-// The halves of the bracket and quotation pairs a text leaves open: per
-// pair, the closing halves whose opening one lies before the text, and the
-// opening halves whose closing one lies after it; for the straight double
-// quote, which is both, whether the text holds an odd number.
+// True when `text` opens with a caption's label and number ("Table 2.18.",
+// "Figure 3:"), as a caption the extraction left in a body style does.
+bool captionLike(std::string_view text) {
+  for (std::string_view label : {"Figure ", "Table ", "Listing ", "Example ", "Exhibit "}) {
+    if (text.starts_with(label) && text.size() > label.size() && text[label.size()] >= '0' &&
+        text[label.size()] <= '9') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The halves of the bracket pairs a text leaves open: per pair, the
+// closing halves whose opening one lies before the text, and the opening
+// halves whose closing one lies after it; and whether it holds an odd
+// number of double quotation marks. Straight and curly double quotes count
+// alike: a fix that curls a straight quote keeps the pair, and a straight
+// quote may open or close one.
 struct openHalves {
-  static constexpr size_t kPairs = 4;
+  static constexpr size_t kPairs = 3;
   std::array<int, kPairs> closers{};  // closing halves without their opening one
   std::array<int, kPairs> openers{};  // opening halves without their closing one
-  bool oddStraightQuotes = false;
+  bool oddQuotes = false;
 };
 
 // The pairs by their halves, in the order of openHalves' counts.
@@ -423,17 +455,16 @@ constexpr std::array<std::pair<char32_t, char32_t>, openHalves::kPairs> kPairs =
     {U'(', U')'},
     {U'[', U']'},
     {U'{', U'}'},
-    {U'\u201C', U'\u201D'},
 }};
 
 openHalves halvesOf(std::string_view text) {
   openHalves h;
-  int straight = 0;
+  int quotes = 0;
   for (size_t i = 0; i < text.size();) {
     const base::utf8::Decoded d = base::utf8::DecodeAt(text, i);
     i += d.size;
     if (!d.valid) continue;
-    if (d.rune == U'"') ++straight;
+    if (d.rune == U'"' || d.rune == U'\u201C' || d.rune == U'\u201D') ++quotes;
     for (size_t k = 0; k < kPairs.size(); ++k) {
       if (d.rune == kPairs[k].first) {
         ++h.openers[k];
@@ -446,7 +477,7 @@ openHalves halvesOf(std::string_view text) {
       }
     }
   }
-  h.oddStraightQuotes = straight % 2 == 1;
+  h.oddQuotes = quotes % 2 == 1;
   return h;
 }
 
@@ -454,17 +485,23 @@ openHalves halvesOf(std::string_view text) {
 
 finding findMisspellingIntroduced(const editContext& c) {
   if (c.replace.empty()) return finding{};
-  // The quotation's words, then the paragraph's, lower-cased.
+  // The quotation's words, then the paragraph's, lower-cased and with
+  // curly apostrophes made straight: curling one brings in no word.
+  auto key = [](std::string_view w) {
+    std::string k = base::unicode::ToLower(w);
+    for (size_t at = k.find("\u2019"); at != std::string::npos; at = k.find("\u2019", at)) k.replace(at, 3, "'");
+    return k;
+  };
   std::set<std::string> had;
   bool paragraphRead = false;
-  for (const std::string& w : spellingWords(c.find)) had.insert(base::unicode::ToLower(w));
+  for (const std::string& w : spellingWords(c.find)) had.insert(key(w));
   for (const std::string& w : spellingWords(c.replace)) {
-    const std::string lower = base::unicode::ToLower(w);
+    const std::string lower = key(w);
     if (had.count(lower) || !spelling::Suspect(w)) continue;
     // A word the paragraph already writes is the chapter's own, whatever
     // the list says of it.
     if (!paragraphRead && c.para) {
-      for (const std::string& p : spellingWords(c.para->Text)) had.insert(base::unicode::ToLower(p));
+      for (const std::string& p : spellingWords(c.para->Text)) had.insert(key(p));
       paragraphRead = true;
       if (had.count(lower)) continue;
     }
@@ -479,7 +516,11 @@ finding findPunctuationDropped(const editContext& c) {
   // A full stop that ends the sentence where the quotation ends: a
   // replacement that keeps words must keep it too. An empty replacement
   // deletes the sentence's end with its words.
-  if (!c.replace.empty() && c.located && c.para && endsWithStop(c.find) && !endsWithStop(c.replace) &&
+  // Body paragraphs only: whether a list item, a caption or a table cell
+  // ends with a stop is a matter of house style, which fixes it either way.
+  const bool body =
+      c.para && c.para->Tag == "P" && !c.para->List && !c.para->InTable() && !captionLike(c.para->Text);
+  if (!c.replace.empty() && c.located && body && endsWithStop(c.find) && !endsWithStop(c.replace, true) &&
       sentenceEndsAt(c.para->Text, c.span.End)) {
     return fault("the replacement drops the punctuation that ends the sentence; keep it, and quote only the words "
                  "that change");
@@ -505,8 +546,8 @@ finding findPunctuationDropped(const editContext& c) {
                                  open, close));
     }
   }
-  if (before.oddStraightQuotes != after.oddStraightQuotes) {
-    return fault("the replacement leaves a straight double quote without its other half; keep both halves of the "
+  if (before.oddQuotes != after.oddQuotes) {
+    return fault("the replacement leaves a double quotation mark without its other half; keep both halves of the "
                  "quotation, or neither");
   }
   return finding{};

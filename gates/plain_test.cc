@@ -54,6 +54,7 @@ const std::string kCollapsedHint =
     "change and a word beside them that stays in both (\"a large number of users\" -> \"many users\")";
 const std::string kCollapsed42 = "4 words would become 2" + kCollapsedHint;
 const std::string kCollapsed52 = "5 words would become 2" + kCollapsedHint;
+const std::string kCollapsed41 = "4 words would become 1" + kCollapsedHint;
 
 TEST(PlainChecks, EachCheckFailsAndPasses) {
   const std::string a31 = repeat("\u00e9", 31);  // code points, not bytes, are counted
@@ -103,6 +104,14 @@ TEST(PlainChecks, EachCheckFailsAndPasses) {
       // quotation's words.
       {checkCollapsedReplace, "collapsed_replace", "a large number of users", "many people", "", kCollapsed52},
       {checkCollapsedReplace, "collapsed_replace", "the first step toward reading", "the plan", "", kCollapsed52},
+      // A wordy phrase, no more than two content words, said in one or two.
+      {checkCollapsedReplace, "collapsed_replace", "in the absence of", "without", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "due to the fact that", "because", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "on a regular basis", "regularly", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "the red car drove off", "a bus", "", kCollapsed52},
+      {checkCollapsedReplace, "collapsed_replace", "Lightweight Directory Access Protocol", "LDAP", "", ""},
+      {checkCollapsedReplace, "collapsed_replace", "Lightweight Directory Access Protocol", "NFS", "",
+       kCollapsed41},
       {checkCollapsedReplace, "collapsed_replace", "one two three four", "", "", ""},
       {checkCollapsedReplace, "collapsed_replace", "one two three four", "one two three", "", ""},
       {checkCollapsedReplace, "collapsed_replace", "one two three", "one", "", ""},
