@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "b6675e99e1a8d1597c17fdba37df6149bc82a4b0ced823bdbefa3931bdb2bba2"},
+       "622a26410299a3c3245599014f2e834259506bd9f6d3f93ff55b6099bfead1e1"},
       {2, 400, true, false, false,
-       "97964ea98c616daaf6fd80f648b50ef6e21dd91ffe26b103b83211b2269125dc"},
+       "ea79c3a7a4c5d317a5a8c12ceebd033e298e6f8b1d1b922844980ee9737c8375"},
       {3, 300, true, true, false,
-       "f72e06f6a1eb4e996480e5ce960a53148aff9aa96da77c49465736f6f04cc700"},
+       "2c2aed2512475f6ca084f26e9a5b903054256080649baeab7f1c81ab5bc8b9c9"},
       {4, 300, false, true, false,
-       "aeb0019e09e263ecd2c469af382ad26d2f1bd4095338dcdafe016432ccccb09d"},
+       "9181aeb57b9b79c39adc8dd7aea48f9a2a85084b4e02a330823cb5642d15f30d"},
       {5, 300, false, false, true,
-       "810ea1bdfe2451df7fc94cb76c5abae0b271fa904b3b73a8243044fee5255c1d"},
+       "f70f424cd2c4232dc7bb457724e4e88f65728579be7f7b511951e1096cd5be88"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

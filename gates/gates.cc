@@ -30,7 +30,7 @@ constexpr size_t kProtectedShown = 40;
 
 // The most checks one verdict holds: four paragraph checks, three location
 // checks, "intent_unknown" and the plain list, and the two batch checks.
-constexpr size_t kMostChecks = 31;
+constexpr size_t kMostChecks = 32;
 
 // `out` made NormalizeQuery(text), in the storage it had when that fits.
 void normalizeInto(std::string& out, std::string_view text) {

@@ -35,10 +35,11 @@ const std::set<std::string> kEnforcedKinds = {
     "link",
     "identifier",
     "copyedit",
-    // The negation, punctuation and collapsed-replacement checks.
+    // The negation, punctuation, collapsed-replacement and recast checks.
     "negation",
     "end-punctuation",
     "collapse",
+    "plain-deletion",
 };
 
 const char kSet[] = "testdata/labelled.tsv";

@@ -135,6 +135,25 @@ TEST(PunctuationDropped, SentenceEndsAndPairHalvesAreKept) {
            });
 }
 
+TEST(UndeclaredRecast, MostOfASentenceLostIsRefused) {
+  const std::string t =
+      "If someone in your group comes late, they can ask where you have been seated to find you. Keep at it!";
+  runTable(checkUndeclaredRecast, "undeclared_recast",
+           {
+               {t, "If someone in your group comes late, they can ask where you have been seated to find you.",
+                "Latecomers ask.", "keeps 1 of the quotation's 9 content words"},
+               {"and later nobody remembers which job each of them was for.",
+                "and later nobody remembers which job each of them was for.", "Most teams keep one.",
+                "keeps 0 of the quotation's 6 content words"},
+               // Recast but kept, retouched, or too little lost to judge.
+               {t, "If someone in your group comes late, they can ask where you have been seated to find you.",
+                "If someone in your group is late, they can ask where you are seated to find you.", ""},
+               {t, "they can ask where you have been seated", "they ask for your table", ""},
+               {t, "Keep at it!", "Persist!", ""},
+               {t, "comes late, they can ask", "", ""},
+           });
+}
+
 // A list item or a caption may lose its final stop, as house style has
 // it; its pairs stay whole.
 TEST(PunctuationDropped, ListItemsAndCaptionsMayLoseTheirStop) {

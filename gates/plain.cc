@@ -62,6 +62,8 @@ constexpr size_t kNewWordsAllowed = 8;
 // kCollapsedWords words nor vanish without a declared intent.
 constexpr size_t kSentenceWords = 4;
 constexpr size_t kCollapsedWords = 2;
+// A plain edit may lose fewer content words than this however few it keeps.
+constexpr int64_t kLostContentWords = 4;
 // How much of the text before a reversed pair a detail repeats.
 constexpr size_t kPrefixShown = 30;
 
@@ -512,6 +514,24 @@ finding findMisspellingIntroduced(const editContext& c) {
   return finding{};
 }
 
+finding findUndeclaredRecast(const editContext& c) {
+  // An empty replacement is undeclared_deletion's to judge.
+  if (c.replace.empty()) return finding{};
+  const std::set<std::string> f = contentWords(c.findWords);
+  const std::set<std::string> r = contentWords(c.replaceWords);
+  int64_t kept = 0;
+  for (const std::string& w : f) kept += static_cast<int64_t>(r.count(w));
+  const int64_t all = static_cast<int64_t>(f.size());
+  // Losing four content words or more and keeping under two in five of
+  // them, as a recast that is no longer this sentence does (the bound the
+  // rewrite list's retention check sets).
+  if (all - kept < kLostContentWords || 5 * kept >= 2 * all) return finding{};
+  return fault(base::Sprintf("the replacement keeps %d of the quotation's %s, so as a plain edit it deletes "
+                             "most of what the text says; quote only the words that change, or declare \"intent\": "
+                             "%q for a passage that goes",
+                             kept, base::Counted(all, "content word"), "delete"));
+}
+
 finding findPunctuationDropped(const editContext& c) {
   // A full stop that ends the sentence where the quotation ends: a
   // replacement that keeps words must keep it too. An empty replacement
@@ -575,6 +595,7 @@ const gateCheck kPlainList[] = {
     kNegationDriftCheck,
     kMisspellingIntroducedCheck,
     kPunctuationDroppedCheck,
+    kUndeclaredRecastCheck,
 };
 }  // namespace
 
@@ -668,5 +689,6 @@ CheckResult checkQuoteChurn(const editContext& c) { return kQuoteChurnCheck(c); 
 CheckResult checkCommentOnDeletion(const editContext& c) { return kCommentOnDeletionCheck(c); }
 CheckResult checkMisspellingIntroduced(const editContext& c) { return kMisspellingIntroducedCheck(c); }
 CheckResult checkPunctuationDropped(const editContext& c) { return kPunctuationDroppedCheck(c); }
+CheckResult checkUndeclaredRecast(const editContext& c) { return kUndeclaredRecastCheck(c); }
 
 }  // namespace gates

@@ -243,7 +243,7 @@ TEST(PlainChecks, ListOrderAndEveryCheckRuns) {
                        "undeclared_deletion", "case_mismatch_start", "artifact_parens", "artifact_dots",
                        "bullet_artifact", "reversed_insertion", "and_removed", "markdown_introduced",
                        "control_chars", "quote_churn", "comment_on_deletion", "entity_drift", "negation_drift",
-                       "misspelling_introduced", "punctuation_dropped"}));
+                       "misspelling_introduced", "punctuation_dropped", "undeclared_recast"}));
   EXPECT_FALSE(got[0].Pass);
   EXPECT_FALSE(got[1].Pass);
   EXPECT_EQ(got[16], checkEntityDrift(c));

@@ -240,6 +240,7 @@ CheckResult checkCommentOnDeletion(const editContext& c);   // "comment_on_delet
 CheckResult checkNegationDrift(const editContext& c);       // "negation_drift"
 CheckResult checkMisspellingIntroduced(const editContext& c);  // "misspelling_introduced"
 CheckResult checkPunctuationDropped(const editContext& c);  // "punctuation_dropped"
+CheckResult checkUndeclaredRecast(const editContext& c);   // "undeclared_recast"
 
 // What each shape check and the entity-drift check find, and each check
 // with its name, as the lists run them.
@@ -262,10 +263,12 @@ finding findCommentOnDeletion(const editContext& c);
 finding findEntityDrift(const editContext& c);
 // The checks that close the plain list (and, as each says, other lists):
 // a negation added or dropped, a misspelling brought in, a sentence's
-// closing punctuation or one half of a bracket or quotation pair dropped.
+// closing punctuation or one half of a bracket or quotation pair dropped,
+// and, in the plain list alone, most of a sentence's content words lost.
 finding findNegationDrift(const editContext& c);
 finding findMisspellingIntroduced(const editContext& c);
 finding findPunctuationDropped(const editContext& c);
+finding findUndeclaredRecast(const editContext& c);
 
 inline constexpr gateCheck kNoopCheck{"noop_edit", findNoop};
 inline constexpr gateCheck kDegenerateFindCheck{"degenerate_find", findDegenerateFind};
@@ -287,6 +290,7 @@ inline constexpr gateCheck kEntityDriftCheck{"entity_drift", findEntityDrift};
 inline constexpr gateCheck kNegationDriftCheck{"negation_drift", findNegationDrift};
 inline constexpr gateCheck kMisspellingIntroducedCheck{"misspelling_introduced", findMisspellingIntroduced};
 inline constexpr gateCheck kPunctuationDroppedCheck{"punctuation_dropped", findPunctuationDropped};
+inline constexpr gateCheck kUndeclaredRecastCheck{"undeclared_recast", findUndeclaredRecast};
 
 // `text` with curly and low double quotes folded to U+0022 and curly and
 // low single quotes to U+0027.
