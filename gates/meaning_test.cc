@@ -141,10 +141,10 @@ TEST(UndeclaredRecast, MostOfASentenceLostIsRefused) {
   runTable(checkUndeclaredRecast, "undeclared_recast",
            {
                {t, "If someone in your group comes late, they can ask where you have been seated to find you.",
-                "Latecomers ask.", "keeps 1 of the quotation's 9 content words"},
+                "Latecomers ask.", "keeps 1 of the quotation's 7 content words"},
                {"and later nobody remembers which job each of them was for.",
                 "and later nobody remembers which job each of them was for.", "Most teams keep one.",
-                "keeps 0 of the quotation's 6 content words"},
+                "keeps 0 of the quotation's 4 content words"},
                // Recast but kept, retouched, or too little lost to judge.
                {t, "If someone in your group comes late, they can ask where you have been seated to find you.",
                 "If someone in your group is late, they can ask where you are seated to find you.", ""},
