@@ -150,6 +150,10 @@ TEST(UndeclaredRecast, MostOfASentenceLostIsRefused) {
                 "If someone in your group is late, they can ask where you are seated to find you.", ""},
                {t, "they can ask where you have been seated", "they ask for your table", ""},
                {t, "Keep at it!", "Persist!", ""},
+               {"Use the Lightweight Directory Access Protocol here.", "Lightweight Directory Access Protocol", "LDAP",
+                ""},
+               {"Use the Lightweight Directory Access Protocol here.", "Lightweight Directory Access Protocol", "NFS",
+                "keeps 0 of the quotation's 4 content words"},
                {t, "comes late, they can ask", "", ""},
            });
 }

@@ -194,6 +194,15 @@ bool keepsQuotationWords(const editContext& c) {
   return fresh == 0 || (fresh == 1 && keptContent);
 }
 
+// True when the replacement is one word, the acronym whose initials the
+// quotation's words carry: an expansion shortened to its acronym
+// ("Lightweight Directory Access Protocol" -> "LDAP"), the acronym rules'
+// own fix.
+bool shortensToAcronym(const editContext& c) {
+  return c.replaceWords.size() == 1 && !c.replace.empty() && base::unicode::IsUpper(firstRune(c.replace)) &&
+         initialsMatch(c.find, c.replace);
+}
+
 // True when the quotation is a wordy phrase rather than a clause: no more
 // than two distinct words of it are content words ("in the absence of",
 // "a large number of", "on a regular basis"), so one or two words may say
@@ -211,11 +220,8 @@ bool wordyPhrase(const editContext& c) {
 finding findCollapsedReplace(const editContext& c) {
   const size_t from = c.findWords.size();
   const size_t to = c.replaceWords.size();
-  // An expansion shortened to its acronym ("Lightweight Directory Access
-  // Protocol" -> "LDAP") is the acronym rules' own fix.
-  const bool acronym = to == 1 && !base::unicode::IsLower(firstRune(c.replace)) && initialsMatch(c.find, c.replace);
   if (from >= kSentenceWords && !c.replace.empty() && to <= kCollapsedWords && !keepsQuotationWords(c) &&
-      !wordyPhrase(c) && !acronym) {
+      !wordyPhrase(c) && !shortensToAcronym(c)) {
     return fault(base::Sprintf("%s would become %d, which is usually a misalignment rather than an edit; if the "
                                "two belong together, quote only the words that change and a word beside them that "
                                "stays in both (\"a large number of users\" -> \"many users\")",
@@ -515,8 +521,9 @@ finding findMisspellingIntroduced(const editContext& c) {
 }
 
 finding findUndeclaredRecast(const editContext& c) {
-  // An empty replacement is undeclared_deletion's to judge.
-  if (c.replace.empty()) return finding{};
+  // An empty replacement is undeclared_deletion's to judge; an expansion
+  // shortened to its acronym says the same in one word.
+  if (c.replace.empty() || shortensToAcronym(c)) return finding{};
   const std::set<std::string> f = contentWords(c.findWords);
   const std::set<std::string> r = contentWords(c.replaceWords);
   int64_t kept = 0;

@@ -43,6 +43,7 @@ const std::set<std::string> kEnforcedChecks = {
     "undeclared_deletion", "artifact_parens",     "artifact_dots",       "bullet_artifact",
     "reversed_insertion",  "and_removed",         "markdown_introduced", "control_chars",
     "comment_on_deletion", "negation_drift",      "misspelling_introduced", "punctuation_dropped",
+    "undeclared_recast",
 };
 
 std::vector<std::string> corpusDocuments() {
