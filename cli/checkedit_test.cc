@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,6 +271,64 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoes) {
     GTEST_SKIP() << "apply exits 3 on style overrides in this build (its house-style pass has not landed), so these "
                     "rows are not compared yet:" << names;
   }
+}
+
+// The same on real documents: the labelled edits of the gates (written
+// against the committed documents, good and harmful, overlapping one
+// another) as one edit list per document, judged alike by both commands.
+TEST_F(CheckEditCommand, ForecastsWhatApplyDoesOnTheLabelledEdits) {
+  std::ifstream file("../gates/testdata/labelled.tsv");
+  ASSERT_TRUE(file) << "cannot read the labelled edits";
+  std::map<std::string, std::vector<std::string>> byDoc;  // document -> edits as JSON
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#' || line.starts_with("doc\t")) continue;
+    std::vector<std::string> c;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      c.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    ASSERT_GE(c.size(), 8u) << line;
+    // Only the documents whose edits need no unescaping are taken.
+    if (line.find('\\') != std::string::npos) continue;
+    Json e = Json::object();
+    e["pid"] = std::stoll(c[1]);
+    e["find"] = c[4];
+    e["replace"] = c[5];
+    if (!c[2].empty()) e["occurrence"] = std::stoll(c[2]);
+    if (!c[3].empty()) e["intent"] = c[3];
+    byDoc[c[0]].push_back(e.dump());
+  }
+  ASSERT_FALSE(byDoc.empty());
+  int n = 0;
+  size_t refused = 0, judged = 0;
+  for (const auto& [doc, edits] : byDoc) {
+    SCOPED_TRACE(doc);
+    const std::string tag = std::to_string(n++);
+    const std::string in = copy("../" + doc, "labelled" + tag + ".docx");
+    std::string list;
+    for (const std::string& e : edits) list += (list.empty() ? "" : ", ") + e;
+    const std::string editsPath = write("labelled" + tag + ".json", editList(list));
+    run({"check-edit", "--chapter", in, "--edits", editsPath, "--json", "--mechanical=false"});
+    auto forecast = base::json::Parse(out.str());
+    ASSERT_TRUE(forecast.ok()) << out.str() << err.str();
+    // One of them holds tracked changes already: apply writes over them,
+    // as check-edit reads it with them made.
+    const int applyCode = run({"apply", "-i", in, "-o", path("labelled" + tag + "-out.docx"), "--edits", editsPath,
+                               "--json", "--layer"});
+    ASSERT_LE(applyCode, 1) << err.str();
+    auto written = base::json::Parse(out.str());
+    ASSERT_TRUE(written.ok()) << out.str() << err.str();
+    const Refusals want = fromApply(*written), got = fromCheck(*forecast);
+    EXPECT_EQ(got.edits, want.edits);
+    refused += want.edits.size();
+    judged += edits.size();
+  }
+  // Both sides of the set took part: some edits refused, others written.
+  EXPECT_GT(refused, 100u);
+  EXPECT_LT(refused, judged);
 }
 
 TEST_F(CheckEditCommand, TextReport) {
