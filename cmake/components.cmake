@@ -11,7 +11,7 @@ set(ZOROR_COMPONENTS
   "chapter: base docx wordstyle"
   "rules: base docx chapter styles spelling"
   "analysis: base chapter rules"
-  "gates: base chapter"
+  "gates: base chapter spelling"
   "autofix: base chapter rules gates"
   "edit: base chapter docx gates"
   "voice: base styles"

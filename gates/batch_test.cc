@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "9b03768a3cc88cd33321ccd38184b87bab9abb30b213f89fed05d31e1c9f3dab"},
+       "2e47956ce5e917b7c0624a9ae3e8b5c008049e8ecbf939d981215955709a83a0"},
       {2, 400, true, false, false,
-       "b2c4f2eaf215df6ca3b38fbf25191b7a65f56fdb27e266fa9589da2e343719fd"},
+       "d6951181729c0fc8be81fd9d70039fec98e11296ba8174f48848f4812fe66adc"},
       {3, 300, true, true, false,
-       "95ece70e1f774bba2134e2480aa3b084fabf021e2c8a005a2ae3c0cb34232ee9"},
+       "05f95428b5708ebdcc2bcb39a90baae0e5ee74f152af365168a83bebf98adcc1"},
       {4, 300, false, true, false,
-       "171ef51277085aa42e6502423481010b5d8ce6fc52dd068284db620e3bf0ce6c"},
+       "09e7abc641316f7c40455ddae412937c204dea7e41c030a0896cb07658813549"},
       {5, 300, false, false, true,
-       "8c172e198f22f560a580da165a208e436aaf08ae595914666a104416b0696fb6"},
+       "220026124bc80f537fb12f5531a06606dd9b1bd957909ce785d56327ade05d42"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

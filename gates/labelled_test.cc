@@ -35,6 +35,10 @@ const std::set<std::string> kEnforcedKinds = {
     "link",
     "identifier",
     "copyedit",
+    // Numbers in words, quantities with their units and acronyms.
+    "number-word",
+    "unit",
+    "acronym",
 };
 
 const char kSet[] = "testdata/labelled.tsv";
