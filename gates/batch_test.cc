@@ -240,9 +240,9 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
       {3, 300, true, true, false,
        "05f95428b5708ebdcc2bcb39a90baae0e5ee74f152af365168a83bebf98adcc1"},
       {4, 300, false, true, false,
-       "09e7abc641316f7c40455ddae412937c204dea7e41c030a0896cb07658813549"},
+       "cf81b2e355af98a22df420ced2efda675cb39f91ffbe189830f6b9f57a442830"},
       {5, 300, false, false, true,
-       "220026124bc80f537fb12f5531a06606dd9b1bd957909ce785d56327ade05d42"},
+       "90460f8f5c04129528dba1eded38512a8bd3887895580a4409ba3d97073570d1"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {
@@ -258,7 +258,7 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
           // Entity drift counted per kind too, read from its detail
           // ("... drops a number: ...", "... drops an acronym: ...").
           if (!r.Pass && r.Name == "entity_drift") {
-            for (const char* kind : {"link", "identifier", "number", "acronym"}) {
+            for (const char* kind : {"link", "identifier", "number", "acronym", "name"}) {
               const std::string k = base::WithArticle(kind);
               if (r.Detail.find(k + ":") != std::string::npos || r.Detail.find(k + " that") != std::string::npos) {
                 ++failedBy[std::string("entity_drift/") + kind];
@@ -286,7 +286,7 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
         "rewrite_scope", "rewrite_bounds", "rewrite_ratio", "rewrite_retention", "delete_shape", "delete_scope",
         "delete_bounds", "delete_last_entity", "delete_expansion", "delete_ordered_item", "insert_anchor",
         "insert_scope", "insert_entities", "entity_drift/link", "entity_drift/identifier", "entity_drift/number",
-        "entity_drift/acronym"}) {
+        "entity_drift/acronym", "entity_drift/name"}) {
     EXPECT_GT(failedBy[name], 0) << name << " never fails in the generated batches";
   }
 }

@@ -525,6 +525,16 @@ bool holdsWord(const std::vector<nameToken>& tokens, std::string_view name) {
 void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector<std::string>& gained) {
   lost.clear();
   gained.clear();
+  // Only case, spaces or hyphens change ("Web site" -> "website"): no
+  // name can drift.
+  auto squash = [](std::string_view t) {
+    std::string out;
+    for (char32_t r : base::utf8::Decode(t)) {
+      if (isLetterOrDigit(r)) base::utf8::Append(out, base::unicode::ToLower(r));
+    }
+    return out;
+  };
+  if (squash(c.find) == squash(c.replace)) return;
   const chapter::Paragraph* p = c.located ? c.para : nullptr;
   size_t startByte = 0, endByte = 0;
   if (p != nullptr) {
@@ -538,8 +548,19 @@ void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector
   const std::vector<nameToken> findTokens = nameTokens(c.find, first);
   const std::vector<nameToken> replaceTokens = nameTokens(c.replace, first);
   const std::shared_ptr<const runFacts> facts = factsFor(c);
-  diffCounts(nameCounts(findTokens, heading, facts.get()), nameCounts(replaceTokens, heading, facts.get()), lost,
-             gained);
+  entityCounts before = nameCounts(findTokens, heading, facts.get());
+  entityCounts after = nameCounts(replaceTokens, heading, facts.get());
+  // A capitalised word that takes the place of a name at the start of a
+  // sentence ("Debian is" -> "Ubuntu is") is read as a name too.
+  for (size_t i = 0; i < findTokens.size() && i < replaceTokens.size(); ++i) {
+    const nameToken& f = findTokens[i];
+    const nameToken& r = replaceTokens[i];
+    if (!f.sentenceFirst || !r.sentenceFirst || !r.capitalised || f.text == r.text) continue;
+    if (!before.contains(f.text) || after.contains(r.text)) continue;
+    const nameToken asName{r.text, r.lower, false, true, r.mixed};
+    if (isName(asName, false, nullptr)) ++after[r.text];
+  }
+  diffCounts(before, after, lost, gained);
   auto caseOnly = [](const std::string& n, const std::vector<nameToken>& other) {
     const std::string low = base::unicode::ToLower(n);
     return std::any_of(other.begin(), other.end(), [&](const nameToken& t) { return t.lower == low; });
@@ -866,10 +887,11 @@ namespace {
 // as a quantity's unit ("KB" in "8 KB"), which the acronym kind leaves to
 // the quantity.
 entityCounts quantityCounts(std::string_view text, std::map<std::string, std::string>& shown,
-                            entityCounts& units) {
+                            entityCounts& units, std::set<std::string>& pluralS) {
   entityCounts out;
   for (quantity& q : quantitiesOf(blankLinks(text))) {
     ++out[q.key];
+    if (q.pluralS) pluralS.insert(q.key);
     shown.emplace(q.key, std::move(q.shown));
     if (!q.unitWritten.empty()) ++units[normalizeEntity("acronym", q.unitWritten)];
   }
@@ -900,12 +922,14 @@ std::vector<std::string> shownAs(const std::vector<std::string>& keys, const std
 
 // "An important feature" may become "One important feature" and back:
 // the article is the count of one. A lone "one" gained or lost passes
-// when the other side holds that many more of "a" and "an".
+// when the other side holds more of "a", "an" and "another".
 void allowArticleForOne(const editContext& c, const std::map<std::string, std::string>& shownBefore,
                         const std::map<std::string, std::string>& shownAfter, std::vector<std::string>& lost,
                         std::vector<std::string>& gained) {
+  // "Another" is one more.
   auto articles = [](const std::vector<std::string>& ws) {
-    return std::count_if(ws.begin(), ws.end(), [](const std::string& w) { return w == "a" || w == "an"; });
+    return std::count_if(ws.begin(), ws.end(),
+                         [](const std::string& w) { return w == "a" || w == "an" || w == "another"; });
   };
   auto spelledOne = [](const std::map<std::string, std::string>& shown) {
     const auto it = shown.find("1");
@@ -969,10 +993,24 @@ finding findEntityDrift(const editContext& c) {
       // "3" may become "three" and "30 seconds" "30-second".
       if (!mayFind[kNumberKind] && !mayReplace[kNumberKind] && !numberWords) continue;
       std::map<std::string, std::string> shownBefore, shownAfter;
-      const entityCounts qa = quantityCounts(c.find, shownBefore, unitsBefore);
-      const entityCounts qb = quantityCounts(c.replace, shownAfter, unitsAfter);
+      std::set<std::string> pluralBefore, pluralAfter;
+      const entityCounts qa = quantityCounts(c.find, shownBefore, unitsBefore, pluralBefore);
+      const entityCounts qb = quantityCounts(c.replace, shownAfter, unitsAfter, pluralAfter);
       diffCounts(qa, qb, lost, gained);
       allowArticleForOne(c, shownBefore, shownAfter, lost, gained);
+      // "30s" may be thirty seconds: it pairs with "30 seconds".
+      auto pairSeconds = [](std::vector<std::string>& plain, const std::set<std::string>& plural,
+                            std::vector<std::string>& timed) {
+        std::erase_if(plain, [&](const std::string& k) {
+          if (!plural.contains(k)) return false;
+          const auto it = std::find(timed.begin(), timed.end(), k + " s");
+          if (it == timed.end()) return false;
+          timed.erase(it);
+          return true;
+        });
+      };
+      pairSeconds(lost, pluralBefore, gained);
+      pairSeconds(gained, pluralAfter, lost);
       if (lost.empty() && gained.empty()) continue;
       return fault(driftDetail(kind.name, shownAs(lost, shownBefore), shownAs(gained, shownAfter)));
     }

@@ -460,6 +460,11 @@ TEST(FactsKept, QuantitiesAndTheirUnits) {
        "waits 30 seconds", ""},
       {"thousands as a letter", "It serves 10K requests an hour.", "10K requests", "10,000 requests", ""},
       {"times as a sign", "The new index is 3x faster.", "is 3x faster", "is three times faster", ""},
+      {"seconds written short", "The lease lasts 30s by default.", "lasts 30s by", "lasts 30 seconds by", ""},
+      {"a numeral's plural", "Music of the 1990's was loud.", "the 1990's was", "the 1990s was", ""},
+      {"a unit's plural dropped", "Each node has 16 GBs of memory.", "16 GBs of", "16 GB of", ""},
+      {"a compound hyphenated", "Install the third party library first.", "the third party library",
+       "the third-party library", ""},
   });
 }
 
@@ -513,6 +518,10 @@ TEST(FactsKept, Names) {
        "entity_drift", {}, drops("name", "\"Windows\"")},
       {"a name at the start of a sentence the chapter names inside one", "Kafka keeps the log.",
        "Kafka keeps the log.", "Pulsar keeps the log.", "entity_drift", {"We chose Kafka for its log."}},
+      {"a name replaced at the start of a sentence", "Kafka keeps the log. We chose Kafka for speed.",
+       "Kafka keeps the log.", "Pulsar keeps the log.", "entity_drift"},
+      {"a name at the start of a sentence becomes a pronoun", "Kafka keeps the log. We chose Kafka for speed.",
+       "Kafka keeps the log.", "It keeps the log.", ""},
       {"a pronoun becomes the name it stands for", "Kafka is a log. It keeps every event.", "It keeps",
        "Kafka keeps", ""},
       {"a name the paragraph still holds goes", "We use Kafka. Kafka is fast.", "Kafka is fast.", "It is fast.",
@@ -580,7 +589,10 @@ TEST(QuantitiesOf, KeysAndShownForms) {
     std::string text;
     std::vector<std::string> keys;
   } cases[] = {
-      {"30 seconds, a 30-second wait, 30 s and 30s", {"30 s", "30 s", "30 s", "30 s"}},
+      {"30 seconds, a 30-second wait, 30 s and 30s", {"30 s", "30 s", "30 s", "30"}},
+      {"the 1990s, the 80's and 404s", {"1990", "80", "404"}},
+      {"a third-party tool, a third party, the first class", {}},
+      {"64 GBs and 2.5 kgs", {"64 GB", "2.5 kg"}},
       {"thirty-one apples and two hundred and five pears", {"31", "205"}},
       {"the one that fails and one of them", {"1"}},
       {"no one, anyone, one another", {}},

@@ -132,6 +132,11 @@ const std::unordered_map<std::string_view, std::string_view>& unitTable() {
 std::string_view unitOf(std::string_view word) {
   const auto& t = unitTable();
   if (auto it = t.find(word); it != t.end()) return it->second;
+  // A plural the abbreviations do not take, but writers give them: "GBs",
+  // "kgs", "hrs".
+  if (word.size() > 2 && word.back() == 's') {
+    if (auto it = t.find(word.substr(0, word.size() - 1)); it != t.end() && it->first.size() > 1) return it->second;
+  }
   // Spelled-out units in any case; abbreviations only as written.
   if (word.size() > 3) {
     const std::string low = lowerASCII(word);
@@ -175,6 +180,7 @@ struct found {
   bool spelled = false;
   std::string unit;    // canonical; empty when none follows
   size_t unitStart = 0, unitEnd = 0;  // the unit as written; empty when inherited or none
+  bool pluralS = false;  // an "s" written straight after the digits
 };
 
 // The separator between a number and its unit, or between two words of a
@@ -239,6 +245,13 @@ void readUnit(std::string_view t, found& n) {
   // Letters straight after digits ("5ms", "10K") are the number's own;
   // after a spelled number only a spaced or hyphenated unit counts.
   if (at == n.end && n.spelled) return;
+  // "1990s", "the 80s", "404s": an "s" straight after digits makes the
+  // numeral plural; it may still mean seconds ("30s"), which the
+  // comparison allows for.
+  if (at == n.end && w == "s") {
+    n.pluralS = true;
+    return;
+  }
   // A thousand or a million written as a letter after the digits.
   if (at == n.end && !n.spelled && (w == "K" || w == "k" || w == "M")) {
     n.value = shiftDecimal(n.value, w == "M" ? 6 : 3);
@@ -338,11 +351,13 @@ bool spelledAt(std::string_view t, const std::vector<word>& ws, size_t i, found&
       (ws[i].end < t.size() && (isDigitByte(t[ws[i].end]) || t[ws[i].end] == '_'))) {
     return false;
   }
-  // "third-party", "first-class", "one-off": an ordinal or "one" joined
-  // by a hyphen to a word that is no number is a compound, not a count.
-  if ((it->second.ordinal || ws[i].lower == "one") && i + 1 < ws.size() && ws[i].end < t.size() &&
-      t[ws[i].end] == '-' && ws[i + 1].start == ws[i].end + 1 && !table.contains(ws[i + 1].lower)) {
-    return false;
+  // "third-party", "first class", "one-time", "one-off": idioms that count
+  // nothing, spaced or hyphenated alike ("one off the top" counts).
+  if (i + 1 < ws.size() && skipJoin(t, ws[i].end, false) == ws[i + 1].start) {
+    const std::string_view next = ws[i + 1].lower;
+    if (it->second.ordinal && inSet(next, {"party", "parties", "class", "hand", "rate", "person"})) return false;
+    const bool hyphen = t[ws[i].end] == '-';
+    if (ws[i].lower == "one" && (next == "time" || (hyphen && inSet(next, {"off", "shot", "liner"})))) return false;
   }
   out = found{};
   out.start = ws[i].start;
@@ -544,6 +559,7 @@ std::vector<quantity> quantitiesOf(std::string_view t) {
   for (const found& n : ns) {
     quantity q;
     q.key = n.unit.empty() ? n.value : n.value + " " + n.unit;
+    q.pluralS = n.pluralS;
     if (n.unitEnd > n.unitStart) q.unitWritten = std::string(t.substr(n.unitStart, n.unitEnd - n.unitStart));
     size_t s = n.start, e = n.unitEnd > n.end ? n.unitEnd : n.end;
     if (n.unitEnd <= n.end && !n.spelled) {

@@ -91,6 +91,7 @@ struct quantity {
   std::string key;          // the value and the unit's one spelling: "30 s", "3", "40 %"
   std::string shown;        // as the text writes it: "30-second", "IPv4", "three"
   std::string unitWritten;  // the unit as the text writes it after the number; empty when none
+  bool pluralS = false;     // "30s", "1990s": no unit in the key, though the "s" may mean seconds
 };
 
 // The quantities of `text` (links left in: blank them first), in order.
