@@ -1074,6 +1074,12 @@ finding protectedKeepsPlace(const chapter::Paragraph& p, const chapter::Span& sp
     std::string text;
     bool guardLeft, guardRight;  // the side may not run on into new letters
   };
+  // Most quotations hold no protected text: the paragraph's offsets are
+  // mapped only for one that does.
+  const bool any = std::any_of(p.Protected.begin(), p.Protected.end(), [&](const chapter::Span& prot) {
+    return prot.Start >= span.Start && prot.End <= span.End && prot.Start < prot.End;
+  });
+  if (!any) return {};
   std::vector<piece> pieces;
   const base::utf8::OffsetMap at(p.Text);
   const std::string_view text = p.Text;

@@ -35,10 +35,11 @@ const std::set<std::string> kEnforcedKinds = {
     "link",
     "identifier",
     "copyedit",
-    // Numbers in words, quantities with their units and acronyms.
+    // Numbers in words, quantities with their units, acronyms and names.
     "number-word",
     "unit",
     "acronym",
+    "name",
 };
 
 const char kSet[] = "testdata/labelled.tsv";
