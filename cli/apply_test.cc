@@ -416,13 +416,13 @@ TEST_F(ApplyCommand, AcceptThatMergesParagraphsCarriesThePidsOver) {
   const std::string merged = write("merge.docx", mergingDoc());
   const std::string o = path("o.docx");
   const std::string ch = write("ch.json", chapterJSON(merged));
-  const std::string edits = write("e.json", editList(anEdit(2, "second", "next") + ", " + anEdit(1, "rest", "remainder")));
+  const std::string edits = write("e.json", editList(anEdit(2, "stays", "remains") + ", " + anEdit(1, "rest", "remainder")));
   // The joined paragraph is the one accepted revision, said once the
   // document is written.
   const std::string head = "tovrel-prose apply: accepted 1 existing revision before writing.\n";
   EXPECT_EQ(run({"apply", "-i", merged, "-o", o, "--edits", edits, "--accept", "--chapter", ch}), 0) << err.str();
   EXPECT_EQ(err.str(), noDecisions() + head);
-  EXPECT_EQ(bodyText(o), "First half and the remainder.\nA next paragraph stays.\n");
+  EXPECT_EQ(bodyText(o), "First half and the remainder.\nA second paragraph remains.\n");
 
   // A quotation the paragraph never held is refused under its own number,
   // and nothing is said of an acceptance when the run stops before writing.

@@ -868,7 +868,7 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
       "series.json", editList(anEdit(1, "Another", "One more"),
                               "\"splits\": [{\"pid\": 0, \"items\": [\"eggs\", \"milk\", \"flour\"]}]"));
   // Written against the merging document as it is: "A second" is pid 2.
-  const std::string asIs = write("asis.json", editList(anEdit(2, "second", "next")));
+  const std::string asIs = write("asis.json", editList(anEdit(2, "stays", "remains")));
   const std::string split = write(
       "split.json", editList("", "\"splits\": [{\"pid\": 2, \"items\": [\"A second\", \"paragraph stays.\"]}]"));
   // Every kind of record on the joined paragraphs of the twin document:

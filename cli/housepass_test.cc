@@ -562,7 +562,7 @@ TEST_F(HousePass, AMainPartUnderAnotherNameAndNoStyleSheet) {
   const std::string applied = path("renamed-applied.docx");
   ASSERT_EQ(run({"styles", "apply", "-i", in, "-o", styled}), 0) << err.str();
   ASSERT_EQ(run({"apply", "-i", in, "-o", applied, "--edits",
-                 write("e.json", "{\"edits\": [{\"pid\": 0, \"find\": \"first\", \"replace\": \"at once\"}]}"),
+                 write("e.json", "{\"edits\": [{\"pid\": 0, \"find\": \"package\", \"replace\": \"bundle\"}]}"),
                  "--styles"}),
             0)
       << err.str();
@@ -586,7 +586,7 @@ TEST_F(HousePass, AMainPartUnderAnotherNameAndNoStyleSheet) {
                 std::string::npos)
           << mode;
     }
-    EXPECT_NE(clitest::PandocRead(applied, "accept").find("Install the package at once."), std::string::npos);
+    EXPECT_NE(clitest::PandocRead(applied, "accept").find("Install the bundle first."), std::string::npos);
     EXPECT_NE(clitest::PandocRead(applied, "reject").find("Install the package first."), std::string::npos);
   }
   const std::vector<std::string> office = officeTexts({styled, applied}, dir().string());
@@ -610,7 +610,7 @@ TEST_F(HousePass, AMainPartUnderAnotherNameTakesCommentsCodeAndASplit) {
                {"word/_rels/document2.xml.rels", kDecl + kRels + "</Relationships>"}}));
   const std::string edits = write(
       "e2.json",
-      "{\"edits\": [{\"pid\": 0, \"find\": \"first\", \"replace\": \"at once\"}], "
+      "{\"edits\": [{\"pid\": 0, \"find\": \"package\", \"replace\": \"bundle\"}], "
       "\"comments\": [{\"pid\": 2, \"find\": \"the gauge\", \"text\": \"Which gauge?\"}], "
       "\"formats\": [{\"pid\": 2, \"find\": \"make\", \"add\": \"code\"}], "
       "\"splits\": [{\"pid\": 1, \"items\": [\"a wrench\", \"a torch\", \"gloves.\"]}]}");
@@ -644,7 +644,7 @@ TEST_F(HousePass, AMainPartUnderAnotherNameTakesCommentsCodeAndASplit) {
   if (docx::testdoc::HaveTool("pandoc")) {
     for (const std::string& out : {plain, house}) {
       const std::string accepted = clitest::PandocRead(out, "accept");
-      EXPECT_NE(accepted.find("Install the package at once."), std::string::npos) << accepted;
+      EXPECT_NE(accepted.find("Install the bundle first."), std::string::npos) << accepted;
       EXPECT_NE(accepted.find("a torch"), std::string::npos) << accepted;
       EXPECT_EQ(accepted.find("a wrench, a torch"), std::string::npos) << accepted;
       const std::string rejected = clitest::PandocRead(out, "reject");

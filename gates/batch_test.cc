@@ -258,7 +258,7 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
           // Entity drift counted per kind too, read from its detail
           // ("... drops a number: ...", "... drops an acronym: ...").
           if (!r.Pass && r.Name == "entity_drift") {
-            for (const char* kind : {"link", "identifier", "number", "acronym"}) {
+            for (const char* kind : {"link", "identifier", "number", "acronym", "name"}) {
               const std::string k = base::WithArticle(kind);
               if (r.Detail.find(k + ":") != std::string::npos || r.Detail.find(k + " that") != std::string::npos) {
                 ++failedBy[std::string("entity_drift/") + kind];
@@ -286,7 +286,7 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
         "rewrite_scope", "rewrite_bounds", "rewrite_ratio", "rewrite_retention", "delete_shape", "delete_scope",
         "delete_bounds", "delete_last_entity", "delete_expansion", "delete_ordered_item", "insert_anchor",
         "insert_scope", "insert_entities", "entity_drift/link", "entity_drift/identifier", "entity_drift/number",
-        "entity_drift/acronym"}) {
+        "entity_drift/acronym", "entity_drift/name"}) {
     EXPECT_GT(failedBy[name], 0) << name << " never fails in the generated batches";
   }
 }

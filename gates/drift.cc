@@ -21,6 +21,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/locate.h"
 #include "gates/internal/context.h"
 #include "gates/internal/facts.h"
 
@@ -35,13 +36,20 @@ const std::vector<entityKind> entityKinds = {
                            R"(|\$[A-Za-z_][\w.]*)"
                            R"(|\b[\w$]+(?:\.[\w$]+)+\()"
                            R"(|\b[a-z][a-z0-9]*[A-Z]\w*\b)"
-                           R"(|\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)")},
+                           R"(|\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)"
+                           // A hyphenated artefact name of three parts or
+                           // more ("widget-core-internal"); English
+                           // compounds ("up-to-date") normalise to nothing.
+                           R"(|\b[a-z][a-z0-9]*(?:-[a-z0-9]+){2,}\b)")},
     // A leading point belongs to the number, so ".5" and "0.5" are one.
     {"number", base::Regex::Deferred(R"(\.?\d+(?:[.,]\d+)*)")},
     {"acronym", base::Regex::Deferred(R"([A-Z][A-Z0-9/]{1,7}\b)")},
 };
 
 namespace {
+
+bool isDigitByte(char b) { return b >= '0' && b <= '9'; }
+bool isLetterByteASCII(char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 
 // Calls `fn` with the span of each match of the number pattern in `text`,
 // in order: \.?\d+(?:[.,]\d+)* with ASCII digits, leftmost and greedy. A
@@ -232,15 +240,23 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
 // the search must be made.
 //   link:       "http" or "www."
 //   identifier: a backtick, a dollar sign, the parenthesis of a call, an
-//               underscore, or the lower-to-upper step of a camel-case word
+//               underscore, the lower-to-upper step of a camel-case word,
+//               or a second hyphen inside a lower-case word
 //   number:     a digit
 //   acronym:    an upper-case letter and a second acronym character
 std::array<bool, kEntityKindCount> mayHold(std::string_view text) {
   std::array<bool, kEntityKindCount> may{};
   uint8_t prev = 0;  // the class of the byte before; none before the first
+  int hyphens = 0;    // hyphens between lower-case letters or digits in the current word
   for (size_t i = 0; i < text.size(); ++i) {
     const char b = text[i];
     const uint8_t c = kByteClass[static_cast<unsigned char>(b)];
+    if (b == '-' && (prev & kLowerOrDigitByte) != 0 && i + 1 < text.size() &&
+        (kByteClass[static_cast<unsigned char>(text[i + 1])] & kLowerOrDigitByte) != 0) {
+      if (++hyphens >= 2) may[kIdentifierKind] = true;
+    } else if ((c & kLowerOrDigitByte) == 0) {
+      hyphens = 0;
+    }
     if ((c & kLinkInitial) != 0 &&
         ((b == 'h' && text.substr(i).starts_with("http")) || (b == 'w' && text.substr(i).starts_with("www.")))) {
       may[kLinkKind] = true;
@@ -323,20 +339,23 @@ std::string driftDetail(const std::string& kind, const std::vector<std::string>&
         "one is wrong, raise it with the author",
         base::WithArticle(kind), quoteList(lost), quoteList(gained), kind);
   }
-  if (!lost.empty()) return base::Sprintf("the replacement drops %s: %s", base::WithArticle(kind), quoteList(lost));
-  return base::Sprintf("the replacement introduces %s that is not in the original: %s", base::WithArticle(kind),
-                       quoteList(gained));
-}
-
-// The number allowance. Numbers are compared as whole tokens (never digit
-// by digit), so only a spelling change of the same numbers is let through.
-void allowSpelledNumbers(std::string_view quotation, std::string_view replacement,
-                         std::vector<std::string>& lost, std::vector<std::string>& gained) {
-  if (lost.empty() && gained.empty()) return;
-  if (numberValues(quotation) == numberValues(replacement)) {
-    lost.clear();
-    gained.clear();
+  if (!lost.empty()) {
+    std::string how = "keep it in the replacement, or raise its removal with the author in a comment";
+    if (kind == "acronym") how = "the chapter would no longer mention it; " + how;
+    if (kind == "name") how = "the paragraph would no longer name it; " + how;
+    return base::Sprintf("the replacement drops %s: %s; %s", base::WithArticle(kind), quoteList(lost), how);
   }
+  std::string how = "a copyedit brings in no new facts, so suggest it to the author in a comment instead";
+  if (kind == "acronym") {
+    how = "define it where the chapter first uses it (the words, then the acronym in parentheses), or keep to "
+          "the words the chapter uses";
+  }
+  if (kind == "name") {
+    how = "the paragraph does not name it yet; keep to the names it uses, or suggest this one to the author in a "
+          "comment";
+  }
+  return base::Sprintf("the replacement introduces %s that is not in the original: %s; %s", base::WithArticle(kind),
+                       quoteList(gained), how);
 }
 
 // True when `text` holds `acronym` followed by a plural "s" as one word.
@@ -350,29 +369,266 @@ bool holdsPlural(std::string_view text, std::string_view acronym) {
   return false;
 }
 
-// The acronym allowance: an acronym the chapter defines, the paragraph
-// already uses, or the replacement itself defines may come and go.
-void allowDefinedAcronyms(const editContext& c, std::vector<std::string>& lost,
-                          std::vector<std::string>& gained) {
+// True when `entity`, found inside a word of `text`, stands in a word that
+// the other side writes the same but for case ("json" for "JSON",
+// "postgresql" for "PostgreSQL"): a change of case alone.
+bool caseChangeOf(std::string_view entity, std::string_view text, const std::vector<nameToken>& other) {
+  if (entity.empty()) return false;
+  for (const nameToken& t : nameTokens(text, false)) {
+    if (t.text.find(entity) == std::string::npos) continue;
+    for (const nameToken& o : other) {
+      if (o.lower == t.lower && o.text != t.text) return true;
+    }
+  }
+  return false;
+}
+
+// True when `text` spells out `acronym`: as many words in a row as it has
+// letters, each opening with its letter ("round-trip time" for RTT).
+bool spellsOut(std::string_view text, std::string_view acronym) {
+  std::vector<char32_t> initials;
+  bool inWord = false;
+  for (char32_t r : base::utf8::Decode(text)) {
+    const bool sep = !isLetterOrDigit(r);
+    if (!sep && !inWord) initials.push_back(base::unicode::ToLower(r));
+    inWord = !sep;
+  }
+  const std::u32string letters = base::utf8::Decode(acronym);
+  const size_t n = letters.size();
+  if (n < 2 || initials.size() < n) return false;
+  for (size_t i = 0; i + n <= initials.size(); ++i) {
+    bool all = true;
+    for (size_t k = 0; k < n && all; ++k) all = initials[i + k] == base::unicode::ToLower(letters[k]);
+    if (all) return true;
+  }
+  return false;
+}
+
+// The acronyms `text` gives in parentheses after the words they stand
+// for, whether or not the initials match: "transaction ID (XID)",
+// "concurrency control (MVCC, see Chapter 13)".
+std::set<std::string> glossesIn(std::string_view text) {
+  std::set<std::string> out;
+  for (size_t at = text.find('('); at != std::string_view::npos; at = text.find('(', at + 1)) {
+    if (at == 0 || text[at - 1] != ' ') continue;
+    size_t e = at + 1;
+    while (e < text.size() && (isUpperASCII(text[e]) || isDigitByte(text[e]))) ++e;
+    if (e - at < 3 || !isUpperASCII(text[at + 1]) || e >= text.size()) continue;
+    if (text[e] == ')' || text[e] == ',' || text[e] == ';') out.insert(std::string(text.substr(at + 1, e - at - 1)));
+  }
+  return out;
+}
+
+int64_t countIn(const entityCounts& m, const std::string& a) {
+  const auto it = m.find(a);
+  return it == m.end() ? int64_t{0} : it->second;
+}
+
+// The acronym allowance. An acronym may go where the chapter still holds
+// it after the edit, where the replacement spells it out in its place, or
+// as a change of case; it may come where the chapter defines it, the
+// paragraph already uses it, the replacement defines it, or the quotation
+// writes it in other case.
+void allowDefinedAcronyms(const editContext& c, const entityCounts& before, const entityCounts& after,
+                          std::vector<std::string>& lost, std::vector<std::string>& gained, bool& definitionsOnly) {
+  definitionsOnly = false;
   // Nothing to allow: the run's facts are not needed.
   if (lost.empty() && gained.empty()) return;
-  const std::shared_ptr<const runFacts> facts = factsFor(c);
-  static const std::set<std::string> kNone;
-  const std::set<std::string>& chapterWide = facts->acronymsDefined();
-  const runFacts::paragraphAcronyms* own = c.para ? facts->forPid(c.edit.Pid) : nullptr;
-  const std::set<std::string>& inParagraph = own ? own->uses : kNone;
-  const std::set<std::string> inReplacement = definedAcronymsIn(c.replace);
   // A unit or an acronym and its plural are one acronym: "64 GBs" may
   // become "64 GB", and "API" may become "APIs".
   std::erase_if(gained, [&](const std::string& a) { return holdsPlural(c.find, a); });
   std::erase_if(lost, [&](const std::string& a) { return holdsPlural(c.replace, a); });
-  if (chapterWide.empty() && inParagraph.empty() && inReplacement.empty()) return;
-  auto allowed = [&](const std::string& a) {
-    const std::string up = base::unicode::ToUpper(a);
-    return chapterWide.count(up) || inParagraph.count(up) || inReplacement.count(up);
+  if (lost.empty() && gained.empty()) return;
+  const std::vector<nameToken> findTokens = nameTokens(c.find, false);
+  const std::vector<nameToken> replaceTokens = nameTokens(c.replace, false);
+  std::erase_if(gained, [&](const std::string& a) { return caseChangeOf(a, c.replace, findTokens); });
+  std::erase_if(lost, [&](const std::string& a) { return caseChangeOf(a, c.find, replaceTokens); });
+  if (lost.empty() && gained.empty()) return;
+  const std::shared_ptr<const runFacts> facts = factsFor(c);
+  const runFacts::paragraphAcronyms* own = c.para ? facts->forPid(c.edit.Pid) : nullptr;
+  if (!lost.empty()) {
+    const std::map<std::string, int64_t>& uses = facts->useCounts();
+    std::optional<entityCounts> ownCounts;
+    auto stillHeld = [&](const std::string& a) {
+      // Another paragraph uses it.
+      const bool ownUses = own != nullptr && own->uses.contains(a);
+      if (countIn(uses, a) - (ownUses ? 1 : 0) > 0) return true;
+      // The edited paragraph still does once the edit is made.
+      if (own == nullptr) return false;
+      if (!ownCounts) ownCounts = extractEntities(c.para->Text, entityKinds[kAcronymKind]);
+      return countIn(*ownCounts, a) - countIn(before, a) + countIn(after, a) > 0;
+    };
+    // The paragraph as the edit leaves it, for the definitions it keeps.
+    std::optional<std::set<std::string>> definedBefore, definedAfter;
+    auto definitionKept = [&](const std::string& a) {
+      if (!c.located || c.para == nullptr) return true;
+      if (!definedBefore) {
+        definedBefore = definedAcronymsIn(c.para->Text);
+        definedBefore->merge(glossesIn(c.para->Text));
+        const base::utf8::OffsetMap at(c.para->Text);
+        const std::string_view text = c.para->Text;
+        std::string edited(text.substr(0, at.ByteOf(static_cast<size_t>(c.span.Start))));
+        edited += c.replace;
+        edited += text.substr(at.ByteOf(static_cast<size_t>(c.span.End)));
+        definedAfter = definedAcronymsIn(edited);
+        definedAfter->merge(glossesIn(edited));
+      }
+      if (!definedBefore->contains(a) || definedAfter->contains(a)) return true;
+      // Another paragraph defines it too.
+      if (countIn(facts->defineCounts(), a) > 1) return true;
+      // A gloss ("transaction ID (XID)") that another paragraph repeats.
+      if (!glossesIn(c.para->Text).contains(a)) return false;
+      for (const chapter::Paragraph& q : c.ch->Paragraphs) {
+        if (&q != c.para && glossesIn(q.Text).contains(a)) return true;
+      }
+      return false;
+    };
+    std::vector<std::string> definitions;
+    std::erase_if(lost, [&](const std::string& a) {
+      if (spellsOut(c.replace, a) && !spellsOut(c.find, a)) return true;
+      if (!stillHeld(a)) return false;
+      if (definitionKept(a)) return true;
+      definitions.push_back(a);
+      return false;
+    });
+    definitionsOnly = !lost.empty() && definitions.size() == lost.size();
+  }
+  if (!gained.empty()) {
+    static const std::set<std::string> kNone;
+    const std::set<std::string>& chapterWide = facts->acronymsDefined();
+    const std::set<std::string>& inParagraph = own ? own->uses : kNone;
+    const std::set<std::string> inReplacement = definedAcronymsIn(c.replace);
+    std::erase_if(gained, [&](const std::string& a) {
+      const std::string up = base::unicode::ToUpper(a);
+      return chapterWide.count(up) || inParagraph.count(up) || inReplacement.count(up);
+    });
+  }
+}
+
+// The names of `tokens` counted as written.
+entityCounts nameCounts(const std::vector<nameToken>& tokens, bool heading, const runFacts* facts) {
+  entityCounts out;
+  for (const nameToken& t : tokens) {
+    if (isName(t, heading, facts)) ++out[t.text];
+  }
+  return out;
+}
+
+// True when `tokens` hold `name` as a word.
+bool holdsWord(const std::vector<nameToken>& tokens, std::string_view name) {
+  return std::any_of(tokens.begin(), tokens.end(), [&](const nameToken& t) { return t.text == name; });
+}
+
+// The names that drift between the quotation and the replacement, with
+// the allowances: a change of case alone, a name the paragraph still holds
+// after the edit going, and one it already holds coming.
+void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector<std::string>& gained) {
+  lost.clear();
+  gained.clear();
+  // Only case, spaces or hyphens change ("Web site" -> "website"): no
+  // name can drift.
+  auto squash = [](std::string_view t) {
+    std::string out;
+    for (char32_t r : base::utf8::Decode(t)) {
+      if (isLetterOrDigit(r)) base::utf8::Append(out, base::unicode::ToLower(r));
+    }
+    return out;
   };
-  std::erase_if(lost, allowed);
-  std::erase_if(gained, allowed);
+  if (squash(c.find) == squash(c.replace)) return;
+  const chapter::Paragraph* p = c.located ? c.para : nullptr;
+  size_t startByte = 0, endByte = 0;
+  if (p != nullptr) {
+    const base::utf8::OffsetMap at(p->Text);
+    startByte = at.ByteOf(static_cast<size_t>(c.span.Start));
+    endByte = at.ByteOf(static_cast<size_t>(c.span.End));
+  }
+  const std::string_view text = p ? std::string_view(p->Text) : std::string_view();
+  const bool first = p ? startsSentenceBefore(text.substr(0, startByte)) : true;
+  const bool heading = c.para != nullptr && chapter::IsHeading(c.para->Tag);
+  const std::vector<nameToken> findTokens = nameTokens(c.find, first);
+  const std::vector<nameToken> replaceTokens = nameTokens(c.replace, first);
+  const std::shared_ptr<const runFacts> facts = factsFor(c);
+  entityCounts before = nameCounts(findTokens, heading, facts.get());
+  entityCounts after = nameCounts(replaceTokens, heading, facts.get());
+  // A capitalised word that takes the place of a name at the start of a
+  // sentence ("Debian is" -> "Ubuntu is") is read as a name too.
+  for (size_t i = 0; i < findTokens.size() && i < replaceTokens.size(); ++i) {
+    const nameToken& f = findTokens[i];
+    const nameToken& r = replaceTokens[i];
+    if (!f.sentenceFirst || !r.sentenceFirst || !r.capitalised || f.text == r.text) continue;
+    if (!before.contains(f.text) || after.contains(r.text)) continue;
+    const nameToken asName{r.text, r.lower, false, true, r.mixed};
+    if (isName(asName, false, nullptr)) ++after[r.text];
+  }
+  diffCounts(before, after, lost, gained);
+  auto caseOnly = [](const std::string& n, const std::vector<nameToken>& other) {
+    const std::string low = base::unicode::ToLower(n);
+    return std::any_of(other.begin(), other.end(), [&](const nameToken& t) { return t.lower == low; });
+  };
+  std::erase_if(lost, [&](const std::string& n) { return caseOnly(n, replaceTokens); });
+  std::erase_if(gained, [&](const std::string& n) { return caseOnly(n, findTokens); });
+  if (p == nullptr || (lost.empty() && gained.empty())) return;
+  if (!gained.empty()) {
+    const std::vector<nameToken> before = nameTokens(text, true);
+    std::erase_if(gained, [&](const std::string& n) { return holdsWord(before, n); });
+  }
+  if (!lost.empty()) {
+    std::string edited(text.substr(0, startByte));
+    edited += c.replace;
+    edited += text.substr(endByte);
+    const std::vector<nameToken> afterTokens = nameTokens(edited, true);
+    std::erase_if(lost, [&](const std::string& n) { return holdsWord(afterTokens, n); });
+  }
+}
+
+// True when some word of `ws` is a number word.
+bool holdsNumberWord(const std::vector<std::string>& ws) {
+  return std::any_of(ws.begin(), ws.end(), [](const std::string& w) {
+    // The gates' words keep hyphens: "twenty-five" is read part by part.
+    size_t at = 0;
+    while (at <= w.size()) {
+      size_t end = w.find('-', at);
+      if (end == std::string::npos) end = w.size();
+      if (isNumberWord(std::string_view(w).substr(at, end - at))) return true;
+      at = end + 1;
+    }
+    return false;
+  });
+}
+
+// True when `a` and `b` hold the same words as multisets.
+bool sameWords(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  std::vector<std::string_view> x(a.begin(), a.end()), y(b.begin(), b.end());
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  return x == y;
+}
+
+// True for a hyphenated English phrase ("up-to-date", "state-of-the-art",
+// "well-thought-out") rather than the name of an artefact: a part is a
+// function word, or the first part an adverb such compounds open with.
+bool isEnglishCompound(std::string_view s) {
+  if (s.find('-') == std::string_view::npos || s.find_first_of("`$_.(") != std::string_view::npos) return false;
+  size_t at = 0;
+  bool firstPart = true;
+  while (at <= s.size()) {
+    size_t end = s.find('-', at);
+    if (end == std::string_view::npos) end = s.size();
+    const std::string_view part = s.substr(at, end - at);
+    if (isStopWord(part)) return true;
+    if (firstPart) {
+      for (std::string_view lead : {"well", "ill", "ever", "never", "long", "short", "hard", "easy", "ready",
+                                    "much", "less", "least", "best", "better", "worst", "half", "so", "one",
+                                    "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"}) {
+        if (part == lead) return true;
+      }
+    }
+    firstPart = false;
+    at = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -389,6 +645,7 @@ std::string normalizeEntity(std::string_view kind, std::string_view match) {
     return s;
   }
   if (kind == "identifier") {
+    if (isEnglishCompound(s)) return "";
     const size_t b = s.find_first_not_of('`');
     if (b == std::string::npos) return "";
     const size_t e = s.find_last_not_of('`');
@@ -623,39 +880,261 @@ bool sanctionedRename(const std::string& find, const std::string& replace) {
   return false;
 }
 
+namespace {
+
+// The quantities of `text`, links left out, counted by key; `shown` gets
+// how the text writes each key first, and `units` the acronyms that stand
+// as a quantity's unit ("KB" in "8 KB"), which the acronym kind leaves to
+// the quantity.
+entityCounts quantityCounts(std::string_view text, std::map<std::string, std::string>& shown,
+                            entityCounts& units, std::set<std::string>& pluralS) {
+  entityCounts out;
+  for (quantity& q : quantitiesOf(blankLinks(text))) {
+    ++out[q.key];
+    if (q.pluralS) pluralS.insert(q.key);
+    shown.emplace(q.key, std::move(q.shown));
+    if (!q.unitWritten.empty()) ++units[normalizeEntity("acronym", q.unitWritten)];
+  }
+  return out;
+}
+
+// `counts` less the acronyms that are units of a quantity.
+void dropUnits(entityCounts& counts, const entityCounts& units) {
+  for (const auto& [u, n] : units) {
+    const auto it = counts.find(u);
+    if (it == counts.end()) continue;
+    it->second -= n;
+    if (it->second <= 0) counts.erase(it);
+  }
+}
+
+// `keys` written as their texts show them, in byte order.
+std::vector<std::string> shownAs(const std::vector<std::string>& keys, const std::map<std::string, std::string>& shown) {
+  std::vector<std::string> out;
+  for (const std::string& k : keys) {
+    const auto it = shown.find(k);
+    out.push_back(it == shown.end() ? k : it->second);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// "An important feature" may become "One important feature" and back:
+// the article is the count of one. A lone "one" gained or lost passes
+// when the other side holds more of "a", "an" and "another".
+void allowArticleForOne(const editContext& c, const std::map<std::string, std::string>& shownBefore,
+                        const std::map<std::string, std::string>& shownAfter, std::vector<std::string>& lost,
+                        std::vector<std::string>& gained) {
+  // "Another" is one more.
+  auto articles = [](const std::vector<std::string>& ws) {
+    return std::count_if(ws.begin(), ws.end(),
+                         [](const std::string& w) { return w == "a" || w == "an" || w == "another"; });
+  };
+  auto spelledOne = [](const std::map<std::string, std::string>& shown) {
+    const auto it = shown.find("1");
+    return it != shown.end() && base::unicode::ToLower(it->second) == "one";
+  };
+  const std::vector<std::string> one = {"1"};
+  if (lost.empty() && gained == one && spelledOne(shownAfter) &&
+      articles(c.findWords) > articles(c.replaceWords)) {
+    gained.clear();
+  } else if (gained.empty() && lost == one && spelledOne(shownBefore) &&
+             articles(c.replaceWords) > articles(c.findWords)) {
+    lost.clear();
+  }
+}
+
+// True when `a` and `b` are the same once digits, points and commas are
+// left out: whatever changed is in the numbers.
+bool sameButNumbers(std::string_view a, std::string_view b) {
+  auto next = [](std::string_view s, size_t& i) {
+    while (i < s.size() && (isDigitByte(s[i]) || s[i] == '.' || s[i] == ',')) ++i;
+    return i < s.size() ? s[i++] : '\0';
+  };
+  size_t i = 0, j = 0;
+  for (;;) {
+    const char x = next(a, i), y = next(b, j);
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+}  // namespace
+
 finding findEntityDrift(const editContext& c) {
   if (c.replace.empty()) return finding{};
   // The same text holds the same entities.
   if (c.find == c.replace) return finding{};
-  // Neither text can hold an entity of any kind: nothing to drift, and
-  // most fixes ("Then" -> "Then,") are of this sort.
   const std::array<bool, kEntityKindCount> mayFind = mayHold(c.find);
   const std::array<bool, kEntityKindCount> mayReplace = mayHold(c.replace);
-  if (none(mayFind) && none(mayReplace)) return finding{};
-  // Numbers the only entities either may hold, and the same numbers on
-  // both sides ("10001" -> "10,001"): nothing drifts, and the tables need
+  // Names drift only where a word does (a change of case alone is none);
+  // numbers in words only where a number word stands.
+  const bool wordsChange = !sameWords(c.findWords, c.replaceWords);
+  const bool numberWords = holdsNumberWord(c.findWords) || holdsNumberWord(c.replaceWords);
+  // Nothing of any kind to drift, as with most fixes ("Then" -> "Then,").
+  if (none(mayFind) && none(mayReplace) && !wordsChange && !numberWords) return finding{};
+  // Numbers the only entities either may hold, the same numbers on both
+  // sides ("10001" -> "10,001") and nothing else changed: the tables need
   // not be built.
-  if (numbersAtMost(mayFind) && numbersAtMost(mayReplace) && sameNumbers(c.find, c.replace)) return finding{};
+  if (numbersAtMost(mayFind) && numbersAtMost(mayReplace) && !numberWords && sameNumbers(c.find, c.replace) &&
+      sameButNumbers(c.find, c.replace)) {
+    return finding{};
+  }
   if (sanctionedRename(c.find, c.replace)) return finding{};
-  const std::array<entityCounts, kEntityKindCount> before = entitiesOf(c.find, mayFind);
-  const std::array<entityCounts, kEntityKindCount> after = entitiesOf(c.replace, mayReplace);
+  std::array<entityCounts, kEntityKindCount> before = entitiesOf(c.find, mayFind);
+  std::array<entityCounts, kEntityKindCount> after = entitiesOf(c.replace, mayReplace);
   std::vector<std::string> lost, gained;
+  entityCounts unitsBefore, unitsAfter;
   for (size_t k = 0; k < entityKinds.size(); ++k) {
     const entityKind& kind = entityKinds[k];
-    diffCounts(before[k], after[k], lost, gained);
-    if (k == kNumberKind) allowSpelledNumbers(c.find, c.replace, lost, gained);
-    if (k == kAcronymKind) allowDefinedAcronyms(c, lost, gained);
-    if (lost.empty() && gained.empty()) continue;
     if (k == kNumberKind) {
-      for (std::string& e : lost) e = fullToken(c.find, e);
-      for (std::string& e : gained) e = fullToken(c.replace, e);
+      // A number is compared with its unit, digits and words alike, so
+      // "3" may become "three" and "30 seconds" "30-second".
+      if (!mayFind[kNumberKind] && !mayReplace[kNumberKind] && !numberWords) continue;
+      std::map<std::string, std::string> shownBefore, shownAfter;
+      std::set<std::string> pluralBefore, pluralAfter;
+      const entityCounts qa = quantityCounts(c.find, shownBefore, unitsBefore, pluralBefore);
+      const entityCounts qb = quantityCounts(c.replace, shownAfter, unitsAfter, pluralAfter);
+      diffCounts(qa, qb, lost, gained);
+      allowArticleForOne(c, shownBefore, shownAfter, lost, gained);
+      // "30s" may be thirty seconds: it pairs with "30 seconds".
+      auto pairSeconds = [](std::vector<std::string>& plain, const std::set<std::string>& plural,
+                            std::vector<std::string>& timed) {
+        std::erase_if(plain, [&](const std::string& k) {
+          if (!plural.contains(k)) return false;
+          const auto it = std::find(timed.begin(), timed.end(), k + " s");
+          if (it == timed.end()) return false;
+          timed.erase(it);
+          return true;
+        });
+      };
+      pairSeconds(lost, pluralBefore, gained);
+      pairSeconds(gained, pluralAfter, lost);
+      if (lost.empty() && gained.empty()) continue;
+      return fault(driftDetail(kind.name, shownAs(lost, shownBefore), shownAs(gained, shownAfter)));
+    }
+    if (k == kAcronymKind) {
+      dropUnits(before[k], unitsBefore);
+      dropUnits(after[k], unitsAfter);
+    }
+    diffCounts(before[k], after[k], lost, gained);
+    bool definitionsOnly = false;
+    if (k == kAcronymKind) allowDefinedAcronyms(c, before[k], after[k], lost, gained, definitionsOnly);
+    if (lost.empty() && gained.empty()) continue;
+    if (definitionsOnly && gained.empty()) {
+      return fault(base::Sprintf("the replacement drops the chapter's only definition of %s, which it goes on "
+                                 "using; keep the definition (the words, then the acronym in parentheses), or raise "
+                                 "its removal with the author in a comment",
+                                 quoteList(lost)));
     }
     return fault(driftDetail(kind.name, lost, gained));
+  }
+  // Names come last, after the kinds every chapter's facts are made of.
+  if (wordsChange) {
+    nameDrift(c, lost, gained);
+    if (!lost.empty() || !gained.empty()) return fault(driftDetail("name", lost, gained));
   }
   return finding{};
 }
 
 // The checks as results under their names.
 CheckResult checkEntityDrift(const editContext& c) { return kEntityDriftCheck(c); }
+
+}  // namespace gates
+
+namespace gates {
+
+namespace {
+
+bool wordByte(char b) { return isDigitByte(b) || isLetterByteASCII(b) || b == '_' || static_cast<unsigned char>(b) >= 0x80; }
+
+// True when the byte at `i` of `t` would run a word on: a letter, digit
+// or underscore, or a hyphen or point with one of those beyond it (seen
+// from `outward`: -1 looking left, +1 looking right).
+bool runsOn(std::string_view t, size_t i, int outward) {
+  if (i >= t.size()) return false;
+  if (wordByte(t[i])) return true;
+  if (t[i] != '-' && t[i] != '.') return false;
+  const size_t beyond = outward < 0 ? (i == 0 ? std::string_view::npos : i - 1) : i + 1;
+  return beyond < t.size() && wordByte(t[beyond]);
+}
+
+// The word around bytes [at, end) of `t`, widened over what runs on.
+std::string widened(std::string_view t, size_t at, size_t end) {
+  while (at > 0 && runsOn(t, at - 1, -1)) --at;
+  while (end < t.size() && runsOn(t, end, +1)) ++end;
+  return std::string(t.substr(at, end - at));
+}
+
+}  // namespace
+
+finding protectedKeepsPlace(const chapter::Paragraph& p, const chapter::Span& span, const std::string& replace) {
+  struct piece {
+    std::string text;
+    bool guardLeft, guardRight;  // the side may not run on into new letters
+  };
+  // Most quotations hold no protected text: the paragraph's offsets are
+  // mapped only for one that does.
+  const bool any = std::any_of(p.Protected.begin(), p.Protected.end(), [&](const chapter::Span& prot) {
+    return prot.Start >= span.Start && prot.End <= span.End && prot.Start < prot.End;
+  });
+  if (!any) return {};
+  std::vector<piece> pieces;
+  const base::utf8::OffsetMap at(p.Text);
+  const std::string_view text = p.Text;
+  for (const chapter::Span& prot : p.Protected) {
+    if (prot.Start < span.Start || prot.End > span.End || prot.Start >= prot.End) continue;
+    std::string want = chapter::NormalizeQuery(p.Slice(prot));
+    if (want.empty()) continue;
+    const size_t b = at.ByteOf(static_cast<size_t>(prot.Start));
+    const size_t e = at.ByteOf(static_cast<size_t>(prot.End));
+    // A side that already ran on in the paragraph, or that ends in a mark
+    // rather than a letter, may stand against anything.
+    const bool left = wordByte(want.front()) && !(b > 0 && runsOn(text, b - 1, -1));
+    const bool right = wordByte(want.back()) && !runsOn(text, e, +1);
+    pieces.push_back({std::move(want), left, right});
+  }
+  if (pieces.empty()) return {};
+  // The paragraph's text on either side of the quotation, which the
+  // replacement stands between.
+  const std::string_view beforeSpan = text.substr(0, at.ByteOf(static_cast<size_t>(span.Start)));
+  const std::string_view afterSpan = text.substr(at.ByteOf(static_cast<size_t>(span.End)));
+  const std::string edited = std::string(beforeSpan.empty() ? "" : beforeSpan.substr(beforeSpan.size() - 1)) +
+                             replace + std::string(afterSpan.substr(0, std::min<size_t>(1, afterSpan.size())));
+  const size_t offset = beforeSpan.empty() ? 0 : 1;  // where the replacement starts in `edited`
+  auto whole = [&](const piece& pc, size_t pos) {
+    const size_t s = pos + offset, e = s + pc.text.size();
+    return !(pc.guardLeft && s > 0 && runsOn(edited, s - 1, -1)) && !(pc.guardRight && runsOn(edited, e, +1));
+  };
+  auto findWhole = [&](const piece& pc, size_t from) {
+    for (size_t pos = replace.find(pc.text, from); pos != std::string::npos; pos = replace.find(pc.text, pos + 1)) {
+      if (whole(pc, pos)) return pos;
+    }
+    return std::string::npos;
+  };
+  size_t from = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const piece& pc = pieces[i];
+    const size_t pos = findWhole(pc, from);
+    if (pos != std::string::npos) {
+      from = pos + pc.text.size();
+      continue;
+    }
+    if (i > 0 && findWhole(pc, 0) != std::string::npos) {
+      return fault(base::Sprintf("the replacement moves protected text: %q no longer follows %q; code, identifiers "
+                                 "and links keep their order, so edit the words around them where they stand, or "
+                                 "raise the order with the author in a comment",
+                                 cutRunes(pc.text, 40), cutRunes(pieces[i - 1].text, 40)));
+    }
+    const size_t any = replace.find(pc.text);
+    if (any == std::string::npos) continue;  // carried through in another form; judged before
+    return fault(base::Sprintf("the replacement runs protected text %q on into %q; code, identifiers and links "
+                               "keep their exact extent, so edit the words around it, or raise a change to it "
+                               "with the author in a comment",
+                               cutRunes(pc.text, 40), cutRunes(widened(edited, any + offset, any + offset + pc.text.size()), 40)));
+  }
+  return {};
+}
 
 }  // namespace gates

@@ -2,10 +2,17 @@
 // paragraph scanned at most once for it, in place of a chapter scan per
 // edit.
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string_view>
 
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "chapter/chapter.h"
 #include "gates/internal/context.h"
 #include "gates/internal/facts.h"
+#include "spelling/spelling.h"
 
 namespace gates {
 
@@ -117,11 +124,116 @@ const runFacts::paragraphAcronyms* runFacts::forPid(int64_t pid) const {
   return &at(i);
 }
 
+const std::set<std::string, std::less<>>& runFacts::midSentenceNames() const {
+  if (!namesDone_) {
+    // A word the chapter also writes in lower case is an ordinary word
+    // capitalised where it starts a sentence or a title ("Prior to ...").
+    std::set<std::string, std::less<>> lowerCase;
+    for (size_t i = 0; i < count_; ++i) {
+      const chapter::Paragraph& p = ch_->Paragraphs[i];
+      if (!p.Editable || chapter::IsHeading(p.Tag) || p.Text.empty()) continue;
+      const std::vector<nameToken> tokens = nameTokens(p.Text, true);
+      size_t capitals = 0;
+      for (const nameToken& t : tokens) {
+        if (t.capitalised) {
+          ++capitals;
+        } else if (!t.mixed) {
+          lowerCase.insert(t.text);
+        }
+      }
+      // Title case (a list of titles, a caption set like a heading) says
+      // nothing of names.
+      if (capitals * 2 >= tokens.size()) continue;
+      for (const nameToken& t : tokens) {
+        if (t.capitalised && !t.mixed && !t.sentenceFirst && isName(t, false, nullptr)) midNames.insert(t.text);
+      }
+    }
+    std::erase_if(midNames, [&](const std::string& n) { return lowerCase.contains(base::unicode::ToLower(n)); });
+    namesDone_ = true;
+  }
+  return midNames;
+}
+
+namespace {
+
+// True when a protected piece of prose is an address rather than code.
+bool isAddress(std::string_view t) {
+  return t.find("://") != std::string_view::npos || t.starts_with("www.") || t.find('@') != std::string_view::npos;
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& runFacts::codeWords() const {
+  if (!codeDone_) {
+    // `alone`: the text is one piece of code by itself ("libfoo" set as
+    // code), which marks even a word the spelling list knows; a word met
+    // inside a longer piece of code counts only when the list lacks it.
+    auto add = [&](std::string_view text, bool alone) {
+      const std::vector<nameToken> tokens = nameTokens(text, false);
+      const bool single = alone && tokens.size() == 1;
+      for (const nameToken& t : tokens) {
+        if (t.capitalised || t.mixed || base::utf8::Count(t.text) < 3) continue;
+        if (isStopWord(t.lower) || code.contains(t.text)) continue;
+        // Digits alone are numbers, judged as such.
+        if (t.text.find_first_not_of("0123456789.") == std::string::npos) continue;
+        if (!single && spelling::Known(t.text)) continue;
+        code.insert(t.text);
+      }
+    };
+    // Words marked as code by themselves, with how often: such a word the
+    // prose writes unmarked more often than marked is an ordinary word
+    // that is also a name in code ("free" beside `free`).
+    std::map<std::string, int64_t, std::less<>> marked;
+    for (size_t i = 0; i < count_; ++i) {
+      const chapter::Paragraph& p = ch_->Paragraphs[i];
+      if (p.Tag == "CODE") {
+        add(p.Text, false);
+        continue;
+      }
+      if (!p.Editable) continue;
+      std::vector<chapter::Span> spans = p.Protected;
+      spans.insert(spans.end(), p.CodeShaped.begin(), p.CodeShaped.end());
+      for (const chapter::Span& s : spans) {
+        const bool field = std::any_of(p.FieldResults.begin(), p.FieldResults.end(),
+                                       [&](const chapter::Span& f) { return f.Overlaps(s); });
+        if (field) continue;
+        const std::string piece = p.Slice(s);
+        if (isAddress(piece)) continue;
+        const std::vector<nameToken> tokens = nameTokens(piece, false);
+        if (tokens.size() == 1 && !tokens[0].capitalised && !tokens[0].mixed && spelling::Known(tokens[0].text)) {
+          ++marked[tokens[0].text];
+        } else {
+          add(piece, true);
+        }
+      }
+    }
+    if (!marked.empty()) {
+      std::map<std::string, int64_t, std::less<>> written;  // every prose occurrence, marked or not
+      for (size_t i = 0; i < count_; ++i) {
+        const chapter::Paragraph& p = ch_->Paragraphs[i];
+        if (!p.Editable || p.Tag == "CODE") continue;
+        for (const nameToken& t : nameTokens(p.Text, false)) {
+          if (marked.contains(t.text)) ++written[t.text];
+        }
+      }
+      for (const auto& [w, n] : marked) {
+        const auto it = written.find(w);
+        const int64_t unmarked = (it == written.end() ? 0 : it->second) - n;
+        if (unmarked <= n && !isStopWord(w)) code.insert(w);
+      }
+    }
+    codeDone_ = true;
+  }
+  return code;
+}
+
 void runFacts::fillAll() const {
   entities();
   acronymsDefined();
   useCounts();
   positionsOf(0);
+  midSentenceNames();
+  codeWords();
 }
 
 std::shared_ptr<const runFacts> lazyRunFacts(const chapter::Chapter& ch) {

@@ -280,10 +280,14 @@ finding findProtected(const chapter::Paragraph& p, const chapter::Span& span, co
     // protected text (a link or identifier that carries the name).
     if (sanctionedRename(p.Slice(span), replace)) continue;
     return fault(base::Sprintf("the replacement does not carry %q through unchanged; code, identifiers, "
-                               "links and field results may be edited around but never altered",
+                               "links and field results may be edited around but never altered. If it holds a "
+                               "typo, leave it and point the typo out in a comment instead (the edit list's "
+                               "\"comments\": {\"pid\", \"find\", \"text\"})",
                                cutRunes(text, kProtectedShown)));
   }
-  return {};
+  // Each piece carried through must keep its place among the others and
+  // its exact extent.
+  return protectedKeepsPlace(p, span, replace);
 }
 
 }  // namespace

@@ -271,12 +271,14 @@ TEST(CheckProtected, CutAlteredAndCarriedThrough) {
        {.Pid = 4, .Find = "tool_names) when ready", .Replace = "the tool) once ready"},
        {"protected_span", false,
         "the replacement does not carry \"tool_names\" through unchanged; code, identifiers, links and field "
-        "results may be edited around but never altered"}},
+        "results may be edited around but never altered. If it holds a typo, leave it and point the typo out in a "
+        "comment instead (the edit list's \"comments\": {\"pid\", \"find\", \"text\"})"}},
       {"altered in case",
        {.Pid = 4, .Find = "tool_names) when", .Replace = "Tool_names) when"},
        {"protected_span", false,
         "the replacement does not carry \"tool_names\" through unchanged; code, identifiers, links and field "
-        "results may be edited around but never altered"}},
+        "results may be edited around but never altered. If it holds a typo, leave it and point the typo out in a "
+        "comment instead (the edit list's \"comments\": {\"pid\", \"find\", \"text\"})"}},
       {"touching on the left is ignored",  // [4, 10) ends where the span starts
        {.Pid = 4, .Find = "calls(", .Replace = "runs("},
        {"protected_span", true, ""}},
@@ -290,7 +292,8 @@ TEST(CheckProtected, CutAlteredAndCarriedThrough) {
        {.Pid = 5, .Find = "the Github page", .Replace = "the GitHub site"},
        {"protected_span", false,
         "the replacement does not carry \"Github\" through unchanged; code, identifiers, links and field "
-        "results may be edited around but never altered"}},
+        "results may be edited around but never altered. If it holds a typo, leave it and point the typo out in a "
+        "comment instead (the edit list's \"comments\": {\"pid\", \"find\", \"text\"})"}},
       {"long protected text is cut to 40",
        {.Pid = 6, .Find = "See abcdefghij", .Replace = "Read abcdefghij"},
        {"protected_span", false,
@@ -311,12 +314,14 @@ TEST(CheckProtected, FirstFailingSpanDecidesAndBlankSpansPass) {
   EXPECT_EQ(checkProtected(p, {0, 9}, "ab ef"),
             failed("protected_span",
                    "the replacement does not carry \"cd\" through unchanged; code, identifiers, links and field "
-                   "results may be edited around but never altered"));
+                   "results may be edited around but never altered. If it holds a typo, leave it and point the typo out in a "
+        "comment instead (the edit list's \"comments\": {\"pid\", \"find\", \"text\"})"));
   // Both the altered "cd" and the cut "ef": the stored order decides.
   EXPECT_EQ(checkProtected(p, {3, 8}, "xx"),
             failed("protected_span",
                    "the replacement does not carry \"cd\" through unchanged; code, identifiers, links and field "
-                   "results may be edited around but never altered"));
+                   "results may be edited around but never altered. If it holds a typo, leave it and point the typo out in a "
+        "comment instead (the edit list's \"comments\": {\"pid\", \"find\", \"text\"})"));
 }
 
 TEST(Preserves, Table) {

@@ -40,6 +40,11 @@ const std::set<std::string> kEnforcedKinds = {
     "end-punctuation",
     "collapse",
     "plain-deletion",
+    // Numbers in words, quantities with their units, acronyms and names.
+    "number-word",
+    "unit",
+    "acronym",
+    "name",
 };
 
 const char kSet[] = "testdata/labelled.tsv";

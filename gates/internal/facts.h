@@ -84,10 +84,64 @@ std::set<std::string> definedAcronymsIn(std::string_view text);
 // equal values; "1.5" and "5.1", or "12345678" and "12345679", never do.
 entityCounts numberValues(std::string_view text);
 
+// One quantity of a text: a number in digits or in words ("3", "three",
+// "2.5 million", "third") with the unit written after it, if any ("30
+// seconds", "30-second" and "30 s" are one quantity).
+struct quantity {
+  std::string key;          // the value and the unit's one spelling: "30 s", "3", "40 %"
+  std::string shown;        // as the text writes it: "30-second", "IPv4", "three"
+  std::string unitWritten;  // the unit as the text writes it after the number; empty when none
+  bool pluralS = false;     // "30s", "1990s": no unit in the key, though the "s" may mean seconds
+};
+
+// The quantities of `text` (links left in: blank them first), in order.
+// "one" standing for a thing ("the one that", "no one") is no number, nor
+// "second" as time ("a second") or "first" in "at first".
+std::vector<quantity> quantitiesOf(std::string_view text);
+
+// True for a number word, lower-case: "one" to "ninety-nine"'s parts,
+// "hundred", "thousand", "million", "billion", "dozen", their ordinals and
+// the vague plurals ("hundreds").
+bool isNumberWord(std::string_view lowerWord);
+
 // The token shown for a drifted number: the entity where it stands alone in
 // `text`, else the first whole letter-and-digit token around it ("IPv4" for
 // "4"), else the entity itself when `text` does not hold it.
 std::string fullToken(std::string_view text, std::string_view entity);
+
+// One word of a text as the name check reads it: a run of letters and
+// digits (with points and apostrophes inside it, as in "Node.js" and
+// "O'Reilly"; a hyphen parts two words), a possessive "'s" left off.
+struct nameToken {
+  std::string text;            // as written
+  std::string lower;           // lower-cased
+  bool sentenceFirst = false;  // the first word of its sentence
+  bool capitalised = false;    // an upper-case first letter and some lower-case letter
+  bool mixed = false;          // a capital past the first letter and some lower-case letter
+};
+
+// The words of `text`; the first starts a sentence when `startsSentence`.
+std::vector<nameToken> nameTokens(std::string_view text, bool startsSentence);
+
+// True when `before` (the paragraph's text before a quotation) leaves the
+// next word at the start of a sentence: it is empty or ends a sentence,
+// quotes and brackets aside.
+bool startsSentenceBefore(std::string_view before);
+
+struct runFacts;
+
+// True when `t` is a name: mixed case ("PostgreSQL", "GitHub"); a
+// capitalised word past the first of its sentence, outside a heading, or
+// anywhere when the chapter writes it so inside a sentence; or a word the
+// chapter sets as code. Function words, "I" and the words that name a part
+// of the book ("Figure", "Chapter") are none. `facts` may be null.
+bool isName(const nameToken& t, bool heading, const runFacts* facts);
+
+// The "protected_span" finding for protected text the replacement
+// carries through: each protected piece inside the quotation `span` of `p`
+// must stand in `replace` in the order the paragraph gives them and with
+// its exact extent ("core-Impl" may not become "core-Implementation").
+finding protectedKeepsPlace(const chapter::Paragraph& p, const chapter::Span& span, const std::string& replace);
 
 // True for the 107 function words that content-word counts leave out.
 bool isStopWord(std::string_view word);
@@ -133,6 +187,20 @@ struct runFacts {
   // constant-time look-up in an extracted, loaded or indexed chapter.
   const paragraphAcronyms* forPid(int64_t pid) const;
 
+  // The capitalised words that stand past the first word of a sentence in
+  // some prose paragraph that is no heading and not set in title case
+  // ("Kafka" in "we run Kafka"), unless the chapter also writes them in
+  // lower case: such a word is a name at the start of a sentence or in a
+  // heading too.
+  const std::set<std::string, std::less<>>& midSentenceNames() const;
+  // The lower-case words the chapter sets as code, as written: a word
+  // marked as code by itself in prose ("libfoo"), unless the prose writes
+  // it unmarked more often than marked ("free the memory" beside a marked
+  // `free`), and the words of longer code (code paragraphs, marked code and
+  // identifiers, links and field results aside) that the spelling list
+  // does not know ("kubectl", not "commit"). Function words are left out.
+  const std::set<std::string, std::less<>>& codeWords() const;
+
   // Fills every fact now.
   void fillAll() const;
 
@@ -145,6 +213,8 @@ struct runFacts {
   mutable std::map<std::string, int64_t> defineCount;
   mutable std::map<std::string, int64_t> useCount;
   mutable std::unordered_map<int64_t, std::vector<size_t>> byPid;  // pid -> positions, in order
+  mutable std::set<std::string, std::less<>> midNames;
+  mutable std::set<std::string, std::less<>> code;
 
  private:
   void makeRecords() const;
@@ -155,6 +225,7 @@ struct runFacts {
   size_t count_;  // the chapter's paragraphs
   mutable std::vector<char> definesDone_, usesDone_;  // per paragraph
   mutable bool definitionsDone_ = false, usesCounted_ = false, entitiesDone_ = false, pidsDone_ = false;
+  mutable bool namesDone_ = false, codeDone_ = false;
 };
 
 // Facts that fill themselves on first use, for one run over `ch`; `ch`
