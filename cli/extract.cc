@@ -33,6 +33,8 @@ int runExtract(const IO& io, const Args& args) {
          *in);
   }
 
+  if (auto imported = importedContentNote(*src->doc, *in)) note(io, "%s", *imported);
+
   std::string bytes;
   if (*format == "text") {
     bytes = ch.TextView();

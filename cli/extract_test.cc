@@ -93,6 +93,54 @@ TEST_F(ExtractCommand, PicturesInTheTextView) {
   EXPECT_EQ(out.str(), "[0|P] Before.\n[3|P] See \xEF\xBF\xBC and \xEF\xBF\xBC here.\n");
 }
 
+// Imported content (an alternative-format chunk) cannot be read: extract
+// and lint say so in a note that names where it stands, review lists the
+// same note, and a chapter JSON input (no document) says nothing of it.
+TEST_F(ExtractCommand, ImportedContentIsNamedNotDropped) {
+  auto text = [](const std::string& t) { return "<w:p><w:r><w:t>" + t + "</w:t></w:r></w:p>"; };
+  const std::string chunk = "<w:altChunk r:id=\"rId9\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/"
+                            "2006/relationships\"/>";
+  const struct {
+    const char* name;
+    std::string body;
+    std::string note;  // after the document's path; empty: none
+  } cases[] = {
+      {"one chunk", text("First paragraph here.") + chunk + text("Second paragraph here."),
+       " holds 1 piece of imported content (an HTML, RTF or Word file that Word shows as body text), which "
+       "this program does not read: it is not in the chapter, so no rule, count or edit covers it. It stands "
+       "before paragraph 1; copyedit it in Word, or paste it in as ordinary text and extract again."},
+      {"four chunks, two together, one at the end",
+       chunk + text("First paragraph here.") + chunk + chunk + text("Second paragraph here.") + chunk,
+       " holds 4 pieces of imported content (an HTML, RTF or Word file that Word shows as body text), "
+       "which this program does not read: they are not in the chapter, so no rule, count or edit covers them. They "
+       "stand before paragraph 0, before paragraph 1, and after paragraph 1, the last; copyedit them in Word, or "
+       "paste them in as ordinary text and extract again."},
+      {"none", text("First paragraph here."), ""},
+  };
+  const std::string names[] = {"one.docx", "three.docx", "none.docx"};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write(names[n++], docx::testdoc::Package(docx::testdoc::MainPart(c.body)));
+    const std::string said = c.note.empty() ? "" : "tovrel-prose: note: " + in + c.note + "\n";
+    ASSERT_EQ(run({"extract", "-i", in, "-o", path("ch.json")}), 0) << err.str();
+    EXPECT_EQ(err.str(), said);
+    ASSERT_EQ(run({"lint", "-i", in, "--profile", "default"}), 0) << err.str();
+    if (c.note.empty()) {
+      EXPECT_EQ(err.str().find("imported content"), std::string::npos) << err.str();
+    } else {
+      EXPECT_NE(err.str().find(said), std::string::npos) << err.str();
+    }
+    run({"review", "-i", in, "--profile", "default", "--json"});
+    EXPECT_EQ(err.str().find("imported content") != std::string::npos, !c.note.empty()) << err.str();
+    if (!c.note.empty()) {
+      EXPECT_NE(err.str().find(said), std::string::npos) << err.str();
+    }
+    ASSERT_EQ(run({"lint", "-i", path("ch.json"), "--profile", "default"}), 0) << err.str();
+    EXPECT_EQ(err.str().find("imported content"), std::string::npos) << err.str();
+  }
+}
+
 TEST_F(ExtractCommand, UsageErrorsAndFailures) {
   const std::string in = copy(kSample, "sample.docx");
   const std::string json = write("chapter.json", R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": []})");

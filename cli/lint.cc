@@ -268,9 +268,9 @@ int runLintBody(const IO& io, const lintFlags& f) {
   const std::string& severity = *f.severity;
   const commonFlags& common = f.common;
 
-  auto loadedCh = loadChapterInputMaybeRaw(io.in, in, *f.raw);
+  auto loadedCh = loadChapterSource(io.in, in, *f.raw);
   if (!loadedCh.ok()) return report(io, loadedCh.error());
-  const chapter::Chapter& ch = *loadedCh;
+  const chapter::Chapter& ch = loadedCh->ch;
 
   std::optional<int> floor;
   if (!severity.empty()) {
@@ -296,6 +296,9 @@ int runLintBody(const IO& io, const lintFlags& f) {
   if (!loadedSet.ok()) return report(io, loadedSet.error());
   const ruleSetBundle& rs = *loadedSet;
   printNotes(io, rs);
+  if (loadedCh->doc) {
+    if (auto imported = importedContentNote(*loadedCh->doc, in)) note(io, "%s", *imported);
+  }
   for (const std::string& n : unmatchedRuleNotes("--rule", *f.rule)) note(io, "%s", n);
   if (common.profile == "auto" && form == "text") {
     io.err

@@ -209,6 +209,36 @@ std::string bookFilePathFor(const chapter::Chapter* ch, const std::string& input
   return bookFilePath(ch ? sourceDocumentPath(*ch, inputPath) : inputPath);
 }
 
+std::optional<std::string> importedContentNote(const docx::Document& doc, const std::string& path) {
+  const std::vector<int64_t>& at = doc.ImportedContent();
+  if (at.empty()) return std::nullopt;
+  const int64_t paras = int64_t(doc.BodyParagraphs().size());
+  // Each place once, in document order.
+  std::vector<std::string> places;
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (i > 0 && at[i] == at[i - 1]) continue;
+    if (paras == 0) {
+      places.push_back("in a body with no paragraphs");
+    } else if (at[i] >= paras) {
+      places.push_back(base::Sprintf("after paragraph %d, the last", paras - 1));
+    } else {
+      places.push_back(base::Sprintf("before paragraph %d", at[i]));
+    }
+  }
+  std::string where;
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) where += i + 1 == places.size() ? (places.size() > 2 ? ", and " : " and ") : ", ";
+    where += places[i];
+  }
+  const int64_t n = int64_t(at.size());
+  return base::Sprintf(
+      "%s holds %s of imported content (an HTML, RTF or Word file that Word shows as body text), which this "
+      "program does not read: %s not in the chapter, so no rule, count or edit covers %s. %s %s; copyedit %s in "
+      "Word, or paste %s in as ordinary text and extract again.",
+      inputName(path), base::Counted(n, "piece"), base::Agree(n, "it is", "they are"), base::Agree(n, "it", "them"),
+      base::Agree(n, "It stands", "They stand"), where, base::Agree(n, "it", "them"), base::Agree(n, "it", "them"));
+}
+
 void printNotes(const IO& io, const ruleSetBundle& rs) {
   for (const std::string& n : rs.notes) note(io, "%s", n);
 }

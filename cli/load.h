@@ -12,6 +12,7 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,6 +132,10 @@ struct ruleSetBundle {
   // that matches nothing the program knows.
   std::vector<std::string> notes;
 };
+
+// The note that `doc` (opened from `path`) holds imported content the
+// program does not read, saying where; none when it holds none.
+std::optional<std::string> importedContentNote(const docx::Document& doc, const std::string& path);
 
 // Prints each of `rs`'s notes as "tovrel-prose: note: %s".
 void printNotes(const IO& io, const ruleSetBundle& rs);

@@ -258,6 +258,9 @@ loaded<reviewRun> makeReview(std::istream& in, const std::string& input, bool ra
   auto rs = loadRuleSetFor(profile, &ch, input);
   if (!rs.ok()) return rs.error();
   run.notes = rs->notes;
+  if (src->doc) {
+    if (auto imported = importedContentNote(*src->doc, input)) run.notes.push_back(std::move(*imported));
+  }
   r.DocType = rs->docType;
   r.Profile = rs->profile.Name;
 

@@ -2,12 +2,16 @@
 // counted once, and every write made to both copies.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
+
+#include <pugixml.hpp>
 
 #include "base/json.h"
 #include "base/jsonparse.h"
 #include "cli/clitest.h"
+#include "docx/document.h"
 #include "docx/testing.h"
 
 namespace cli {
@@ -136,6 +140,91 @@ TEST_F(TextBoxCommand, EveryWriteLandsOnBothCopies) {
   ASSERT_TRUE(ch.ok());
   EXPECT_EQ((*ch)["paragraphs"][1]["text"], (*ch)["paragraphs"][2]["text"]);
   EXPECT_EQ((*ch)["paragraphs"][2]["text"], "Keep the color of the box in mind.");
+}
+
+// The italic runs of the main part of the document at `path`, by text.
+std::multiset<std::string> italicRuns(const std::string& path) {
+  std::multiset<std::string> out;
+  auto d = docx::Open(path);
+  if (!d.ok()) return out;
+  const std::string xml = docx::testdoc::PartXML(**d, "word/document.xml").value_or("");
+  auto doc = std::make_unique<pugi::xml_document>();
+  if (!doc->load_string(xml.c_str())) return out;
+  for (pugi::xpath_node r : doc->select_nodes("//w:r[w:rPr/w:i]")) {
+    std::string text;
+    for (pugi::xml_node t : r.node().children("w:t")) text += t.text().get();
+    out.insert(text);
+  }
+  return out;
+}
+
+// An edit named on one copy and a format named on the other: the format
+// moves with the edit mirrored onto its copy, as with an edit on its own
+// copy, so the italic lands on the words it quotes in both copies; and a
+// format quoting the words the twin's edit changes is refused, by the
+// forecast and by apply alike.
+TEST_F(TextBoxCommand, AFormatOnOneCopyMovesWithAnEditOnTheOther) {
+  const std::string in = write("box.docx", boxDocument());
+  const struct {
+    const char* name;
+    int editPid, formatPid;
+    const char* find;  // the edit adds " scheme" after it
+    const char* quote;
+    bool lands;
+  } cases[] = {
+      {"edit on the shown copy", 1, 2, "colour", "box", true},
+      {"edit on the older copy", 2, 1, "colour", "box", true},
+      {"the same edit on both", 0, 2, "colour", "box", true},
+      {"a format that the twin's edit cuts", 1, 2, "the colour", "colour", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto editOn = [&](int pid) {
+      return base::Sprintf(R"({"pid": %d, "find": "%s", "replace": "%s scheme"})", pid, c.find, c.find);
+    };
+    const std::string editsJSON = "[" + (c.editPid == 0 ? editOn(1) + ", " + editOn(2) : editOn(c.editPid)) + "]";
+    const std::string edits =
+        write("f" + std::to_string(n) + ".json",
+              base::Sprintf(R"({"edits": %s, "formats": [{"pid": %d, "find": "%s", "add": "italic"}]})", editsJSON,
+                            c.formatPid, c.quote));
+    const int want = c.lands ? 0 : 1;
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"}), want)
+        << out.str();
+    const std::string forecast = out.str();
+    EXPECT_EQ(forecast.find("edited_underneath") == std::string::npos, c.lands) << forecast;
+    const std::string o = path("fmt" + std::to_string(n++) + ".docx");
+    // apply refuses a format in its report and still writes the edits.
+    ASSERT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 0) << err.str() << out.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_EQ((*rep)["applied"], c.editPid == 0 ? 2 : 1);
+    if (!c.lands) {
+      ASSERT_EQ((*rep)["formatsRejected"].size(), 1u) << out.str();
+      EXPECT_EQ((*rep)["formatsRejected"][0]["reason"], "edited_underneath");
+      EXPECT_TRUE(italicRuns(o).empty());
+      continue;
+    }
+    EXPECT_EQ((*rep)["formatsApplied"], 1) << out.str();
+    EXPECT_EQ(italicRuns(o), (std::multiset<std::string>{"box", "box"}));
+    ASSERT_EQ(run({"extract", "-i", o, "-o", path("after.json")}), 0) << err.str();
+    auto after = base::json::Parse(read(path("after.json")));
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ((*after)["paragraphs"][1]["text"], "Keep the colour scheme of the box in mind.");
+    EXPECT_EQ((*after)["paragraphs"][2]["text"], "Keep the colour scheme of the box in mind.");
+    // Neither reader prints a text box's words as plain text: each reads
+    // the document whole, the paragraphs around the box as they were.
+    if (docx::testdoc::HaveTool("pandoc")) {
+      for (const char* mode : {"accept", "reject"}) {
+        const std::string read = clitest::PandocRead(o, mode);
+        EXPECT_NE(read.find("Nothing else here needs a change."), std::string::npos) << mode << ": " << read;
+      }
+    }
+    const docx::testdoc::ClientTexts texts = docx::testdoc::ReadWithClients(o, dir().string());
+    if (texts.office) {
+      EXPECT_NE(texts.office->find("Nothing else here needs a change."), std::string::npos) << *texts.office;
+    }
+  }
 }
 
 }  // namespace

@@ -429,8 +429,8 @@ TEST(Accept, RemovedNodesInOrder) {
 }
 
 // Rows and cells are numbered among their parent's children, an empty row
-// or cell counted too, and a row inside a content control among the
-// control's content; the index after acceptance numbers them afresh.
+// or cell counted too, and a row inside a content control among its
+// table's rows; the index after acceptance numbers them afresh.
 TEST(Accept, CellsAreNumberedAfreshAfterAcceptance) {
   auto d = openXml(mainPart("<w:tbl><w:tr><w:trPr><w:del" + kStamp + "/></w:trPr>" + cell(para("G", run("gone"))) +
                             "</w:tr><w:tr><w:tc/>" + cell(para("A", run("a"))) +
@@ -442,9 +442,9 @@ TEST(Accept, CellsAreNumberedAfreshAfterAcceptance) {
   std::vector<std::pair<std::string, std::optional<CellRef>>> got;
   for (const ParagraphXML& p : d->BodyParagraphs()) got.emplace_back(p.Text(), p.Cell);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::optional<CellRef>>>{{"a", CellRef{1, 2, true}},
-                                                                              {"s1", CellRef{1, 1, true}},
-                                                                              {"s2", CellRef{2, 1, false}},
-                                                                              {"b", CellRef{3, 1, false}},
+                                                                              {"s1", CellRef{2, 1, false}},
+                                                                              {"s2", CellRef{3, 1, false}},
+                                                                              {"b", CellRef{5, 1, false}},
                                                                               {"after", std::nullopt}}));
 }
 

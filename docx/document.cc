@@ -381,7 +381,7 @@ inline void noteIDsIn(const xml::NodeReader& read, const xml::MainNames& names, 
 // of its nearest such ancestor.
 template <class Each>
 void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body, std::vector<ParagraphXML>& out,
-               Each each) {
+               std::vector<int64_t>& imported, Each each) {
   const xml::MainNames names(d->w().prefix());
   // The cell context the owner's descendants inherit (a CellRef when
   // `inCell`), and the rows and cells met so far among its children.
@@ -400,6 +400,13 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
   // The scope that counts among `parent`'s children, made when its first
   // row or cell is met; `parent` inherits the context of the scope on top.
   auto countsOf = [&](pugi::xml_node parent) -> Scope& {
+    // A row or cell wrapped in a content control or custom markup counts
+    // among its table's rows or its row's cells, as Word shows it.
+    while (!xml::Null(parent) && !xml::Same(parent, body)) {
+      const xml::Local l = names.local(read.name(parent));
+      if (!(l == "sdtContent" || l == "sdt" || l == "customXml")) break;
+      parent = read.parent(parent);
+    }
     if (!xml::Same(scopes.back().owner, parent)) {
       Scope s = scopes.back();
       s.owner = parent;
@@ -433,6 +440,8 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
         if (f.inCell && f.col > 0) p.Cell = CellRef{f.row, f.col, f.header};
         p.el = n;
         p.doc = d;
+      } else if (local == "altChunk") {
+        imported.push_back(int64_t(out.size()));
       } else if (local == "tbl") {
         if (!xml::Null(first)) {
           Scope s = scopes.back();
@@ -506,7 +515,8 @@ void wordDocument::afterParse() {
   const xml::NodeReader read;
   const xml::MainNames names(prefix);
   int64_t top = 0;
-  indexBody(this, read, body_, paras_, [&](pugi::xml_node n) { noteIDsIn(read, names, n, top); });
+  imported_.clear();
+  indexBody(this, read, body_, paras_, imported_, [&](pugi::xml_node n) { noteIDsIn(read, names, n, top); });
   markShadows(paras_);
   const pugi::xml_node root = doc_.Root();
   noteIDs(root, prefix, top);
@@ -523,7 +533,8 @@ void wordDocument::afterParse() {
 
 void wordDocument::indexParagraphs() {
   paras_.clear();
-  if (!xml::Null(body_)) indexBody(this, xml::NodeReader(), body_, paras_, [](pugi::xml_node) {});
+  imported_.clear();
+  if (!xml::Null(body_)) indexBody(this, xml::NodeReader(), body_, paras_, imported_, [](pugi::xml_node) {});
   markShadows(paras_);
 }
 

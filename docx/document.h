@@ -84,6 +84,13 @@ class Document {
   // for the first part that does not.
   base::Error CheckParts() const;
 
+  // Where the body holds imported content (w:altChunk: an HTML, RTF or
+  // Word file Word shows as body text, which this program cannot read):
+  // for each, in document order, the number of indexed paragraphs before
+  // it (so the pid of the paragraph after it, or the paragraph count at
+  // the end).
+  const std::vector<int64_t>& ImportedContent() const { return imported_; }
+
   // True when some indexed paragraph HasRevisions (asked in pid order,
   // stopping at the first).
   bool HasRevisions() const;
@@ -99,6 +106,7 @@ class Document {
   std::string sourcePath_;
   std::string sha_;
   std::vector<ParagraphXML> paras_;
+  std::vector<int64_t> imported_;
 };
 
 }  // namespace docx

@@ -16,6 +16,7 @@
 #include "docx/internal/document.h"
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
+#include "docx/internal/symfonts.h"
 #include "docx/internal/vocabulary.h"
 #include "docx/internal/textmap.h"
 
@@ -23,6 +24,8 @@ namespace docx {
 namespace {
 
 constexpr char32_t kObject = 0xFFFC;
+// Shows only where a line breaks there, so never in the view.
+constexpr char32_t kSoftHyphen = 0x00AD;
 
 // Walk flags, inherited by everything below the element that sets them.
 constexpr uint8_t kIns = 1;
@@ -78,6 +81,9 @@ struct WalkContext {
   std::string lastStyle;
   bool lastCode = false;
   bool haveStyle = false;
+  // Inside the base text of a ruby: a ruby within it is read as an object
+  // (Word nests none), which bounds the walk's depth.
+  bool inRuby = false;
 };
 
 // What a run's faces (its w:rFonts w:ascii and w:hAnsi) say: whether
@@ -215,6 +221,9 @@ void fieldChar(pugi::xml_node c, WalkContext& ctx, Sink& sink) {
   }
 }
 
+template <class Sink>
+void rubyRunes(pugi::xml_node ruby, uint8_t flags, WalkContext& ctx, Sink& sink);
+
 // The entries of one run. `sink.add(ch, run, container, child, off, flags,
 // protected, bold)` receives each; `sink.text(s, ..., off, ...)` receives
 // the character data of a w:t or w:delText whole (addEach splits it).
@@ -245,7 +254,34 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t runFlags, Wa
     } else if (local == "noBreakHyphen") {
       // The hyphen Word prints and keeps on one line with its words.
       sink.add(U'\u2011', run, container, c, 0, flags, prot, bold);
-    } else if (local == "tab") {
+    } else if (local == "softHyphen") {
+      // Invisible, as a literal U+00AD is: in the raw characters, so that
+      // writes keep it in place, and out of the view.
+      sink.add(kSoftHyphen, run, container, c, 0, flags, prot, bold);
+    } else if (local == "sym") {
+      // A symbol font's character where it has a Unicode one, else an
+      // object; a literal either way, since its face is what draws it.
+      uint32_t code = 0;
+      const std::string_view hex = attrOf(ctx, c, "char");
+      bool ok = !hex.empty() && hex.size() <= 6;
+      for (char h : hex) {
+        int d = -1;
+        if (h >= '0' && h <= '9') {
+          d = h - '0';
+        } else if (h >= 'a' && h <= 'f') {
+          d = h - 'a' + 10;
+        } else if (h >= 'A' && h <= 'F') {
+          d = h - 'A' + 10;
+        }
+        if (d < 0) ok = false;
+        code = code * 16 + uint32_t(d < 0 ? 0 : d);
+      }
+      const char32_t ch = ok ? SymbolCharacter(attrOf(ctx, c, "font"), code) : 0;
+      sink.add(ch ? ch : kObject, run, container, c, 0, flags, true, bold);
+    } else if (local == "ruby") {
+      rubyRunes(c, flags, ctx, sink);
+    } else if (local == "tab" || local == "ptab") {
+      // A positional tab is a tab, wherever it aligns to.
       sink.add(U'\t', run, container, c, 0, flags, true, bold);
     } else if (local == "br" || local == "cr") {
       sink.add(U'\n', run, container, c, 0, flags, true, bold);
@@ -290,11 +326,11 @@ class frameStack {
 // The entries of a paragraph in document order, nested paragraphs left
 // out. Iterative: a paragraph's content may nest deeply.
 template <class Sink>
-void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
+void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink, uint8_t flags0 = 0) {
   const xml::NodeReader& read = ctx.read;
   const xml::MainNames& names = ctx.names;
   frameStack stack;
-  stack.push({xml::Handle(p), xml::Handle(read.firstChild(p)), 0});
+  stack.push({xml::Handle(p), xml::Handle(read.firstChild(p)), flags0});
   while (!stack.empty()) {
     frameStack::Frame& f = stack.back();
     const pugi::xml_node n = xml::NodeOf(f.next);
@@ -336,6 +372,22 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink) {
     }
     stack.push({xml::Handle(n), xml::Handle(read.firstChild(n)), flags});
   }
+}
+
+// A ruby inside a run: its base text is read, protected, so that no write
+// retypes the ruby and loses its guide; the guide itself (w:rt) is not
+// part of the sentence and is left out.
+template <class Sink>
+void rubyRunes(pugi::xml_node ruby, uint8_t flags, WalkContext& ctx, Sink& sink) {
+  const pugi::xml_node base = xml::ChildNamed(ctx.read, ctx.names, ruby, "rubyBase");
+  if (xml::Null(base)) return;
+  if (ctx.inRuby) {
+    sink.add(kObject, ruby, ruby.parent(), ruby, 0, flags, true, false);
+    return;
+  }
+  ctx.inRuby = true;
+  walkRunes(base, ctx, sink, uint8_t(flags | kProt));
+  ctx.inRuby = false;
 }
 
 // A byte that is a printable ASCII character other than the space.
@@ -404,6 +456,7 @@ class Collapser {
   explicit Collapser(Emit emit) : emit_(std::move(emit)) {}
 
   void feed(const Entry& e, char32_t c) {
+    if (c == kSoftHyphen) return;
     if (markWaits_) {
       markWaits_ = false;
       if (!closesClauseBefore(c)) emit_(white_, U' ');

@@ -77,7 +77,7 @@ TEST(Index, NestedTableThenOuterCellAgain) {
   const std::string inner = table(row(cell(para("i11")) + cell(para("i12"))) + row(cell(para("i21"))));
   auto d = testdoc::OpenBody(
       table(row(cell(para("o11")) + cell(para("o12a") + inner + para("o12b")))) +
-      // Rows and cells wrapped in content controls count among the control's content.
+      // Rows and cells wrapped in content controls count among their table's rows.
       table("<w:sdt><w:sdtContent>" + row(cell(para("s11"))) + row(cell(para("s21"))) + "</w:sdtContent></w:sdt>"));
   ASSERT_TRUE(d);
   EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"o11", CellRef{1, 1, true}},
@@ -88,6 +88,26 @@ TEST(Index, NestedTableThenOuterCellAgain) {
                                                {"o12b", CellRef{1, 2, true}},
                                                {"s11", CellRef{1, 1, true}},
                                                {"s21", CellRef{2, 1, false}}}));
+}
+
+// A row or cell inside a content control (or custom markup) takes its
+// place among its table's rows or its row's cells, as Word shows it.
+TEST(Index, WrappedRowsAndCellsCountAmongTheirNeighbours) {
+  const std::string sdt = "<w:sdt><w:sdtPr><w:id w:val=\"1\"/></w:sdtPr><w:sdtContent>";
+  const std::string end = "</w:sdtContent></w:sdt>";
+  auto d = testdoc::OpenBody(table(
+      row(cell(para("r1c1")) + sdt + cell(para("r1c2")) + end + sdt + cell(para("r1c3")) + end + cell(para("r1c4"))) +
+      sdt + row(cell(para("r2c1")) + "<w:customXml w:element=\"x\">" + cell(para("r2c2")) + "</w:customXml>") + end +
+      row(sdt + sdt + cell(para("r3c1")) + end + end + cell(para("r3c2")))));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(indexOf(*d), (std::vector<Indexed>{{"r1c1", CellRef{1, 1, true}},
+                                               {"r1c2", CellRef{1, 2, true}},
+                                               {"r1c3", CellRef{1, 3, true}},
+                                               {"r1c4", CellRef{1, 4, true}},
+                                               {"r2c1", CellRef{2, 1, false}},
+                                               {"r2c2", CellRef{2, 2, false}},
+                                               {"r3c1", CellRef{3, 1, false}},
+                                               {"r3c2", CellRef{3, 2, false}}}));
 }
 
 TEST(Index, CellsOutsideRowsAndRowsWithoutCells) {

@@ -1,6 +1,10 @@
 #include "docx/internal/shadow.h"
 
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 #include "docx/internal/document.h"
@@ -29,11 +33,54 @@ bool isRevision(std::string_view local) {
   static constexpr std::string_view kRevisions[] = {
       "ins",         "del",        "moveFrom",    "moveTo",      "rPrChange",       "pPrChange",
       "sectPrChange", "tblPrChange", "trPrChange", "tcPrChange", "tblGridChange",  "numberingChange",
-      "cellIns",     "cellDel",    "cellMerge",   "moveFromRangeStart", "moveToRangeStart"};
+      "cellIns",     "cellDel",    "cellMerge"};
   for (std::string_view r : kRevisions) {
     if (local == r) return true;
   }
   return false;
+}
+
+// Range markers, whose start and end share one id: a copy's pair takes a
+// fresh id together. Ids are unique across every part, bookmarks' too.
+bool isRangeMark(std::string_view local, bool& start) {
+  start = local == "bookmarkStart" || local == "moveFromRangeStart" || local == "moveToRangeStart";
+  return start || local == "bookmarkEnd" || local == "moveFromRangeEnd" || local == "moveToRangeEnd";
+}
+
+// The family a range marker belongs to, so that a bookmark and a move
+// range that happen to share an id are told apart.
+std::string_view rangeFamily(std::string_view local) {
+  if (local.starts_with("bookmark")) return "bookmark";
+  if (local.starts_with("moveFrom")) return "moveFrom";
+  return "moveTo";
+}
+
+// Removes from the subtree of `box` each range marker whose partner (the
+// other half of its family and id, `idKey` naming the id) is not in it.
+void dropUnpairedRanges(pugi::xml_node box, const std::string& idKey) {
+  struct halves {
+    std::vector<pugi::xml_node> starts, ends;
+  };
+  std::map<std::pair<std::string, std::string>, halves> found;
+  for (pugi::xml_node n = box.first_child(); n;) {
+    bool start = false;
+    if (n.type() == pugi::node_element && isRangeMark(localName(n), start)) {
+      halves& h = found[{std::string(rangeFamily(localName(n))), n.attribute(idKey.c_str()).value()}];
+      (start ? h.starts : h.ends).push_back(n);
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != box && !n.next_sibling()) n = n.parent();
+    if (!n || n == box) break;
+    n = n.next_sibling();
+  }
+  for (auto& [key, h] : found) {
+    if (!h.starts.empty() && !h.ends.empty()) continue;
+    for (pugi::xml_node n : h.starts) n.parent().remove_child(n);
+    for (pugi::xml_node n : h.ends) n.parent().remove_child(n);
+  }
 }
 
 }  // namespace
@@ -85,6 +132,11 @@ void syncShadows(Document& d, const std::vector<int64_t>& pids) {
   const std::string idKey = wd.wPrefix() + ":id";
   bool synced = false;
   std::vector<int64_t> done;
+  // The fresh id of each range id met in the copies, by family, so that
+  // a range's two halves keep one id.
+  std::map<std::pair<std::string, std::string>, std::string> fresh;
+  // The fallback text boxes rebuilt.
+  std::vector<pugi::xml_node> boxes;
   for (int64_t pid : pids) {
     if (pid < 0 || pid >= int64_t(paras.size())) continue;
     const int64_t to = paras[size_t(pid)].Shadow;
@@ -92,11 +144,24 @@ void syncShadows(Document& d, const std::vector<int64_t>& pids) {
     done.push_back(pid);
     pugi::xml_node from = paras[size_t(pid)].el;
     pugi::xml_node copy = paras[size_t(to)].el;
+    pugi::xml_node box = copy.parent();
+    while (box.parent() && box.parent().type() == pugi::node_element && localName(box) != "txbxContent") {
+      box = box.parent();
+    }
+    if (localName(box) != "txbxContent") box = copy.parent();
+    if (std::find(boxes.begin(), boxes.end(), box) == boxes.end()) boxes.push_back(box);
     while (copy.first_child()) copy.remove_child(copy.first_child());
     for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling()) copy.append_copy(c);
     for (pugi::xml_node n = copy.first_child(); n;) {
+      bool start = false;
       if (n.type() == pugi::node_element && isRevision(localName(n))) {
         if (pugi::xml_attribute id = n.attribute(idKey.c_str())) id.set_value(wd.nextRevisionID().c_str());
+      } else if (n.type() == pugi::node_element && isRangeMark(localName(n), start)) {
+        if (pugi::xml_attribute id = n.attribute(idKey.c_str())) {
+          std::string& given = fresh[{std::string(rangeFamily(localName(n))), id.value()}];
+          if (given.empty()) given = wd.nextRevisionID();
+          id.set_value(given.c_str());
+        }
       }
       // Depth first through the copy's subtree.
       if (n.first_child()) {
@@ -109,6 +174,11 @@ void syncShadows(Document& d, const std::vector<int64_t>& pids) {
     }
     synced = true;
   }
+  // A text box is a story of its own, so no range leaves it. A half whose
+  // partner was not copied (or was copied over) would leave a range in
+  // the fallback that never closes or never opens: it goes from the
+  // fallback, and the shown copy keeps the range.
+  for (pugi::xml_node box : boxes) dropUnpairedRanges(box, idKey);
   // The copy's nested paragraphs are new nodes.
   if (synced) wd.indexParagraphs();
 }

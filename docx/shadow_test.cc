@@ -136,5 +136,50 @@ TEST(TextBoxShadows, CommentsAndFormatsLandOnBothCopies) {
   EXPECT_EQ(d->BodyParagraphs()[4].Text(), d->BodyParagraphs()[2].Text());
 }
 
+// Rebuilding the fallback gives the bookmarks it copies ids of their own,
+// unique across the package and paired start with end; a range whose other
+// half was not copied leaves the fallback, and the shown copy keeps it.
+TEST(TextBoxShadows, TheRebuiltCopysBookmarksTakeIdsOfTheirOwn) {
+  auto boxOf = [](int base) {
+    const std::string b = std::to_string(base), open = std::to_string(base + 5);
+    return "<w:p><w:bookmarkStart w:id=\"" + b + "\" w:name=\"_Ref" + b + "\"/><w:r><w:t>Keep the colour.</w:t></w:r>"
+           "<w:bookmarkEnd w:id=\"" + b + "\"/><w:bookmarkStart w:id=\"" + open + "\" w:name=\"_Span" + b +
+           "\"/></w:p><w:p><w:r><w:t>Second line.</w:t></w:r><w:bookmarkEnd w:id=\"" + open + "\"/></w:p>";
+  };
+  const std::string body = "<w:p><w:r><w:t>Host.</w:t></w:r>" + textBox(boxOf(0), boxOf(10)) + "</w:p>" +
+                           "<w:p><w:bookmarkStart w:id=\"30\" w:name=\"after\"/>" +
+                           "<w:r><w:t>After.</w:t></w:r><w:bookmarkEnd w:id=\"30\"/></w:p>";
+  const struct {
+    const char* name;
+    std::vector<LocatedEdit> edits;
+    size_t bookmarks;  // in the whole part, after the write
+  } cases[] = {
+      // The fallback's first paragraph is made again; its open range's end
+      // stood in the paragraph not made again, so both halves go.
+      {"one paragraph of the box", {{1, {9, 15}, "color"}}, 4},
+      {"both paragraphs", {{1, {9, 15}, "color"}, {2, {0, 6}, "Next"}}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(body);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->BodyParagraphs()[3].ShadowOf, 1);
+    ASSERT_TRUE(ApplyEdits(*d, c.edits, {"Ed", kWhen}).ok());
+    const std::string xml = testdoc::PartXML(*d, "word/document.xml").value_or("");
+    static const std::regex start(R"re(<w:bookmarkStart w:id="(\d+)")re"), end(R"re(<w:bookmarkEnd w:id="(\d+)")re"),
+        any(R"re(<w:(?:ins|del|bookmarkStart) w:id="(\d+)")re");
+    std::vector<std::string> starts, ends, ids;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), start), e; it != e; ++it) starts.push_back((*it)[1]);
+    for (std::sregex_iterator it(xml.begin(), xml.end(), end), e; it != e; ++it) ends.push_back((*it)[1]);
+    for (std::sregex_iterator it(xml.begin(), xml.end(), any), e; it != e; ++it) ids.push_back((*it)[1]);
+    EXPECT_EQ(starts.size(), c.bookmarks) << xml;
+    EXPECT_EQ(std::set<std::string>(starts.begin(), starts.end()), std::set<std::string>(ends.begin(), ends.end()))
+        << xml;
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << xml;
+    EXPECT_NE(xml.find("<w:bookmarkStart w:id=\"30\""), std::string::npos);
+    EXPECT_EQ(d->BodyParagraphs()[3].Text(), "Keep the color.");
+  }
+}
+
 }  // namespace
 }  // namespace docx

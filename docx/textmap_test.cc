@@ -12,6 +12,7 @@
 #include "docx/testing.h"
 #include "docx/internal/document.h"
 #include "docx/internal/readings_testing.h"
+#include "docx/internal/symfonts.h"
 #include "docx/internal/textmap.h"
 
 namespace docx {
@@ -254,11 +255,48 @@ INSTANTIATE_TEST_SUITE_P(
         // A non-breaking hyphen reads as the character it prints, U+2011;
         // a soft hyphen, which prints only at a line end, reads as nothing.
         ViewCase{"IgnoredRunChildren",
-                 "<w:r><w:t>a</w:t><w:softHyphen/><w:noBreakHyphen/><w:sym w:char=\"F0E0\"/>"
+                 "<w:r><w:t>a</w:t><w:softHyphen/><w:noBreakHyphen/>"
                  "<w:lastRenderedPageBreak/><w:footnoteReference w:id=\"1\"/><w:t>b</w:t></w:r>",
                  "a\xE2\x80\x91" "b",
                  {},
                  {}},
+        // A literal soft hyphen is as invisible as the element.
+        ViewCase{"SoftHyphens", run("an ex\xC2\xAD" "am") + "<w:r><w:softHyphen/></w:r>" + run("ple"), "an example", {}, {}},
+        ViewCase{"SoftHyphenAmongSpaces", run("a \xC2\xAD b \xC2\xAD") + "<w:r><w:softHyphen/></w:r>" + run(" ."),
+                 "a b.", {}, {}},
+        // A symbol font's character reads as its Unicode character where
+        // it has one, else as an object; protected either way.
+        ViewCase{"SymbolArrow",
+                 run("Press the ") + "<w:r><w:sym w:font=\"Symbol\" w:char=\"F0AE\"/></w:r>" + run(" key"),
+                 "Press the \xE2\x86\x92 key", {{10, 11}}, {}},
+        ViewCase{"SymbolWithoutPrivateUseAndBold",
+                 "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"Symbol\" w:char=\"61\"/></w:r>" + run("-helix"),
+                 "\xCE\xB1-helix", {{0, 1}}, {{0, 1}}},
+        ViewCase{"WingdingsCheckMark", "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>" + run(" done"),
+                 "\xE2\x9C\x93 done", {{0, 1}}, {}},
+        ViewCase{"UnmappedSymbols",
+                 "<w:r><w:sym w:font=\"Wingdings 3\" w:char=\"F0C6\"/><w:sym w:char=\"F0E0\"/>"
+                 "<w:sym w:font=\"Symbol\" w:char=\"zz\"/><w:sym w:font=\"Symbol\"/></w:r>",
+                 kObj + kObj + kObj + kObj, {{0, 4}}, {}},
+        ViewCase{"SymbolInAUnicodeFace",
+                 run("a") + "<w:r><w:sym w:font=\"Times New Roman\" w:char=\"2014\"/></w:r>" + run("b"),
+                 "a\xE2\x80\x94" "b", {{1, 2}}, {}},
+        // A positional tab is a tab.
+        ViewCase{"PositionalTab",
+                 run("Name") + "<w:r><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/></w:r>" +
+                     run("Page"),
+                 "Name Page", {{4, 5}}, {}},
+        // A ruby reads as its base text, protected; its guide is left out.
+        ViewCase{"Ruby",
+                 run("Read ") +
+                     "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"center\"/></w:rubyPr><w:rt><w:r><w:t>kan</w:t></w:r>"
+                     "</w:rt><w:rubyBase><w:r><w:rPr><w:b/></w:rPr><w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r>" +
+                     run(" now"),
+                 "Read \xE6\xBC\xA2 now", {{5, 6}}, {{5, 6}}},
+        ViewCase{"RubyWithinARubyIsAnObject",
+                 "<w:r><w:ruby><w:rt><w:r><w:t>g</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>a</w:t><w:ruby><w:rt/>"
+                 "<w:rubyBase><w:r><w:t>b</w:t></w:r></w:rubyBase></w:ruby></w:r></w:rubyBase></w:ruby></w:r>",
+                 "a" + kObj, {{0, 2}}, {}},
         ViewCase{"TextStopsAtOtherTokens", "<w:r><w:t>a<!-- note -->b<?pi x?>c</w:t></w:r>", "ab", {}, {}},
         ViewCase{
             "NonASCII", run("caf\xC3\xA9 \xF0\x9F\x98\x80", "<w:b/>"), "caf\xC3\xA9 \xF0\x9F\x98\x80", {}, {{0, 6}}}),
@@ -481,6 +519,125 @@ TEST(TextMap, ANonBreakingHyphenIsACharacterEditsQuoteAndKeep) {
     std::string out;
     EXPECT_TRUE(testdoc::OfficeConvert(files, "txt", dir, dir, out)) << out;
     for (int i = 0; i < n; ++i) EXPECT_TRUE(std::filesystem::exists(dir + "/nbh" + std::to_string(i) + ".txt")) << out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The Symbol and Wingdings faces read through their code charts; other
+// symbol faces, and codes a chart leaves without a character, read as
+// nothing this table can name.
+TEST(TextMap, SymbolFontCharacters) {
+  const struct {
+    const char* font;
+    uint32_t code;
+    char32_t want;
+  } cases[] = {
+      {"Symbol", 0x41, 0x0391},   {"Symbol", 0x57, 0x03A9},   {"Symbol", 0x61, 0x03B1},   {"Symbol", 0x7E, 0x223C},
+      {"Symbol", 0xA5, 0x221E},   {"Symbol", 0xAE, 0x2192},   {"Symbol", 0xB0, 0x00B0},   {"Symbol", 0xD6, 0x221A},
+      {"Symbol", 0xE5, 0x2211},   {"Symbol", 0xF2, 0x222B},   {"Symbol", 0xFE, 0x23AD},   {"Symbol", 0xF0FE, 0x23AD},
+      {"symbol", 0xF0B4, 0x00D7}, {"Symbol", 0x60, 0},        {"Symbol", 0x85, 0},        {"Symbol", 0x1F, 0},
+      {"Symbol", 0x141, 0},       {"Wingdings", 0xF04A, 0x263A}, {"Wingdings", 0xFC, 0x2713},
+      {"Wingdings", 0x22, 0x2702}, {"Wingdings", 0x5E, 0x2648}, {"Wingdings", 0x69, 0x2653},
+      {"Wingdings", 0x81, 0x2460}, {"Wingdings", 0x8C, 0x2776}, {"Wingdings", 0x95, 0x277F},
+      {"Wingdings", 0xC2, 0x1F55B}, {"Wingdings", 0xE8, 0},     {"Webdings", 0x41, 0},      {"Wingdings 2", 0x50, 0},
+      {"Arial", 0x263A, 0x263A},  {"Arial", 0xF041, 0},       {"Arial", 0x07, 0},         {"", 0xE000, 0},
+      {"Arial", 0x110000, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(uint32_t(SymbolCharacter(c.font, c.code)), uint32_t(c.want)) << c.font << " " << std::hex << c.code;
+  }
+}
+
+// Edits beside a symbol, a positional tab, soft hyphens and a ruby, and
+// over soft hyphens: each stays where it was, with its kind, and the
+// words the edits quote change. pandoc reads the written documents as it
+// reads the originals with the edits made (changes accepted) and as the
+// originals (rejected), and LibreOffice opens them.
+TEST(TextMap, EditsKeepSymbolsTabsSoftHyphensAndRuby) {
+  const std::string ruby =
+      "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"center\"/></w:rubyPr><w:rt><w:r><w:t>kan</w:t></w:r></w:rt>"
+      "<w:rubyBase><w:r><w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r>";
+  const struct {
+    const char* name;
+    std::string content;
+    std::string text, find, replace, accepted, rejected;
+  } cases[] = {
+      {"symbol", run("Press the ") + "<w:r><w:sym w:font=\"Symbol\" w:char=\"F0AE\"/></w:r>" + run(" key now."),
+       "Press the \xE2\x86\x92 key now.", "key now", "key again", "Press the [sym] key again.",
+       "Press the [sym] key now."},
+      {"positional tab", run("Name") + "<w:r><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/></w:r>" + run("Page"),
+       "Name Page", "Name", "Title", "Title[ptab]Page", "Name[ptab]Page"},
+      {"soft hyphens inside the quote", run("an ex\xC2\xAD" "am") + "<w:r><w:softHyphen/></w:r>" + run("ple of hy\xC2\xADphens"),
+       "an example of hyphens", "example of hyphens", "example for hyphens",
+       "an ex\xC2\xAD" "am[shy]ple for hy\xC2\xADphens", "an ex\xC2\xAD" "am[shy]ple of hy\xC2\xADphens"},
+      {"soft hyphens beside the change", run("an ex\xC2\xAD" "am") + "<w:r><w:softHyphen/></w:r>" + run("ple"),
+       "an example", "an", "one", "one ex\xC2\xAD" "am[shy]ple", "an ex\xC2\xAD" "am[shy]ple"},
+      {"ruby", run("Read ") + ruby + run(" now."), "Read \xE6\xBC\xA2 now.", "now", "today",
+       "Read ^(kan)\xE6\xBC\xA2 today.", "Read ^(kan)\xE6\xBC\xA2 now."},
+      {"right after a ruby", run("Read ") + ruby + run(" now."), "Read \xE6\xBC\xA2 now.", " now", ", now",
+       "Read ^(kan)\xE6\xBC\xA2, now.", "Read ^(kan)\xE6\xBC\xA2 now."},
+  };
+  const bool pandoc = testdoc::HaveTool("pandoc");
+  const std::string dir = testdoc::TempPath("shown");
+  std::filesystem::create_directories(dir);
+  std::string files;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = "<w:p>" + c.content + "</w:p>";
+    auto d = testdoc::OpenBody(body);
+    ASSERT_TRUE(d);
+    const std::string text = d->BodyParagraphs()[0].Text();
+    ASSERT_EQ(text, c.text);
+    const std::string orig = dir + "/orig" + std::to_string(n) + ".docx";
+    ASSERT_TRUE(d->Save(orig).ok());
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    const int64_t s = int64_t(base::utf8::Count(text.substr(0, at)));
+    ASSERT_TRUE(ApplyEdits(*d, {{0, {s, s + int64_t(base::utf8::Count(c.find))}, c.replace}}, {"Ed", {}}).ok());
+    const pugi::xml_node p = d->BodyParagraphs()[0].el;
+    EXPECT_EQ(testdoc::Reading(p, true), c.accepted);
+    EXPECT_EQ(testdoc::Reading(p, false), c.rejected);
+    // A ruby's base and guide are never written into.
+    for (pugi::xpath_node n : p.select_nodes(".//w:rubyBase | .//w:rt")) {
+      EXPECT_FALSE(n.node().select_node(".//w:ins | .//w:del")) << testdoc::Reading(n.node(), true);
+    }
+    std::string want = text;
+    want.replace(at, c.find.size(), c.replace);
+    EXPECT_EQ(d->BodyParagraphs()[0].Text(), want);
+    const std::string path = dir + "/shown" + std::to_string(n++) + ".docx";
+    ASSERT_TRUE(d->Save(path).ok());
+    files += " " + path;
+    if (!pandoc) continue;
+    // pandoc prints soft hyphens; the comparison is of the words.
+    auto visible = [](std::string s) {
+      for (size_t at; (at = s.find("\xC2\xAD")) != std::string::npos;) s.erase(at, 2);
+      return s;
+    };
+    std::string before, out;
+    ASSERT_TRUE(testdoc::RunTool("pandoc -t plain " + orig, before)) << before;
+    before = visible(before);
+    const size_t was = before.find(c.find);
+    ASSERT_NE(was, std::string::npos) << before;
+    std::string edited = before;
+    edited.replace(was, c.find.size(), c.replace);
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=accept -t plain " + path, out)) << out;
+    // pandoc leaves a ruby out, so beside one it reads the edit with the
+    // ruby's place as a space.
+    if (std::string(c.name) != "right after a ruby") {
+      EXPECT_EQ(visible(out), edited);
+    } else {
+      EXPECT_EQ(visible(out), "Read , now.\n");
+    }
+    ASSERT_TRUE(testdoc::RunTool("pandoc --track-changes=reject -t plain " + path, out)) << out;
+    EXPECT_EQ(visible(out), before);
+  }
+  if (testdoc::HaveTool("soffice")) {
+    std::string out;
+    EXPECT_TRUE(testdoc::OfficeConvert(files, "txt", dir, dir, out)) << out;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/shown" + std::to_string(i) + ".txt")) << out;
+    }
   }
   std::filesystem::remove_all(dir);
 }

@@ -172,18 +172,54 @@ std::vector<std::optional<CommentRejection>> CheckCommentEcho(const std::vector<
   return out;
 }
 
-PlacedByPid::PlacedByPid(const std::vector<docx::LocatedEdit>& placed) {
+PlacedByPid::PlacedByPid(const std::vector<docx::LocatedEdit>& placed, const chapter::Chapter* ch)
+    : ch_(ch && chapter::HasShadows(*ch) ? ch : nullptr) {
   sorted_.reserve(placed.size());
   for (const docx::LocatedEdit& e : placed) sorted_.push_back(&e);
-  std::stable_sort(sorted_.begin(), sorted_.end(),
-                   [](const docx::LocatedEdit* a, const docx::LocatedEdit* b) { return a->ParaIndex < b->ParaIndex; });
+  if (!ch_) {
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const docx::LocatedEdit* a, const docx::LocatedEdit* b) {
+      return a->ParaIndex < b->ParaIndex;
+    });
+    return;
+  }
+  std::stable_sort(sorted_.begin(), sorted_.end(), [this](const docx::LocatedEdit* a, const docx::LocatedEdit* b) {
+    return keyOf(a->ParaIndex) < keyOf(b->ParaIndex);
+  });
+  // An edit named on both copies is written once: it moves the text once.
+  // Only the edits of a copy with a twin are compared, and those are few.
+  std::set<int64_t> boxed;
+  for (const chapter::Paragraph& p : ch_->Paragraphs) {
+    if (p.ShadowOf) boxed.insert(*p.ShadowOf);
+  }
+  std::vector<const docx::LocatedEdit*> kept;
+  kept.reserve(sorted_.size());
+  size_t boxStart = 0;
+  for (const docx::LocatedEdit* e : sorted_) {
+    const int64_t key = keyOf(e->ParaIndex);
+    if (!kept.empty() && keyOf(kept.back()->ParaIndex) != key) boxStart = kept.size();
+    const bool repeat =
+        boxed.count(key) != 0 &&
+        std::any_of(kept.begin() + std::ptrdiff_t(boxStart), kept.end(), [&](const docx::LocatedEdit* k) {
+          return k->ParaIndex != e->ParaIndex && k->Span == e->Span && k->Replace == e->Replace;
+        });
+    if (repeat) continue;
+    kept.push_back(e);
+  }
+  sorted_ = std::move(kept);
+}
+
+int64_t PlacedByPid::keyOf(int64_t pid) const {
+  if (!ch_) return pid;
+  const chapter::Paragraph* p = ch_->Para(pid);
+  return p && p->ShadowOf ? *p->ShadowOf : pid;
 }
 
 std::span<const docx::LocatedEdit* const> PlacedByPid::Of(int64_t pid) const {
-  auto lo = std::lower_bound(sorted_.begin(), sorted_.end(), pid,
-                             [](const docx::LocatedEdit* e, int64_t want) { return e->ParaIndex < want; });
-  auto hi = std::upper_bound(lo, sorted_.end(), pid,
-                             [](int64_t want, const docx::LocatedEdit* e) { return want < e->ParaIndex; });
+  const int64_t key = keyOf(pid);
+  auto lo = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                             [this](const docx::LocatedEdit* e, int64_t want) { return keyOf(e->ParaIndex) < want; });
+  auto hi = std::upper_bound(lo, sorted_.end(), key,
+                             [this](int64_t want, const docx::LocatedEdit* e) { return want < keyOf(e->ParaIndex); });
   return {lo, hi};
 }
 
@@ -237,7 +273,7 @@ Collisions CheckCollisions(const chapter::Chapter& ch, const std::vector<gates::
                            const std::vector<chapter::Format>& formats) {
   Collisions out;
   const std::vector<docx::LocatedEdit> placed = locatePassing(ch, verdicts);
-  const PlacedByPid byPid(placed);
+  const PlacedByPid byPid(placed, &ch);
   for (const chapter::Comment& c : comments) {
     chapter::Span anchor;
     if (CheckComment(ch, c, &anchor)) continue;

@@ -171,7 +171,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
 
   // 3. Standalone comments. Comments and formats each look at the edits of
   // their own paragraph only.
-  const PlacedByPid byPid(placed);
+  const PlacedByPid byPid(placed, &ch);
   const auto echoes = CheckCommentEcho(comments);
   for (size_t i = 0; i < comments.size(); ++i) {
     const chapter::Comment& c = comments[i];

@@ -347,6 +347,46 @@ TEST(PlacedByPid, FilesEditsByParagraph) {
   EXPECT_FALSE(anchorDestroyed(byPid.Of(7), "cd", {5, 7}));
 }
 
+// The two copies of a text box share their edits: a span on either moves
+// past the edits named on both, and the same edit named on both counts
+// once. Other paragraphs keep their own.
+TEST(PlacedByPid, TheCopiesOfATextBoxShareTheirEdits) {
+  chapter::Chapter ch;
+  for (int64_t pid = 0; pid < 4; ++pid) {
+    chapter::Paragraph p;
+    p.Pid = pid;
+    p.Text = "Keep the colour of the box.";
+    if (pid == 2) p.ShadowOf = 1;
+    ch.Paragraphs.push_back(p);
+  }
+  const std::vector<docx::LocatedEdit> placed = {
+      {.ParaIndex = 2, .Span = {9, 15}, .Replace = "color"},       // on the older copy
+      {.ParaIndex = 1, .Span = {9, 15}, .Replace = "color"},       // the same, on the shown copy
+      {.ParaIndex = 1, .Span = {0, 4}, .Replace = "Mind"},         // on the shown copy
+      {.ParaIndex = 3, .Span = {9, 15}, .Replace = "colour scheme"},  // elsewhere
+      {.ParaIndex = 0, .Span = {9, 15}, .Replace = "color"},
+  };
+  const PlacedByPid byPid(placed, &ch);
+  auto order = [&](int64_t pid) {
+    std::vector<size_t> out;
+    for (const docx::LocatedEdit* e : byPid.Of(pid)) out.push_back(static_cast<size_t>(e - placed.data()));
+    return out;
+  };
+  EXPECT_EQ(order(1), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(order(2), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(order(3), (std::vector<size_t>{3}));
+  EXPECT_EQ(order(0), (std::vector<size_t>{4}));
+  // "box" [23, 26) moves back one for the one edit of the word, not two.
+  EXPECT_EQ(shiftSpan(byPid.Of(2), {23, 26}), (chapter::Span{22, 25}));
+  EXPECT_EQ(shiftSpan(byPid.Of(1), {23, 26}), (chapter::Span{22, 25}));
+  EXPECT_EQ(shiftSpan(byPid.Of(3), {23, 26}), (chapter::Span{30, 33}));
+  EXPECT_TRUE(anchorDestroyed(byPid.Of(2), "Keep", {0, 4}));
+  // Without the chapter each pid stands alone.
+  const PlacedByPid alone(placed);
+  EXPECT_EQ(shiftSpan(alone.Of(2), {23, 26}), (chapter::Span{22, 25}));
+  EXPECT_EQ(alone.Of(2).size(), 1u);
+}
+
 TEST(WriteEverything, EmptyBatchChangesNothing) {
   auto doc = batchDoc();
   ASSERT_TRUE(doc);

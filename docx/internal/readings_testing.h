@@ -82,6 +82,15 @@ inline void read(pugi::xml_node n, bool accept, std::string& out) {
       out += "[shy]";
     } else if (l == "noBreakHyphen") {
       out += "[nbh]";
+    } else if (l == "sym") {
+      out += "[sym]";
+    } else if (l == "ptab") {
+      out += "[ptab]";
+    } else if (l == "rubyPr") {
+    } else if (l == "rt") {
+      out += "^(";
+      read(c, accept, out);
+      out += ")";
     } else if (l == "fldChar") {
       const std::string_view type = c.attribute("w:fldCharType").value();
       out += type == "begin" ? "[[" : type == "end" ? "]]" : "@";
@@ -114,6 +123,8 @@ inline void read(pugi::xml_node n, bool accept, std::string& out) {
 //   {cN}                    a comment reference
 //   |                       a rendered page break
 //   [shy] [nbh]             a soft and a non-breaking hyphen
+//   [sym] [ptab]            a symbol font's character; a positional tab
+//   ^(...)                  a ruby's guide (its base reads as text)
 //   [[ @ ]]                 a complex field's begin, separate and end
 //                           characters (its code is left out)
 //   <...>  {...}  `...`     a hyperlink's, a simple field's and a

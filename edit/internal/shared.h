@@ -34,15 +34,25 @@ inline chapter::Edit asEdit(const chapter::Format& f) {
 // The placed edits of a batch filed by pid, so that each comment and format
 // request looks at its own paragraph's edits only, whatever the size of the
 // batch. Holds pointers into `placed`, which must outlive it unchanged.
+//
+// With the chapter given, the two copies of a text box (a paragraph and
+// the one whose ShadowOf names it) are one paragraph: the writer makes an
+// edit named on either in both, so the records on one copy move with the
+// edits named on the other. The same edit named on both copies, made
+// once, counts once.
 class PlacedByPid {
  public:
-  explicit PlacedByPid(const std::vector<docx::LocatedEdit>& placed);
+  explicit PlacedByPid(const std::vector<docx::LocatedEdit>& placed, const chapter::Chapter* ch = nullptr);
 
-  // The edits whose ParaIndex is `pid`, in batch order.
+  // The edits whose ParaIndex is `pid` (or its twin's), in batch order.
   std::span<const docx::LocatedEdit* const> Of(int64_t pid) const;
 
  private:
-  std::vector<const docx::LocatedEdit*> sorted_;  // by pid, batch order within one
+  // The pid edits are filed under: the shown copy's for both copies.
+  int64_t keyOf(int64_t pid) const;
+
+  const chapter::Chapter* ch_ = nullptr;
+  std::vector<const docx::LocatedEdit*> sorted_;  // by key, batch order within one
 };
 
 // `span` (measured before the batch) moved past `edits` (the placed edits
