@@ -65,6 +65,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kSoundSp
 
 constexpr double kCheap = 0.95;  // the costliest slip sought two slips away
 
+// Typists seldom miss the first letter, while names and flags often
+// differ from a word there ("xmax", "dregex"): a change to it costs more.
+constexpr double kFirstLetter = 0.5;
+
 // What it costs that the questioned word has `got` where the listed word
 // has `want`.
 double changeCost(char got, char want) {
@@ -107,7 +111,7 @@ void forEachSlip(const std::string& w, bool cheapOnly, std::string& buf, Fn fn) 
   // A letter the word has that the listed one lacks.
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && w[i] == w[i - 1]) continue;  // the same candidate as deleting the first
-    const double cost = addedCost(w[i], prev(i), at(i + 1));
+    const double cost = addedCost(w[i], prev(i), at(i + 1)) + (i == 0 ? kFirstLetter : 0);
     if (cheapOnly && cost > kCheap) continue;
     buf = w;
     buf.erase(i, 1);
@@ -118,7 +122,7 @@ void forEachSlip(const std::string& w, bool cheapOnly, std::string& buf, Fn fn) 
     for (char c = 'a'; c <= 'z'; ++c) {
       if (i > 0 && c == w[i - 1] && i < n && c == w[i]) continue;
       if (i < n && c == w[i]) continue;  // the same candidate as inserting after it
-      const double cost = droppedCost(c, prev(i), at(i));
+      const double cost = droppedCost(c, prev(i), at(i)) + (i == 0 ? kFirstLetter : 0);
       if (cheapOnly && cost > kCheap) continue;
       buf = w;
       buf.insert(buf.begin() + static_cast<std::ptrdiff_t>(i), c);
@@ -129,7 +133,7 @@ void forEachSlip(const std::string& w, bool cheapOnly, std::string& buf, Fn fn) 
   for (size_t i = 0; i < n; ++i) {
     for (char c = 'a'; c <= 'z'; ++c) {
       if (c == w[i]) continue;
-      const double cost = changeCost(w[i], c);
+      const double cost = changeCost(w[i], c) + (i == 0 ? kFirstLetter : 0);
       if (cheapOnly && cost > kCheap) continue;
       buf = w;
       buf[i] = c;
@@ -151,7 +155,7 @@ void forEachSlip(const std::string& w, bool cheapOnly, std::string& buf, Fn fn) 
 
 // The most a suggestion may cost, slips and rarity together: one slip of
 // any kind in a common word, or two cheap ones.
-constexpr double kMostCost = 1.5;
+constexpr double kMostCost = 1.2;
 
 }  // namespace
 
@@ -186,7 +190,10 @@ std::vector<std::string> WordList::partSuggestions(const std::string& w, const s
   // A rarer word, or a form the list derives rather than holds, is a
   // less likely meaning.
   auto rarityCost = [&](const std::string& c, bool derived) {
-    static const double tierCost[] = {0.0, 0.2, 0.4, 0.6};
+    // A word of none of the dictionary's common sizes is reached only by
+    // the cheapest slips: most such words are names, and a name a costly
+    // slip away is a poor guess ("tassel" for "tasksel").
+    static const double tierCost[] = {0.0, 0.2, 0.4, 0.9};
     return tierCost[Rarity(c)] + (derived ? 0.2 : 0.0);
   };
   auto offer = [&](const std::string& c, double cost) {
@@ -221,9 +228,11 @@ std::vector<std::string> WordList::partSuggestions(const std::string& w, const s
       });
     }
   }
+  // A short word has many neighbours: only a cheap slip is a good guess.
+  const double ceiling = w.size() <= 4 ? 0.8 : kMostCost;
   std::vector<scored> all;
   for (auto& [c, cost] : best) {
-    if (cost <= kMostCost) all.push_back({c, cost});
+    if (cost <= ceiling) all.push_back({c, cost});
   }
   std::sort(all.begin(), all.end(), [](const scored& a, const scored& b) {
     return a.cost != b.cost ? a.cost < b.cost : a.word < b.word;
