@@ -5,7 +5,7 @@
 // from the embedded file would cost, and BM_Lookup shows the two tables
 // answer equally fast, and BM_Suspect that a word, derived or misspelt,
 // costs at most a few microseconds, BM_Suggestions that a suggestion costs
-// at most a millisecond); the spelling rule alone at 5 MB/s of
+// at most a few milliseconds); the spelling rule alone at 5 MB/s of
 // paragraph text or better with the list loaded (BM_SpellingRule); and the
 // whole rule set, these rules included, over the 20,000-paragraph book of
 // bench/book.h still linear (BM_LintBook at 10,000 and 20,000 paragraphs:
@@ -128,10 +128,11 @@ void BM_Suspect(benchmark::State& state) {
 }
 BENCHMARK(BM_Suspect);
 
-// Suggestions for questioned words, one slip away (the common case) and
-// two or none away (the costly search): each word at most a millisecond,
-// so a chapter of a few hundred questioned words gains well under a
-// second. The commonness tiers are unpacked before the clock.
+// Suggestions for questioned words, one slip away (the common case: a
+// fifth of a millisecond a word at most) and two or none away (the costly
+// search: a few milliseconds a word at most), so a chapter of a few hundred
+// questioned words gains at most a second. The commonness tiers are
+// unpacked before the clock.
 void BM_Suggestions(benchmark::State& state) {
   const spelling::WordList& l = spelling::WordList::Builtin();
   l.Rarity("the");
