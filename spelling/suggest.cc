@@ -106,7 +106,7 @@ void forEachSlip(const std::string& w, bool cheapOnly, std::string& buf, Fn fn) 
     if (w[i] == w[i + 1]) continue;
     buf = w;
     std::swap(buf[i], buf[i + 1]);
-    fn(buf, 0.6);
+    fn(buf, 0.6 + (i == 0 ? kFirstLetter : 0));
   }
   // A letter the word has that the listed one lacks.
   for (size_t i = 0; i < n; ++i) {
