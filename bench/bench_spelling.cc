@@ -4,7 +4,8 @@
 // laid out at build time; BM_WordListLoad is what building it at run time
 // from the embedded file would cost, and BM_Lookup shows the two tables
 // answer equally fast, and BM_Suspect that a word, derived or misspelt,
-// costs at most a few microseconds); the spelling rule alone at 5 MB/s of
+// costs at most a few microseconds, BM_Suggestions that a suggestion costs
+// at most a few milliseconds); the spelling rule alone at 5 MB/s of
 // paragraph text or better with the list loaded (BM_SpellingRule); and the
 // whole rule set, these rules included, over the 20,000-paragraph book of
 // bench/book.h still linear (BM_LintBook at 10,000 and 20,000 paragraphs:
@@ -126,6 +127,31 @@ void BM_Suspect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::size(kProbe));
 }
 BENCHMARK(BM_Suspect);
+
+// Suggestions for questioned words, one slip away (the common case: a
+// fifth of a millisecond a word at most) and two or none away (the costly
+// search: a few milliseconds a word at most), so a chapter of a few hundred
+// questioned words gains at most a second. The commonness tiers are
+// unpacked before the clock.
+void BM_Suggestions(benchmark::State& state) {
+  const spelling::WordList& l = spelling::WordList::Builtin();
+  l.Rarity("the");
+  static const char* const kOneSlip[] = {"recieve", "seperate", "wrod", "adress", "knowlege",
+                                         "paragrahp", "occuring", "definately", "untill", "fotograph"};
+  static const char* const kFarOrNone[] = {"interpretaiton", "qxzvbnmlk", "kubernetesx", "configuratoin-files",
+                                           "mispelt", "recieveing", "libfoobarbaz", "acomodation"};
+  size_t offered = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      for (const char* w : kOneSlip) offered += l.Suggestions(w).size();
+    } else {
+      for (const char* w : kFarOrNone) offered += l.Suggestions(w).size();
+    }
+  }
+  benchmark::DoNotOptimize(offered);
+  state.SetItemsProcessed(state.iterations() * (state.range(0) == 0 ? std::size(kOneSlip) : std::size(kFarOrNone)));
+}
+BENCHMARK(BM_Suggestions)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 std::unique_ptr<rules::Set> setFor(const rules::Profile& p) {
   auto s = rules::Load(p);

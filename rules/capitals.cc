@@ -7,6 +7,7 @@
 
 #include "base/regex.h"
 #include "base/unicode.h"
+#include "spelling/spelling.h"
 
 namespace rules {
 
@@ -17,8 +18,13 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
 
+// A year as a reference writes it: in parentheses, or after a comma or a
+// full stop and before a mark that closes it ("(1998)", ", 1998.", ". 1968;",
+// "1998a"). A four-digit number elsewhere ("port 2049", "the 1800 lines")
+// is no year.
 const base::Regex& referenceYearPattern() {
-  static const base::Regex re = base::Regex::MustCompile(R"(\b(?:1[5-9]|20)\d\d\b|\bet al\b)");
+  static const base::Regex re = base::Regex::MustCompile(
+      R"((?:\(|[,.] )(?:1[5-9]|20)\d\d[a-z]?(?:[).,;:]|$)|\bet al\b)");
   return re;
 }
 
@@ -164,6 +170,14 @@ bool expandedBeside(std::string_view text, size_t start, size_t end) {
   // After: "OLAP (online analytical processing)", "OLAP, the online ...".
   size_t i = end;
   bool lead = true;
+  // After the capitals the expansion stands apart, by a bracket, a comma,
+  // a colon or a dash: words that merely follow ("DNS does not support")
+  // spell nothing out.
+  const bool apart = i < text.size() && text[i] != ' ' && text[i] != '-' &&
+                     (mark(text[i]) || text.substr(i).starts_with("\u2014") || text.substr(i).starts_with("\u2013"));
+  const bool spacedApart = i + 1 < text.size() && text[i] == ' ' &&
+                           (text[i + 1] == '(' || text.substr(i + 1).starts_with("\u2014") ||
+                            text.substr(i + 1).starts_with("\u2013"));
   auto after = [&]() -> std::string_view {
     for (;;) {
       while (i < text.size() && (mark(text[i]) || static_cast<unsigned char>(text[i]) >= 0x80)) {
@@ -185,7 +199,7 @@ bool expandedBeside(std::string_view text, size_t start, size_t end) {
       return w;
     }
   };
-  if (spellsOut(letters, after)) return true;
+  if ((apart || spacedApart) && spellsOut(letters, after)) return true;
   // Before: "online analytical processing OLAP", the words right before
   // read back to front.
   std::string reversed(letters.rbegin(), letters.rend());
@@ -221,6 +235,68 @@ bool inCapitalTitle(std::string_view text, size_t start, size_t end) {
   return words && runEnd < text.size() &&
          (rest.starts_with("\u2014") || rest.starts_with("\u2013") || rest.starts_with("- ") ||
           text[runEnd] == ':');
+}
+
+bool spelledInSentence(std::string_view text, size_t start, size_t end) {
+  std::string_view letters = text.substr(start, end - start);
+  if (letters.size() > 3 && letters.back() == 's') letters.remove_suffix(1);
+  // Two letters, or words of three ("does not support" for DNS), spell
+  // out capitals by chance too often to count.
+  if (letters.size() < 3) return false;
+  auto ends = [&](size_t k) {
+    return (text[k] == '.' || text[k] == '!' || text[k] == '?') && (k + 1 == text.size() || text[k + 1] == ' ');
+  };
+  size_t from = start;
+  while (from > 0 && !ends(from - 1)) --from;
+  size_t to = end;
+  while (to < text.size() && !ends(to)) ++to;
+  // The sentence's words, the capitals themselves left out.
+  std::vector<std::string_view> words;
+  for (size_t i = from; i < to;) {
+    if (!isLetter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < to && isLetter(text[j])) ++j;
+    const std::string_view w = text.substr(i, j - i);
+    if (i != start) words.push_back(w.size() >= 4 || smallWord(w) ? w : std::string_view("#"));
+    i = j;
+  }
+  for (size_t w = 0; w < words.size(); ++w) {
+    size_t at = w;
+    auto next = [&]() -> std::string_view { return at < words.size() ? words[at++] : std::string_view(); };
+    if (spellsOut(letters, next)) return true;
+  }
+  return false;
+}
+
+bool shoutedOrTitle(std::string_view text, size_t start, size_t end) {
+  if (end > text.size() || start >= end) return false;
+  for (size_t k = start; k < end; ++k) {
+    if (!isUpper(text[k])) return false;
+  }
+  // A common English word set in capitals for stress: "NEVER", "MUST".
+  if (end - start >= 4) {
+    const std::string lower = base::unicode::ToLower(text.substr(start, end - start));
+    const spelling::WordList& words = spelling::WordList::Builtin();
+    if (words.Has(lower) && words.Rarity(lower) == 0) return true;
+  }
+  // A title set in capitals: three words or more and none in lower case.
+  int capitals = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (!isLetter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    bool lower = false;
+    for (; j < text.size() && isLetter(text[j]); ++j) lower = lower || isLower(text[j]);
+    if (lower) return false;
+    ++capitals;
+    i = j;
+  }
+  return capitals >= 3;
 }
 
 }  // namespace rules

@@ -64,6 +64,7 @@ TEST(CapitalsTest, ExpansionsBesideAndTitlesInCapitals) {
       {"BACK TO [BASICS] Directories hold files.", false, true},
       {"BACK TO BASICS [RFC] \u2014 Internet standards", false, true},
       {"[OLAP] OLTP are two kinds.", false, false},
+      {"The [DNS] does not support it.", false, false},  // words that merely follow
       {"[APT] is a vast project.", false, false},
       {"[APT] IS A VAST PROJECT", false, false},
   };

@@ -180,6 +180,26 @@ bool endsShort(std::u32string_view b) {
   return b[k - 3] == U'u' && k >= 4 && b[k - 4] == U'q';
 }
 
+// A stem whose plural takes "es": one ending in s, x, z, ch or sh, or in
+// o, which takes either ("heroes", "pianos").
+bool takesEs(std::u32string_view b) {
+  const size_t k = b.size();
+  if (k < 2) return false;
+  const char32_t last = b[k - 1];
+  if (last == U's' || last == U'x' || last == U'z' || last == U'o') return true;
+  return last == U'h' && (b[k - 2] == U'c' || b[k - 2] == U's');
+}
+
+// Whether "ly" may join the stem: it makes adverbs of adjectives, so a
+// stem of two letters, a plural ("valuesly"), one in "ic" (whose adverb
+// is "-ically") and one in a double "l" ("fully", not "fullly") take none.
+bool adverbStem(std::u32string_view b) {
+  const size_t k = b.size();
+  if (k < 3) return false;
+  if (endsWith(b, U"ic") || endsWith(b, U"ll")) return false;
+  return !(b[k - 1] == U's' && b[k - 2] != U's' && b[k - 2] != U'u' && b[k - 2] != U'i');
+}
+
 }  // namespace
 
 std::u32string WordList::standardSpelling(std::u32string_view w, std::u32string_view ending) const {
@@ -244,7 +264,9 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
   // One ending's verdict: some candidate is listed, and the list does not
   // spell the same stem and ending another way (`ending` empty: endings
   // with no other spelling to check).
-  auto derives = [&](std::initializer_list<std::u32string> candidates, std::u32string_view ending) {
+  // `english`: whether the stem may take the ending at all.
+  auto derives = [&](std::initializer_list<std::u32string> candidates, std::u32string_view ending,
+                     bool english = true) {
     bool any = false;
     for (const std::u32string& c : candidates) {
       if (c.size() > 1 && listed(c)) {
@@ -260,15 +282,24 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
         return false;
       }
     }
+    if (!english) return false;
     out.known = true;
     return true;
   };
   if (endsWith(v, U"ies")) {
     if (derives({stem(n - 3) + U"y", first(n - 2)}, U"")) return out;
   } else if (endsWith(v, U"es")) {
-    if (derives({first(n - 2), first(n - 1)}, U"es")) return out;
+    // "es" follows s, x, z, ch, sh and o ("boxes", "heroes"); after any
+    // other ending the stem takes a bare "s" ("proces" is no plural of
+    // "proc"), which a stem in e gives as "es" too ("horses").
+    const std::u32string bare = first(n - 2);
+    if (takesEs(bare) ? derives({bare, first(n - 1)}, U"es") : derives({first(n - 1)}, U"es")) return out;
   } else if (endsWith(v, U"s")) {
-    if (derives({first(n - 1)}, U"s")) return out;
+    // A stem in s, x, z or sh takes no bare "s" ("parameterss", "boxs");
+    // one in ch may ("stomachs").
+    const std::u32string bare = first(n - 1);
+    const bool hisses = takesEs(bare) && !endsWith(bare, U"o") && !endsWith(bare, U"ch");
+    if (derives({bare}, U"s", !hisses)) return out;
   }
   if (endsWith(v, U"ied")) {
     if (derives({stem(n - 3) + U"y"}, U"")) return out;
@@ -282,7 +313,7 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
   for (std::u32string_view end : {U"ly", U"er", U"est", U"ness", U"ment", U"able", U"ish"}) {
     if (!endsWith(v, end)) continue;
     const size_t m = n - end.size();
-    if (derives({stem(m), stem(m) + U"e"}, end)) return out;
+    if (derives({stem(m), stem(m) + U"e"}, end, end != U"ly" || adverbStem(v.substr(0, m)))) return out;
   }
   return out;
 }
@@ -366,6 +397,8 @@ std::string WordList::Respelling(std::string_view word) const {
   const size_t lead = static_cast<size_t>(core.data() - all.data());
   return base::utf8::Encode(all.substr(0, lead)) + out + base::utf8::Encode(all.substr(lead + core.size()));
 }
+
+std::u32string_view WordList::trimmed(std::u32string_view w) { return trim(w, inPunctuationSet); }
 
 bool Known(std::string_view word) { return WordList::Builtin().Known(word); }
 

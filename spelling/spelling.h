@@ -39,7 +39,8 @@
 
 namespace spelling {
 
-// The embedded data: the one file "words.txt.gz".
+// The embedded data: "words.txt.gz", the list, and "common-1.txt.gz" to
+// "common-3.txt.gz", its words graded by how common they are.
 const base::EmbeddedFS& Data();
 
 class WordList {
@@ -94,6 +95,25 @@ class WordList {
   // "adress" gives "address"). Empty for any other word.
   std::string Respelling(std::string_view word) const;
 
+  // For a word that Suspect questions: up to `most` words the writer may
+  // have meant, the likeliest first, with the characters Suspect trims
+  // kept at its ends. The listed spelling Respelling gives ranks
+  // above a guess at a word as common; the guesses are the words that one slip of a typist makes it (neighbours swapped, a
+  // letter dropped, added or changed, a consonant doubled or made single,
+  // one spelling of a sound for another), then two cheap slips, ranked by
+  // how likely the slips are and how common the word is. Empty rather
+  // than a poor guess: when only costly slips explain the word, when two
+  // words are equally likely, and for a word with an apostrophe or a
+  // letter outside a to z. A hyphenated word is respelled by the one part
+  // the list does not know.
+  std::vector<std::string> Suggestions(std::string_view word, size_t most = 3) const;
+
+  // How rare a listed word is, by the smallest size of the dictionary
+  // that holds it: 0 for the most common words, 3 for a word of none of
+  // the three smaller sizes. Every word of a list other than the built-in
+  // one counts as 0.
+  int Rarity(std::string_view w) const;
+
  private:
   // What the inflection step makes of a word: whether a listed word
   // explains it, and otherwise the listed spelling of the same stem and
@@ -112,6 +132,11 @@ class WordList {
   // none or more than one is listed.
   std::u32string consonantSlip(const std::u32string& w) const;
   bool inflectionKnown(const std::u32string& w) const;
+  // The suggestions for one plain word of lower-case letters a to z, given
+  // Respelling's answer for it (empty when none).
+  std::vector<std::string> partSuggestions(const std::string& w, const std::string& respelled, size_t most) const;
+  // The word trimmed of the characters Suspect trims.
+  static std::u32string_view trimmed(std::u32string_view w);
   bool listed(std::u32string_view w) const;
 
   // The words, one a line, and the hash table of where each starts and how

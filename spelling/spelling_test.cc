@@ -322,5 +322,70 @@ TEST(WordListTest, MovedFromListsAreEmpty) {
   EXPECT_FALSE(c.Has("kubelet"));
 }
 
+// A typist's slips over the built-in list: the word meant comes first,
+// and a word no likely slip explains, or two words explain equally well,
+// gets none.
+TEST(WordListTest, SuggestionsOfferTheWordMeant) {
+  struct row {
+    const char* word;
+    const char* first;  // "" when nothing is offered
+  };
+  const row rows[] = {
+      {"recieve", "receive"},        // neighbours swapped
+      {"seperate", "separate"},      // a wrong vowel
+      {"definately", "definitely"},  // a wrong vowel
+      {"fotograph", "photograph"},   // "f" for "ph"
+      {"occuring", "occurring"},     // the listed inflection
+      {"adress", "address"},         // a consonant made single
+      {"untill", "until"},           // a consonant doubled
+      {"wrod", "word"},
+      {"knowlege", "knowledge"},     // a letter dropped
+      {"paragrahp", "paragraph"},
+      {"(recieve),", "(receive),"},  // what Suspect trims is kept
+      {"re-recieve", "re-receive"},  // a hyphenated word by its misspelt part
+      {"qxzvbn", ""},                // no likely slip
+      {"recieve-qxzvbn", ""},        // two parts misspelt
+      {"Recieve", ""},               // not questioned
+      {"receive", ""},
+  };
+  for (const row& r : rows) {
+    const std::vector<std::string> got = WordList::Builtin().Suggestions(r.word);
+    EXPECT_EQ(got.empty() ? std::string() : got.front(), r.first) << r.word;
+  }
+  const WordList l = WordList::FromText("abbcd\nabccd\nkubelet\n");
+  EXPECT_TRUE(l.Suggestions("abcd").empty());  // two words as likely
+  EXPECT_EQ(l.Suggestions("kubleet"), std::vector<std::string>{"kubelet"});
+  EXPECT_TRUE(l.Suggestions("kubleet", 0).empty());
+}
+
+// Commonness comes with the built-in list only.
+TEST(WordListTest, RarityGradesTheBuiltinList) {
+  const WordList& b = WordList::Builtin();
+  EXPECT_EQ(b.Rarity("house"), 0);
+  EXPECT_LT(b.Rarity("house"), b.Rarity("gzip"));
+  EXPECT_EQ(b.Rarity("gzip"), 3);
+  EXPECT_EQ(WordList::FromText("gzip\n").Rarity("gzip"), 0);
+}
+
+// An ending joins only stems that English joins it to: "es" after s, x, z,
+// ch, sh and o, no bare "s" after s, x, z or sh, and "ly" to adjectives.
+TEST(WordListTest, DerivesOnlyWhatEnglishDerives) {
+  const WordList l = WordList::FromText(
+      "process\nparameter\nparameters\nproc\nbox\nhero\npiano\nhorse\nstomach\nbasic\nap\nquick\n"
+      "values\nfull\nsucc\naddr\n");
+  struct row {
+    const char* word;
+    bool known;
+  };
+  const row rows[] = {
+      {"processes", true}, {"boxes", true},     {"heroes", true},      {"pianos", true},
+      {"horses", true},    {"stomachs", true},  {"quickly", true},     {"parameters", true},
+      {"proces", false},   {"succes", false},   {"addres", false},     {"parameterss", false},
+      {"boxs", false},     {"processs", false}, {"basicly", false},    {"aply", false},
+      {"valuesly", false}, {"fullly", false},
+  };
+  for (const row& r : rows) EXPECT_EQ(l.Known(r.word), r.known) << r.word;
+}
+
 }  // namespace
 }  // namespace spelling

@@ -18,6 +18,7 @@
 #include "rules/internal/shared.h"
 #include "rules/match.h"
 #include "rules/rule.h"
+#include "spelling/spelling.h"
 
 namespace rules {
 
@@ -317,6 +318,74 @@ bool decimalsRunOn(std::string_view text, size_t end) {
   return c == '.' && j + 1 < text.size() && asciiAlnum(text[j + 1]);
 }
 
+// Singular nouns after a numeral that say it names a thing rather than
+// counts ("the 68000 series", "an 80486 processor"): a model or part
+// number.
+const std::unordered_set<std::string_view>& thingNouns() {
+  static const std::unordered_set<std::string_view> s = {
+      "series", "model", "processor", "microprocessor", "chip", "chipset", "family", "board", "card",
+      "controller", "edition", "release", "router", "engine", "kit", "module", "class", "type", "variant",
+      "platform", "machine", "computer", "console", "camera", "printer", "phone", "drive", "cpu", "mainframe",
+      "terminal", "workstation", "line", "range", "architecture", "core",
+  };
+  return s;
+}
+
+// The plurals of those nouns: after a model number ("Motorola 68000
+// chips") as often as after a count ("sold 25000 chips"), so no proof of
+// either.
+bool thingPlural(std::string_view w) {
+  if (w.size() < 4 || w.back() != 's') return false;
+  return thingNouns().count(w.substr(0, w.size() - 1)) || (w.ends_with("es") && thingNouns().count(w.substr(0, w.size() - 2)));
+}
+
+// Plurals without an "s" and units: a numeral before them counts.
+const std::unordered_set<std::string_view>& countedWords() {
+  static const std::unordered_set<std::string_view> s = {
+      "people", "men",  "women", "children", "data", "feet", "teeth", "mice", "geese", "staff", "sheep",
+      "fish",   "km",   "kg",    "mg",       "mm",   "cm",   "kb",    "mb",   "gb",    "tb",    "ms",
+      "hz",     "khz",  "mhz",   "ghz",      "mph",  "kbps", "mbps",  "gbps", "bps",   "kw",    "mw",
+  };
+  return s;
+}
+
+// Whether a lower-case word after a numeral names what it counts: a
+// plural ("readers", "bytes") or a word of `countedWords`. A singular
+// ("12345 user accounts", "the 68000 series") may as well be a model or
+// part number's noun.
+bool countNoun(std::string_view w) {
+  if (countedWords().count(w)) return true;
+  if (thingPlural(w)) return false;
+  if (w.size() < 3 || w.back() != 's') return false;
+  return !w.ends_with("ss") && !w.ends_with("us") && !w.ends_with("is") && !w.ends_with("series") &&
+         !w.ends_with("species");
+}
+
+// Whether `before`, the word just before a numeral (starting at byte
+// `start`), is a capitalized name rather than a word capitalized to open
+// the sentence: "the Zilog 80000", "Cray 12345".
+bool afterName(std::string_view text, std::string_view before, size_t start) {
+  if (before.size() < 2 || before[0] < 'A' || before[0] > 'Z') return false;
+  size_t i = start;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  if (i == 0) return false;
+  const char c = text[i - 1];
+  if (c == '.' || c == '!' || c == '?' || c == ':' || c == '(' || c == '"') return false;
+  if (text.substr(0, i).ends_with("\u201C") || text.substr(0, i).ends_with("\u2014")) return false;
+  const std::string lower = ToLower(before);
+  return !functionWordsAfter().count(lower) && !quantityLeads().count(lower) && !yearLeads().count(lower);
+}
+
+// Whether the word before a numeral is a capitalized name: one inside a
+// sentence (afterName), or one opening it that is no English word
+// ("Zilog 80000 ...", not "About 12345 ...").
+bool nameBefore(std::string_view text, std::string_view before, size_t start) {
+  if (afterName(text, before, start)) return true;
+  if (before.size() < 2 || before[0] < 'A' || before[0] > 'Z') return false;
+  if (!std::all_of(before.begin() + 1, before.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+  return !spelling::WordList::Builtin().Has(ToLower(before));
+}
+
 // The quantity evidence a comma needs: a currency sign before the numeral,
 // a word of counting or of an amount before it ("about 12345", "cost
 // 1234567.89"), or a lower-case word after it naming what is counted
@@ -334,7 +403,7 @@ bool countsSomething(std::string_view text, base::ByteSpan m, std::string_view b
   }
   if (m.end + 1 < text.size() && text[m.end] == ' ') {
     const std::string_view next = wordAt(text, m.end + 1);
-    if (!next.empty() && !functionWordsAfter().count(next) && !next.ends_with("ed")) return true;
+    if (!next.empty() && !functionWordsAfter().count(next) && countNoun(next)) return true;
   }
   return before.size() <= 13 && quantityLeads().count(ToLower(before)) > 0;
 }
@@ -403,6 +472,16 @@ class thousandsCommaRule : public Rule {
         // decimals run into another name, is a label too.
         if (labelled(text, m.start) || decimalsRunOn(text, m.end)) continue;
         if (capitalsCode(before)) continue;
+        // A numeral after a name, or before a word naming a thing, is a
+        // model or part number ("the Zilog 80000", "the 68000 series").
+        {
+          size_t beforeStart = 0;
+          wordBefore(text, m.start, &beforeStart);
+          if (nameBefore(text, before, beforeStart)) continue;
+          if (m.end + 1 < text.size() && text[m.end] == ' ' && thingNouns().count(ToLower(wordAt(text, m.end + 1)))) {
+            continue;
+          }
+        }
         // "No. 12345", "pp. 12345": a label abbreviated with its period.
         if (size_t dot = m.start; before.empty() && dot >= 2 && text[dot - 1] == ' ' && text[dot - 2] == '.') {
           if (numberNouns().count(ToLower(wordBefore(text, dot - 2)))) continue;
@@ -450,9 +529,13 @@ class thousandsCommaRule : public Rule {
         "text is protected, table cells are exempt because a data dump's numbers are data, and digits "
         "right of a decimal point are never grouped. The edit gates treat thousands separators as "
         "formatting, so the fix keeps the numbers.\n\n"
+        "A numeral after a capitalized name (\"the Zilog 80000\", a name that is no English word opening "
+        "the sentence) or before a singular noun that names a thing (\"the 68000 series\", \"an 80486 "
+        "processor\") is a model or part number and stays; before the plural of such a noun (\"68000 "
+        "chips\") it may be either, and is only suggested.\n\n"
         "The grouping is applied mechanically only where the text shows that the numeral counts "
         "something: a currency sign before it, a word such as \"about\", \"than\" or \"cost\" before "
-        "it, or a lower-case word after it naming what is counted. Decimals alone prove no amount, since "
+        "it, or a plural or a unit after it naming what is counted. Decimals alone prove no amount, since "
         "five digits or more before a decimal point are as often a section or a version. Elsewhere, and "
         "beyond twelve digits, it is suggested.";
     return m;

@@ -93,6 +93,14 @@ TEST(ThousandsCommaTest, EvidenceOfAQuantity) {
       // A year run into a DOI, a version run on: names.
       {"It appeared in 201210.1016/j.abc.2012.01.001 last year.", {}},
       {"Build 2.0 and release 123456.1.2 ship.", {}},
+      // Model and part numbers: after a name, or naming a thing.
+      {"The Zilog 80000 series never shipped, nor did Cray 12345.", {}},
+      {"Zilog 80000 was late.", {}},
+      {"The 68000 series and an 80486 processor ran it.", {}},
+      // A plural of such a noun or a singular noun proves no count; a
+      // plural or a unit otherwise does.
+      {"Motorola sold 68000 chips and 12345 user accounts.", {"68000?>68,000", "12345?>12,345"}},
+      {"About 12345 people came; the trucks carried 12500 kg.", {"12345=>12,345", "12500=>12,500"}},
       // Decimals alone prove no amount; a currency sign or a word of cost does.
       {"The value 123456.75 is stored.", {"123456?>123,456"}},
       {"She paid $123456.50 for it.", {"123456=>123,456"}},

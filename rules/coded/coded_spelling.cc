@@ -3,8 +3,9 @@
 // in code (code paragraphs, uneditable ones, protected text) and the words
 // of its acronym expansions. Each questioned word is reported once, at its
 // first place, with the count and paragraphs of the rest; advice, no fix,
-// and a suggestion where the word is an inflection the list spells another
-// way ("occuring", "occurring"). Paragraphs in another language and words
+// and a suggestion where the list holds a word the writer likely meant: an
+// inflection the list spells another way ("occuring", "occurring") or a
+// word a typist's slip or two away ("recieve", "receive"). Paragraphs in another language and words
 // glued to digits (identifiers such as "x86-64") are not checked.
 #include "rules/coded/coded_spelling.h"
 
@@ -134,7 +135,12 @@ class spellingRule : public Rule, public DocumentScoped {
         "consonant doubled or single, a silent e kept or dropped, a y kept where it turns to i, or an s "
         "where the plural takes es (occuring for occurring, writeing for writing, copyed for copied, "
         "boxs for boxes), is questioned with the listed spelling as its suggestion, and so is a word "
-        "that one doubled or single consonant makes a listed word (adress for address).\n\n"
+        "that one doubled or single consonant makes a listed word (adress for address). Any other "
+        "questioned word is offered the listed word that a typist's slip would have turned into it "
+        "(neighbouring letters swapped, a letter dropped, added or changed, a wrong vowel, a letter "
+        "that sounds alike), or two such slips where they are cheap ones, the likelier slip and the "
+        "more common word first; where no word is a likely meaning, or two are equally likely, none "
+        "is offered.\n\n"
         "Capitalized words, words with an inner capital, words of three letters or fewer, tokens "
         "holding a dot, slash, backslash or underscore, and words joined to digits (identifiers such "
         "as x86-64) are never questioned, nor is any word of a paragraph in another language. Each "
@@ -187,8 +193,8 @@ class spellingRule : public Rule, public DocumentScoped {
         d.Pid = p.Pid;
         d.Span = span;
         d.Message = "No published Tovrel book has used \"" + std::string(tok) + "\". Check the spelling.";
-        if (std::string respelled = words.Respelling(tok); !respelled.empty()) {
-          d.Suggest = Fix{std::string(tok), std::move(respelled)};
+        if (std::vector<std::string> offered = words.Suggestions(tok, 1); !offered.empty()) {
+          d.Suggest = Fix{std::string(tok), std::move(offered.front())};
         }
         out.push_back(std::move(d));
       });

@@ -61,7 +61,9 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
     std::vector<std::string> want;
   };
   const row rows[] = {
-      {"an unknown word", {tagged("P", "The wrod here.")}, {"0 [4,8) " + once("wrod")}},
+      {"an unknown word, with the word a slip away", {tagged("P", "The wrod here.")},
+       {"0 [4,8) suggest wrod=>word " + once("wrod")}},
+      {"no likely word: nothing offered", {tagged("P", "The qxzvbn here.")}, {"0 [4,10) " + once("qxzvbn")}},
       {"three letters or fewer", {tagged("P", "The wrd here.")}, {}},
       {"capitals and code shapes", {tagged("P", "Wrod myFunc foo.bar a/b x_y WROD.")}, {}},
       {"a curly apostrophe as Word writes it", {tagged("P", "Don\u2019t write that; don\u2019t.")}, {}},
@@ -83,7 +85,7 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
        {}},
       {"a misspelling beside an identifier",
        {tagged("P", "The library libfoo4j-samples and wrod.")},
-       {"0 [33,37) " + once("wrod")}},
+       {"0 [33,37) suggest wrod=>word " + once("wrod")}},
   };
   for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
 }
@@ -94,7 +96,7 @@ TEST(SpellingRuleTest, OneFindingPerWord) {
                        tagged("P", "x"), tagged("P", "x"), tagged("P", "A wrod.")};
   // "Wrod" is capitalized and never questioned; the other two are one key.
   EXPECT_EQ(described(ps), (std::vector<std::string>{
-                               "4 [4,8) No published Tovrel book has used \"wrod\". Check the spelling. It appears 2 "
+                               "4 [4,8) suggest wrod=>word No published Tovrel book has used \"wrod\". Check the spelling. It appears 2 "
                                "times in this chapter, in paragraphs 4, 9; this finding covers all of them."}));
   std::vector<P> three = ps;
   three[4] = tagged("P", "The wrod and wrod here.");
@@ -114,8 +116,9 @@ TEST(SpellingRuleTest, BuiltinListReadsOrdinaryProse) {
                                              "it questions a recieved mispelling.")}));
   std::vector<std::string> got;
   for (const Diagnostic& d : ds) got.push_back(codedtest::describe(d));
-  // One doubled consonant away from a listed word: that word is offered.
-  EXPECT_EQ(got, (std::vector<std::string>{"0 [75,83)", "0 [84,94) suggest mispelling=>misspelling"}));
+  // A typist's slip away from a listed word: that word is offered.
+  EXPECT_EQ(got, (std::vector<std::string>{"0 [75,83) suggest recieved=>received",
+                                           "0 [84,94) suggest mispelling=>misspelling"}));
 }
 
 }  // namespace

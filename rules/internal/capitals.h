@@ -39,4 +39,16 @@ bool expandedBeside(std::string_view text, size_t start, size_t end);
 // "BACK TO BASICS RFC — Internet standards").
 bool inCapitalTitle(std::string_view text, size_t start, size_t end);
 
+// True when the words of the sentence around the capitals [start, end) of
+// `text` spell them out by their initials anywhere in it, as in "a
+// translation lookaside buffer, whose TLB entries": the sentence expands
+// them itself. Small words may stand between as in expandedBeside.
+bool spelledInSentence(std::string_view text, size_t start, size_t end);
+
+// True when the capitals [start, end) of `text` are no acronym but a
+// common English word of four letters or more set in capitals for stress
+// ("NEVER", "MUST"), or lie in a title set all in capitals (three words
+// or more, none in lower case).
+bool shoutedOrTitle(std::string_view text, size_t start, size_t end);
+
 }  // namespace rules

@@ -3,8 +3,10 @@
 // redefinition mode, must not be defined twice. It reads the chapter from
 // its first paragraph to its last, so it is document-scoped. A use inside
 // an angle-bracket placeholder, a person's initials after a surname, a
-// word of a quoted section name and a word of a box title in capitals count
-// for nothing; a use with its expansion beside it defines the token.
+// word of a quoted section name, a word of a box title in capitals, a
+// common word in capitals for stress ("NEVER") and a title in capitals
+// count for nothing; a use with its expansion beside it, or spelled out in
+// its sentence, defines the token.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -104,11 +106,13 @@ std::vector<Diagnostic> conditionalRule::Check(const chapter::Chapter& ch) const
       if (!tm.definition) {
         const size_t at = static_cast<size_t>(token.data() - p.Text.data());
         if (readsAsInitials(p.Text, at, at + token.size()) ||
-            insideQuotedSectionName(p.Text, at, at + token.size()) || inCapitalTitle(p.Text, at, at + token.size())) {
+            insideQuotedSectionName(p.Text, at, at + token.size()) || inCapitalTitle(p.Text, at, at + token.size()) ||
+            shoutedOrTitle(p.Text, at, at + token.size())) {
           continue;
         }
-        // The expansion standing beside the capitals defines them there.
-        if (expandedBeside(p.Text, at, at + token.size())) {
+        // The expansion standing beside the capitals, or spelled out in
+        // the same sentence, defines them there.
+        if (expandedBeside(p.Text, at, at + token.size()) || spelledInSentence(p.Text, at, at + token.size())) {
           defined.emplace(token);
           continue;
         }
