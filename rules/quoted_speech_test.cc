@@ -63,5 +63,20 @@ TEST(QuotedSpeech, APassageSetAsAQuotationIsTheAuthors) {
   }
 }
 
+// A line that names a release ("What's changed in 4.2", a heading or its
+// entry in a contents list) is a title to keep as it is, not prose to
+// expand; a sentence with the same words is prose.
+TEST(QuotedSpeech, ALineThatNamesAReleaseIsATitle) {
+  chapter::Chapter ch = chapter::testchapter::Prose({"What\u2019s changed in 4.2",
+                                                     "It isn\u2019t what\u2019s changed in 4.2, and it can\u2019t be.",
+                                                     "\u201CWhat\u2019s Changed\u201D",
+                                                     "2.2.1. What\u2019s changed"});
+  EXPECT_EQ(rulesOn(ch, 0).count("tovrel.voice.contractions"), 0u);
+  EXPECT_EQ(rulesOn(ch, 1).count("tovrel.voice.contractions"), 1u);
+  EXPECT_EQ(rulesOn(ch, 2).count("tovrel.voice.contractions"), 0u);
+  // A section number is no release.
+  EXPECT_EQ(rulesOn(ch, 3).count("tovrel.voice.contractions"), 1u);
+}
+
 }  // namespace
 }  // namespace rules

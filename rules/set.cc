@@ -271,7 +271,7 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
   };
   std::unordered_map<const chapter::Paragraph*, quotedText> speech;
   auto speaks = [&speech](const chapter::Paragraph& p, const chapter::Span& s) {
-    if (quotationStyle(p.Style)) return true;
+    if (quotationStyle(p.Style) || releaseTitle(p.Text)) return true;
     auto [it, added] = speech.try_emplace(&p);
     if (added) {
       it->second.runes = decodeRunes(p.Text);

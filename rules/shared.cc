@@ -247,6 +247,31 @@ bool spanIsQuoted(const std::vector<bool>& quoted, std::u32string_view runes, co
   return any;
 }
 
+bool releaseTitle(std::string_view text) {
+  text = base::unicode::TrimSpace(text);
+  if (text.empty()) return false;
+  const char last = text.back();
+  if (last == '.' || last == '!' || last == '?' || last == ':' || last == ';' || last == ',') return false;
+  // A caption's number is no release: "Table 4.1. 3 files for the module".
+  for (std::string_view label : {"Table ", "Figure ", "Fig. ", "Listing ", "Example "}) {
+    if (text.starts_with(label)) return false;
+  }
+  size_t words = 0;
+  bool inWord = false, version = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool space = c == ' ' || c == '\t';
+    if (!space && !inWord) ++words;
+    inWord = !space;
+    // A version after the first word: a leading "2.2.1." numbers a section.
+    if (c == '.' && words > 1 && i + 1 < text.size() && text[i - 1] >= '0' && text[i - 1] <= '9' &&
+        text[i + 1] >= '0' && text[i + 1] <= '9') {
+      version = true;
+    }
+  }
+  return version && words <= 10;
+}
+
 bool quotationStyle(std::string_view style) {
   std::string lower;
   for (char c : style) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);

@@ -50,17 +50,49 @@ Meta queryMeta(std::string id, std::string type, std::string_view severity, std:
 
 // --- block quote ------------------------------------------------------------
 
+bool opensQuote(std::string_view t) { return t.starts_with('"') || t.starts_with("\u201C"); }
+
+// A closing mark followed later by an opening one: the quotation stops for
+// the words of its speaker and goes on.
+bool attributed(std::string_view t) {
+  const size_t close = t.find("\u201D");
+  if (close == std::string_view::npos || close + 3 >= t.size()) return false;
+  return t.find("\u201C", close) != std::string_view::npos;
+}
+
+// Whether the body paragraph before or after `i` (empty ones passed over)
+// opens with a quotation mark too: a conversation.
+bool speechNear(const std::vector<chapter::Paragraph>& ps, size_t i) {
+  auto opensAt = [&](size_t j) {
+    std::string_view t = base::unicode::TrimSpace(ps[j].Text);
+    return ps[j].Tag == "P" && opensQuote(t);
+  };
+  for (size_t j = i; j-- > 0;) {
+    if (base::unicode::TrimSpace(ps[j].Text).empty()) continue;
+    if (opensAt(j)) return true;
+    break;
+  }
+  for (size_t j = i + 1; j < ps.size(); ++j) {
+    if (base::unicode::TrimSpace(ps[j].Text).empty()) continue;
+    return opensAt(j);
+  }
+  return false;
+}
+
 class blockQuoteThresholdRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
-    for (const chapter::Paragraph& p : ch.Paragraphs) {
+    const std::vector<chapter::Paragraph>& ps = ch.Paragraphs;
+    for (size_t i = 0; i < ps.size(); ++i) {
+      const chapter::Paragraph& p = ps[i];
       if (p.Text.empty() || !p.Editable || p.Tag != "P") continue;
       std::string_view t = base::unicode::TrimSpace(p.Text);
       if (t.size() <= 1) continue;
-      const bool opens = t.starts_with('"') || t.starts_with("\u201C");
-      const bool closes = t.ends_with('"') || t.ends_with("\u201D");
-      if (!opens || !closes) continue;
+      if (!opensQuote(t) || !(t.ends_with('"') || t.ends_with("\u201D"))) continue;
+      // Dialogue is no extract: a speech broken by its speaker's name
+      // ("\u201C...,\u201D said she. \u201C...\u201D") or one of a run of speeches.
+      if (attributed(t) || speechNear(ps, i)) continue;
       const std::u32string r = base::utf8::Decode(t);
       size_t words = 0;
       bool in = false;
@@ -89,7 +121,8 @@ class blockQuoteThresholdRule : public Rule {
     m.Docs =
         "Chicago's threshold is roughly a hundred words, or any quotation of more than one paragraph, or "
         "quoted material that needs its own formatting. The rule reports a body paragraph that opens and "
-        "closes with a quotation mark and runs to eighty words or more.\n\n"
+        "closes with a quotation mark and runs to eighty words or more, unless it is dialogue: a speech "
+        "broken by its speaker's words, or one of a run of paragraphs that open with quotation marks.\n\n"
         "Setting the passage as an extract is a production decision, so the finding anchors an author "
         "comment rather than an edit.";
     return m;

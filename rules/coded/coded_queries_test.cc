@@ -39,6 +39,27 @@ TEST(BlockQuoteTest, Table) {
   }
 }
 
+// Dialogue is no extract: a long speech broken by its speaker, or one of a
+// run of speeches; a long quotation among plain paragraphs still is one.
+TEST(BlockQuoteTest, DialogueIsNoExtract) {
+  const std::string speech = "\u201C" + words(80) + "\u201D";
+  const std::string broken = "\u201C" + words(40) + ",\u201D said she. \u201C" + words(40) + "\u201D";
+  struct row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> paras;
+    size_t want;
+  };
+  const row rows[] = {
+      {"a speech broken by its speaker", {{"P", "He came in."}, {"P", broken}, {"P", "She left."}}, 0},
+      {"a run of speeches", {{"P", "\u201CNo,\u201D he said."}, {"P", speech}}, 0},
+      {"a run, empty paragraph between", {{"P", speech}, {"P", ""}, {"P", "\u201CYes.\u201D"}}, 0},
+      {"a quotation among prose", {{"P", "The charter says:"}, {"P", speech}, {"P", "It holds."}}, 1},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(run("cmos.doc.block-quote", Tagged(r.paras)).size(), r.want) << r.name;
+  }
+}
+
 // Protected spans as extraction would give them, on a one-paragraph chapter.
 chapter::Chapter withProtected(std::string text, std::vector<chapter::Span> prot, bool list = false) {
   chapter::Chapter ch = Tagged({{"P", std::move(text)}});

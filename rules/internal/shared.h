@@ -118,6 +118,13 @@ std::vector<bool> quotedSpeech(std::u32string_view runes);
 // (quotedSpeech of the paragraph) and the span holds at least one.
 bool spanIsQuoted(const std::vector<bool>& quoted, std::u32string_view runes, const chapter::Span& s);
 
+// True when the text reads as the title of a release rather than a
+// sentence: ten words or fewer, no full stop, question or exclamation mark
+// at its end, and a version number after its first word ("What's changed
+// in 4.2",
+// "What's new in 1.63"), and not a caption's label ("Table 4.1. ...").
+bool releaseTitle(std::string_view text);
+
 // True when the paragraph's style sets it as a quotation: a block quote,
 // an extract or an epigraph, by its style name ("Quote", "P - Quote",
 // "Epigraph", "Extract", any case). "Block Text" is not one: converted
