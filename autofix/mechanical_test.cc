@@ -196,6 +196,21 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"tovrel.mech.em-dash", "Run a cost—benefit analysis first.", {"t—b=>t – b"}},
       {"tovrel.mech.em-dash", "Restart the name-service—cache daemon.", {"e—c=>e – c"}},
       {"cmos.caps.eponyms", "It returns a boolean.", {"boolean=>Boolean"}},
+      // "Like" as a verb gives no examples to introduce.
+      {"tovrel.words.such-as", "The dishes the children like best are sweet.", {}},
+      {"tovrel.words.such-as", "The books men like are long.", {}},
+      {"tovrel.words.such-as", "Tools like grep are small.", {"like=>such as"}},
+      // An inversion takes no comma after its adverb.
+      {"tovrel.mech.intro-comma", "So ends the tale.", {}},
+      {"tovrel.mech.intro-comma", "So the commands look like this.", {"So=>So,"}},
+      // A quoted letter is a quotation, not an elision.
+      {"cmos.mech.apostrophe-direction", "Press \u2018y\u2019 or \u2018n\u2019 to answer.", {}},
+      {"cmos.mech.apostrophe-direction", "Type \u2018n\u2019 to skip it.", {}},
+      {"cmos.mech.apostrophe-direction", "They played rock \u2018n\u2019 roll all night.",
+       {"\u2018n\u2019=>\u2019n\u2019"}},
+      // A notice's label keeps the capital after it, in any case.
+      {"cmos.mech.colon-capital", "WARNING: You must restart the server.", {}},
+      {"cmos.mech.colon-capital", "The fix is simple: You restart the server.", {"You=>you"}},
   };
   for (const Case& c : cases) {
     pass p = mechanicalPass(c.sentence);
