@@ -262,6 +262,22 @@ TEST(Mechanical, TheChapterAroundAParagraphIsEvidence) {
            para("Die Anmeldung ist ab sofort m\u00f6glich und kostet nichts.") +
            para("Bitte senden an folgende Adresse:"),
        "tovrel.grammar.a-an", 2, {}},
+      // A fix that would leave its word mixed in the chapter only
+      // suggests; a capital that a sentence start or a name forces does
+      // not mix it.
+      {"the web beside Web servers", para("We browse the Web daily.") + para("Many Web servers answer fast."),
+       "cmos.caps.internet-terms", 0, {}},
+      {"the web beside a sentence start", para("We browse the Web daily.") + para("Web servers answer fast."),
+       "cmos.caps.internet-terms", 0, {"the Web=>the web"}},
+      {"the web beside a name", para("We browse the Web daily.") + para("We use the Web Services API."),
+       "cmos.caps.internet-terms", 0, {"the Web=>the web"}},
+      {"a spelling beside its prefixed form", para("The labelled boxes sat there.") + para("The unlabelled ones stayed."),
+       "tovrel.consist.us-spelling", 0, {}},
+      {"a spelling beside a quotation of it",
+       para("The labelled boxes sat there.") + para("He wrote \u201Cthe unlabelled ones\u201D and left."),
+       "tovrel.consist.us-spelling", 0, {"labelled=>labeled"}},
+      {"a spelling whose family is covered", para("The labelled boxes sat there.") + para("The relabelled ones stayed."),
+       "tovrel.consist.us-spelling", 0, {"labelled=>labeled"}},
   };
   for (const row& r : rows) {
     const chapter::Chapter ch = chapterOfBody(r.body);
