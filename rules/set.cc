@@ -154,6 +154,11 @@ std::vector<Diagnostic*> dedupeOrder(const std::vector<Diagnostic*>& order) {
 bool fixPreservesProtectedRunes(const chapter::Paragraph& p, std::u32string_view runes, const Diagnostic& d);
 bool protectedReadsAsWords(const chapter::Paragraph& p, std::u32string_view runes, const chapter::Span& s);
 bool readsWords(std::string_view id);
+// Whether the rule `id` judges the writer's voice or register (its family
+// is "voice", "words" or "advice", or it is one of the punctuation and
+// reference rules of the writer's style): such a rule says nothing about a
+// speaker's words or a quoted passage.
+bool readsVoice(std::string_view id);
 std::string contextForRunes(std::u32string_view runes, const chapter::Span& s);
 std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s);
 
@@ -259,12 +264,29 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
     }
     return it->second;
   };
+  // Which code points of a paragraph are quoted words, worked out once per
+  // paragraph and only for the paragraphs a voice rule reports on.
+  struct quotedText {
+    std::u32string runes;
+    std::vector<bool> quoted;
+  };
+  std::unordered_map<const chapter::Paragraph*, quotedText> speech;
+  auto speaks = [&speech](const chapter::Paragraph& p, const chapter::Span& s) {
+    if (quotationStyle(p.Style)) return true;
+    auto [it, added] = speech.try_emplace(&p);
+    if (added) {
+      it->second.runes = decodeRunes(p.Text);
+      it->second.quoted = quotedSpeech(it->second.runes);
+    }
+    return spanIsQuoted(it->second.quoted, it->second.runes, s);
+  };
   size_t total = 0;
   for (const std::unique_ptr<Rule>& rule : rules_) {
     if (pid >= 0 && IsDocumentScoped(*rule)) continue;
     const rules::Meta m = rule->Meta();
     if (keep && !(*keep)(m)) continue;
     const bool aware = IsProtectedAware(*rule);
+    const bool voice = readsVoice(m.ID);
     std::string why = !m.Why.empty() ? m.Why : firstSentence(m.Docs);
     std::vector<Diagnostic> found = rule->Check(ch);
     size_t kept = 0;
@@ -272,6 +294,9 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
       if (pid >= 0 && d.Pid != pid) continue;
       const chapter::Paragraph* p = index.find(d.Pid);
       if (!p || !inScope(*p, m)) continue;
+      // A speaker's words and a quoted passage are theirs: the rules of
+      // the writer's voice and register leave them be.
+      if (voice && speaks(*p, d.Span)) continue;
       bool overlaps = false;
       for (const chapter::Span& s : p->Protected) overlaps = overlaps || s.Overlaps(d.Span);
       // Rare: only findings that touch protected text need the runes. One
@@ -396,6 +421,20 @@ bool fixPreservesProtected(const chapter::Paragraph& p, const Diagnostic& d) {
 }
 
 namespace {
+
+bool readsVoice(std::string_view id) {
+  const size_t a = id.find('.');
+  if (a == std::string_view::npos) return false;
+  const size_t b = id.find('.', a + 1);
+  const std::string_view family = id.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
+  if (family == "voice" || family == "words" || family == "advice") return true;
+  static constexpr std::string_view kMore[] = {
+      "tovrel.mech.intro-comma", "tovrel.mech.semicolon-density", "tovrel.mech.note-that",
+      "tovrel.mech.teaser",      "tovrel.mech.self-reference",    "tovrel.mech.number-words",
+      "tovrel.xref.above-below",
+  };
+  return std::find(std::begin(kMore), std::end(kMore), id) != std::end(kMore);
+}
 
 // Whether the rule `id` judges what words say (its family is "xref",
 // "voice", "words" or "grammar"), not their form: casing and punctuation

@@ -126,6 +126,41 @@ TEST(RunTest, DropsFindingsOutOfScope) {
   }
 }
 
+// A speaker's words and a quoted passage are left to the speaker by the
+// rules of voice and register, and only by them; the same words outside
+// quotation marks are reported.
+TEST(RunTest, VoiceRulesLeaveQuotedWordsAlone) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {
+      para(0, "P", "\u201CWe never locked the door,\u201D he wrote."),
+      para(1, "P", "We never locked the door, he wrote."),
+      para(2, "P", "We never locked the door."),
+      para(3, "P", "\u201CWe left early. Then the rain"),
+  };
+  ch.Paragraphs[2].Style = "P - Quote";
+  struct row {
+    const char* id;
+    std::vector<int64_t> want;  // pids whose "We" stays reported
+  };
+  const row rows[] = {
+      {"tovrel.voice.first-person", {1}},
+      {"tovrel.words.conjunction-opener", {1}},
+      {"tovrel.advice.passive", {1}},
+      {"tovrel.mech.intro-comma", {1}},
+      // Typography and spelling are the chapter's, quoted or not.
+      {"tovrel.mech.smart-quotes", {0, 1, 2, 3}},
+      {"tovrel.grammar.a-an", {0, 1, 2, 3}},
+  };
+  for (const row& r : rows) {
+    std::vector<Diagnostic> raw;
+    for (int64_t pid = 0; pid < 4; ++pid) raw.push_back(at(pid, pid == 0 || pid == 3 ? 1 : 0, pid == 0 || pid == 3 ? 3 : 2));
+    Set s = setOf(one(std::make_unique<fakeRule>(metaFor(r.id), raw)));
+    std::vector<int64_t> got;
+    for (const Diagnostic& d : s.Run(ch)) got.push_back(d.Pid);
+    EXPECT_EQ(got, r.want) << r.id;
+  }
+}
+
 TEST(RunTest, ProtectedOverlap) {
   chapter::Chapter ch;
   // "Run ls -la now." with "ls -la" protected at [4, 10).

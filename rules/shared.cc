@@ -184,6 +184,78 @@ offsetSet quotedOffsets(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool opensQuoteAfter(char32_t prev) {
+  return base::unicode::IsSpace(prev) || prev == U'(' || prev == U'[' || prev == U'\u2014' ||
+         prev == U'\u2013' || prev == U'\u201C' || prev == U'"';
+}
+
+bool closesQuoteBefore(char32_t next) {
+  return !base::unicode::IsLetter(next) && !base::unicode::IsDigit(next);
+}
+
+}  // namespace
+
+std::vector<bool> quotedSpeech(std::u32string_view runes) {
+  const size_t n = runes.size();
+  std::vector<bool> out(n, false);
+  auto mark = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < n; ++i) out[i] = true;
+  };
+  size_t at = 0;
+  char32_t close = 0;  // 0: nothing open
+  bool straightSingle = false;
+  for (size_t i = 0; i < n; ++i) {
+    const char32_t r = runes[i];
+    const char32_t prev = i == 0 ? U' ' : runes[i - 1];
+    const char32_t next = i + 1 < n ? runes[i + 1] : U' ';
+    if (close == 0) {
+      if (r == U'\u201C' || r == U'"') {
+        at = i;
+        close = r == U'"' ? U'"' : U'\u201D';
+      } else if ((r == U'\u2018' || r == U'\'') && opensQuoteAfter(prev) && base::unicode::IsLetter(next)) {
+        at = i;
+        close = U'\u2019';
+        straightSingle = r == U'\'';
+      }
+      continue;
+    }
+    const bool single = close == U'\u2019';
+    const bool closes = single ? ((r == U'\u2019' || (straightSingle && r == U'\'')) && !base::unicode::IsSpace(prev) &&
+                                  closesQuoteBefore(next))
+                               : r == close;
+    if (closes) {
+      mark(at, i + 1);
+      close = 0;
+    }
+  }
+  // A curly opening mark left open: the speech goes on past this paragraph.
+  if (close == U'\u201D' || (close == U'\u2019' && !straightSingle)) mark(at, n);
+  return out;
+}
+
+bool spanIsQuoted(const std::vector<bool>& quoted, std::u32string_view runes, const chapter::Span& s) {
+  if (s.Start < 0 || s.End > static_cast<int64_t>(runes.size()) || s.Start >= s.End) return false;
+  bool any = false;
+  for (int64_t i = s.Start; i < s.End; ++i) {
+    const char32_t r = runes[static_cast<size_t>(i)];
+    if (!base::unicode::IsLetter(r) && !base::unicode::IsDigit(r)) continue;
+    if (!quoted[static_cast<size_t>(i)]) return false;
+    any = true;
+  }
+  return any;
+}
+
+bool quotationStyle(std::string_view style) {
+  std::string lower;
+  for (char c : style) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  for (std::string_view w : {"quote", "epigraph", "extract"}) {
+    if (lower.find(w) != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool hasInnerUpper(std::u32string_view runes) {
   for (size_t i = 1; i < runes.size(); ++i) {
     if (base::unicode::IsUpper(runes[i])) return true;

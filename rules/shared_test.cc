@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "chapter/testing.h"
 
 #include <algorithm>
@@ -49,6 +50,45 @@ TEST(QuotedOffsetsTest, Table) {
       {"\"a\" \"b\"", {0, 1, 4, 5}},
   };
   for (const row& r : rows) EXPECT_EQ(sorted(quotedOffsets(r.text)), r.want) << r.text;
+}
+
+// The quoted words of each text, shown as the text with every quoted code
+// point kept and every other one turned to "_".
+TEST(QuotedSpeechTest, Table) {
+  struct row {
+    std::string text;
+    std::string want;
+  };
+  const row rows[] = {
+      {"\u201CI can\u2019t stay,\u201D she said.", "\u201CI can\u2019t stay,\u201D__________"},
+      {"'I can't stay,' she said.", "'I can't stay,'__________"},
+      {"\u2018We never locked the door,\u2019 he wrote.", "\u2018We never locked the door,\u2019__________"},
+      // Apostrophes open and close nothing.
+      {"The dogs' bowls, we can't say.", "______________________________"},
+      {"It's the users' call.", "_____________________"},
+      // A speech left open goes on to the end of the paragraph.
+      {"\u201CWe left early. The rain", "\u201CWe left early. The rain"},
+      // A straight quotation never closed is no speech: an inch mark, a slip.
+      {"a 3\" pipe we cut", "________________"},
+      {"He said \"we\" twice.", "________\"we\"_______"},
+      {"\u201CA,\u201D said he, \u201Cb.\u201D", "\u201CA,\u201D__________\u201Cb.\u201D"},
+  };
+  for (const row& r : rows) {
+    const std::u32string runes = base::utf8::Decode(r.text);
+    const std::vector<bool> q = quotedSpeech(runes);
+    std::u32string shown;
+    for (size_t i = 0; i < runes.size(); ++i) shown.push_back(q[i] ? runes[i] : U'_');
+    EXPECT_EQ(base::utf8::Encode(shown), r.want) << r.text;
+  }
+}
+
+TEST(QuotationStyleTest, NamesThatSetAPassageAsAQuotation) {
+  for (const char* s : {"Quote", "P - Quote", "IntenseQuote", "Epigraph", "P-Epigraph", "Extract"}) {
+    EXPECT_TRUE(quotationStyle(s)) << s;
+  }
+  for (const char* s : {"", "BodyText", "BlockText", "Block Text", "Heading1", "SourceCode"}) {
+    EXPECT_FALSE(quotationStyle(s)) << s;
+  }
 }
 
 TEST(IsCitedTitleTest, Table) {

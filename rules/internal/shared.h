@@ -102,6 +102,28 @@ offsetSet sentenceStarts(std::string_view text);
 // open, other opening marks are ignored; one never closed marks nothing.
 offsetSet quotedOffsets(std::string_view text);
 
+// The code points of `runes` that are someone's quoted words: a speaker's
+// dialogue or a quoted passage. A double quotation runs from "“" to "”"
+// (or from '"' to the next '"'); a single one from a "‘" or "'" that opens
+// a word (at the start, after white space or an opening mark) to a "’" or
+// "'" that ends one (before white space, punctuation or the end), so the
+// apostrophes of "can't" and "dogs' bowls" never open or close anything.
+// A "“" or "‘" still open at the end runs to the end of the paragraph: a
+// speech of several paragraphs leaves its closing mark to the last. The
+// marks themselves are quoted. Inside a double quotation, single ones are
+// not tracked (they are nested quotations, still quoted).
+std::vector<bool> quotedSpeech(std::u32string_view runes);
+
+// True when every letter and digit of the span `s` lies in `quoted`
+// (quotedSpeech of the paragraph) and the span holds at least one.
+bool spanIsQuoted(const std::vector<bool>& quoted, std::u32string_view runes, const chapter::Span& s);
+
+// True when the paragraph's style sets it as a quotation: a block quote,
+// an extract or an epigraph, by its style name ("Quote", "P - Quote",
+// "Epigraph", "Extract", any case). "Block Text" is not one: converted
+// pages set their sidebars and notes in it, in the author's own words.
+bool quotationStyle(std::string_view style);
+
 // True when the code-point span `s` of `text` reads as part of a cited
 // title: after a lead such as "the chapter titled", "et al.", "Smith &
 // Jones," or "Journal of"; in a text holding "://"; inside an unbalanced
