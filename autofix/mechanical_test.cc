@@ -211,6 +211,9 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       // A notice's label keeps the capital after it, in any case.
       {"cmos.mech.colon-capital", "WARNING: You must restart the server.", {}},
       {"cmos.mech.colon-capital", "The fix is simple: You restart the server.", {"You=>you"}},
+      {"cmos.mech.colon-capital", "Listing 4-1: A variable and the scope in which it is valid", {}},
+      {"cmos.mech.colon-capital", "BTS: No release-critical bugs are open.", {}},
+      {"cmos.mech.colon-capital", "It has 4 parts: A list of them follows.", {"A=>a"}},
   };
   for (const Case& c : cases) {
     pass p = mechanicalPass(c.sentence);

@@ -200,7 +200,8 @@ class boldEmphasisRule : public documentRule {
                     "Bold used to stress a word in running prose is removed: \"This step is **not** optional\" "
                     "becomes \"This step is not optional\". A wholly bold heading or table cell is left alone, and so is "
                     "bold the layout gives: a line of a few words in bold without a closing full stop (a box "
-                    "title, a term set above its description), a caption's label (\"Table 2.1.\"), a note "
+                    "title, a term set above its description; a list item set so stands in for a heading "
+                    "and is reported as one), a caption's label (\"Table 2.1.\"), a note "
                     "box's label (\"Warning\"), the term or function a definition line opens with "
                     "(\"open(path)\", \"Update (...):\") and an interface label (\"the Edit menu\", "
                     "\"click Save\"). "
@@ -221,8 +222,12 @@ class boldEmphasisRule : public documentRule {
         if (s.Start < 0 || s.End > n || s.Start >= s.End) continue;
         // Bold that is the layout's, not stress: a title line, a caption's
         // or a box's label, a definition's head term, an interface label.
-        if (boldTitleLine(s, r) || boldCaptionLabel(s, r) || boldBoxLabel(s, r) || boldDefinitionHead(s, r) ||
-            boldMenuLabel(s, r)) {
+        // A list item set as a bold title line stands in for a heading:
+        // reported, with what to do instead.
+        const bool titleLine = boldTitleLine(s, r);
+        const bool fakeHeading = titleLine && p.List.has_value();
+        if ((titleLine && !fakeHeading) || boldCaptionLabel(s, r) || boldBoxLabel(s, r) ||
+            boldDefinitionHead(s, r) || boldMenuLabel(s, r)) {
           continue;
         }
         bool letter = false;
@@ -231,7 +236,11 @@ class boldEmphasisRule : public documentRule {
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = s;
-        if (boldName(p, s, r)) {
+        if (fakeHeading) {
+          d.Message =
+              "This list item is a title set in bold, standing in for a heading. In Word, give it a heading "
+              "style and turn the bold off.";
+        } else if (boldName(p, s, r)) {
           d.Message =
               "This name is set in bold. House style sets commands, file names and other identifiers in the "
               "code character style: in Word, turn the bold off and apply the code style to it.";

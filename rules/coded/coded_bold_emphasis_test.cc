@@ -56,6 +56,12 @@ TEST(BoldEmphasisTest, LayoutBoldIsNotEmphasis) {
   const std::vector<row> rows = {
       {"a box title line", bolded("P", "TIP Incremental updates", {{0, 23}}), {}},
       {"a term set above its description", bolded("P", "Config mode", {{0, 11}}), {}},
+      {"a list item set as a bold title", [] {
+         P p = codedtest::item("Education and Training");
+         p.bold = {{0, 22}};
+         return p;
+       }(),
+       {"0 [0,22)"}},
       {"a title line ending in a question", bolded("P", "What are i18n and l10n?", {{0, 23}}), {}},
       {"a bold sentence is still stress", bolded("P", "Back up the disk before you start.", {{0, 34}}),
        {"0 [0,34)"}},
