@@ -202,7 +202,8 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"tovrel.words.such-as", "Tools like grep are small.", {"like=>such as"}},
       // An inversion takes no comma after its adverb.
       {"tovrel.mech.intro-comma", "So ends the tale.", {}},
-      {"tovrel.mech.intro-comma", "So the commands look like this.", {"So=>So,"}},
+      {"tovrel.mech.intro-comma", "So the commands look like this.", {}},
+      {"tovrel.mech.intro-comma", "Then the commands look like this.", {"Then=>Then,"}},
       // A quoted letter is a quotation, not an elision.
       {"cmos.mech.apostrophe-direction", "Press \u2018y\u2019 or \u2018n\u2019 to answer.", {}},
       {"cmos.mech.apostrophe-direction", "Type \u2018n\u2019 to skip it.", {}},
