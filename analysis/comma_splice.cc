@@ -16,12 +16,48 @@
 
 namespace analysis {
 
+// Whether the sentence opens with a phrase that has no subject and verb
+// of its own, so that its first comma closes the phrase rather than a
+// clause: "Whichever path is chosen, ...", "However little known ...,",
+// "Of course, ...", "Fully supported by ..., they", "apt being such a
+// tool, it ...". `v` is the first word, lower-cased.
+bool leadsWithPhrase(const sentence& s, const std::string& v) {
+  if (v.size() > 4 && v.ends_with("ever") && (v.starts_with("wh") || v == "however") && !s[0].endsWith(',')) {
+    return true;
+  }
+  if (v == "where" || v == "of" || v == "wherein") return true;
+  if (v.size() > 4 && v.ends_with("ly") && !s[0].endsWith(',') && s.size() > 1 &&
+      (s.w(1).ends_with("ed") || s.w(1).ends_with("en"))) {
+    return true;
+  }
+  return s.w(1) == "being" || s.w(1) == "having";
+}
+
+// Whether what follows the comma of field k is no second clause: a noun
+// with a relative clause ("a work, those who write it") or a short tag of
+// saying or knowing that ends the sentence ("on some filesystems, we are
+// told.").
+bool nounPhraseOrTagAfter(const sentence& s, size_t k) {
+  const std::string_view rel = s.w(k + 2);
+  if (rel == "who" || rel == "whom" || rel == "whose" || rel == "which") return true;
+  const size_t n = s.size();
+  if (n - 1 - k > 3) return false;
+  static constexpr std::string_view kTagVerbs[] = {"told", "said", "think", "believe", "know", "suppose",
+                                                   "hear", "guess", "fear", "gather", "understand"};
+  const std::string_view last = s.w(n - 1);
+  for (std::string_view t : kTagVerbs) {
+    if (last == t) return true;
+  }
+  return false;
+}
+
 namespace {
 
 bool startsWithFrontedClause(const sentence& s) {
   if (s.size() == 0) return false;
   std::string v = lowerCase(trimMarks(s[0].text, kOpeningMarks));
-  return (classesOf(v) & kFrontedOpener) || isParticipleOpener(v);
+  if ((classesOf(v) & kFrontedOpener) || isParticipleOpener(v)) return true;
+  return leadsWithPhrase(s, v);
 }
 
 // Ends a clause segment for the verb search: a comma, a colon or a dash.
@@ -93,6 +129,7 @@ bool splicesAt(const sentence& s, size_t k, const facts& x) {
   // closes; the second one right after its subject.
   if (x.lastFinite <= x.prevBreak) return false;
   if (!isFiniteVerb(s.w(k + 2), s.cls(k + 2)) && !isFiniteVerb(s.w(k + 3), s.cls(k + 3))) return false;
+  if (nounPhraseOrTagAfter(s, k)) return false;
   return x.finiteBefore;
 }
 

@@ -40,6 +40,19 @@ TEST(CommaSplice, Sentences) {
       {"A tool, it runs.", {}},
       {"We left, it.", {}},
       {"Yes, it.", {}},
+      // A leading phrase without its own subject and verb is no clause;
+      // a real splice after it is still one.
+      {"Whichever path is chosen, the aim is the same.", {}},
+      {"The path is chosen, the aim is the same.", {"chosen,"}},
+      {"At the time of the freeze, there were three bugs.", {}},
+      {"The freeze is over, there were three bugs.", {"over,"}},
+      {"However little known he is, this truth is well fixed.", {}},
+      {"Of course, developed under a free licence, these tools make use of it.", {}},
+      {"Fully supported by the project, they can focus on work.", {}},
+      {"apt being such a marvelous tool, it is tempting to mix.", {}},
+      {"The term means the author of a work, those who write it.", {}},
+      {"Some versions are no-ops on some filesystems, we are told.", {}},
+      {"Some versions are no-ops on some filesystems, we are sure of it.", {"filesystems,"}},
   };
   for (const row& r : rows) EXPECT_EQ(found(checkCommaSplice, r.text), r.want) << r.text;
 }
@@ -50,7 +63,8 @@ namespace reference {
 
 bool startsWithFrontedClause(const sentence& s) {
   std::string v = lowerCase(trimMarks(s[0].text, kOpeningMarks));
-  return (classesOf(v) & kFrontedOpener) || isParticipleOpener(v);
+  if ((classesOf(v) & kFrontedOpener) || isParticipleOpener(v)) return true;
+  return analysis::leadsWithPhrase(s, v);
 }
 
 bool insideParens(const sentence& s, size_t k) {
@@ -158,6 +172,7 @@ spans check(const sentence& s) {
     }
     if (!segmentHasVerb(s, k)) continue;
     if (!finite(s, k + 2) && !(k + 3 < n && finite(s, k + 3))) continue;
+    if (analysis::nounPhraseOrTagAfter(s, k)) continue;
     if (!hasFiniteVerbBefore(s, k)) continue;
     return {s.span(k)};
   }

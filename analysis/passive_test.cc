@@ -29,6 +29,21 @@ TEST(Passive, Sentences) {
       {"Was it seen?", {}},                                 // "?" stays on the word
       {"It was.", {}},
       {"was", {}},
+      // Future and modal passives take their modal in.
+      {"The file will be replaced.", {"will be replaced."}},
+      {"The format can be easily extended.", {"can be easily extended."}},
+      {"It should not be changed here.", {"should not be changed"}},
+      {"Pages that have been modified stay.", {"have been modified"}},
+      {"It will have been replaced by then.", {"will have been replaced"}},
+      // Idioms are no passive; the same words as a passive are.
+      {"It is supposed to run nightly.", {}},
+      {"It was supposed by the team that it ran.", {"was supposed"}},
+      {"A String is made up of three parts.", {}},
+      {"A String is made by the allocator.", {"is made"}},
+      {"He is interested in the result.", {}},
+      // A noun between them: a reduced relative, no passive.
+      {"There are limits imposed by the kernel.", {}},
+      {"There are limits that are imposed by the kernel.", {"are imposed"}},
   };
   for (const row& r : rows) EXPECT_EQ(found(checkPassive, r.text), r.want) << r.text;
 }

@@ -77,7 +77,10 @@ const sentenceRow kRows[] = {
     {"tovrel.advice.passive", rules::kAdvice, "This reads as passive. Naming who or what acts is usually clearer.",
      "STYLE_ANALYSIS \u00a75 Sentence construction",
      "Passive constructions are reported, never rewritten: in technical writing the passive is often the "
-     "right choice, because the actor is the system and saying so adds nothing.",
+     "right choice, because the actor is the system and saying so adds nothing. The finding takes in the "
+     "modal or auxiliary that leads the verb (\"will be replaced\", \"has been modified\"); idioms that "
+     "name no action done to the subject (\"is supposed to\", \"is made up of\", \"is interested in\") "
+     "are not reported.",
      checkPassive},
     {"tovrel.advice.missing-article", rules::kAdvice, "This noun may be missing \"the\" or \"a\".",
      "STYLE_ANALYSIS \u00a75 Sentence construction",

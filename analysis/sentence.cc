@@ -23,25 +23,6 @@ void fillWord(field& f) {
 // Any bracket or brace, "$", "_", "\", "/", "=", "<", ">", or an ASCII
 // digit, a period and a digit: what marks a token as code rather than a
 // word that ends a sentence.
-bool looksLikeCode(std::string_view s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    switch (s[i]) {
-      case '(': case ')': case '{': case '}': case '$': case '_':
-      case '\\': case '/': case '=': case '<': case '>':
-        return true;
-      case '.':
-        if (i > 0 && i + 1 < s.size() && s[i - 1] >= '0' && s[i - 1] <= '9' && s[i + 1] >= '0' &&
-            s[i + 1] <= '9') {
-          return true;
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
 constexpr std::u32string_view kClosers = U"\"'\u201D\u2019)]";
 
 }  // namespace
@@ -95,7 +76,10 @@ bool endsSentence(std::string_view f) {
   if (last != '.' && last != '!' && last != '?') return false;
   if (isAbbreviation(r)) return false;
   if (r.size() == 2 && r[0] >= 'A' && r[0] <= 'Z' && r[1] == '.') return false;  // an initial, "J."
-  return !looksLikeCode(r.substr(0, r.size() - 1));
+  // A path, a call or a version that ends with the full stop still ends
+  // the sentence ("in /var/cache/apt/archives/. In case", "see
+  // update-alternatives(1). For example"); the next field must open one.
+  return true;
 }
 
 bool opensSentence(std::string_view f) {

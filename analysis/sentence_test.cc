@@ -36,22 +36,24 @@ TEST(SplitSentences, OffsetsAroundAbbreviationsDecimalsAndQuotations) {
       {"Lists, etc. And more.", {{0, "Lists, etc. And more."}}},
       // Only the listed spellings: "Eg." is a word that ends a sentence.
       {"We said Eg. Then left.", {{0, "We said Eg."}, {12, "Then left."}}},
-      // Decimals and code-like fields.
-      {"The value is 3.5. Next.", {{0, "The value is 3.5. Next."}}},
+      // A number, a call or a path ends a sentence like any word.
+      {"The value is 3.5. Next.", {{0, "The value is 3.5."}, {18, "Next."}}},
       {"Pick version 2. Next one.", {{0, "Pick version 2."}, {16, "Next one."}}},
-      {"Call foo(). Then stop.", {{0, "Call foo(). Then stop."}}},
-      {"Open a/b. Then c=d. Done.", {{0, "Open a/b. Then c=d. Done."}}},
+      {"Call foo(). Then stop.", {{0, "Call foo()."}, {12, "Then stop."}}},
+      {"Open a/b. Then c=d. Done.", {{0, "Open a/b."}, {10, "Then c=d."}, {20, "Done."}}},
+      {"See update-alternatives(1). For example, run it.",
+       {{0, "See update-alternatives(1)."}, {28, "For example, run it."}}},
       // The next field must open a sentence.
       {"It works. then it fails.", {{0, "It works. then it fails."}}},
       {"It works. 42 tests pass. $5 each. `x` too.",
        {{0, "It works."}, {10, "42 tests pass."}, {25, "$5 each."}, {34, "`x` too."}}},
       // Parentheses and quotations: the closing marks are trimmed first.
-      {"It ends (see below). Next one.", {{0, "It ends (see below). Next one."}}},
+      {"It ends (see below). Next one.", {{0, "It ends (see below)."}, {21, "Next one."}}},
       {"It ends (See below.) Next one.", {{0, "It ends (See below.)"}, {21, "Next one."}}},
       {"He said \u201CStop.\u201D Then he left.", {{0, "He said \u201CStop.\u201D"}, {16, "Then he left."}}},
       {"\"Stop.\" Then go.", {{0, "\"Stop.\""}, {8, "Then go."}}},
       {"It ended. \u201CWhy?\u201D she asked.", {{0, "It ended."}, {10, "\u201CWhy?\u201D she asked."}}},
-      {"Go! [Then] rest? (Yes.) Fine.", {{0, "Go!"}, {4, "[Then] rest?"}, {17, "(Yes.) Fine."}}},
+      {"Go! [Then] rest? (Yes.) Fine.", {{0, "Go!"}, {4, "[Then] rest?"}, {17, "(Yes.)"}, {24, "Fine."}}},
       {"Go! (Yes, it is.) Fine.", {{0, "Go!"}, {4, "(Yes, it is.)"}, {18, "Fine."}}},
       // Nothing ends it: one sentence; only white space: none.
       {"a pasted log line without an end", {{0, "a pasted log line without an end"}}},
@@ -125,9 +127,11 @@ TEST(EndsSentence, Cases) {
       {"end.)", true},       {"end.\u201D", true},  {"end.\u2019", true},  {"end.'\"])", true},
       {"\"", false},         {")", false},          {".", true},           {"e.g.", false},
       {"E.g.", true},        {"Inc.", false},       {"inc.", true},        {"J.", false},
-      {"J!", true},          {"j.", true},          {"JR.", true},         {"3.5.", false},       {"3.", true},
-      {"v1.2!", false},      {"a_b.", false},       {"x=1.", false},       {"<b>.", false},
-      {"$5.", false},        {"caf\u00e9.", true},  {"end.\u00bb", false}, {"(see.", false},
+      {"J!", true},          {"j.", true},          {"JR.", true},         {"3.5.", true},        {"3.", true},
+      // A version, a name in code or a path ends a sentence like a word.
+      {"v1.2!", true},       {"a_b.", true},        {"x=1.", true},        {"<b>.", true},
+      {"$5.", true},         {"caf\u00e9.", true},  {"end.\u00bb", false}, {"(see.", true},
+      {"update-alternatives(1).", true},            {"/var/cache/apt/archives/.", true},
   };
   for (const auto& c : cases) EXPECT_EQ(endsSentence(c.field), c.want) << c.field;
 }
@@ -135,7 +139,6 @@ TEST(EndsSentence, Cases) {
 // The hand-written field tests against the patterns they stand for, over
 // random fields of the characters that matter to them.
 TEST(EndsSentence, AgreesWithItsPatterns) {
-  const base::Regex codeLike = base::Regex::MustCompile(R"([(){}$_\\/=<>]|\d\.\d)");
   const base::Regex initial = base::Regex::MustCompile(R"(^[A-Z]\.$)");
   const base::Regex opener = base::Regex::MustCompile("^[\"'\u201C\u2018(\\[]?[A-Z0-9$`]");
   const std::vector<std::string> pieces = {"a", "Z", "J", "3", "0", ".", "!", "?", "(", ")", "[", "]",
@@ -149,7 +152,7 @@ TEST(EndsSentence, AgreesWithItsPatterns) {
     std::string_view r = trimMarksRight(f, U"\"'\u201D\u2019)]");
     bool want = false;
     if (!r.empty() && (r.back() == '.' || r.back() == '!' || r.back() == '?')) {
-      want = !isAbbreviation(r) && !initial.Match(r) && !codeLike.Match(r.substr(0, r.size() - 1));
+      want = !isAbbreviation(r) && !initial.Match(r);
     }
     ASSERT_EQ(endsSentence(f), want) << f;
     ASSERT_EQ(opensSentence(f), opener.Match(f)) << f;

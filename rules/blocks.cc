@@ -136,6 +136,12 @@ const base::Regex& followingPattern() {
   return re;
 }
 
+const base::Regex& endsOnFollowingPattern() {
+  static const base::Regex re = base::Regex::MustCompile(
+      "(?i)\\b(the following(\\s+\\w+)?|as follows)\\s*[.:]?\\s*$");
+  return re;
+}
+
 namespace {
 
 const base::Regex& captionLikePattern() {

@@ -35,6 +35,10 @@ spans checkWhichThat(const sentence& s);
 // about the fields before it, so a sentence costs time linear in its
 // fields even when it is a whole paragraph without a full stop.
 spans checkCommaSplice(const sentence& s);
+// The comma-splice check's tests of a leading phrase and of what follows a
+// comma, shared with its test's reference scan.
+bool leadsWithPhrase(const sentence& s, const std::string& firstWord);
+bool nounPhraseOrTagAfter(const sentence& s, size_t k);
 
 // A list of three or more items whose final "and" or "or" has no comma
 // before it.

@@ -4,6 +4,7 @@
 
 #include "base/regex.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 #include "rules/internal/blocks.h"
 #include "rules/internal/registry.h"
 
@@ -16,6 +17,42 @@ const base::Regex& codeIntroPattern() {
       "(?i)\\b(following|these|below|as follows)\\b[^.]*\\b(code|snippet|listing|command|commands|script|query|"
       "queries|function|example|configuration|manifest|definition|output)\\b");
   return re;
+}
+
+// The last sentence of a paragraph: the text after the last ". ", "! " or
+// "? " (the whole text when there is none).
+std::string_view lastSentence(std::string_view t) {
+  t = base::unicode::TrimSpace(t);
+  size_t at = 0;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if ((t[i] == '.' || t[i] == '!' || t[i] == '?') && t[i + 1] == ' ') at = i + 2;
+  }
+  return t.substr(at);
+}
+
+// A sentence that names the listing it leads into: "The next example
+// shows ...", "Let's look at an example in Listing 4-2.", "For example,
+// you can ...".
+bool namesTheExample(std::string_view sentence) {
+  static const base::Regex re = base::Regex::MustCompile("(?i)\\b(example|listing)\\b");
+  return re.Match(sentence);
+}
+
+bool endsASentence(std::string_view t) {
+  t = base::unicode::TrimSpace(t);
+  while (!t.empty() && (t.back() == ')' || t.back() == '"' || t.back() == '\'')) t.remove_suffix(1);
+  if (t.ends_with("\u201D") || t.ends_with("\u2019")) t.remove_suffix(3);
+  return !t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?' || t.back() == ':');
+}
+
+// Whether the first non-empty paragraph after the listing at `i` (and any
+// listings right after it) opens in lower case.
+bool continuesAfter(const chapter::Chapter& ch, size_t i) {
+  size_t j = i + 1;
+  while (j < ch.Paragraphs.size() && (ch.Paragraphs[j].Tag == "CODE" || ch.Paragraphs[j].Text.empty())) ++j;
+  if (j == ch.Paragraphs.size() || chapter::IsHeading(ch.Paragraphs[j].Tag)) return false;
+  const std::string_view t = base::unicode::TrimSpace(ch.Paragraphs[j].Text);
+  return !t.empty() && base::unicode::IsLower(base::utf8::DecodeAt(t, 0).rune);
 }
 
 class codeLeadInRule : public documentRule {
@@ -32,7 +69,10 @@ class codeLeadInRule : public documentRule {
             .docs = "A code listing is introduced by the prose above it, in the same way a figure or a list is: "
                     "the sentence before says what the code does, and usually ends with a colon. The finding "
                     "sits on the prose above the listing; only the first listing of a run is judged, and a "
-                    "listing after a numbered step, a note box or another listing is exempt.",
+                    "listing after a numbered step, a note box or another listing is exempt. Prose that ends "
+                    "on \"the following\" or \"as follows\", or whose last sentence names the example or "
+                    "the listing, is a lead-in, and so is a sentence that runs on through the listing into "
+                    "the paragraph after it.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -56,9 +96,14 @@ class codeLeadInRule : public documentRule {
         continue;
       }
       if (base::unicode::TrimSpace(p.Text).ends_with(":") || followingPattern().Match(p.Text) ||
-          codeIntroPattern().Match(p.Text)) {
+          codeIntroPattern().Match(p.Text) || endsOnFollowingPattern().Match(p.Text) ||
+          namesTheExample(lastSentence(p.Text))) {
         continue;
       }
+      // The sentence runs on through the listing ("a call of the form
+      // [listing] returns ..."): the prose before has no end of its own and
+      // the paragraph after goes on in lower case.
+      if (!endsASentence(p.Text) && continuesAfter(ch, i)) continue;
       d.Span = {0, anchorLength(p)};
       out.push_back(std::move(d));
     }

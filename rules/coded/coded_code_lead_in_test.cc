@@ -31,6 +31,16 @@ TEST(CodeLeadInTest, WhatIntroducesAListing) {
       {"after a note box", {tagged("INFOBOX", "Tip."), code("make")}, {}},
       {"opening the chapter", {code("make")}, {}},
       {"empty listing", {tagged("P", "It builds."), code("")}, {}},
+      // A lead-in that ends on what it announces, or names the example.
+      {"contains the following", {tagged("P", "The file contains the following."), code("a:b")}, {}},
+      {"names the example", {tagged("P", "It builds. The next example shows two ways."), code("make")}, {}},
+      {"names the listing", {tagged("P", "Look at an integer in Listing 4-2."), code("let x = 5;")}, {}},
+      // The sentence runs on through the listing into the next paragraph.
+      {"runs on", {tagged("P", "A call of the form"), code("f(x)"), tagged("P", "returns the square.")}, {}},
+      {"no run-on after a full stop",
+       {tagged("P", "It builds."), code("make"), tagged("P", "then it stops.")}, {"0 [0,10)"}},
+      {"a fragment before a new sentence",
+       {tagged("P", "A call of the form"), code("f(x)"), tagged("P", "Returns the square.")}, {"0 [0,18)"}},
   };
   for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps), r.want) << r.name;
 }

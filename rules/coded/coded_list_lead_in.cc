@@ -56,6 +56,19 @@ std::optional<chapter::Span> firstFreeWord(const chapter::Paragraph& p) {
   return std::nullopt;
 }
 
+// A list of bare links, every item a link and nothing more ("Prev",
+// "Up", "Home"): a page's menu, not a list the prose introduces.
+bool isMenu(const blockView& v, const std::vector<size_t>& run) {
+  for (size_t i : run) {
+    const chapter::Paragraph& p = v.at(i);
+    const int64_t n = static_cast<int64_t>(base::utf8::Count(p.Text));
+    bool whole = false;
+    for (const chapter::Span& s : p.Protected) whole = whole || (s.Start <= 0 && s.End >= n);
+    if (n == 0 || !whole || !p.CodeShaped.empty()) return false;
+  }
+  return true;
+}
+
 class listLeadInRule : public documentRule {
  public:
   listLeadInRule()
@@ -80,6 +93,7 @@ class listLeadInRule : public documentRule {
     if (runs.empty()) return out;
     blockView v(ch);
     for (const std::vector<size_t>& run : runs) {
+      if (isMenu(v, run)) continue;
       const size_t f = run.front();
       const size_t pi = v.prevNonEmpty(f);
       Diagnostic d;
@@ -106,7 +120,8 @@ class listLeadInRule : public documentRule {
         if (resumes) continue;
         if (!chapter::IsHeading(p.Tag)) {
           const bool introduces = base::unicode::TrimSpace(p.Text).ends_with(":") ||
-                                  followingPattern().Match(p.Text) || listIntroPattern().Match(p.Text);
+                                  followingPattern().Match(p.Text) || listIntroPattern().Match(p.Text) ||
+                                  endsOnFollowingPattern().Match(p.Text);
           if (!introduces) out.push_back(std::move(d));
           continue;
         }

@@ -29,6 +29,7 @@ TEST(ListLeadInTest, WhatIntroducesAList) {
       {"after an announcement", {tagged("P", "These options matter most."), item("One"), item("Two")}, {}},
       {"after following", {tagged("P", "The following code runs."), item("One"), item("Two")}, {}},
       {"after a plain sentence", {tagged("P", "It works."), item("One"), item("Two")}, {"1 [0,3) advice"}},
+      {"ends on the following", {tagged("P", "Each entry means the following."), item("One"), item("Two")}, {}},
       {"after code", {codedtest::code("make"), item("One"), item("Two")}, {}},
       {"after a note box", {tagged("INFOBOX", "Note."), item("One"), item("Two")}, {}},
       {"after a caption", {tagged("CAPTION", "Figure 1: X"), item("One"), item("Two")}, {}},
@@ -45,6 +46,18 @@ TEST(ListLeadInTest, WhatIntroducesAList) {
       {"nothing clear of code", {allCode, item("Two")}, {}},
   };
   for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps, true), r.want) << r.name;
+}
+
+// A list of bare links is a page's menu: no lead-in is asked for; one
+// item of plain words makes it a list again.
+TEST(ListLeadInTest, AMenuOfLinksIsNoList) {
+  P prev = item("Prev"), up = item("Up"), home = item("Home");
+  prev.prot = {{0, 4}};
+  up.prot = {{0, 2}};
+  home.prot = {{0, 4}};
+  EXPECT_EQ(findings(kID, {tagged("P", "It ends here."), prev, up, home}), (std::vector<std::string>{}));
+  EXPECT_EQ(findings(kID, {tagged("P", "It ends here."), prev, up, item("Home page")}),
+            (std::vector<std::string>{"0 [8,12)"}));
 }
 
 TEST(ListLeadInTest, Chapter) {

@@ -89,6 +89,11 @@ std::vector<std::vector<size_t>> listRuns(const chapter::Chapter& ch);
 // announced: "the following table", "the preceding code".
 const base::Regex& followingPattern();
 
+// A lead-in that ends on what it announces: "... contains the following.",
+// "... by the following command.", "... as follows." (a colon or a full
+// stop may close it).
+const base::Regex& endsOnFollowingPattern();
+
 // True when the text, with object marks, spaces and tabs trimmed from both
 // ends, opens like a caption: "Figure 3.1:", "Table 2.4 –", "Listing 5.2 -",
 // "3.1:".
