@@ -196,6 +196,25 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"tovrel.mech.em-dash", "Run a cost—benefit analysis first.", {"t—b=>t – b"}},
       {"tovrel.mech.em-dash", "Restart the name-service—cache daemon.", {"e—c=>e – c"}},
       {"cmos.caps.eponyms", "It returns a boolean.", {"boolean=>Boolean"}},
+      // "Like" as a verb gives no examples to introduce.
+      {"tovrel.words.such-as", "The dishes the children like best are sweet.", {}},
+      {"tovrel.words.such-as", "The books men like are long.", {}},
+      {"tovrel.words.such-as", "Tools like grep are small.", {"like=>such as"}},
+      // An inversion takes no comma after its adverb.
+      {"tovrel.mech.intro-comma", "So ends the tale.", {}},
+      {"tovrel.mech.intro-comma", "So the commands look like this.", {}},
+      {"tovrel.mech.intro-comma", "Then the commands look like this.", {"Then=>Then,"}},
+      // A quoted letter is a quotation, not an elision.
+      {"cmos.mech.apostrophe-direction", "Press \u2018y\u2019 or \u2018n\u2019 to answer.", {}},
+      {"cmos.mech.apostrophe-direction", "Type \u2018n\u2019 to skip it.", {}},
+      {"cmos.mech.apostrophe-direction", "They played rock \u2018n\u2019 roll all night.",
+       {"\u2018n\u2019=>\u2019n\u2019"}},
+      // A notice's label keeps the capital after it, in any case.
+      {"cmos.mech.colon-capital", "WARNING: You must restart the server.", {}},
+      {"cmos.mech.colon-capital", "The fix is simple: You restart the server.", {"You=>you"}},
+      {"cmos.mech.colon-capital", "Listing 4-1: A variable and the scope in which it is valid", {}},
+      {"cmos.mech.colon-capital", "BTS: No release-critical bugs are open.", {}},
+      {"cmos.mech.colon-capital", "It has 4 parts: A list of them follows.", {"A=>a"}},
   };
   for (const Case& c : cases) {
     pass p = mechanicalPass(c.sentence);
@@ -247,6 +266,22 @@ TEST(Mechanical, TheChapterAroundAParagraphIsEvidence) {
            para("Die Anmeldung ist ab sofort m\u00f6glich und kostet nichts.") +
            para("Bitte senden an folgende Adresse:"),
        "tovrel.grammar.a-an", 2, {}},
+      // A fix that would leave its word mixed in the chapter only
+      // suggests; a capital that a sentence start or a name forces does
+      // not mix it.
+      {"the web beside Web servers", para("We browse the Web daily.") + para("Many Web servers answer fast."),
+       "cmos.caps.internet-terms", 0, {}},
+      {"the web beside a sentence start", para("We browse the Web daily.") + para("Web servers answer fast."),
+       "cmos.caps.internet-terms", 0, {"the Web=>the web"}},
+      {"the web beside a name", para("We browse the Web daily.") + para("We use the Web Services API."),
+       "cmos.caps.internet-terms", 0, {"the Web=>the web"}},
+      {"a spelling beside its prefixed form", para("The labelled boxes sat there.") + para("The unlabelled ones stayed."),
+       "tovrel.consist.us-spelling", 0, {}},
+      {"a spelling beside a quotation of it",
+       para("The labelled boxes sat there.") + para("He wrote \u201Cthe unlabelled ones\u201D and left."),
+       "tovrel.consist.us-spelling", 0, {"labelled=>labeled"}},
+      {"a spelling whose family is covered", para("The labelled boxes sat there.") + para("The relabelled ones stayed."),
+       "tovrel.consist.us-spelling", 0, {"labelled=>labeled"}},
   };
   for (const row& r : rows) {
     const chapter::Chapter ch = chapterOfBody(r.body);

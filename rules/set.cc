@@ -14,6 +14,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/anchors.h"
+#include "rules/internal/family.h"
 #include "rules/internal/run.h"
 #include "rules/internal/shared.h"
 #include "rules/match.h"
@@ -354,6 +355,8 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
   sortPointers(order);
   std::vector<Diagnostic*> kept = dedupeOrder(order);
   std::vector<Diagnostic*>().swap(order);
+  // A fix that would leave its word mixed in the chapter only suggests.
+  suggestWhereFamiliesStayMixed(ch, kept);
   // The findings of one paragraph are neighbours in this order: its code
   // points are decoded once for their contexts and anchors (an anchor
   // counts occurrences over the whole paragraph, so one pass serves all).

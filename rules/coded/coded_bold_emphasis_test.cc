@@ -43,6 +43,55 @@ TEST(BoldEmphasisTest, LeadInsStayEmphasisGoes) {
   EXPECT_EQ(findings(kID, {cell}), std::vector<std::string>{"0 [0,3)"});
 }
 
+// Bold the layout gives is no stress: a title line, a caption's or a
+// note box's label, a definition's head term or function, an interface
+// label. Sentences of the same shape with stressed words keep their
+// finding.
+TEST(BoldEmphasisTest, LayoutBoldIsNotEmphasis) {
+  struct row {
+    std::string name;
+    P p;
+    std::vector<std::string> want;
+  };
+  const std::vector<row> rows = {
+      {"a box title line", bolded("P", "TIP Incremental updates", {{0, 23}}), {}},
+      {"a term set above its description", bolded("P", "Config mode", {{0, 11}}), {}},
+      {"a list item set as a bold title", [] {
+         P p = codedtest::item("Education and Training");
+         p.bold = {{0, 22}};
+         return p;
+       }(),
+       {"0 [0,22)"}},
+      {"a title line ending in a question", bolded("P", "What are i18n and l10n?", {{0, 23}}), {}},
+      {"a bold sentence is still stress", bolded("P", "Back up the disk before you start.", {{0, 34}}),
+       {"0 [0,34)"}},
+      {"a bold title line of many words is a sentence",
+       bolded("P",
+              "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+              "seventeen eighteen nineteen twenty more",
+              {{0, 136}}),
+       {"0 [0,136)"}},
+      {"a caption label", bolded("P", "Table 2.1. List of the tools we use.", {{0, 10}}), {}},
+      {"a caption label and title ending in a stop", bolded("P", "Figure 3. The whole layout.", {{0, 27}}), {}},
+      {"a label word without its number", bolded("P", "Table manners matter a lot here.", {{0, 5}}),
+       {"0 [0,5)"}},
+      {"a box label", bolded("P", "Warning Do not unplug the drive.", {{0, 7}}), {}},
+      {"a box label with its stop", bolded("P", "Hint. Try the other key.", {{0, 5}}), {}},
+      {"a box label with words after it in bold", bolded("P", "Warning signs are often missed.", {{0, 13}}),
+       {"0 [0,13)"}},
+      {"a definition line's term", bolded("P", "Update (\"apt update\"): fetch the lists", {{0, 6}}), {}},
+      {"a function at the head of its line", bolded("P", "open(path, flags) opens a file.", {{0, 4}}), {}},
+      {"a term and a dash", bolded("P", "purge \u2014 remove the files too", {{0, 5}}), {}},
+      {"a term opening a sentence is stress", bolded("P", "Never run this as root.", {{0, 5}}), {"0 [0,5)"}},
+      {"a menu label", bolded("P", "Open the Edit menu and pick a line.", {{9, 13}}), {}},
+      {"a button after click", bolded("P", "Then click Save to keep it.", {{11, 15}}), {}},
+      {"a menu path", bolded("P", "Choose it from File \u2192 Open here.", {{15, 26}}), {}},
+      {"a stressed word before an interface noun", bolded("P", "This is the best option here.", {{12, 16}}),
+       {"0 [12,16)"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(findings(kID, {r.p}), r.want) << r.name;
+}
+
 // A chapter built in code (or JSON from elsewhere) may carry bold spans
 // that are reversed or run past the text: they must neither crash the
 // lead-in test nor be reported.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -149,6 +150,189 @@ bool adjacentWordCapitalized(const paraRunes& pr, int64_t c, int64_t d, const of
   return rs[size_t(j)] == U'&' || isUpper(rs[size_t(j)]);
 }
 
+
+// The chapter's own evidence that a casing is a name's, gathered before
+// the votes: the spelled-out terms of its acronyms ("Time To Live (TTL)",
+// lower-cased, words joined by single blanks), and the words it quotes
+// alone as written ("the \u201CRelease\u201D file"), which are literals.
+struct nameEvidence {
+  std::vector<std::string> expansions;
+  std::unordered_set<std::string> quotedForms;
+};
+
+bool asciiWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+std::string asciiLower(std::string_view t) {
+  std::string out(t);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+nameEvidence gatherNameEvidence(const chapter::Chapter& ch) {
+  nameEvidence ev;
+  std::unordered_set<std::string> seen;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (!p.Editable || p.Text.empty()) continue;
+    const std::string_view text = p.Text;
+    if (text.find('(') != std::string_view::npos) {
+      for (const std::vector<base::ByteSpan>& g : acronymParenPattern().FindAllSubmatch(text)) {
+        std::optional<size_t> from = definitionAt(text, g[0].start, text.substr(g[1].start, g[1].size()));
+        if (!from) continue;
+        std::string phrase = asciiLower(base::unicode::TrimSpace(text.substr(*from, g[0].start - *from)));
+        std::string joined;
+        bool blank = false;
+        for (char c : phrase) {
+          if (c == ' ' || c == '\t' || c == '\n') {
+            blank = true;
+            continue;
+          }
+          if (blank && !joined.empty()) joined.push_back(' ');
+          blank = false;
+          joined.push_back(c);
+        }
+        if (joined.find(' ') != std::string::npos && seen.insert(joined).second) ev.expansions.push_back(joined);
+      }
+    }
+    // A word alone between quotation marks, straight or curly.
+    for (size_t i = text.find_first_of("\"\xE2"); i != std::string_view::npos && i < text.size();
+         i = text.find_first_of("\"\xE2", i + 1)) {
+      size_t open = 0;
+      if (text[i] == '"') {
+        open = 1;
+      } else if (text.substr(i, 3) == "\u201C") {
+        open = 3;
+      } else {
+        continue;
+      }
+      size_t j = i + open;
+      while (j < text.size() && asciiWordByte(text[j])) ++j;
+      if (j == i + open) continue;
+      const bool closes = (text[i] == '"' && j < text.size() && text[j] == '"') || text.substr(j, 3) == "\u201D";
+      if (closes) ev.quotedForms.emplace(text.substr(i + open, j - i - open));
+    }
+  }
+  return ev;
+}
+
+// The byte offsets of `text` at which a word of one of the chapter's
+// spelled-out acronyms begins, where the term occurs as a whole.
+offsetSet expansionWordStarts(std::string_view text, const std::vector<std::string>& expansions) {
+  offsetSet out(text.size());
+  if (expansions.empty()) return out;
+  const std::string lower = asciiLower(text);
+  for (const std::string& e : expansions) {
+    for (size_t at = lower.find(e); at != std::string::npos; at = lower.find(e, at + 1)) {
+      const size_t end = at + e.size();
+      if ((at > 0 && asciiWordByte(lower[at - 1])) || (end < lower.size() && asciiWordByte(lower[end]))) continue;
+      for (size_t k = at; k < end; ++k) {
+        if (k == at || lower[k - 1] == ' ') out.insert(int64_t(k));
+      }
+    }
+  }
+  return out;
+}
+
+// The lower-cased word of `rs` that ends before code point `i` (past
+// blanks), and where it starts.
+std::string wordBeforeRunes(std::u32string_view rs, int64_t i, int64_t* start) {
+  int64_t e = i;
+  while (e > 0 && rs[size_t(e - 1)] == U' ') --e;
+  int64_t a = e;
+  while (a > 0 && (letterOrDigit(rs[size_t(a - 1)]) || rs[size_t(a - 1)] == U'-')) --a;
+  if (start) *start = a;
+  std::string w;
+  for (int64_t k = a; k < e; ++k) base::utf8::Append(w, base::unicode::ToLower(rs[size_t(k)]));
+  return w;
+}
+
+// The lower-cased word of `rs` that starts after code point `i` (past
+// blanks), and the code point where it starts.
+std::string wordAfterRunes(std::u32string_view rs, int64_t i, int64_t* start) {
+  const int64_t n = static_cast<int64_t>(rs.size());
+  int64_t a = i;
+  while (a < n && rs[size_t(a)] == U' ') ++a;
+  if (start) *start = a;
+  std::string w;
+  for (int64_t k = a; k < n && (letterOrDigit(rs[size_t(k)]) || rs[size_t(k)] == U'-'); ++k) {
+    base::utf8::Append(w, base::unicode::ToLower(rs[size_t(k)]));
+  }
+  return w;
+}
+
+// Whether the word [c, d) names something rather than being a common word
+// cased either way: an interface element ("the Edit menu", "click Save",
+// "Help \u2192 Manual"), a product or release by its number ("Python 3",
+// "perl 5.32"), a name coordinated with another ("GCC and Make"), the
+// first word of a titled work ("User's Manual"), or a package or command
+// named as such ("the package perl").
+bool namesSomething(std::u32string_view rs, int64_t c, int64_t d) {
+  static const std::unordered_set<std::string_view> interfaceNouns = {
+      "menu",   "menus",   "button", "buttons", "tab",     "tabs",    "dialog", "dialogs", "window",
+      "pane",   "panel",   "field",  "key",     "toolbar", "icon",    "screen", "wizard",  "bar",
+      "checkbox", "release", "releases", "edition", "distribution", "suite", "codename"};
+  static const std::unordered_set<std::string_view> interfaceVerbs = {
+      "click", "clicks", "clicking", "choose", "chooses", "choosing", "select", "selects", "selecting",
+      "press", "presses", "pressing", "tap", "double-click", "right-click"};
+  static const std::unordered_set<std::string_view> literalNouns = {"package", "packages", "command",
+                                                                     "program", "binary", "utility"};
+  const int64_t n = static_cast<int64_t>(rs.size());
+  const bool upper = isUpper(rs[size_t(c)]);
+  int64_t after = 0, before = 0;
+  const std::string next = wordAfterRunes(rs, d, &after);
+  const std::string prev = wordBeforeRunes(rs, c, &before);
+  if (upper && (interfaceNouns.count(next) || interfaceVerbs.count(prev))) return true;
+  if (literalNouns.count(prev)) return true;
+  // A version number after the word: "Python 3", "perl 5.32.1".
+  if (after < n && after > d && rs[size_t(after)] >= U'0' && rs[size_t(after)] <= U'9') return true;
+  // A menu path.
+  for (int64_t k = std::max<int64_t>(0, c - 3); k < std::min(n, d + 3); ++k) {
+    if (rs[size_t(k)] == U'\u2192' || rs[size_t(k)] == U'>') return true;
+  }
+  if (!upper) return false;
+  // "User's Manual": a possessive before another capitalized word.
+  if (d + 2 < n && (rs[size_t(d)] == U'\'' || rs[size_t(d)] == U'\u2019') && rs[size_t(d + 1)] == U's' &&
+      rs[size_t(d + 2)] == U' ' && neighbourIsCapitalized(rs, d + 3, 1)) {
+    return true;
+  }
+  // "GCC and Make", "Make or Ninja": names in a pair.
+  auto capitalizedAt = [&](int64_t k) { return k >= 0 && k < n && isUpper(rs[size_t(k)]); };
+  if (prev == "and" || prev == "or") {
+    int64_t s2 = 0;
+    wordBeforeRunes(rs, before, &s2);
+    if (s2 < before && capitalizedAt(s2)) return true;
+  }
+  if (next == "and" || next == "or") {
+    int64_t s2 = 0;
+    wordAfterRunes(rs, after + int64_t(next.size()), &s2);
+    if (capitalizedAt(s2)) return true;
+  }
+  return false;
+}
+
+// Whether the line is a title set in bold: bold over the whole text,
+// which does not end in a full stop. Its capitals are a title's.
+bool boldTitle(const chapter::Paragraph& p, std::u32string_view rs) {
+  int64_t first = 0, last = static_cast<int64_t>(rs.size());
+  while (first < last && base::unicode::IsSpace(rs[size_t(first)])) ++first;
+  while (last > first && base::unicode::IsSpace(rs[size_t(last - 1)])) --last;
+  if (first >= last || rs[size_t(last - 1)] == U'.') return false;
+  for (const chapter::Span& b : p.Bold) {
+    if (b.Start <= first && b.End >= last) return true;
+  }
+  return false;
+}
+
+// Words that make the noun after them a common one: "a policy" is no
+// name however often the chapter writes "Policy".
+bool afterIndefinite(std::u32string_view rs, int64_t c) {
+  static const std::unordered_set<std::string_view> s = {"a", "an", "any", "every", "each", "no", "another"};
+  return s.count(wordBeforeRunes(rs, c, nullptr)) > 0;
+}
+
 // isCitedTitle for the words of one paragraph taken left to right, at a
 // cost that does not grow with the text before each word: the tests on
 // the text before a word (a lead such as "titled", "et al.", "Smith &
@@ -257,6 +441,7 @@ struct occurrence {
   chapter::Span span;
   uint32_t form;
   uint32_t word;
+  bool common;  // after "a", "an", "every": a common noun, never a name
 };
 
 // Interned texts: each distinct text once, numbered in order of arrival,
@@ -301,7 +486,12 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
         "and captions, list starts, quotations, cited titles and cross-references, words beside "
         "another capitalized word (a capitalized one after a sentence's first word too: \"Release Manager\"), "
         "and words run into the marks of a package, a command, a file or an address (\"debian-installer\", "
-        "\"perl(1)\", \"File/Open\"). Function words are skipped. The dominant form is offered as a "
+        "\"perl(1)\", \"File/Open\"). Names keep their capitals too: the words of a spelled-out acronym "
+        "(\"Time to Live (TTL)\"), an interface label (\"the Edit menu\", \"click Save\"), a product or "
+        "release by its number or its noun (\"Python 3\", \"the Buster release\"), a name paired with "
+        "another (\"GCC and Make\"), a word the chapter quotes alone as a literal, and a bold title line; "
+        "a lower-case noun after \"a\" or \"every\" is a common noun, never the name. Function words are "
+        "skipped. The dominant form is offered as a "
         "suggestion, never a fix, because the majority can be wrong.";
     return m;
   }
@@ -312,10 +502,13 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
     std::vector<tally> votes;  // by word id
     paraRunes pr;               // one scratch for every paragraph
     std::string lower;
+    const nameEvidence names = gatherNameEvidence(ch);
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (!p.Editable || p.Text.empty()) continue;
       const std::string_view text = p.Text;
-      const bool forcedByTag = chapter::IsHeading(p.Tag) || p.Tag == "CAPTION";
+      pr.assign(text);
+      const bool forcedByTag = chapter::IsHeading(p.Tag) || p.Tag == "CAPTION" || boldTitle(p, pr.runes);
+      const offsetSet spelledOut = expansionWordStarts(text, names.expansions);
       const offsetSet starts = sentenceStarts(text);
       const offsetSet quoted = quotedOffsets(text);
       // A cross-reference holds a digit; most paragraphs have none.
@@ -324,7 +517,6 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
         crossRefs = crossReferencePattern().FindAll(text);
       }
       size_t xi = 0;
-      pr.assign(text);
       protectedCursor prot(p);
       citedTitleScan cited(text, pr);
       for (const base::ByteSpan& m : properWords(text)) {
@@ -347,7 +539,9 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
         const bool fixed = forcedByTag || starts.count(int64_t(m.start)) || quoted.count(int64_t(m.start)) ||
                            (p.List && span.Start == 0) || inCrossRef || cited.at(span) ||
                            inHyphenCompound(pr.runes, span.Start, span.End) || inLiteral(pr.runes, span.Start, span.End) ||
-                           adjacentWordCapitalized(pr, span.Start, span.End, starts);
+                           adjacentWordCapitalized(pr, span.Start, span.End, starts) ||
+                           spelledOut.count(int64_t(m.start)) || names.quotedForms.count(std::string(text.substr(m.start, m.size()))) ||
+                           namesSomething(pr.runes, span.Start, span.End);
         if (fixed) continue;
         const uint32_t form = forms.id(text.substr(m.start, m.size()));
         const uint32_t w = words.id(lower);
@@ -360,7 +554,7 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
           ++f->second;
         }
         ++t.total;
-        open.push_back({p.Pid, span, form, w});
+        open.push_back({p.Pid, span, form, w, afterIndefinite(pr.runes, span.Start)});
       }
     }
     std::vector<Diagnostic> out;
@@ -381,6 +575,11 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
       if (uint32_t(t.dominantForm) == o.form || int64_t(n) * 5 < int64_t(t.total) * 4) continue;  // under four fifths
       const std::string& form = forms.text(uint32_t(t.dominantForm));
       const std::string& here = forms.text(o.form);
+      // A capital would make the common noun a name.
+      if (o.common && !form.empty() && !here.empty() && isUpper(base::utf8::DecodeAt(form, 0).rune) &&
+          !isUpper(base::utf8::DecodeAt(here, 0).rune)) {
+        continue;
+      }
       Diagnostic d;
       d.Pid = o.pid;
       d.Span = o.span;

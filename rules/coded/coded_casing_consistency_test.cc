@@ -90,6 +90,61 @@ TEST(CasingConsistencyTest, MinorityAgainstAFourFifthsMajority) {
   }
 }
 
+// A word that spells out an acronym, labels an interface element or
+// stands in a name keeps its capitals; the same word capitalized in
+// running prose is still a slip.
+TEST(CasingConsistencyTest, NamesKeepTheirCapitals) {
+  const std::vector<P> lowerTime = repeat(5, "We lost time there.");
+  const std::vector<P> lowerEdit = repeat(5, "We edit the file.");
+  const std::vector<P> lowerMake = repeat(5, "We make the file.");
+  struct row {
+    const char* name;
+    std::vector<P> paras;
+    std::vector<std::string> want;
+  };
+  auto bold = [](const std::string& text) {
+    P p = tagged("P", text);
+    p.bold = {{0, int64_t(base::utf8::Count(text))}};
+    return p;
+  };
+  const row rows[] = {
+      {"an acronym spelled out", join(lowerTime, {tagged("P", "Set a Time to Live (TTL) for it.")}), {}},
+      {"the spelled-out term used again", join(lowerTime, {tagged("P", "Set a Time to Live (TTL) for it."),
+                                                           tagged("P", "The Time to Live ends it.")}),
+       {}},
+      {"initials that do not spell it", join(lowerTime, {tagged("P", "Set a Time to go (TTL) for it.")}),
+       {"5 [6,10) suggest Time=>time"}},
+      {"a capital in running prose", join(lowerTime, {tagged("P", "We lost Time there.")}),
+       {"5 [8,12) suggest Time=>time"}},
+      {"a menu label", join(lowerEdit, {tagged("P", "Open the Edit menu now.")}), {}},
+      {"a button after click", join(lowerEdit, {tagged("P", "Then click Edit to start.")}), {}},
+      {"a menu path", join(lowerEdit, {tagged("P", "Use File \u2192 Edit here.")}), {}},
+      {"a verb capitalized", join(lowerEdit, {tagged("P", "So we Edit the file.")}), {"5 [6,10) suggest Edit=>edit"}},
+      {"a name paired with another", join(lowerMake, {tagged("P", "It ships with GCC and Make.")}), {}},
+      {"a product by its number", join(repeat(5, "We run python here."), {tagged("P", "We run Python 3 here.")}),
+       {}},
+      {"a package named as such", join(repeat(5, "We like Perl here."), {tagged("P", "We ship the package perl.")}),
+       {}},
+      {"a work's title", join(repeat(5, "We ask the user."), {tagged("P", "Read the User's Manual first.")}), {}},
+      {"a release name", join(repeat(5, "It may buster it."), {tagged("P", "Upgrade the Buster release.")}), {}},
+      {"a word the chapter quotes as a literal",
+       join(repeat(5, "We release it."), {tagged("P", "The \u201CRelease\u201D file is signed."),
+                                          tagged("P", "Check the Release file.")}),
+       {}},
+      {"a common noun after an article",
+       join(repeat(5, "We read the Policy here."), {tagged("P", "There is a policy for that.")}), {}},
+      {"the same noun with the definite article",
+       join(repeat(5, "We read the Policy here."), {tagged("P", "We read the policy here.")}),
+       {"5 [12,18) suggest policy=>Policy"}},
+      {"a bold title line", join(repeat(5, "We read the contents."), {bold("Table of Contents")}), {}},
+      {"a bold sentence is prose", join(repeat(5, "We read the contents."), {bold("We read the Contents.")}),
+       {"5 [12,20) suggest Contents=>contents"}},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(codedtest::findings(kID, r.paras), r.want) << r.name;
+  }
+}
+
 TEST(CasingConsistencyTest, MessageNamesTheDominantForm) {
   std::vector<P> ps = join(repeat(5, "We run Kubernetes here."), {tagged("P", "We run kubernetes here.")});
   std::vector<Diagnostic> ds = codedtest::run(kID, codedtest::chapterOf(ps));

@@ -167,6 +167,22 @@ std::string expansionFor(std::string_view found, std::string_view expansion, std
   return std::string(expansion);
 }
 
+// Whether the word after "who's" is a plural noun, so that the writer
+// meant the possessive "whose" ("who's books"): "who is" takes no plural
+// noun without an article. A word in -s that is an adverb, or ends like
+// an adjective or a singular ("-ous", "-ss", "-us", "-is"), is none.
+bool pluralNounAfterWhos(std::string_view text, size_t end) {
+  static const std::unordered_set<std::string_view> adverbs = {
+      "always", "perhaps", "sometimes", "nowadays", "besides", "regardless", "towards", "afterwards",
+      "yours",  "hers",    "ours",      "theirs",   "less",    "unless",     "across",  "thus"};
+  const std::string w = wordAfter(text, end).first;
+  if (w.size() < 4 || w.back() != 's' || w.find('\'') != std::string::npos) return false;
+  for (std::string_view tail : {"ss", "us", "is", "ous"}) {
+    if (w.ends_with(tail)) return false;
+  }
+  return !adverbs.count(w);
+}
+
 // The matches of `re` in `text` as (entry, code-point span, bytes), in
 // entry order and, within an entry, left to right.
 struct hit {
@@ -233,7 +249,8 @@ class contractionsRule : public Rule, public DocumentScoped {
         "reverses the rule for titles written in a conversational register and reports full forms that "
         "could be contracted, as advice; \"neutral\" silences the rule.\n\n"
         "The rule is never mechanical: its findings carry suggestions, not fixes. \"Cannot\" is preferred "
-        "to \"can't\", and \"let's\" survives under every policy.";
+        "to \"can't\", and \"let's\" survives under every policy. Before a plural noun \"who's\" is the "
+        "possessive misspelt (\"who's books\"), and \"whose\" is offered in place of \"who is\".";
     return m;
   }
 
@@ -245,12 +262,16 @@ class contractionsRule : public Rule, public DocumentScoped {
       for (const hit& h : hits(expandScanner(), p.Text)) {
         std::string exp = expansionFor(h.found, kContractionTable[h.entry].expansion, p.Text, h.end);
         if (exp.empty()) continue;
+        const bool whose = kContractionTable[h.entry].word == "who's" && pluralNounAfterWhos(p.Text, h.end);
+        if (whose) exp = "whose";
         std::string replacement = matchCase(h.found, exp);
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = h.span;
         d.Severity = severity;
-        d.Message = base::Sprintf("Expand %q to %q.", h.found, replacement);
+        d.Message = whose ? base::Sprintf("%q stands for \"who is\"; before a noun the possessive is %q.", h.found,
+                                          replacement)
+                          : base::Sprintf("Expand %q to %q.", h.found, replacement);
         d.Fix = rules::Fix{std::string(h.found), replacement};
         out.push_back(std::move(d));
       }

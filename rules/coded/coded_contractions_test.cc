@@ -61,6 +61,36 @@ TEST(ContractionsTest, ExpandSuggestsFullForms) {
   }
 }
 
+// Before a plural noun "who's" is the possessive misspelt: "whose" is
+// offered, and the message says why; before anything else "who is" or
+// "who has" stays.
+TEST(ContractionsTest, WhosBeforeANounIsWhose) {
+  struct row {
+    std::string text;
+    std::string want;  // found=>suggested, or empty for no finding
+    bool whose;
+  };
+  const row rows[] = {
+      {"This is the man who's books I read.", "who's=>whose", true},
+      {"Who's cars are these?", "Who's=>Whose", true},
+      {"Ask who's ready.", "who's=>who is", false},
+      {"Ask who's always late.", "who's=>who is", false},
+      {"Ask who's nervous.", "who's=>who is", false},
+      {"Ask who's been there.", "who's=>who has", false},
+  };
+  for (const row& r : rows) {
+    std::vector<Diagnostic> got = run("expand", Tagged({{"P", r.text}}));
+    ASSERT_EQ(got.size(), 1u) << r.text;
+    ASSERT_TRUE(got[0].Suggest) << r.text;
+    EXPECT_EQ(got[0].Suggest->Find + "=>" + got[0].Suggest->Replace, r.want) << r.text;
+    if (r.whose) {
+      EXPECT_EQ(got[0].Message, "\"" + got[0].Suggest->Find + "\" stands for \"who is\"; before a noun the possessive is \"" +
+                                    got[0].Suggest->Replace + "\".")
+          << r.text;
+    }
+  }
+}
+
 // Each finding is tied to its table entry by the text found, so every
 // spelling the scan accepts must lead back to the same entry: either
 // apostrophe, any case, and the letters case folding adds ("\u017F" folds

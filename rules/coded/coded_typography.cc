@@ -527,12 +527,47 @@ bool headlineStyled(std::string_view text) {
   return capitals >= 2;
 }
 
+// The hyphenated compounds, as written, that the chapter sets as literals
+// somewhere: inside quotation marks or as code ("the \"Content-Length\"
+// field"). Such a compound is a name wherever it stands, a heading
+// included, and keeps its capitals.
+std::unordered_set<std::string> literalCompounds(const chapter::Chapter& ch) {
+  std::unordered_set<std::string> out;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (p.Text.empty() || p.Text.find('-') == std::string::npos) continue;
+    std::string_view text = p.Text;
+    std::optional<offsetSet> quoted;
+    runeCounter rc(text);
+    for (const base::ByteSpan& m : hyphenCompoundPattern().FindAll(text)) {
+      bool literal = false;
+      const chapter::Span span{rc.at(m.start), rc.at(m.end)};
+      for (const std::vector<chapter::Span>* spans : {&p.Protected, &p.CodeShaped}) {
+        for (const chapter::Span& c : *spans) literal = literal || c.Overlaps(span);
+      }
+      if (!literal) {
+        if (!quoted) quoted = quotedOffsets(text);
+        literal = quoted->count(static_cast<int64_t>(m.start)) > 0;
+        // A single quotation mark or a backtick around it.
+        if (!literal && m.start > 0 && m.end < text.size()) {
+          const char a = text[m.start - 1], b = text[m.end];
+          literal = (a == '\'' && b == '\'') || (a == '`' && b == '`');
+        }
+        if (!literal && m.start >= 3 && text.substr(m.start - 3, 3) == "\u2018" && text.substr(m.end, 3) == "\u2019") {
+          literal = true;
+        }
+      }
+      if (literal) out.emplace(text.substr(m.start, m.size()));
+    }
+  }
+  return out;
+}
+
 class hyphenCaseRule : public Rule {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     // The chapter's proper nouns cost a pass over the chapter: learnt only
     // once a compound needs them.
-    std::optional<std::unordered_set<std::string>> proper, lower;
+    std::optional<std::unordered_set<std::string>> proper, lower, literals;
     std::vector<Diagnostic> out;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty() || p.Text.find('-') == std::string::npos) continue;
@@ -557,6 +592,8 @@ class hyphenCaseRule : public Rule {
         // A longer hyphenated chain is a name as a whole: a header field
         // ("In-Reply-To"), a feature ("Multi-Pack-Index").
         if (chained(text, g[0])) continue;
+        if (!literals) literals = literalCompounds(ch);
+        if (literals->count(std::string(text.substr(g[0].start, g[0].size())))) continue;
         if (!proper) proper = properNouns(ch);
         if (proper->count(ToLower(second))) continue;
         if (!starts) starts = sentenceStarts(text);
@@ -609,6 +646,8 @@ class hyphenCaseRule : public Rule {
         "skipped. A word the document capitalizes on its own away from a sentence opening keeps its "
         "capital, and so does a compound next to a capitalized word, inside a quotation or in a cited "
         "title, where it belongs to a name, and a part of a longer hyphenated chain (\"In-Reply-To\"). "
+        "A compound the chapter sets as a literal anywhere, in quotation marks or as code (\"the "
+        "\"Content-Length\" field\"), is a name throughout the chapter and keeps its capitals. "
         "A heading, or any line set in headline style, capitalizes every part (\"Two-Way Binding\") "
         "and is not reported, except after a prefix that cannot stand as a word (\"Sub-Projects\" "
         "becomes \"Sub-projects\").\n\n"

@@ -195,6 +195,40 @@ TEST(HyphenatedCompoundTest, Table) {
   EXPECT_TRUE(run("tovrel.caps.hyphenated-compound", proper).empty());
 }
 
+// A compound the chapter sets as a literal anywhere (quoted or as code)
+// is a name everywhere, a heading-like line included; without that
+// evidence the same line still gets its fix.
+TEST(HyphenatedCompoundTest, ALiteralElsewhereIsAName) {
+  struct row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> paras;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"quoted in the next paragraph",
+       {{"P", "The Content-Length header"}, {"P", "The \"Content-Length\" field gives the length in bytes."}},
+       {}},
+      {"in curly quotation marks",
+       {{"P", "The Content-Length header"}, {"P", "The \u201CContent-Length\u201D field gives the length."}},
+       {}},
+      {"in single quotation marks",
+       {{"P", "The Content-Length header"}, {"P", "The 'Content-Length' field gives the length."}},
+       {}},
+      {"another compound quoted",
+       {{"P", "The Content-Length header"}, {"P", "The \"Content-Type\" field gives the length in bytes."}},
+       {"Length=>length"}},
+      {"nothing quoted", {{"P", "The Content-Length header"}, {"P", "It gives the length in bytes."}},
+       {"Length=>length"}},
+  };
+  for (const row& r : rows) {
+    chapter::Chapter ch = Tagged(r.paras);
+    EXPECT_EQ(shown(ch, run("tovrel.caps.hyphenated-compound", ch)), r.want) << r.name;
+  }
+  chapter::Chapter code = Tagged({{"P", "The Content-Length header"}, {"P", "Set Content-Length to the length."}});
+  code.Paragraphs[1].Protected = {{4, 18}};
+  EXPECT_TRUE(run("tovrel.caps.hyphenated-compound", code).empty());
+}
+
 TEST(LeadInColonTest, Table) {
   struct row {
     std::vector<std::pair<std::string, std::string>> paras;
