@@ -277,7 +277,8 @@ const std::array<Guard, 26> kGuards = {{
     // menu path, separators and all: "File > Save As", "Edit \u2192 Find";
     // a top menu is one word, so the verb before it stays out. A name,
     // not code: protected only
-    {base::Regex::Deferred(R"(\b[A-Z][\w&-]*(?:\s?(?:>|\x{2192}|\x{25B8})\s?[A-Z][\w&-]*(?: [A-Z][\w&-]*)*\x{2026}?)+)"),
+    {base::Regex::Deferred(
+         R"(\b[A-Z][\w&-]*(?:\s?(?:>|\x{2192}|\x{25B8})\s?[A-Z][\w&-]*(?:['\x{2019}][a-z]+)?(?: [A-Z][\w&-]*(?:['\x{2019}][a-z]+)?)*\x{2026}?)+)"),
      nullptr, 0, true, 0, nullptr, nullptr, hasMenuMark},
     // key chord: "Ctrl+Shift+T", "Cmd + K", "Ctrl-C", "Alt+F4"; with a
     // hyphen only a single key, so "Windows-based" stays English.

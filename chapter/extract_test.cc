@@ -466,6 +466,7 @@ TEST(Extract, AddressesFileAndPackageNames) {
        {"<x:item>", "</x:item>", "<br/>", "<a href=\"#top\">"}, {}},
       {"Write &amp; or &#160; or &#x2014; there.", {"&amp;", "&#160;", "&#x2014;"}, {}},
       {"Choose File > Save As, then Edit > Find and Replace.", {}, {"File > Save As", "Edit > Find"}},
+      {"Open Help > User's Manual now.", {}, {"Help > User's Manual"}},
       {"Press Ctrl+Shift+T or Cmd + K, then Ctrl-C and Alt+F4.", {}, {"Ctrl+Shift+T", "Cmd + K", "Ctrl-C", "Alt+F4"}},
       {"Wrap it in [code] and [/code] or [gallery ids=\"1,2\"].", {}, {"[code]", "[/code]", "[gallery ids=\"1,2\"]"}},
       // Their marks in English.
@@ -592,7 +593,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\[/?[A-Za-z][\w-]+(?:\s+[\w-]+=(?:"[^"\]]*"|'[^'\]]*'|[^\s\]]+))*\s*/?\])"), 0,
        false},
       {base::Regex::MustCompile(
-           R"(\b[A-Z][\w&-]*(?:\s?(?:>|\x{2192}|\x{25B8})\s?[A-Z][\w&-]*(?: [A-Z][\w&-]*)*\x{2026}?)+)"),
+           R"(\b[A-Z][\w&-]*(?:\s?(?:>|\x{2192}|\x{25B8})\s?[A-Z][\w&-]*(?:['\x{2019}][a-z]+)?(?: [A-Z][\w&-]*(?:['\x{2019}][a-z]+)?)*\x{2026}?)+)"),
        0, false},
       {base::Regex::MustCompile(
            R"((?:^|\W)((?:Ctrl|Ctl|Control|Alt|AltGr|Shift|Cmd|Command|Option|Opt|Win|Windows|Super|Meta|Fn|)"

@@ -670,6 +670,11 @@ void Catalog::codeAmongCode(const std::vector<Paragraph>& paragraphs,
 void Catalog::oneFacePerTypedList(const std::vector<std::vector<size_t>>& lists,
                                   const std::vector<std::string>& labels,
                                   std::vector<std::optional<Decision>>& decisions) const {
+  // Code keeps the face that makes it code, in a list as in a table.
+  auto isCode = [&](const std::optional<Decision>& d) {
+    const Style* s = d && !d->To.empty() ? ByID(d->To) : nullptr;
+    return s && s->Kind == "code";
+  };
   for (const std::vector<size_t>& items : lists) {
     // The style the items would take, by how many would take it.
     std::map<std::string, size_t> votes;
@@ -678,7 +683,7 @@ void Catalog::oneFacePerTypedList(const std::vector<std::vector<size_t>>& lists,
     std::string first;
     for (size_t i : items) {
       const std::optional<Decision>& d = decisions[i];
-      if (!d) continue;
+      if (!d || isCode(d)) continue;
       if (!d->Confident && !unsure) unsure = &*d;
       if (!d->To.empty()) {
         if (first.empty()) first = d->To;
@@ -691,7 +696,7 @@ void Catalog::oneFacePerTypedList(const std::vector<std::vector<size_t>>& lists,
     size_t most = 0;
     for (size_t i : items) {
       const std::optional<Decision>& d = decisions[i];
-      if (d && !d->To.empty() && votes[d->To] > most) {
+      if (d && !isCode(d) && !d->To.empty() && votes[d->To] > most) {
         most = votes[d->To];
         guess = d->To;
       }
@@ -702,7 +707,7 @@ void Catalog::oneFacePerTypedList(const std::vector<std::vector<size_t>>& lists,
                : std::string("its items would take different styles");
     for (size_t i : items) {
       std::optional<Decision>& d = decisions[i];
-      if (!d) continue;
+      if (!d || isCode(d)) continue;
       if (d->Confident) {
         d->Confident = false;
         d->Unlisted = false;

@@ -491,6 +491,12 @@ TEST(StylePlan, TheItemsOfATypedListKeepOneFace) {
         {2, "", "P-Regular", kProse, true},
         {3, "", "", kUnsureHeading, false},
         {4, "", "P-Regular", kProse, true}}},
+      // Code in a typed list keeps its face and holds back nothing.
+      {"code among the items",
+       {para(0, "1. Download the archive."), para(1, "2. x = compute(a, b);"), para(2, "3. Run " + longer)},
+       {{0, "", "P-Regular", item13, true},
+        {1, "", "SC-Source", kCode, true},
+        {2, "", "P-Regular", item13, true}}},
       // Word's own numbering makes an item of its own kind.
       {"items Word numbers are no typed list",
        {item(para(0, "1. One"), true), item(para(1, "2. Two"), true)},
