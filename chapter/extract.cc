@@ -172,6 +172,30 @@ bool hasPackageNoun(std::string_view t) {
   "tgz|tar|bz2|xz|jar|war|whl|deb|rpm|dmg|exe|dll|so|dylib|lib|bin|iso|img|docx|xlsx|pptx|odt|epub|mk|"       \
   "cmake|gradle|proto|wasm|vue|dart|ex|exs|erl|hs|clj|el|vim|nix|tf|pem|crt)"
 
+// Whole-text tests that spare the markup and interface rows their
+// searches: each is true of every text its row can match in.
+bool hasAngle(std::string_view t) { return t.find('<') != std::string_view::npos; }
+bool hasEntity(std::string_view t) {
+  return t.find('&') != std::string_view::npos && t.find(';') != std::string_view::npos;
+}
+bool hasMenuMark(std::string_view t) {
+  return t.find('>') != std::string_view::npos || t.find("\u2192") != std::string_view::npos ||
+         t.find("\u25B8") != std::string_view::npos;
+}
+bool hasBracket(std::string_view t) { return t.find('[') != std::string_view::npos; }
+bool hasChord(std::string_view t) {
+  if (t.find('+') == std::string_view::npos && t.find('-') == std::string_view::npos) return false;
+  for (std::string_view k : {"Ctrl", "Ctl", "Control", "Alt", "Shift", "Cmd", "Command", "Option", "Opt", "Win",
+                             "Super", "Meta", "Fn", "\u2318", "\u2325", "\u21E7", "\u2303"}) {
+    if (t.find(k) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The modifier keys a key chord starts with, as an RE2 alternation.
+#define EXTRACT_MODIFIERS \
+  "(?:Ctrl|Ctl|Control|Alt|AltGr|Shift|Cmd|Command|Option|Opt|Win|Windows|Super|Meta|Fn|\u2318|\u2325|\u21E7|\u2303)"
+
 // Top-level domains a bare address ends in, lower case.
 #define EXTRACT_DOMAINS \
   "(?:com|org|net|io|dev|edu|gov|info|app|ai|uk|de|fr|nl|eu|ca|au|jp|ch|se|tv|xyz|cloud|tech|site|blog)"
@@ -180,7 +204,7 @@ bool hasPackageNoun(std::string_view t) {
 // ranges are merged. "\w" and "\b" are ASCII. Each pattern compiles on its
 // first search, so a command that extracts nothing, or a chapter that never
 // meets a row's needs, does not pay for it.
-const std::array<Guard, 22> kGuards = {{
+const std::array<Guard, 26> kGuards = {{
     // backticks: inline code
     {base::Regex::Deferred("`[^`]+`"), nullptr, 0, false, kTwoBackticks},
     // url, of any scheme ("git://host/repo.git")
@@ -238,10 +262,36 @@ const std::array<Guard, 22> kGuards = {{
     {base::Regex::Deferred(R"(\b([a-z][a-z0-9]*(?:-[a-z0-9]+)+)\s+(?:package|packages|library|libraries|)"
                            R"(module|modules|crate|crates|gem|gems|plugin|plugins|extension|extensions)\b)"),
      nullptr, 1, false, kWordHyphen, englishCompound, nullptr, hasPackageNoun},
+    // markup tag, brackets and all: "<x:item>", "</p>", "<br/>",
+    // "<a href=\"x\">", "<!DOCTYPE html>", "<?xml version=\"1.0\"?>", "<!-- note -->"
+    {base::Regex::Deferred(R"(<(?:/?[A-Za-z_][\w:.-]*(?:\s[^<>]*)?/?|[!?][A-Za-z][^<>]*|!--[^<>]*--)>)"), nullptr,
+     0, false, 0, nullptr, nullptr, hasAngle},
+    // character entity: "&amp;", "&#160;", "&#x2014;"
+    {base::Regex::Deferred(R"(&(?:[A-Za-z][A-Za-z0-9]+|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});)"), nullptr, 0, false, 0,
+     nullptr, nullptr, hasEntity},
+    // bracketed shortcode: "[code]", "[/code]", "[gallery ids=\"1,2\"]";
+    // a one-letter alteration ("[t]he") is the editor's, not a code.
+    // Protected only, since "[sic]" has the same shape
+    {base::Regex::Deferred(R"(\[/?[A-Za-z][\w-]+(?:\s+[\w-]+=(?:"[^"\]]*"|'[^'\]]*'|[^\s\]]+))*\s*/?\])"),
+     nullptr, 0, true, 0, nullptr, nullptr, hasBracket},
+    // menu path, separators and all: "File > Save As", "Edit \u2192 Find";
+    // a top menu is one word, so the verb before it stays out. A name,
+    // not code: protected only
+    {base::Regex::Deferred(
+         R"(\b[A-Z][\w&-]*(?:\s?(?:>|\x{2192}|\x{25B8})\s?[A-Z][\w&-]*(?:['\x{2019}][a-z]+)?(?: [A-Z][\w&-]*(?:['\x{2019}][a-z]+)?)*\x{2026}?)+)"),
+     nullptr, 0, true, 0, nullptr, nullptr, hasMenuMark},
+    // key chord: "Ctrl+Shift+T", "Cmd + K", "Ctrl-C", "Alt+F4"; with a
+    // hyphen only a single key, so "Windows-based" stays English.
+    // Protected only
+    {base::Regex::Deferred(R"((?:^|\W)()" EXTRACT_MODIFIERS R"((?:\s?\+\s?(?:)" EXTRACT_MODIFIERS
+                           R"(|F[0-9]{1,2}\b|[A-Za-z0-9]+\b|[=`/\\\[\]-]))+|)" EXTRACT_MODIFIERS
+                           R"(-(?:[A-Za-z0-9]|F[0-9]{1,2})\b))"),
+     nullptr, 1, true, 0, nullptr, nullptr, hasChord},
 }};
 
 #undef EXTRACT_FILE_SUFFIXES
 #undef EXTRACT_DOMAINS
+#undef EXTRACT_MODIFIERS
 
 // Product names written with an inner capital: protected, but not code.
 constexpr std::array<std::string_view, 11> kBrands = {
@@ -458,7 +508,12 @@ void guardSpans(std::string_view text, Scratch& w) {
   if (text.empty()) return;
   Scan& sc = w.scan;
   scan(text, sc);
-  if (sc.have == 0) return;
+  // Rows that need no mark of the scan's look at the whole text instead.
+  if (sc.have == 0 && std::none_of(kGuards.begin(), kGuards.end(), [&](const Guard& row) {
+        return row.needs == 0 && row.mayMatch(text);
+      })) {
+    return;
+  }
   // Byte offsets to code points; only texts beyond ASCII need the map.
   std::optional<base::utf8::OffsetMap> runes;
   auto runeOf = [&](size_t b) -> int64_t {

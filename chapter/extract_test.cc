@@ -460,6 +460,17 @@ TEST(Extract, AddressesFileAndPackageNames) {
       {"Due 12/25/2024, or 3/4/5 at worst.", {}, {}},
       {"Meet me @ noon; the 50/50 split and TCP/IP stay.", {}, {}},
       {"It ended.The next one began.", {}, {}},
+      // Markup is a literal whole, brackets and all; menu paths, key
+      // chords and shortcodes too, as names rather than code.
+      {"Put it inside <x:item>, close it with </x:item> or <br/>, and see <a href=\"#top\">.",
+       {"<x:item>", "</x:item>", "<br/>", "<a href=\"#top\">"}, {}},
+      {"Write &amp; or &#160; or &#x2014; there.", {"&amp;", "&#160;", "&#x2014;"}, {}},
+      {"Choose File > Save As, then Edit > Find and Replace.", {}, {"File > Save As", "Edit > Find"}},
+      {"Open Help > User's Manual now.", {}, {"Help > User's Manual"}},
+      {"Press Ctrl+Shift+T or Cmd + K, then Ctrl-C and Alt+F4.", {}, {"Ctrl+Shift+T", "Cmd + K", "Ctrl-C", "Alt+F4"}},
+      {"Wrap it in [code] and [/code] or [gallery ids=\"1,2\"].", {}, {"[code]", "[/code]", "[gallery ids=\"1,2\"]"}},
+      // Their marks in English.
+      {"A Windows-based tool: if a < b and c > d, [t]hey say, AT&T; stays [emphasis added].", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -474,7 +485,9 @@ TEST(Extract, AddressesFileAndPackageNames) {
     protect.insert(protect.end(), code.begin(), code.end());
     std::sort(code.begin(), code.end(), [](const Span& a, const Span& b) { return a.Start < b.Start; });
     std::sort(protect.begin(), protect.end(), [](const Span& a, const Span& b) { return a.Start < b.Start; });
-    Both b = ExtractBoth(Body("Normal", TextRun(c.text)));
+    std::string escaped;
+    for (char ch : c.text) escaped += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : ch == '&' ? "&amp;" : std::string(1, ch);
+    Both b = ExtractBoth(Body("Normal", TextRun(escaped)));
     const Paragraph& p = b.classified.Paragraphs[0];
     EXPECT_EQ(p.Protected, protect);
     EXPECT_EQ(p.CodeShaped, code);
@@ -575,15 +588,34 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\b([a-z][a-z0-9]*(?:-[a-z0-9]+)+)\s+(?:package|packages|library|libraries|)"
                                 R"(module|modules|crate|crates|gem|gems|plugin|plugins|extension|extensions)\b)"),
        1, true, &english},
+      {base::Regex::MustCompile(R"(<(?:/?[A-Za-z_][\w:.-]*(?:\s[^<>]*)?/?|[!?][A-Za-z][^<>]*|!--[^<>]*--)>)"), 0, true},
+      {base::Regex::MustCompile(R"(&(?:[A-Za-z][A-Za-z0-9]+|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});)"), 0, true},
+      {base::Regex::MustCompile(R"(\[/?[A-Za-z][\w-]+(?:\s+[\w-]+=(?:"[^"\]]*"|'[^'\]]*'|[^\s\]]+))*\s*/?\])"), 0,
+       false},
+      {base::Regex::MustCompile(
+           R"(\b[A-Z][\w&-]*(?:\s?(?:>|\x{2192}|\x{25B8})\s?[A-Z][\w&-]*(?:['\x{2019}][a-z]+)?(?: [A-Z][\w&-]*(?:['\x{2019}][a-z]+)?)*\x{2026}?)+)"),
+       0, false},
+      {base::Regex::MustCompile(
+           R"((?:^|\W)((?:Ctrl|Ctl|Control|Alt|AltGr|Shift|Cmd|Command|Option|Opt|Win|Windows|Super|Meta|Fn|)"
+           "\u2318|\u2325|\u21E7|\u2303"
+           R"()(?:\s?\+\s?(?:(?:Ctrl|Ctl|Control|Alt|AltGr|Shift|Cmd|Command|Option|Opt|Win|Windows|Super|Meta|Fn|)"
+           "\u2318|\u2325|\u21E7|\u2303"
+           R"()|F[0-9]{1,2}\b|[A-Za-z0-9]+\b|[=`/\\\[\]-]))+|)"
+           R"((?:Ctrl|Ctl|Control|Alt|AltGr|Shift|Cmd|Command|Option|Opt|Win|Windows|Super|Meta|Fn|)"
+           "\u2318|\u2325|\u21E7|\u2303"
+           R"()-(?:[A-Za-z0-9]|F[0-9]{1,2})\b))"),
+       1, false},
   };
   const std::vector<std::string> brands = {"macOS", "iOS", "iPadOS", "watchOS", "tvOS", "visionOS",
                                            "iPhone", "iPad", "iMac", "iCloud", "eBay"};
   // Plain stretches longer than the skip's stride, so that marks fall at
-  // every offset within it and past its end.
+  // every offset within it and past its end. The pieces are XML: "&lt;"
+  // reads "<".
   const std::vector<std::string> alphabet = {
       "a", "b", "B", "Z", "_", "1", " ", "é", "`", ":", "/", "$", "(", ".", "-", "\\", "http", "://", "www",
       "iPhone", "eBay", "x", "lorem ipsum dolor sit amet ", "consecteturadipiscingelit", "@", "js", ".com",
-      "Node", "install ", " package", "well", "known", "a-b"};
+      "Node", "install ", " package", "well", "known", "a-b", "&lt;", "&gt;", "&amp;amp;", "&amp;", ";", "[", "]", "+", "Ctrl", "File",
+      " > ", "\u2192", "#"};
   std::mt19937 rng(11);
   std::vector<std::string> texts;
   std::string body;

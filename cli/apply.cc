@@ -55,6 +55,7 @@ struct applyReport {
   int64_t FormatsApplied = 0;
   int64_t FormatRunsChanged = 0;
   int64_t StylesApplied = 0;
+  std::vector<styleLeft> StylesLeft;  // what the house-style pass left for a person
   std::optional<int64_t> SpacingDefects;  // set whenever a spacing repair ran
   std::vector<docx::SpacingFix> SpacingFixes;
   std::vector<docx::SpacingLeft> SpacingLeft;  // runs of spaces the repair left
@@ -90,6 +91,7 @@ base::json::Value applyJSON(const applyReport& r) {
   v.SetIfNonZero("formatsApplied", r.FormatsApplied);
   v.SetIfNonZero("formatRunsChanged", r.FormatRunsChanged);
   v.SetIfNonZero("stylesApplied", r.StylesApplied);
+  if (!r.StylesLeft.empty()) v.Set("stylesLeft", base::json::Value::ArrayFrom(r.StylesLeft, styleLeftJSON));
   if (r.SpacingDefects) v.Set("spacingDefects", static_cast<long long>(*r.SpacingDefects));
   if (!r.SpacingFixes.empty()) v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
   if (!r.SpacingLeft.empty()) v.Set("spacingLeft", base::json::Value::ArrayFrom(r.SpacingLeft, spacingLeftJSON));
@@ -117,9 +119,23 @@ base::json::Value applyJSON(const applyReport& r) {
 }
 
 void writeApplyText(const IO& io, const applyReport& r) {
-  std::string b = base::Sprintf("%s written to %s, attributed to %q.\n", base::Counted(r.Applied, "tracked change"),
-                                r.Output, r.Author);
-  if (r.StylesApplied > 0) b += base::Sprintf("%s re-styled in the same pass.\n", base::Counted(r.StylesApplied, "paragraph"));
+  // The first line counts the edits alone: the passes below say what else
+  // went in as tracked changes, each under its own count.
+  std::string b =
+      r.Applied > 0
+          ? base::Sprintf("%s written to %s as tracked changes, attributed to %q.\n", base::Counted(r.Applied, "edit"),
+                          r.Output, r.Author)
+          : base::Sprintf("%s written, attributed to %q; it holds no edit of the list.\n", r.Output, r.Author);
+  if (r.StylesApplied > 0) {
+    b += base::Sprintf("%s re-styled in the same pass, as tracked style changes.\n",
+                       base::Counted(r.StylesApplied, "paragraph"));
+  }
+  if (!r.StylesLeft.empty()) {
+    b += base::Sprintf("%s left as %s for a person to decide:\n",
+                       base::Counted(r.StylesLeft.size(), "paragraph was", "paragraphs were"),
+                       base::Agree(r.StylesLeft.size(), "it is", "they are"));
+    writeStylesLeft(b, r.StylesLeft, "  ");
+  }
   if (!r.StylesRedefined.empty()) {
     std::string ids;
     for (const std::string& id : r.StylesRedefined) ids += (ids.empty() ? "" : ", ") + id;
@@ -139,14 +155,26 @@ void writeApplyText(const IO& io, const applyReport& r) {
     }
   }
   if (!r.FurnitureFormatting.empty()) {
-    int64_t runs = 0;
-    for (const docx::FurnitureStrip& f : r.FurnitureFormatting) runs += f.Runs;
+    // What came off, said as it was: a paragraph's own layout, its runs'
+    // formatting, or both.
+    int64_t runs = 0, layouts = 0;
+    for (const docx::FurnitureStrip& f : r.FurnitureFormatting) {
+      runs += f.Runs;
+      if (std::any_of(f.Properties.begin(), f.Properties.end(),
+                      [](const std::string& p) { return p.starts_with("paragraph "); })) {
+        ++layouts;
+      }
+    }
+    const int64_t n = static_cast<int64_t>(r.FurnitureFormatting.size());
+    std::string what;
+    if (layouts > 0) what = layouts == n ? "paragraph layout" : base::Sprintf("paragraph layout on %d of them", layouts);
+    if (runs > 0) what += (what.empty() ? "" : " and ") + base::Counted(runs, "run");
     b += base::Sprintf(
-        "%s had hand formatting cleared (%s, tracked); --json lists each "
+        "%s had hand formatting cleared (%stracked); --json lists each "
         "paragraph and what came off.\n",
-        base::Counted(r.FurnitureFormatting.size(), "re-styled furniture paragraph"), base::Counted(runs, "run"));
+        base::Counted(n, "re-styled furniture paragraph"), what.empty() ? what : what + ", ");
   }
-  if (r.DominantFontStripped) {
+  if (r.DominantFontStripped && r.DominantFontStripped->Runs > 0) {
     b += base::Sprintf(
         "The draft's hand-set base font (%s) was cleared from %s as tracked format revisions; the house styles "
         "now decide the look.\n",
@@ -375,6 +403,7 @@ int runApply(const IO& io, const Args& args) {
     for (const std::string& n : notes) note(io, "%s", n);
     if (!hs.ok()) return report(io, hs.error());
     rep.StylesApplied = hs->StylesApplied;
+    rep.StylesLeft = std::move(hs->Left);
     rep.StylesRedefined = std::move(hs->StylesRedefined);
     rep.FurnitureFormatting = std::move(hs->FurnitureFormatting);
     rep.DominantFontStripped = std::move(hs->DominantFontStripped);

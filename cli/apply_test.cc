@@ -117,8 +117,8 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
                              "\"comments\": [{\"pid\": 2, \"find\": \"needs a change\", \"text\": \"Check this.\"}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--author", "Ed"}), 1);
   EXPECT_EQ(out.str(),
-            "1 tracked change written to " + o +
-                ", attributed to \"Ed\".\n1 comment written, anchored to the text it quotes.\n\n1 edit was refused and not "
+            "1 edit written to " + o +
+                " as tracked changes, attributed to \"Ed\".\n1 comment written, anchored to the text it quotes.\n\n1 edit was refused and not "
                 "written:\n  paragraph 2 \u2014 find_missing: \"absent\" does not appear in paragraph 2; quote the "
                 "paragraph exactly\n    quoted: \"absent\"\n\nOpen the output in Word to review what was applied.\n")
       << out.str();
@@ -167,7 +167,7 @@ TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
                     "\"splits\": [{\"pid\": 2, \"items\": [\"absent\", \"also absent\"]}]"));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", "-"}), 0) << err.str();
   const std::string text = out.str();
-  EXPECT_EQ(text.rfind("1 tracked change written to " + o, 0), 0u) << text;
+  EXPECT_EQ(text.rfind("1 edit written to " + o + " as tracked changes", 0), 0u) << text;
   EXPECT_NE(text.find("  formatting change refused in paragraph 2 \u2014 unknown_format: "), std::string::npos) << text;
   EXPECT_NE(text.find("  split refused on paragraph 2 \u2014 "), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("No edits were refused.\n")) << text;
@@ -195,7 +195,7 @@ TEST_F(ApplyCommand, EmptyAuthorIsReportedAsGiven) {
       ASSERT_TRUE(rep.ok()) << out.str();
       EXPECT_EQ((*rep)["author"], "");
     } else {
-      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 tracked change written to " + o + ", attributed to \"\".");
+      EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "1 edit written to " + o + " as tracked changes, attributed to \"\".");
     }
     auto d = docx::Open(o);
     ASSERT_TRUE(d.ok());
@@ -687,9 +687,8 @@ TEST_F(ApplyCommand, StyleOverridesAloneOnlyRestyle) {
 
   // The text report names the restyle.
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << err.str();
-  EXPECT_EQ(out.str(), "0 tracked changes written to " + o +
-                           ", attributed to \"Tovrel CE\".\n3 paragraphs re-styled in the same pass.\nNo edits were "
-                           "refused.\n");
+  EXPECT_EQ(out.str(), o + " written, attributed to \"Tovrel CE\"; it holds no edit of the list.\n3 paragraphs "
+                           "re-styled in the same pass, as tracked style changes.\nNo edits were refused.\n");
 }
 
 TEST_F(ApplyCommand, TheHouseStylePass) {
@@ -705,7 +704,7 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   std::vector<std::string> keys;
   for (const auto& m : rep->items()) keys.push_back(m.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "output", "author", "applied", "rejected", "stylesApplied",
-                                            "spacingDefects", "spacingFixes", "stylesRedefined", "chapterFurniture",
+                                            "stylesLeft", "spacingDefects", "spacingFixes", "stylesRedefined", "chapterFurniture",
                                             "furnitureFormatting", "dominantFontStripped", "modernized",
                                             "paragraphHandCleared", "sectionsNormalized", "voice"}));
   EXPECT_EQ((*rep)["stylesApplied"], 3);
@@ -729,15 +728,18 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   // The text report, in its order.
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "1 tracked change written to " + o +
-                ", attributed to \"Tovrel CE\".\n"
-                "3 paragraphs re-styled in the same pass.\n"
+            "1 edit written to " + o +
+                " as tracked changes, attributed to \"Tovrel CE\".\n"
+                "3 paragraphs re-styled in the same pass, as tracked style changes.\n"
+                "1 paragraph was left as it is for a person to decide:\n"
+                "  paragraph 3 \u2014 \"Mine\" is not a house style and not a name the corpus maps\n"
+                "    \"Every table has two parts: a header row, a body.\"\n"
                 "  1 style definition rewritten to the house look: P-Regular.\n"
                 "  The manuscript arrived defining it differently; Word does not track a change to a definition.\n"
                 "The chapter opening was reshaped: \"3\" now sits in its own HS - ChapterNumber paragraph and "
                 "\"Getting Started\" in HS - ChapterTitle, all tracked.\n"
-                "2 re-styled furniture paragraphs had hand formatting cleared (2 runs, tracked); --json lists each "
-                "paragraph and what came off.\n"
+                "2 re-styled furniture paragraphs had hand formatting cleared (paragraph layout on 1 of them and 2 "
+                "runs, tracked); --json lists each paragraph and what came off.\n"
                 "The draft's hand-set base font (Georgia) was cleared from 1 run as tracked format revisions; the "
                 "house styles now decide the look.\n"
                 "1 re-styled paragraph had direct spacing, indents or justification cleared; the styles now decide "
@@ -757,6 +759,120 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
 
 // A paragraph with another editor's pending style revision keeps it: not
 // restyled, not counted, not stripped, and named in a note.
+// A list typed by hand among unstyled prose, one of its items in a style
+// the catalogue does not know, a possible heading, and a heading centred
+// by hand.
+std::string typedListDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      styledPara("Heading1", "Installing", "<w:jc w:val=\"center\"/>") +
+      para("Installing the tool takes a few steps, and each of them matters for what follows.") +
+      para("1. Download the archive from the site.") + styledPara("Compact", "2. Unpack it") +
+      para("3. Run the installer and follow every prompt it shows you on the way.") + para("Getting started") +
+      para("Then the tool is ready for its first real run on a chapter of the book, which is where we begin.")));
+}
+
+// The style pass names every paragraph it leaves, with its first words
+// and the reason, in the text and the JSON report; the items of a typed
+// list are left together, none restyled while one needs a person. Counts
+// say what was done: no edit is not "0 tracked changes", and a furniture
+// paragraph that lost only its layout is not "0 runs".
+TEST_F(ApplyCommand, TheStylePassNamesWhatItLeaves) {
+  const std::string in = write("in.docx", typedListDoc());
+  const std::string o = path("o.docx");
+  const std::string edits = write("e.json", editList(""));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["stylesApplied"], 3);
+  const std::string waits = "; but the items of that list keep one face, and paragraph 3 of it needs a person, so the "
+                            "list waits for a person, with \"P - Regular\" as the best guess";
+  const std::string item = "the paragraph is an item of a list typed by hand (\"1.\" to \"3.\"), with no style";
+  EXPECT_EQ((*rep)["stylesLeft"], base::json::Parse(R"([
+    {"pid": 2, "from": "", "to": "P-Regular", "reason": )" + clitest::JSONString(item + waits) + R"(,
+     "quote": "1. Download the archive from the site."},
+    {"pid": 3, "from": "Compact", "to": "P-Regular",
+     "reason": "\"Compact\" is not a house style and not a name the corpus maps", "quote": "2. Unpack it"},
+    {"pid": 4, "from": "", "to": "P-Regular", "reason": )" + clitest::JSONString(item + waits) + R"(,
+     "quote": "3. Run the installer and follow every prompt it shows you on\u2026"},
+    {"pid": 5, "from": "", "reason": "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may be a heading; the level needs a person",
+     "quote": "Getting started"}])")
+                                      .value());
+  EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"H1-Section", "P-Regular", "", "Compact", "", "", "P-Regular"}));
+
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            o + " written, attributed to \"Tovrel CE\"; it holds no edit of the list.\n"
+                "3 paragraphs re-styled in the same pass, as tracked style changes.\n"
+                "4 paragraphs were left as they are for a person to decide:\n"
+                "  paragraph 2 \u2014 " + item + waits + " (best guess: P-Regular)\n"
+                "    \"1. Download the archive from the site.\"\n"
+                "  paragraph 3 \u2014 \"Compact\" is not a house style and not a name the corpus maps (best guess: "
+                "P-Regular)\n"
+                "    \"2. Unpack it\"\n"
+                "  paragraph 4 \u2014 " + item + waits + " (best guess: P-Regular)\n"
+                "    \"3. Run the installer and follow every prompt it shows you on\u2026\"\n"
+                "  paragraph 5 \u2014 the paragraph is short, has no terminal punctuation, and is followed by prose, "
+                "so it may be a heading; the level needs a person\n"
+                "    \"Getting started\"\n"
+                "1 re-styled furniture paragraph had hand formatting cleared (paragraph layout, tracked); --json "
+                "lists each paragraph and what came off.\n"
+                "No edits were refused.\n");
+
+  // Review names the same paragraphs.
+  EXPECT_EQ(run({"review", "-i", in, "--json"}), 1) << err.str();
+  auto bundle = base::json::Parse(out.str());
+  ASSERT_TRUE(bundle.ok()) << out.str();
+  EXPECT_EQ((*bundle)["styles"]["needsAPerson"], 4);
+  EXPECT_EQ((*bundle)["styles"]["left"], (*rep)["stylesLeft"]);
+  EXPECT_EQ(run({"review", "-i", in}), 1) << err.str();
+  EXPECT_NE(out.str().find("  styles         5 unstyled, 3 to re-style, 4 need a person:\n"
+                           "    paragraph 2 \u2014 " + item + waits + " (best guess: P-Regular)\n"
+                           "      \"1. Download the archive from the site.\"\n"),
+            std::string::npos)
+      << out.str();
+
+  // With every item sure, the whole list is restyled.
+  const std::string sure = write(
+      "sure.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                       para("1. Download the archive from the site.") + para("2. Unpack it") +
+                       para("3. Run the installer and follow every prompt it shows you on the way."))));
+  EXPECT_EQ(run({"apply", "-i", sure, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["stylesApplied"], 3);
+  EXPECT_FALSE(rep->contains("stylesLeft"));
+  EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"P-Regular", "P-Regular", "P-Regular"}));
+}
+
+// The text view drops a space before a closing mark: "type a .)" reads
+// "type a.)". An edit of "a.)" takes that space with it, tracked, so that
+// accepting reads as the replacement says and rejecting gives the
+// original back; check-edit passes what apply writes.
+TEST_F(ApplyCommand, AnEditBesideAHiddenSpaceReadsAsItsReplacement) {
+  const std::string in = write(
+      "in.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                     para("When the prompt comes back at the end of the whole step, type a .)") +
+                     para("At the end of the sentence stands a full stop ."))));
+  const std::string o = path("o.docx");
+  const std::string edits =
+      write("e.json", editList(anEdit(0, "a.)", "a dot)") + ", " + anEdit(1, "stop.", "stop!")));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits}), 0) << out.str() << err.str();
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << out.str() << err.str();
+  EXPECT_EQ(bodyText(o), "When the prompt comes back at the end of the whole step, type a dot)\n"
+                         "At the end of the sentence stands a full stop!\n");
+  if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the written edit not read back";
+  // Read unsqueezed: a doubled space is the fault.
+  std::string accepted, rejected;
+  ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=accept --wrap=none -t plain '" + o + "'", accepted));
+  ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=reject --wrap=none -t plain '" + o + "'", rejected));
+  EXPECT_EQ(accepted, "When the prompt comes back at the end of the whole step, type a dot)\n\n"
+                      "At the end of the sentence stands a full stop!\n");
+  EXPECT_EQ(rejected, "When the prompt comes back at the end of the whole step, type a .)\n\n"
+                      "At the end of the sentence stands a full stop .\n");
+  const docx::testdoc::ClientTexts read = docx::testdoc::ReadWithClients(o, dir().string());
+  if (read.office) EXPECT_NE(read.office->find("type a "), std::string::npos) << *read.office;
+}
+
 TEST_F(ApplyCommand, AnotherEditorsStyleRevisionStands) {
   const std::string theirs =
       "<w:jc w:val=\"both\"/><w:pPrChange w:id=\"5\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:pPr/>"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/unicode.h"
 #include "chapter/housestyle.h"
 #include "chapter/styleplan.h"
 #include "cli/internal/batch.h"
@@ -142,6 +143,39 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
   return out;
 }
 
+std::vector<styleLeft> leftForAPerson(const chapter::StylePlan& plan, const std::map<int64_t, std::string>& overridden) {
+  std::vector<styleLeft> out;
+  for (const wordstyle::Decision& d : plan.Decisions) {
+    if ((d.Confident && !d.To.empty()) || overridden.count(d.Pid)) continue;
+    styleLeft l{d.Pid, d.From, d.To, d.Reason, ""};
+    // Planned paragraphs are the indexed ones, so a pid is its own place.
+    if (d.Pid >= 0 && size_t(d.Pid) < plan.Paragraphs.size()) {
+      l.Quote = truncateForDisplay(base::unicode::TrimSpace(plan.Paragraphs[size_t(d.Pid)].Text), 60);
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+base::json::Value styleLeftJSON(const styleLeft& l) {
+  base::json::Value v = base::json::Value::Object();
+  v.Set("pid", static_cast<long long>(l.Pid));
+  v.Set("from", l.From);
+  if (!l.To.empty()) v.Set("to", l.To);
+  v.Set("reason", l.Reason);
+  v.Set("quote", l.Quote);
+  return v;
+}
+
+void writeStylesLeft(std::string& b, const std::vector<styleLeft>& left, std::string_view indent) {
+  const std::string in(indent);
+  for (const styleLeft& l : left) {
+    b += in + base::Sprintf("paragraph %d \u2014 %s", l.Pid, l.Reason);
+    if (!l.To.empty()) b += base::Sprintf(" (best guess: %s)", l.To);
+    b += "\n" + in + base::Sprintf("  %q\n", l.Quote);
+  }
+}
+
 loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Chapter& ch,
                                           const houseStyleOptions& opts, std::vector<std::string>& notes) {
   auto catalog = houseCatalog();
@@ -173,9 +207,11 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
   };
   std::map<int64_t, std::string> unlisted;  // pid -> the style that keeps it unlisted
+  std::vector<styleLeft> left;
   if (opts.Restyle) {
     auto plan = chapter::PlanStyles(doc, cat);
     if (!plan.ok()) return failure("%v", plan.error());
+    left = leftForAPerson(*plan, overrides);
     for (const wordstyle::Decision& d : plan->Decisions) {
       if (!d.Confident || d.To.empty() || overrides.count(d.Pid)) continue;
       target(d.To);
@@ -201,6 +237,7 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   }
 
   houseStyleResult out;
+  out.Left = std::move(left);
   if (opts.Restyle) {
     auto installed = chapter::InstallHouseStyles(doc, cat, targets);
     if (!installed.ok()) return failure("%v", installed.error());

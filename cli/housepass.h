@@ -29,6 +29,7 @@
 #include "chapter/chapter.h"
 #include "chapter/editlist.h"
 #include "chapter/housestyle.h"
+#include "chapter/styleplan.h"
 #include "cli/frame.h"
 #include "docx/document.h"
 #include "docx/edit_types.h"
@@ -109,6 +110,30 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
                                               const std::vector<docx::StyleChange>& changes,
                                               const docx::RedlineOptions& stamp, bool stripFurniture);
 
+// A paragraph the style pass leaves for a person: the planner's decision
+// on it is not a confident restyle.
+struct styleLeft {
+  int64_t Pid = 0;
+  std::string From;    // its style id; empty for none
+  std::string To;      // the best guess; empty for none
+  std::string Reason;  // the planner's sentence
+  std::string Quote;   // its first words: the text, trimmed, cut to 60 code points and "…"
+};
+
+// The paragraphs of `plan` a person must decide, in pid order, those in
+// `overridden` (pids an edit list restyles itself) left out.
+std::vector<styleLeft> leftForAPerson(const chapter::StylePlan& plan,
+                                      const std::map<int64_t, std::string>& overridden = {});
+
+// The JSON form of a paragraph left: "pid", "from", "to" (left out when
+// there is no best guess), "reason", "quote", as the styles report writes
+// its decisions.
+base::json::Value styleLeftJSON(const styleLeft& l);
+
+// Appends one entry per paragraph left to `b`, each line after `indent`:
+// "paragraph 4 — reason (best guess: P-Regular)", then its quote under it.
+void writeStylesLeft(std::string& b, const std::vector<styleLeft>& left, std::string_view indent);
+
 // What the pass did; the apply report copies each field into its own.
 struct houseStyleResult {
   int64_t StylesApplied = 0;
@@ -120,6 +145,7 @@ struct houseStyleResult {
   bool Modernized = false;                                   // with Restyle
   int64_t ParagraphHandCleared = 0;                          // with Restyle
   int64_t SectionsNormalized = 0;                            // with Restyle
+  std::vector<styleLeft> Left;                               // with Restyle: what a person must decide
 };
 
 // The settings of one pass.

@@ -16,6 +16,7 @@
 #include "chapter/editlist.h"
 #include "chapter/styleplan.h"
 #include "cli/commands.h"
+#include "cli/housepass.h"
 #include "cli/load.h"
 #include "cli/report_lint.h"
 #include "docx/comments.h"
@@ -37,6 +38,7 @@ struct reviewStyles {
   int64_t Unstyled = 0;      // no paragraph style, and some text
   int64_t ToRestyle = 0;     // the planner would re-style with confidence
   int64_t NeedsAPerson = 0;  // the planner has a decision a person must take
+  std::vector<styleLeft> Left;  // those paragraphs, in pid order
 };
 
 // The bundle. JSON keys in field order (see bundleJSON).
@@ -75,6 +77,7 @@ base::json::Value bundleJSON(const review& r) {
     s.Set("unstyled", r.Styles->Unstyled);
     s.Set("toRestyle", r.Styles->ToRestyle);
     s.Set("needsAPerson", r.Styles->NeedsAPerson);
+    s.Set("left", base::json::Value::ArrayFrom(r.Styles->Left, styleLeftJSON));
     v.Set("styles", std::move(s));
   }
   // null, not [], when nothing is mechanical.
@@ -138,12 +141,10 @@ std::optional<reviewStyles> reviewStyleState(docx::Document& doc) {
     if (p.Style.empty() && !blankText(p.Text)) ++s.Unstyled;
   }
   for (const wordstyle::Decision& d : plan->Decisions) {
-    if (d.Confident && !d.To.empty()) {
-      ++s.ToRestyle;
-    } else {
-      ++s.NeedsAPerson;
-    }
+    if (d.Confident && !d.To.empty()) ++s.ToRestyle;
   }
+  s.Left = leftForAPerson(*plan);
+  s.NeedsAPerson = static_cast<int64_t>(s.Left.size());
   return s;
 }
 
@@ -166,8 +167,10 @@ void printReview(const IO& io, const std::string& chapterPath, const std::string
     b += base::Sprintf("  comments       %d already in the document, from an earlier reviewer\n", r.Comments);
   }
   if (r.Styles) {
-    b += base::Sprintf("  styles         %d unstyled, %d to re-style, %s\n", r.Styles->Unstyled, r.Styles->ToRestyle,
-                       base::Counted(r.Styles->NeedsAPerson, "needs a person", "need a person"));
+    b += base::Sprintf("  styles         %d unstyled, %d to re-style, %s%s\n", r.Styles->Unstyled, r.Styles->ToRestyle,
+                       base::Counted(r.Styles->NeedsAPerson, "needs a person", "need a person"),
+                       r.Styles->Left.empty() ? "" : ":");
+    writeStylesLeft(b, r.Styles->Left, "    ");
   }
   for (const std::string& note : r.Blocking) b += base::Sprintf("\n  ! %s\n", note);
   b += "\n" + ruleSummaryTable(r.ByRule, kShownRules);

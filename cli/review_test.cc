@@ -104,7 +104,9 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  findings       1 error, 7 warnings, 6 advice",
           "  mechanical     1 fix needing no judgement",
           "  comments       1 already in the document, from an earlier reviewer",
-          "  styles         0 unstyled, 29 to re-style, 3 need a person",
+          "  styles         0 unstyled, 29 to re-style, 3 need a person:",
+          "    paragraph 20 — \"List Number\" is not a house style and not a name the corpus maps",
+          "      \"Load the file and count the rows.\"",
           "  ! this document already carries 1 comment, by R. Editor" + base::Sprintf(kOneCommentTail, in),
           "  ! this document already carries tracked changes, which apply will not write over unless told how. "
           "Resolve them in Word; or pass `--accept` to `apply`, which accepts them in the same pass — every "
@@ -157,8 +159,10 @@ TEST_F(ReviewCommand, SideFilesAndBundleFile) {
                                       "zororWords", "suggestedBudget", "existingComments", "blocking", "findings",
                                       "byRule", "styles", "mechanical"}));
   EXPECT_NE(json.find("\"sourceSha256\": \"" + loaded->SourceSHA256 + "\""), std::string::npos);
-  EXPECT_NE(json.find("\"styles\": {\n    \"unstyled\": 0,\n    \"toRestyle\": 29,\n    \"needsAPerson\": 3\n  }"),
-            std::string::npos);
+  EXPECT_NE(json.find("\"styles\": {\n    \"unstyled\": 0,\n    \"toRestyle\": 29,\n    \"needsAPerson\": 3,\n"
+                      "    \"left\": [\n      {\n        \"pid\": 20,"),
+            std::string::npos)
+      << json;
   EXPECT_TRUE(base::json::Parse(json).ok());
 
   // The same bundle on standard output with --json.

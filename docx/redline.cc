@@ -897,6 +897,23 @@ pugi::xml_node holderOf(const xml::NodeReader& read, std::string_view prefix, co
 pugi::xml_node plainNeighbour(const Document& d, const std::vector<runeRef>& raw, int64_t q, bool after);
 base::Error placeOutside(Document& d, const ParagraphXML& p, pugi::xml_node holder, bool after, pugi::xml_node n);
 
+// The start of a write whose raw range starts at `from`, view position
+// `s`: before a closing mark the view drops the spaces in front of it
+// ("type a .)" reads "type a.)"), and a write that starts at the mark takes
+// those spaces too, tracked, so that the paragraph reads as the
+// replacement says once the change is accepted. Only plain spaces of the
+// text go; a tab or break, or protected white space, stays.
+int64_t withHiddenSpace(const textMap& m, int64_t s, int64_t from) {
+  if (s <= 0 || size_t(s) >= m.idx.size() + 1) return from;
+  const int64_t before = m.idx[size_t(s - 1)];
+  if (before + 1 >= from || whiteRune(m.raw[size_t(before)].ch)) return from;
+  for (int64_t k = before + 1; k < from; ++k) {
+    const runeRef& r = m.raw[size_t(k)];
+    if (r.ch != U' ' || r.isProtected) return from;
+  }
+  return before + 1;
+}
+
 // splice on a live map: places `e` by the map's view positions and
 // leaves the map holding the characters in front of it. New text goes
 // with the first stretch of the span that is not inside a hyperlink or
@@ -919,7 +936,7 @@ base::Error spliceLive(const ParagraphXML& p, const RedlineOptions& o, scratch& 
   }
   textMap& m = lm.m;
   if (!r) return base::Errorf("span %v does not fall inside this paragraph's text", SpanText(e.Span));
-  const int64_t from = r->Start, to = r->End;
+  const int64_t from = withHiddenSpace(m, e.Span.Start, r->Start), to = r->End;
   if (to > int64_t(m.raw.size())) return base::Errorf("span %v runs past the end of this paragraph", SpanText(e.Span));
   if (from >= to) return base::Errorf("span %v maps to no text nodes", SpanText(e.Span));
   const std::string_view prefix = wdoc(d).wPrefix();

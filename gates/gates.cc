@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -275,7 +276,22 @@ finding findProtected(const chapter::Paragraph& p, const chapter::Span& span, co
                                  "or none of it",
                                  cutRunes(text, kProtectedShown)));
     }
-    if (base::unicode::TrimSpace(text).empty() || preserves(replace, text)) continue;
+    if (base::unicode::TrimSpace(text).empty()) continue;
+    if (preserves(replace, text)) {
+      // Carried through, but perhaps with new characters run into it
+      // ("<x:item>" to "<x:item>>", "myFunc" to "myFunc2"): another
+      // literal, though it holds the old one.
+      const std::u32string runes = base::utf8::Decode(p.Text);
+      const char32_t before = prot.Start > 0 && size_t(prot.Start) <= runes.size() ? runes[size_t(prot.Start - 1)] : 0;
+      const char32_t after = size_t(prot.End) < runes.size() ? runes[size_t(prot.End)] : 0;
+      if (!standsApart(replace, text, before, after)) {
+        return fault(base::Sprintf("the replacement runs new characters into %q, which makes another literal of it; "
+                                   "code, identifiers and links may be edited around but never altered, so leave a "
+                                   "space or the punctuation it had beside it",
+                                   cutRunes(text, kProtectedShown)));
+      }
+      continue;
+    }
     // A product name respelled to its canonical form may pass through
     // protected text (a link or identifier that carries the name).
     if (sanctionedRename(p.Slice(span), replace)) continue;
@@ -332,6 +348,44 @@ CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& spa
                            const std::string& replace) {
   finding f = findProtected(p, span, replace);
   return {"protected_span", f.pass, std::move(f.detail)};
+}
+
+namespace {
+
+// Characters that run into a literal and make another: beside it they
+// belong to it ("myFunc2", "<x:item>>", "/usr/bin/"). A full stop or a
+// colon does only before a word character ("setup.py.bak"); other
+// punctuation and white space stand apart.
+bool joins(char32_t c, char32_t beyond, bool afterIt) {
+  if (c == 0 || c >= 0x80) return false;
+  if (std::isalnum(int(c)) || c == '_') return true;
+  if (std::string_view("<>/\\@$#&=+~*[]{}|^%-").find(char(c)) != std::string_view::npos) return true;
+  if (afterIt && c == '(') return true;
+  if (c == '.' || c == ':') return afterIt ? beyond < 0x80 && (std::isalnum(int(beyond)) || beyond == '_') : true;
+  return false;
+}
+
+// True when some occurrence of `want` in `text` has no new character run
+// into it: each neighbour joins nothing, or is the one the literal had
+// beside it in the paragraph (`before`, `after`; 0 for none).
+bool apartIn(std::u32string_view text, std::u32string_view want, char32_t before, char32_t after) {
+  for (size_t at = text.find(want); at != std::u32string_view::npos; at = text.find(want, at + 1)) {
+    const size_t end = at + want.size();
+    const char32_t b = at > 0 ? text[at - 1] : 0, a = end < text.size() ? text[end] : 0;
+    const char32_t beyond = end + 1 < text.size() ? text[end + 1] : 0;
+    if ((b == before || !joins(b, 0, false)) && (a == after || !joins(a, beyond, true))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool standsApart(std::string_view replacement, std::string_view protectedText, char32_t before, char32_t after) {
+  const std::string_view want = base::unicode::TrimSpace(protectedText);
+  if (want.empty()) return true;
+  if (apartIn(base::utf8::Decode(replacement), base::utf8::Decode(want), before, after)) return true;
+  return apartIn(base::utf8::Decode(chapter::NormalizeQuery(replacement)),
+                 base::utf8::Decode(chapter::NormalizeQuery(want)), before, after);
 }
 
 bool preserves(std::string_view replacement, std::string_view protectedText) {

@@ -324,6 +324,47 @@ TEST(CheckProtected, FirstFailingSpanDecidesAndBlankSpansPass) {
         "comment instead (the edit list's \"comments\": {\"pid\", \"find\", \"text\"})"));
 }
 
+// A literal carried through with new characters run into it is another
+// literal: refused, while punctuation, white space and what stood beside
+// it before may stand beside it still.
+TEST(CheckProtected, NothingNewRunsIntoALiteral) {
+  // "Put it inside <x:item>, then call myFunc." with "<x:item>" at
+  // [14, 22) and "myFunc" at [34, 40) protected.
+  const chapter::Paragraph p =
+      para(0, "P", "Put it inside <x:item>, then call myFunc.", true, "", {{14, 22}, {34, 40}});
+  const std::string joined =
+      "the replacement runs new characters into \"<x:item>\", which makes another literal of it; code, identifiers "
+      "and links may be edited around but never altered, so leave a space or the punctuation it had beside it";
+  struct Case {
+    chapter::Span span;
+    std::string replace;
+    bool pass;
+  } cases[] = {
+      {{14, 22}, "<x:item>>", false},
+      {{14, 22}, "<<x:item>", false},
+      {{14, 22}, "x<x:item>", false},
+      {{14, 23}, "<x:item>/,", false},
+      {{14, 23}, "<x:item>;", true},           // other punctuation stands apart
+      {{14, 23}, "<x:item>,", true},           // what stood beside it
+      {{14, 22}, "the <x:item> element", true},
+      {{14, 22}, "<x:item>.", true},           // a full stop ends a sentence
+      {{14, 22}, "<x:item>.x", false},         // but not before a word character
+      {{14, 22}, "<x:item>> or <x:item>", true},  // one occurrence stands apart
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replace);
+    const CheckResult got = checkProtected(p, c.span, c.replace);
+    EXPECT_EQ(got.Pass, c.pass) << got.Detail;
+    if (!c.pass) EXPECT_EQ(got.Detail, joined);
+  }
+  const std::string call =
+      "the replacement runs new characters into \"myFunc\", which makes another literal of it; code, identifiers "
+      "and links may be edited around but never altered, so leave a space or the punctuation it had beside it";
+  EXPECT_EQ(checkProtected(p, {34, 40}, "myFunc2"), failed("protected_span", call));
+  EXPECT_EQ(checkProtected(p, {34, 40}, "myFunc()"), failed("protected_span", call));
+  EXPECT_EQ(checkProtected(p, {29, 41}, "call myFunc!"), pass("protected_span"));
+}
+
 TEST(Preserves, Table) {
   struct Case {
     std::string replacement, prot;

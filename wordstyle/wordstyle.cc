@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 
 #include "base/format.h"
@@ -51,6 +52,28 @@ const base::Regex& terminalMark() {
   static const base::Regex re = base::Regex::MustCompile(R"re([.!?]("|”)?$)re");
   return re;
 }
+
+// A text made wholly of markup: it opens and closes with a tag, and
+// between its tags stands only text without angle brackets
+// ("<enableRemoteLogging>false</enableRemoteLogging>", "<br/>").
+const base::Regex& markupLine() {
+  static const base::Regex re = base::Regex::MustCompile(
+      R"re(^<(?:/?[A-Za-z_][\w:.-]*(?:\s[^<>]*)?/?|[!?][A-Za-z][^<>]*|!--[^<>]*--)>)re"
+      R"re((?:[^<>]*<(?:/?[A-Za-z_][\w:.-]*(?:\s[^<>]*)?/?|[!?][A-Za-z][^<>]*|!--[^<>]*--)>)*$)re");
+  return re;
+}
+// The number, letter or bullet an author typed at the start of a list
+// item: "1. ", "2) ", "(3) ", "a. ", "B) ", "• ", "- ", "* ".
+const base::Regex& typedMarker() {
+  static const base::Regex re = base::Regex::MustCompile(
+      R"re(^(?:([0-9]{1,3})([.)])|\(([0-9]{1,3})\)|([A-Za-z])([.)])|([\x{2022}\x{25E6}\x{25AA}\x{2023}\x{2013}*-]))\s+\S)re");
+  return re;
+}
+
+const char kTypedItem[] = "the paragraph is an item of a list typed by hand";
+const char kHeadingDoubt[] =
+    "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may be a heading; the level "
+    "needs a person";
 
 // Lower case, letters (any script) and decimal digits only.
 std::string squash(std::string_view s) {
@@ -413,8 +436,8 @@ std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
   return d;
 }
 
-std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs, size_t i,
-                                        StyledDecisions& styled) const {
+std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs, size_t i, StyledDecisions& styled,
+                                        std::string_view typedList) const {
   const Paragraph& p = paragraphs[i];
   const std::string_view t = base::unicode::TrimSpace(p.Text);
   if (t.empty() && !p.HasDrawing) return std::nullopt;
@@ -470,6 +493,7 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
         "person");
   }
   if (captionNumber().Match(t)) return kind("caption", "the paragraph opens with a figure or table number");
+  if (markupLine().Match(t)) return kind("code", "the paragraph's whole text is markup");
   if (looksLikeCode(t)) {
     return kind("code", "the paragraph reads as a command or code rather than a sentence");
   }
@@ -488,12 +512,217 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
       return d;
     }
   }
-  if (looksLikeHeading(paragraphs, i)) {
-    return unsure(
-        "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may "
-        "be a heading; the level needs a person");
+  // An item of a typed list is an item, whatever follows it.
+  if (!typedList.empty()) {
+    return kind("zoror", base::Sprintf("%s (%s), with no style", kTypedItem, typedList));
   }
+  if (looksLikeHeading(paragraphs, i)) return unsure(kHeadingDoubt);
   return kind("zoror", "the paragraph is a sentence with no style");
+}
+
+namespace {
+
+// One item's typed marker, read by typedMarker: its kind (1 a number, 2 a
+// letter, 3 a bullet), its value (the number, the letter or the bullet's
+// code point), the mark after it and the marker as typed.
+struct marker {
+  int kind = 0;
+  int64_t value = 0;
+  std::string mark;
+  std::string text;
+};
+
+std::optional<marker> markerOf(std::string_view t) {
+  std::optional<std::vector<base::ByteSpan>> found = typedMarker().FindSubmatch(t);
+  if (!found) return std::nullopt;
+  const std::vector<base::ByteSpan>& g = *found;
+  auto part = [&](size_t k) { return t.substr(g[k].start, g[k].size()); };
+  marker m;
+  if (g[1].matched()) {
+    m = {1, std::stoll(std::string(part(1))), std::string(part(2)), ""};
+  } else if (g[3].matched()) {
+    m = {1, std::stoll(std::string(part(3))), "()", ""};
+  } else if (g[4].matched()) {
+    m = {2, int64_t(part(4)[0]), std::string(part(5)), ""};
+  } else {
+    m = {3, int64_t(base::utf8::DecodeAt(part(6), 0).rune), "", ""};
+  }
+  const size_t end = g[6].matched() ? g[6].end : g[2].matched() ? g[2].end : g[5].matched() ? g[5].end : g[3].end + 1;
+  m.text = std::string(t.substr(0, end));
+  return m;
+}
+
+// True when `b` is the item that follows `a` in one typed list.
+bool follows(const marker& a, const marker& b) {
+  if (a.kind != b.kind || a.mark != b.mark) return false;
+  if (a.kind == 3) return a.value == b.value;
+  // A letter list keeps its case.
+  if (a.kind == 2 && std::isupper(int(a.value)) != std::isupper(int(b.value))) return false;
+  return b.value == a.value + 1;
+}
+
+}  // namespace
+
+std::vector<std::vector<size_t>> Catalog::typedLists(const std::vector<Paragraph>& paragraphs) {
+  std::vector<std::vector<size_t>> lists;
+  std::vector<size_t> run;
+  std::optional<marker> last;
+  auto close = [&] {
+    if (run.size() >= 2) lists.push_back(run);
+    run.clear();
+    last.reset();
+  };
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    const Paragraph& p = paragraphs[i];
+    const std::string_view t = base::unicode::TrimSpace(p.Text);
+    // Blank lines between items leave the list whole.
+    if (t.empty() && !p.HasDrawing) continue;
+    // Word's own lists and the cells of tables are judged as such.
+    std::optional<marker> m;
+    if (!p.Numbered && !p.Bulleted && !p.Continuation && p.Table == 0) m = markerOf(t);
+    if (!m) {
+      close();
+      continue;
+    }
+    if (!last || !follows(*last, *m)) close();
+    run.push_back(i);
+    last = m;
+  }
+  close();
+  return lists;
+}
+
+void Catalog::codeAmongCode(const std::vector<Paragraph>& paragraphs,
+                            std::vector<std::optional<Decision>>& decisions) const {
+  const std::optional<std::string> code = firstOf("code");
+  if (!code) return;
+  auto kindOf = [&](std::string_view id) -> std::string_view {
+    const Style* s = ByID(id);
+    return s ? std::string_view(s->Kind) : std::string_view();
+  };
+  // Read as prose: planned to running text, or, without a style, held
+  // back as a possible heading.
+  auto readsAsProse = [&](size_t i) {
+    const std::optional<Decision>& d = decisions[i];
+    if (!d) return false;
+    if (d->Confident) return !d->To.empty() && kindOf(d->To) == "zoror";
+    return paragraphs[i].Style.empty() && d->Reason == kHeadingDoubt;
+  };
+  auto readsAsCode = [&](size_t i) {
+    const std::optional<Decision>& d = decisions[i];
+    if (d) return d->Confident && !d->To.empty() && kindOf(d->To) == "code";
+    return kindOf(paragraphs[i].Style) == "code";
+  };
+  auto blank = [&](size_t i) {
+    return base::unicode::TrimSpace(paragraphs[i].Text).empty() && !paragraphs[i].HasDrawing;
+  };
+  auto toCode = [&](size_t i, const char* reason) {
+    Decision d;
+    d.Pid = paragraphs[i].Pid;
+    d.From = paragraphs[i].Style;
+    d.To = *code;
+    d.Reason = reason;
+    d.Confident = true;
+    decisions[i] = std::move(d);
+  };
+  // A styled line of markup alone is code as an unstyled one is.
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    if (!paragraphs[i].Style.empty() && readsAsProse(i) &&
+        markupLine().Match(base::unicode::TrimSpace(paragraphs[i].Text))) {
+      toCode(i, "the paragraph's whole text is markup");
+    }
+  }
+  // Lines that read as prose but have the shape of code, standing
+  // between code lines, are lines of the same listing.
+  // A line of many words that ends as a sentence or a lead-in does, or
+  // opens as a sentence does, is prose however many brackets it holds
+  // ("When you wish to install it (from unstable), you issue:").
+  auto codeShaped = [&](size_t i) {
+    const std::string_view t = base::unicode::TrimSpace(paragraphs[i].Text);
+    if (countBlanks(t) > 6 && (terminalMark().Match(t) || t.back() == ':' ||
+                               (t.size() > 1 && std::isupper(static_cast<unsigned char>(t[0])) &&
+                                std::islower(static_cast<unsigned char>(t[1]))))) {
+      return false;
+    }
+    return codeToken().Match(t);
+  };
+  for (size_t i = 0; i < paragraphs.size();) {
+    if (blank(i) || !readsAsCode(i)) {
+      ++i;
+      continue;
+    }
+    // From code line i, the next lines that read as prose in code's shape,
+    // blank lines passed over, up to the next line that is not one.
+    std::vector<size_t> between;
+    size_t j = i + 1;
+    for (; j < paragraphs.size(); ++j) {
+      if (blank(j)) continue;
+      if (!readsAsProse(j) || !codeShaped(j)) break;
+      between.push_back(j);
+    }
+    if (!between.empty() && j < paragraphs.size() && readsAsCode(j)) {
+      for (size_t k : between) toCode(k, "the line stands between code lines and has the shape of code");
+    }
+    i = j;
+  }
+}
+
+void Catalog::oneFacePerTypedList(const std::vector<std::vector<size_t>>& lists,
+                                  const std::vector<std::string>& labels,
+                                  std::vector<std::optional<Decision>>& decisions) const {
+  // Code keeps the face that makes it code, in a list as in a table.
+  auto isCode = [&](const std::optional<Decision>& d) {
+    const Style* s = d && !d->To.empty() ? ByID(d->To) : nullptr;
+    return s && s->Kind == "code";
+  };
+  for (const std::vector<size_t>& items : lists) {
+    // The style the items would take, by how many would take it.
+    std::map<std::string, size_t> votes;
+    const Decision* unsure = nullptr;
+    bool differ = false;
+    std::string first;
+    for (size_t i : items) {
+      const std::optional<Decision>& d = decisions[i];
+      if (!d || isCode(d)) continue;
+      if (!d->Confident && !unsure) unsure = &*d;
+      if (!d->To.empty()) {
+        if (first.empty()) first = d->To;
+        differ = differ || d->To != first;
+        ++votes[d->To];
+      }
+    }
+    if (!unsure && !differ) continue;
+    std::string guess = first;
+    size_t most = 0;
+    for (size_t i : items) {
+      const std::optional<Decision>& d = decisions[i];
+      if (d && !isCode(d) && !d->To.empty() && votes[d->To] > most) {
+        most = votes[d->To];
+        guess = d->To;
+      }
+    }
+    if (guess.empty()) guess = firstOf("zoror").value_or("");
+    const std::string why =
+        unsure ? base::Sprintf("paragraph %d of it needs a person", unsure->Pid)
+               : std::string("its items would take different styles");
+    for (size_t i : items) {
+      std::optional<Decision>& d = decisions[i];
+      if (!d || isCode(d)) continue;
+      if (d->Confident) {
+        d->Confident = false;
+        d->Unlisted = false;
+        // The reason of an unstyled item names its list already.
+        const std::string list = d->Reason.starts_with(kTypedItem)
+                                     ? std::string("; but the items of that list keep one face")
+                                     : base::Sprintf("; but it is an item of a list typed by hand (%s), whose items "
+                                                     "keep one face",
+                                                     labels[i]);
+        d->Reason += base::Sprintf("%s, and %s, so the list waits for a person, with %q as the best guess", list, why,
+                                   name(guess));
+      }
+      if (d->To.empty()) d->To = guess;
+    }
+  }
 }
 
 void Catalog::oneFacePerTable(const std::vector<Paragraph>& paragraphs,
@@ -564,10 +793,22 @@ std::vector<Decision> Catalog::Plan(const std::vector<Paragraph>& paragraphs) co
   std::vector<std::optional<Decision>> decisions(paragraphs.size());
   StyledDecisions styled;
   bool tables = false;
+  // The items of a list typed by hand, each named by the list's first and
+  // last markers.
+  const std::vector<std::vector<size_t>> lists = typedLists(paragraphs);
+  std::vector<std::string> listOf(paragraphs.size());
+  for (const std::vector<size_t>& items : lists) {
+    const std::string label =
+        base::Sprintf("%q to %q", markerOf(base::unicode::TrimSpace(paragraphs[items.front()].Text))->text,
+                      markerOf(base::unicode::TrimSpace(paragraphs[items.back()].Text))->text);
+    for (size_t i : items) listOf[i] = label;
+  }
   for (size_t i = 0; i < paragraphs.size(); ++i) {
-    decisions[i] = decide(paragraphs, i, styled);
+    decisions[i] = decide(paragraphs, i, styled, listOf[i]);
     tables = tables || paragraphs[i].Table != 0;
   }
+  codeAmongCode(paragraphs, decisions);
+  if (!lists.empty()) oneFacePerTypedList(lists, listOf, decisions);
   if (tables) oneFacePerTable(paragraphs, decisions);
   std::vector<Decision> out;
   for (size_t i = 0; i < paragraphs.size(); ++i) {

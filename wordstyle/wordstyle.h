@@ -186,8 +186,26 @@ class Catalog {
   // numbers nor bullets: the first prose style based on a list style.
   std::optional<std::string> continuation() const;
   std::optional<Decision> decideStyled(const Paragraph& p) const;
-  std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i,
-                                 StyledDecisions& styled) const;
+  // `typedList` names the typed list the paragraph is an item of (its
+  // first and last markers), empty when none.
+  std::optional<Decision> decide(const std::vector<Paragraph>& paragraphs, size_t i, StyledDecisions& styled,
+                                 std::string_view typedList) const;
+  // The lists typed by hand: runs of two or more paragraphs, blank ones
+  // passed over, each opening with the marker that follows the one before
+  // it ("1." then "2.", "a)" then "b)", a bullet then the same bullet);
+  // paragraphs Word lists and table cells take no part. Each list is its
+  // paragraphs' places, in order.
+  static std::vector<std::vector<size_t>> typedLists(const std::vector<Paragraph>& paragraphs);
+  // Makes code of what reads as prose among code: a styled paragraph whose
+  // whole text is markup, and lines in the shape of code that stand
+  // between two code lines.
+  void codeAmongCode(const std::vector<Paragraph>& paragraphs, std::vector<std::optional<Decision>>& decisions) const;
+  // Brings the items of each typed list to one face: where any item needs
+  // a person, or the items would take different styles, none is restyled,
+  // the commonest target the best guess for all.
+  // `labels` names, by place, the list each item is in.
+  void oneFacePerTypedList(const std::vector<std::vector<size_t>>& lists, const std::vector<std::string>& labels,
+                           std::vector<std::optional<Decision>>& decisions) const;
   // Brings the decisions on the paragraphs of each table to one face (see
   // Plan); `decisions` holds one entry per paragraph.
   void oneFacePerTable(const std::vector<Paragraph>& paragraphs,

@@ -444,6 +444,129 @@ TEST(StylePlan, TheCellsOfATableKeepOneFace) {
   for (const PlanCase& c : cases) expectPlan(c);
 }
 
+// The items of a list typed by hand are items, not headings, and keep one
+// face as the cells of a table do: all restyled when the planner is sure
+// of every one, none when any needs a person.
+TEST(StylePlan, TheItemsOfATypedListKeepOneFace) {
+  const std::string longer = "A paragraph of prose that is longer than any item of the list here.";
+  const std::string item13 = "the paragraph is an item of a list typed by hand (\"1.\" to \"3.\"), with no style";
+  const std::string waits = "; but the items of that list keep one face, and paragraph 1 of it needs a person, so the "
+                            "list waits for a person, with \"P - Regular\" as the best guess";
+  const PlanCase cases[] = {
+      // "2. Unpack it" is short, unpunctuated and followed by a longer
+      // paragraph: alone it might be a heading, as an item it is not.
+      {"a typed list the planner is sure of",
+       {para(0, "1. Download the archive."), para(1, "2. Unpack it"), para(2, ""), para(3, "3. Run " + longer),
+        para(4, longer)},
+       {{0, "", "P-Regular", item13, true},
+        {1, "", "P-Regular", item13, true},
+        {3, "", "P-Regular", item13, true},
+        {4, "", "P-Regular", kProse, true}}},
+      {"an item that needs a person holds back the whole list",
+       {para(0, "1. Download the archive."), para(1, "2. Unpack it", "Compact"), para(2, "3. Run " + longer)},
+       {{0, "", "P-Regular", item13 + waits, false},
+        {1, "Compact", "P-Regular", "\"Compact\" is not a house style and not a name the corpus maps", false},
+        {2, "", "P-Regular", item13 + waits, false}}},
+      {"a styled item names its list when it waits",
+       {para(0, "a) Download the archive.", "Normal", "Normal"), para(1, "b) Unpack it", "Compact")},
+       {{0, "Normal", "P-Regular",
+         "\"Normal\" is the house style \"P - Regular\" under another name; but it is an item of a list typed by hand "
+         "(\"a)\" to \"b)\"), whose items keep one face, and paragraph 1 of it needs a person, so the list waits for a "
+         "person, with \"P - Regular\" as the best guess",
+         false},
+        {1, "Compact", "P-Regular", "\"Compact\" is not a house style and not a name the corpus maps", false}}},
+      {"bullets typed by hand",
+       {para(0, "\u2022 Milk"), para(1, "\u2022 Eggs"), para(2, longer)},
+       {{0, "", "P-Regular",
+         "the paragraph is an item of a list typed by hand (\"\u2022\" to \"\u2022\"), with no style", true},
+        {1, "", "P-Regular",
+         "the paragraph is an item of a list typed by hand (\"\u2022\" to \"\u2022\"), with no style", true},
+        {2, "", "P-Regular", kProse, true}}},
+      // Markers out of sequence, or a single one, make no list: "1. Setup"
+      // alone may be a numbered heading.
+      {"markers that do not follow one another",
+       {para(0, "1. Setup"), para(1, longer), para(2, "3. Wrap up"), para(3, "5. Tidy"), para(4, longer)},
+       {{0, "", "", kUnsureHeading, false},
+        {1, "", "P-Regular", kProse, true},
+        {2, "", "P-Regular", kProse, true},
+        {3, "", "", kUnsureHeading, false},
+        {4, "", "P-Regular", kProse, true}}},
+      // Code in a typed list keeps its face and holds back nothing.
+      {"code among the items",
+       {para(0, "1. Download the archive."), para(1, "2. x = compute(a, b);"), para(2, "3. Run " + longer)},
+       {{0, "", "P-Regular", item13, true},
+        {1, "", "SC-Source", kCode, true},
+        {2, "", "P-Regular", item13, true}}},
+      // Word's own numbering makes an item of its own kind.
+      {"items Word numbers are no typed list",
+       {item(para(0, "1. One"), true), item(para(1, "2. Two"), true)},
+       {{0, "", "L-Numbers", "Word is numbering this paragraph", true},
+        {1, "", "L-Numbers", "Word is numbering this paragraph", true}}},
+  };
+  for (const PlanCase& c : cases) expectPlan(c);
+}
+
+// Markup and code among code: a paragraph that is markup throughout is
+// code, and so is a line of code's shape between two code lines, however
+// long it is or however it is styled as running text.
+TEST(StylePlan, CodeAmongCode) {
+  const char kMarkup[] = "the paragraph's whole text is markup";
+  const char kBetween[] = "the line stands between code lines and has the shape of code";
+  const std::string longer = "A paragraph of prose that is longer than any line of the listing.";
+  const PlanCase cases[] = {
+      {"an XML listing without a code style",
+       {para(0, "<config>"), para(1, "<enableRemoteLogging>false</enableRemoteLogging>"),
+        para(2, "<?xml version=\"1.0\"?>"), para(3, "</config>"), para(4, longer)},
+       {{0, "", "SC-Source", kMarkup, true},
+        {1, "", "SC-Source", kMarkup, true},
+        {2, "", "SC-Source", kMarkup, true},
+        {3, "", "SC-Source", kMarkup, true},
+        {4, "", "P-Regular", kProse, true}}},
+      {"markup in a running-text style",
+       {para(0, "<item id=\"3\"/>", "Normal", "Normal")},
+       {{0, "Normal", "SC-Source", kMarkup, true}}},
+      {"code-shaped lines between code lines, blank lines passed over",
+       {para(0, "sudo make install"),
+        para(1, "logger.setLevel(Level.WARNING) if config.verbose else logger.setLevel(Level.ERROR)"), para(2, ""),
+        para(3, "value = first_value if first_value is not None else default_value"),
+        para(4, "curl https://example.org"), para(5, longer)},
+       {{0, "", "SC-Source", kCode, true},
+        {1, "", "SC-Source", kBetween, true},
+        {3, "", "SC-Source", kBetween, true},
+        {4, "", "SC-Source", kCode, true},
+        {5, "", "P-Regular", kProse, true}}},
+      {"a house code style counts as a code line",
+       {para(0, "def allowed(user, now):", "SC-Source"),
+        para(1, "if user is not None and user.is_active and not user.is_locked_out(now)"),
+        para(2, "return True", "SC-Source")},
+       {{1, "", "SC-Source", kBetween, true}}},
+      // Prose between code lines, and a code-shaped line with code on one
+      // side only, stay prose.
+      {"a lead-in among code stays prose",
+       {para(0, "sudo make install"),
+        para(1, "When you wish to install it from unstable (a newer archive) you issue the following command:"),
+        para(2, "ls -la"), para(3, "Run it (once, as root) whenever the archive of the site changes"), para(4, "ls -la")},
+       {{0, "", "SC-Source", kCode, true},
+        {1, "", "P-Regular", kProse, true},
+        {2, "", "SC-Source", kCode, true},
+        {3, "", "P-Regular", kProse, true},
+        {4, "", "SC-Source", kCode, true}}},
+      {"prose stays prose among code",
+       {para(0, "sudo make install"), para(1, "Then restart the server (it takes a minute) and wait for it to come back."),
+        para(2, "ls -la"), para(3, "if user is not None and user.is_active and not user.is_locked_out(now)"),
+        para(4, longer)},
+       {{0, "", "SC-Source", kCode, true},
+        {1, "", "P-Regular", kProse, true},
+        {2, "", "SC-Source", kCode, true},
+        {3, "", "P-Regular", kProse, true},
+        {4, "", "P-Regular", kProse, true}}},
+      {"text beside markup is not all markup",
+       {para(0, "<T> is the type of the items, and it may be any type."), para(1, "Use <b>bold</b> sparingly, since it shouts at the reader of the page.")},
+       {{0, "", "P-Regular", kProse, true}, {1, "", "P-Regular", kProse, true}}},
+  };
+  for (const PlanCase& c : cases) expectPlan(c);
+}
+
 TEST(StylePlan, ListStyleByKindAndLevel) {
   const struct {
     std::string kind;

@@ -68,6 +68,14 @@ CheckResult checkProtected(const chapter::Paragraph& p, const chapter::Span& spa
 // normal form occurs in the replacement's normal form.
 bool preserves(std::string_view replacement, std::string_view protectedText);
 
+// True when the protected text, which `replacement` preserves, stands in
+// it with no new character run into it at either end: a letter, digit or
+// code mark right beside it that was not beside it in the paragraph
+// (`before` and `after`, the paragraph's characters next to it; 0 at an
+// end) makes another literal ("myFunc" to "myFunc2", "<x:item>" to
+// "<x:item>>"). White space and sentence punctuation stand apart.
+bool standsApart(std::string_view replacement, std::string_view protectedText, char32_t before, char32_t after);
+
 // The gates' word tokeniser: runs of letters, digits and $ ' - _ ’,
 // lower-cased.
 std::vector<std::string> words(const std::string& text);
