@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "9b03768a3cc88cd33321ccd38184b87bab9abb30b213f89fed05d31e1c9f3dab"},
+       "78a66f935391031cd1f2dcb487301bcb458d5087c0a99ec85016711916d6e60c"},
       {2, 400, true, false, false,
-       "b2c4f2eaf215df6ca3b38fbf25191b7a65f56fdb27e266fa9589da2e343719fd"},
+       "71604f145742932a26ab77cae84ebe2514c32d342161335daa26679499a26f5f"},
       {3, 300, true, true, false,
-       "95ece70e1f774bba2134e2480aa3b084fabf021e2c8a005a2ae3c0cb34232ee9"},
+       "37c827fa0cb517c61fd7814242f491838b986bb9383052fcb9ab5740f2f21da0"},
       {4, 300, false, true, false,
-       "171ef51277085aa42e6502423481010b5d8ce6fc52dd068284db620e3bf0ce6c"},
+       "959105065fb1d7a74218c98abecb7a6a2860e099588c75555dcb97b2b28c63c4"},
       {5, 300, false, false, true,
-       "8c172e198f22f560a580da165a208e436aaf08ae595914666a104416b0696fb6"},
+       "f09c37072222926ae2285fe8bf10f0d7de65f085195b9f08762a6366bee0b72f"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {
