@@ -8,6 +8,7 @@
 
 #include "base/format.h"
 #include "base/platform.h"
+#include "base/utf8.h"
 
 // The system's own calls where it has them. The portable build (any other
 // system, or ZOROR_PLAIN_MEMORY defined, the switch that also selects the
@@ -258,5 +259,40 @@ bool SameLocation(const std::string& a, const std::string& b) {
 }
 
 #endif
+
+Result<std::string> ReadTextFile(const std::string& path) {
+  Result<std::string> bytes = ReadFile(path);
+  if (!bytes.ok()) return bytes;
+  return DecodeUserText(std::move(*bytes), path);
+}
+
+Result<std::string> DecodeUserText(std::string bytes, std::string_view name) {
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (!little && !bytes.starts_with("\xFE\xFF")) return bytes;
+  auto refuse = [&](std::string_view why) {
+    return Errorf("reading %s: the file is UTF-16 text with %s; save it as UTF-8", name, why);
+  };
+  if (bytes.size() % 2 != 0) return refuse("an odd number of bytes");
+  auto unit = [&](size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return little ? char32_t(a | b << 8) : char32_t(a << 8 | b);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 2; i < bytes.size(); i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        utf8::Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) return refuse(Sprintf("a lone surrogate at byte %d", i));
+    utf8::Append(out, u);
+  }
+  return out;
+}
 
 }  // namespace base

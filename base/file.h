@@ -15,6 +15,19 @@ namespace base {
 // The bytes of the file at `path`.
 Result<std::string> ReadFile(const std::string& path);
 
+// A text file a user wrote (a chapter JSON, an edit list, a profile, a
+// decisions file, a corpus or a text for voice), as UTF-8: ReadFile, then
+// DecodeUserText. Every reader of such files goes through it, so that a
+// file saved as "Unicode" on Windows reads the same everywhere.
+Result<std::string> ReadTextFile(const std::string& path);
+
+// `bytes` as UTF-8 text: a text that opens with a UTF-16 byte-order mark
+// (either order) is converted and its mark dropped; any other text is
+// returned as it is. UTF-16 that does not decode (an odd number of bytes,
+// a lone surrogate) is refused with an error that names `name` and says to
+// save the file as UTF-8.
+Result<std::string> DecodeUserText(std::string bytes, std::string_view name);
+
 // Creates or replaces the file at `path` with `bytes`. A new file gets
 // `mode` (less the process's umask); in the portable build, the permissions
 // the system gives a new file less those `mode` lacks, which is the same

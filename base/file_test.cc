@@ -108,6 +108,41 @@ TEST_F(FileTest, FailuresSayWhatAndWhere) {
 
 #if defined(__unix__) || defined(__APPLE__)
 // A new file gets the mode asked for; a replaced one keeps its own.
+// A user's text file reads as UTF-8 whichever way an editor saved it;
+// UTF-16 that does not decode is refused, never guessed at.
+TEST(UserText, UTF16IsReadAsUTF8) {
+  auto le = [](std::u16string_view s) {
+    std::string out = "\xFF\xFE";
+    for (char16_t u : s) out += {char(u & 0xFF), char(u >> 8)};
+    return out;
+  };
+  auto be = [](std::u16string_view s) {
+    std::string out = "\xFE\xFF";
+    for (char16_t u : s) out += {char(u >> 8), char(u & 0xFF)};
+    return out;
+  };
+  struct {
+    std::string bytes, want;
+  } cases[] = {
+      {"{\"edits\": []}", "{\"edits\": []}"},
+      {"\xEF\xBB\xBF{}", "\xEF\xBB\xBF{}"},  // UTF-8 with its mark: the readers take it
+      {le(u"caf\u00e9 \U0001F600"), "caf\u00e9 \U0001F600"},
+      {be(u"caf\u00e9 \U0001F600"), "caf\u00e9 \U0001F600"},
+      {le(u""), ""},
+  };
+  for (const auto& c : cases) {
+    auto got = DecodeUserText(c.bytes, "edits.json");
+    ASSERT_TRUE(got.ok()) << got.error().message();
+    EXPECT_EQ(*got, c.want);
+  }
+  for (const std::string& bad : {std::string("\xFF\xFE{\0", 4) + "x", le(u"a") + std::string("\x00\xD8", 2)}) {
+    auto got = DecodeUserText(bad, "edits.json");
+    ASSERT_FALSE(got.ok());
+    EXPECT_NE(got.error().message().find("reading edits.json: the file is UTF-16 text with"), std::string::npos);
+    EXPECT_NE(got.error().message().find("save it as UTF-8"), std::string::npos);
+  }
+}
+
 TEST_F(FileTest, NewFilesTakeTheModeReplacedOnesKeepTheirs) {
   const fs::perms kOwnerRW = fs::perms::owner_read | fs::perms::owner_write;
   const std::string fresh = at("fresh");

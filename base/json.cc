@@ -451,8 +451,10 @@ class TreeBuilder {
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
     // what() reads "[json.exception.parse_error.101] parse error at line 1,
-    // column 4: syntax error while ..."; keep the place and the cause.
-    std::string_view what = ex.what();
+    // column 4: syntax error while ..."; keep the place and the cause. Its
+    // "last read" quotes the bytes it stopped at, which need not be text.
+    const std::string escaped = utf8::EscapeForMessage(ex.what());
+    std::string_view what = escaped;
     if (size_t close = what.find("] "); what.starts_with("[") && close != std::string_view::npos) {
       what.remove_prefix(close + 2);
     }

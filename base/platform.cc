@@ -5,6 +5,7 @@
 #include <new>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
@@ -152,6 +153,8 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(FsPath(path).c_str(), wide(mode).c_str());
 }
 
+void BinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
+
 bool IsConsole(std::FILE* f) { return consoleHandle(f) != INVALID_HANDLE_VALUE; }
 
 bool WriteConsoleText(std::FILE* f, std::string_view utf8) {
@@ -185,6 +188,8 @@ std::filesystem::path FsPath(std::string_view utf8) { return std::filesystem::pa
 std::string PathText(const std::filesystem::path& p) { return p.native(); }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+void BinaryStandardInput() {}
 
 bool IsConsole(std::FILE*) { return false; }
 

@@ -83,6 +83,12 @@ std::string PathText(const std::filesystem::path& p);
 // ASCII); null with errno set when it cannot.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Reads standard input as bytes from here on. Windows opens it in text
+// mode, which ends a piped file at its first Ctrl-Z and drops carriage
+// returns, so the same edit list would read differently piped than named;
+// elsewhere input is bytes already and this does nothing.
+void BinaryStandardInput();
+
 // True when `f` is a console (a Windows console window). Always false
 // elsewhere, where a terminal takes UTF-8 bytes as they are.
 bool IsConsole(std::FILE* f);

@@ -197,4 +197,36 @@ size_t OffsetMap::RuneOf(size_t b) const {
   return rune_at_[std::min(b, rune_at_.size() - 1)];
 }
 
+std::string EscapeForMessage(std::string_view bytes) {
+  auto hex = [](std::string& out, unsigned char c) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (c == '\n') out += "\\n";
+      else if (c == '\t') out += "\\t";
+      else if (c == '\r') out += "\\r";
+      else if (c < 0x20 || c == 0x7F) hex(out, c);
+      else out += char(c);
+      ++i;
+      continue;
+    }
+    const Decoded d = DecodeAt(bytes, i);
+    if (!d.valid) {
+      hex(out, c);
+      ++i;
+      continue;
+    }
+    out.append(bytes.substr(i, d.size));
+    i += d.size;
+  }
+  return out;
+}
+
 }  // namespace base::utf8

@@ -57,6 +57,11 @@ bool ASCII(std::string_view s);
 // when it is already valid.
 std::string Sanitize(std::string_view s);
 
+// `bytes` quoted for a message: printable text as it is, every byte that
+// is not well-formed UTF-8 and every control character as an escape
+// ("\xFF", "\n"), so that a message quoting what it read stays text.
+std::string EscapeForMessage(std::string_view bytes);
+
 // The number of code points in `s` (an ill-formed byte counts as one).
 size_t Count(std::string_view s);
 

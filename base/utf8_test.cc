@@ -182,5 +182,18 @@ TEST(Utf8Test, OffsetMapRoundTrips) {
   EXPECT_EQ(empty.RuneOf(0), 0u);
 }
 
+// A message that quotes what it read stays text, whatever it read.
+TEST(EscapeForMessage, QuotesBytesAsText) {
+  struct {
+    std::string in, want;
+  } cases[] = {
+      {"plain caf\u00e9", "plain caf\u00e9"},
+      {"\xFF\xFE{", "\\xFF\\xFE{"},
+      {"a\tb\nc\x1A", "a\\tb\\nc\\x1A"},
+      {"\xE2\x80", "\\xE2\\x80"},  // a sequence cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeForMessage(c.in), c.want);
+}
+
 }  // namespace
 }  // namespace base::utf8

@@ -132,6 +132,7 @@ struct Reader {
     for (size_t i = 0; i < N; ++i) {
       if ((required >> i & 1) != 0 && !seen.has(i)) missing.Missing.emplace_back(fields[i]);
     }
+    if (!seen.has(0)) t.Pid = kNoPid;  // every record's first field is "pid"
     if (missing.Missing.empty()) {
       out.push_back(std::move(t));
     } else {
@@ -202,6 +203,43 @@ base::Error Refuse(const base::Error& cause) {
   return base::Errorf("edits must be {\"edits\": [...]} or a JSON array of edits: %w", cause);
 }
 
+// A bad value as its author looks for it: where it stands (line and
+// column), the record and the key, and what it should be. The list's form
+// comes first only when the form itself is wrong (Refuse).
+base::Error RefuseValue(const base::Error& err, std::string_view bytes, bool topArray) {
+  const base::Error e = jsonread::NumberAsWritten(err, bytes);
+  jsonread::FieldError f = jsonread::PlaceFieldError(e, bytes);
+  if (f.line == 0 || f.steps.empty()) return Refuse(e);
+  std::vector<std::pair<std::string, int64_t>> steps = f.steps;
+  if (topArray) steps.insert(steps.begin(), {"edits", 0});
+  std::string what;  // "edit 2", "edit 2: \"pid\"", "\"schema\""
+  size_t at = 0;
+  if (steps.size() >= 2 && !steps[0].first.empty() && steps[1].first.empty()) {
+    what = RecordPlace(steps[0].first, steps[1].second);
+    at = 2;
+  }
+  for (; at < steps.size(); ++at) {
+    if (!what.empty()) what += ": ";
+    what += steps[at].first.empty() ? base::Sprintf("element %d", static_cast<long long>(steps[at].second))
+                                    : base::Sprintf("%q", steps[at].first);
+  }
+  std::string_view cause = f.cause;
+  constexpr std::string_view kRead = "cannot read ";
+  if (const size_t as = cause.find(" as "); cause.starts_with(kRead) && as != std::string_view::npos) {
+    const std::string_view have = cause.substr(kRead.size(), as - kRead.size());
+    std::string_view want = cause.substr(as + 4);
+    if (want.ends_with(": out of range")) {
+      want.remove_suffix(14);
+      return base::Errorf("line %d, column %d: %s is %s, out of range for %s", static_cast<long long>(f.line),
+                          static_cast<long long>(f.column), what, have, want);
+    }
+    return base::Errorf("line %d, column %d: %s is %s; it must be %s", static_cast<long long>(f.line),
+                        static_cast<long long>(f.column), what, have, want);
+  }
+  return base::Errorf("line %d, column %d: %s: %s", static_cast<long long>(f.line), static_cast<long long>(f.column),
+                      what, cause);
+}
+
 }  // namespace
 
 base::Result<EditList> LoadEditList(std::string_view bytes) {
@@ -212,14 +250,14 @@ base::Result<EditList> LoadEditList(std::string_view bytes) {
   // array".
   EditList list;
   if (doc->is_object()) {
-    if (base::Error e = ReadEditList(*doc, list)) return Refuse(jsonread::NumberAsWritten(e, bytes));
+    if (base::Error e = ReadEditList(*doc, list)) return RefuseValue(e, bytes, false);
     if (!HasEditLists(*doc)) {
       return Refuse(base::Error::New("the object holds no \"edits\", \"comments\" or \"formats\""));
     }
     return list;
   }
   if (doc->is_array()) {
-    if (base::Error e = Reader{list}.Edits(*doc)) return Refuse(jsonread::NumberAsWritten(e, bytes));
+    if (base::Error e = Reader{list}.Edits(*doc)) return RefuseValue(e, bytes, true);
     return list;
   }
   return Refuse(jsonread::WrongType(*doc, "an object or an array"));
@@ -252,7 +290,7 @@ bool ValidFormatKind(std::string_view kind) { return kind == "bold" || kind == "
 
 base::json::Value ToJSON(const Edit& e) {
   Value v = Value::Object();
-  v.Set("pid", static_cast<long long>(e.Pid));
+  if (e.Pid != kNoPid) v.Set("pid", static_cast<long long>(e.Pid));
   v.Set("find", e.Find);
   v.Set("replace", e.Replace);
   v.SetIfNonZero("occurrence", static_cast<long long>(e.Occurrence));
@@ -266,7 +304,7 @@ base::json::Value ToJSON(const Edit& e) {
 
 base::json::Value ToJSON(const Comment& c) {
   Value v = Value::Object();
-  v.Set("pid", static_cast<long long>(c.Pid));
+  if (c.Pid != kNoPid) v.Set("pid", static_cast<long long>(c.Pid));
   v.Set("find", c.Find);
   v.SetIfNonZero("occurrence", static_cast<long long>(c.Occurrence));
   v.Set("text", c.Text);
@@ -275,7 +313,7 @@ base::json::Value ToJSON(const Comment& c) {
 
 base::json::Value ToJSON(const Format& f) {
   Value v = Value::Object();
-  v.Set("pid", static_cast<long long>(f.Pid));
+  if (f.Pid != kNoPid) v.Set("pid", static_cast<long long>(f.Pid));
   v.Set("find", f.Find);
   v.SetIfNonZero("occurrence", static_cast<long long>(f.Occurrence));
   v.SetIfNotEmpty("remove", f.Remove);
@@ -287,7 +325,7 @@ base::json::Value ToJSON(const Format& f) {
 
 base::json::Value ToJSON(const StyleOverride& s) {
   Value v = Value::Object();
-  v.Set("pid", static_cast<long long>(s.Pid));
+  if (s.Pid != kNoPid) v.Set("pid", static_cast<long long>(s.Pid));
   v.Set("style", s.Style);
   v.SetIfNotEmpty("note", s.Note);
   return v;
@@ -295,7 +333,7 @@ base::json::Value ToJSON(const StyleOverride& s) {
 
 base::json::Value ToJSON(const Split& s) {
   Value v = Value::Object();
-  v.Set("pid", static_cast<long long>(s.Pid));
+  if (s.Pid != kNoPid) v.Set("pid", static_cast<long long>(s.Pid));
   v.Set("items", Value::ArrayFrom(s.Items));
   v.SetIfNotEmpty("style", s.Style);
   v.SetIfNotEmpty("note", s.Note);

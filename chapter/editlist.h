@@ -30,6 +30,11 @@ namespace chapter {
 // examine an edit list's schema.
 inline constexpr std::string_view kEditListSchema = "tovrel-zoror/edits@1";
 
+// The Pid of a record read without "pid" (refused for it, see
+// IncompleteRecord): no paragraph at all, so that nothing names it as
+// paragraph 0; ToJSON leaves the key out, as the record was written.
+inline constexpr int64_t kNoPid = INT64_MIN;
+
 // One proposed text change.
 struct Edit {
   int64_t Pid = 0;         // "pid": the paragraph

@@ -71,53 +71,56 @@ TEST(LoadEditList, WhichObjectsAreEditLists) {
   }
 }
 
-// Each failure names what is wrong with the form the input has.
+// Each failure names what is wrong: a list of the wrong form by its form;
+// a bad value by its place (line and column), its record and key, and
+// what it must be, so its author finds it without reading the form first.
 TEST(LoadEditList, Refusals) {
+  const std::string refused(kRefused);
   struct Case {
     std::string name;
     std::string in;
-    std::string cause;  // empty: only the prefix is checked
+    std::string want;
   } cases[] = {
-      {"a string", R"("edits")", "cannot read a string as an object or an array"},
-      {"null", "null", "cannot read null as an object or an array"},
-      {"object without lists", R"({"styles": []})", R"(the object holds no "edits", "comments" or "formats")"},
+      {"a string", R"("edits")", refused + "cannot read a string as an object or an array"},
+      {"null", "null", refused + "cannot read null as an object or an array"},
+      {"object without lists", R"({"styles": []})", refused + R"(the object holds no "edits", "comments" or "formats")"},
       {"object with a string pid", R"({"edits": [{"pid": "3", "find": "a", "replace": "b"}]})",
-       R"(field "edits": element 1: field "pid": cannot read a string as an integer)"},
+       R"(line 1, column 20: edit 1: "pid" is a string; it must be an integer)"},
       {"object with edits an object", R"({"edits": {"pid": 1}})",
-       R"(field "edits": cannot read an object as an array)"},
+       R"(line 1, column 11: "edits" is an object; it must be an array)"},
       {"object with a bad comment", R"({"comments": [{"pid": 1, "text": 5}]})",
-       R"(field "comments": element 1: field "text": cannot read a number as a string)"},
+       R"(line 1, column 34: comment 1: "text" is a number; it must be a string)"},
       {"object with a bad format", R"({"edits": [], "formats": [{"pid": 1.5}]})",
-       R"(field "formats": element 1: field "pid": cannot read a number with a fraction or an exponent as an integer)"},
+       R"(line 1, column 35: format 1: "pid" is a number with a fraction or an exponent; it must be an integer)"},
       {"object with a bad style", R"({"edits": [], "styles": [{"style": true}]})",
-       R"(field "styles": element 1: field "style": cannot read a boolean as a string)"},
+       R"(line 1, column 36: style override 1: "style" is a boolean; it must be a string)"},
       {"object with bad split items", R"({"edits": [], "splits": [{"pid": 1, "items": "a"}]})",
-       R"(field "splits": element 1: field "items": cannot read a string as a list of strings)"},
+       R"(line 1, column 46: split 1: "items" is a string; it must be a list of strings)"},
       {"object with a bad schema", R"({"schema": 1, "edits": []})",
-       R"(field "schema": cannot read a number as a string)"},
+       R"(line 1, column 12: "schema" is a number; it must be a string)"},
       {"array with a string pid", R"([{"pid": 1}, {"pid": "2"}])",
-       R"(element 2: field "pid": cannot read a string as an integer)"},
-      {"array of strings", R"(["a"])", "element 1: cannot read a string as an object"},
+       R"(line 1, column 22: edit 2: "pid" is a string; it must be an integer)"},
+      {"array of strings", R"(["a"])", "line 1, column 2: edit 1 is a string; it must be an object"},
       {"array with a bad occurrence", R"([{"pid": 1, "occurrence": "2"}])",
-       R"(element 1: field "occurrence": cannot read a string as an integer)"},
+       R"(line 1, column 27: edit 1: "occurrence" is a string; it must be an integer)"},
+      // The place is found by line, the key by any case, the last of
+      // repeated keys counting, as the reader takes them.
+      {"on a later line", "{\n  \"edits\": [\n    {\"pid\": 1, \"PID\": \"x\"}\n  ]\n}",
+       R"(line 3, column 23: edit 1: "pid" is a string; it must be an integer)"},
       // A number beyond 64 bits is shown as its author wrote it.
       {"array with a pid beyond 64 bits", R"([{"pid": 100000000000000000000000, "find": "a"}])",
-       R"(element 1: field "pid": cannot read the number 100000000000000000000000 as an integer: out of range)"},
+       R"(line 1, column 10: edit 1: "pid" is the number 100000000000000000000000, out of range for an integer)"},
       {"object with a pid beyond 64 bits in exponent form", R"({"comments": [{"pid": -1E23, "text": "1e23"}]})",
-       R"(field "comments": element 1: field "pid": cannot read the number -1E23 as an integer: out of range)"},
+       R"(line 1, column 23: comment 1: "pid" is the number -1E23, out of range for an integer)"},
       {"pid beyond 64 bits after a string holding digits",
        R"([{"find": "100000000000000000000000", "pid": 100000000000000000000000.0}])",
-       R"(element 1: field "pid": cannot read the number 100000000000000000000000.0 as an integer: out of range)"},
+       R"(line 1, column 46: edit 1: "pid" is the number 100000000000000000000000.0, out of range for an integer)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     base::Result<EditList> list = LoadEditList(c.in);
     ASSERT_FALSE(list.ok());
-    const std::string& msg = list.error().message();
-    ASSERT_TRUE(msg.starts_with(kRefused)) << msg;
-    if (!c.cause.empty()) {
-      EXPECT_EQ(msg.substr(kRefused.size()), c.cause);
-    }
+    EXPECT_EQ(list.error().message(), c.want);
   }
 }
 

@@ -43,6 +43,18 @@ base::Error NumberAsWritten(const base::Error& err, std::string_view bytes);
 // unchanged.
 base::Error PositionedParseError(const base::Error& err, std::string_view bytes);
 
+// Where a reader's error stands: the steps its message opens with ("field
+// %q: " and "element %d: ", as ForEachField and the list readers wrap
+// them), the rest of the message, and the line and column (from 1, the
+// column in code points) of the value those steps lead to in `bytes`; 0
+// and 0 when the steps lead nowhere.
+struct FieldError {
+  std::vector<std::pair<std::string, int64_t>> steps;  // a key (number 0) or an element number (key empty)
+  std::string cause;
+  int64_t line = 0, column = 0;
+};
+FieldError PlaceFieldError(const base::Error& err, std::string_view bytes);
+
 // What ForEachField saw of one object, for readers that hold the user to
 // the keys they know.
 struct FieldsSeen {

@@ -95,7 +95,7 @@ base::Result<Span> Chapter::Locate(const Edit& edit) const {
   }
   if (count == 0) return ErrFindNotFound;
   if (edit.Occurrence == 0) {
-    if (count > 1) return base::Errorf("%w (%d matches)", ErrFindAmbiguous, count);
+    if (count > 1) return base::Errorf("%w (%d matches)", ErrFindAmbiguous, count);  // AmbiguousFindDetail reads it
   } else if (edit.Occurrence > count) {
     return base::Errorf("%w: occurrence %d of %d matches", ErrOccurrenceOutOfRange, edit.Occurrence, count);
   }
@@ -120,6 +120,18 @@ base::Result<Span> Chapter::LocateComment(const Comment& comment) const {
   e.Find = comment.Find;
   e.Occurrence = comment.Occurrence;
   return Locate(e);
+}
+
+std::string AmbiguousFindDetail(const base::Error& err) {
+  const std::string& m = err.message();
+  long long count = 0;
+  if (size_t open = m.rfind(" ("); open != std::string::npos) {
+    for (size_t i = open + 2; i < m.size() && m[i] >= '0' && m[i] <= '9'; ++i) count = count * 10 + (m[i] - '0');
+  }
+  const std::string times = count > 1 ? base::Sprintf("%d times", count) : std::string("more than once");
+  return base::Sprintf("the quotation appears %s in the paragraph; set \"occurrence\" to the match meant, 1 for the "
+                       "first",
+                       times);
 }
 
 }  // namespace chapter

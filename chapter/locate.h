@@ -39,6 +39,12 @@ inline const base::Error ErrFindNotFound = base::Error::New("find does not appea
 inline const base::Error ErrFindAmbiguous = base::Error::New("find appears more than once; set occurrence");
 inline const base::Error ErrOccurrenceOutOfRange = base::Error::New("occurrence is out of range");
 
+// The one sentence a refusal gives for `err`, a failure of Locate or
+// LocateComment recognised as ErrFindAmbiguous: how often the quotation
+// appears and what to set ("the quotation appears 2 times in the
+// paragraph; set "occurrence" to the match meant, 1 for the first").
+std::string AmbiguousFindDetail(const base::Error& err);
+
 // `text` split at runs of Unicode white space and joined with single
 // U+0020 spaces: runs collapse to one space and both ends are trimmed; white
 // space alone gives "". The normal form in which every component compares

@@ -42,7 +42,7 @@ int runAccept(const IO& io, const Args& args) {
     return usage(io, "the report file must not be the output file; the report would replace the new document");
   }
 
-  auto doc = loadDocumentToWrite(*in);
+  auto doc = loadDocumentToWrite(*in, out.val);
   if (!doc.ok()) return report(io, doc.error());
   auto acceptance = docx::AcceptRevisions(**doc);
   if (!acceptance.ok()) return fail(io, "%v", acceptance.error());

@@ -93,17 +93,21 @@ base::json::Value applyJSON(const applyReport& r) {
   v.SetIfNonZero("stylesApplied", r.StylesApplied);
   if (!r.StylesLeft.empty()) v.Set("stylesLeft", base::json::Value::ArrayFrom(r.StylesLeft, styleLeftJSON));
   if (r.SpacingDefects) v.Set("spacingDefects", static_cast<long long>(*r.SpacingDefects));
-  if (!r.SpacingFixes.empty()) v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
-  if (!r.SpacingLeft.empty()) v.Set("spacingLeft", base::json::Value::ArrayFrom(r.SpacingLeft, spacingLeftJSON));
+  // The repair's lists are there whenever it ran, empty when it found
+  // nothing; the refusal lists on every run.
+  if (r.SpacingDefects) {
+    v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
+    v.Set("spacingLeft", base::json::Value::ArrayFrom(r.SpacingLeft, spacingLeftJSON));
+  }
   v.SetIfNonZero("mechanicalSuperseded", static_cast<long long>(r.Superseded.size()));
   if (!r.Superseded.empty()) {
     v.Set("mechanicalSupersededFixes",
           base::json::Value::ArrayFrom(r.Superseded, [](const chapter::Edit& e) { return chapter::ToJSON(e); }));
   }
-  if (!r.FormatsRejected.empty()) v.Set("formatsRejected", listJSON(r.FormatsRejected));
-  if (!r.CommentsRejected.empty()) v.Set("commentsRejected", listJSON(r.CommentsRejected));
+  v.Set("formatsRejected", listJSON(r.FormatsRejected));
+  v.Set("commentsRejected", listJSON(r.CommentsRejected));
   v.SetIfNonZero("splitsApplied", r.SplitsApplied);
-  if (!r.SplitsRejected.empty()) v.Set("splitsRejected", listJSON(r.SplitsRejected));
+  v.Set("splitsRejected", listJSON(r.SplitsRejected));
   if (!r.StylesRedefined.empty()) v.Set("stylesRedefined", base::json::Value::ArrayFrom(r.StylesRedefined));
   if (r.ChapterFurniture) v.Set("chapterFurniture", chapterFurnitureJSON(*r.ChapterFurniture));
   if (!r.FurnitureFormatting.empty()) {
@@ -201,10 +205,9 @@ void writeApplyText(const IO& io, const applyReport& r) {
   }
   if (r.SpacingDefects && *r.SpacingDefects > 0) {
     b += base::Sprintf(
-        "  %s %s closed up, and Word does not track %s: a revision mark is wider than the "
-        "space it deletes.\n",
-        base::Counted(*r.SpacingDefects, "whitespace defect"), base::Agree(*r.SpacingDefects, "was", "were"),
-        base::Agree(*r.SpacingDefects, "this", "these"));
+        "  %s %s closed up without revision marks: house clean-up, left unmarked so that the review shows "
+        "only editorial changes (--spacing=false leaves spacing alone).\n",
+        base::Counted(*r.SpacingDefects, "whitespace defect"), base::Agree(*r.SpacingDefects, "was", "were"));
     writeSpacingFixes(b, r.SpacingFixes);
   }
   if (r.FormatsApplied > 0) {
@@ -212,7 +215,8 @@ void writeApplyText(const IO& io, const applyReport& r) {
                        base::Counted(r.FormatsApplied, "formatting request"), base::Counted(r.FormatRunsChanged, "run"));
   }
   for (const edit::FormatRejection& f : r.FormatsRejected) {
-    b += base::Sprintf("  formatting change refused in paragraph %d \u2014 %s: %s\n", f.Format.Pid, f.Reason, f.Detail);
+    b += base::Sprintf("  formatting change refused%s \u2014 %s: %s\n", paragraphPhrase(" in ", f.Format.Pid), f.Reason,
+                       f.Detail);
   }
   if (r.CommentsApplied > 0) {
     b += base::Sprintf("%s written, anchored to the text %s quote%s.\n", base::Counted(r.CommentsApplied, "comment"),
@@ -222,7 +226,7 @@ void writeApplyText(const IO& io, const applyReport& r) {
     b += base::Sprintf("%s split into lists, tracked end to end.\n", base::Counted(r.SplitsApplied, "paragraph"));
   }
   for (const edit::SplitRejection& s : r.SplitsRejected) {
-    b += base::Sprintf("  split refused on paragraph %d \u2014 %s: %s\n", s.Split.Pid, s.Reason, s.Detail);
+    b += base::Sprintf("  split refused%s \u2014 %s: %s\n", paragraphPhrase(" on ", s.Split.Pid), s.Reason, s.Detail);
   }
   if (r.Voice && !r.Voice->Flags.empty()) {
     for (const voice::Flag& f : r.Voice->Flags) b += base::Sprintf("voice: %s\n", f.Message);
@@ -238,7 +242,7 @@ void writeApplyText(const IO& io, const applyReport& r) {
     b += base::Sprintf("\n%s %s refused and not written:\n", base::Counted(r.Rejected.size(), "edit"),
                        base::Agree(r.Rejected.size(), "was", "were"));
     for (const edit::Rejection& x : r.Rejected) {
-      b += base::Sprintf("  paragraph %d \u2014 %s: %s\n", x.Edit.Pid, x.Reason, x.Detail);
+      b += base::Sprintf("  %s%s: %s\n", paragraphPhrase("", x.Edit.Pid, " \u2014 "), x.Reason, x.Detail);
       b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Edit.Find, 80));
     }
   }
@@ -246,7 +250,7 @@ void writeApplyText(const IO& io, const applyReport& r) {
     b += base::Sprintf("\n%s could not be anchored and %s not written:\n", base::Counted(r.CommentsRejected.size(), "comment"),
                        base::Agree(r.CommentsRejected.size(), "was", "were"));
     for (const edit::CommentRejection& x : r.CommentsRejected) {
-      b += base::Sprintf("  paragraph %d \u2014 %s: %s\n", x.Comment.Pid, x.Reason, x.Detail);
+      b += base::Sprintf("  %s%s: %s\n", paragraphPhrase("", x.Comment.Pid, " \u2014 "), x.Reason, x.Detail);
       b += base::Sprintf("    quoted: %q\n", truncateForDisplay(x.Comment.Find, 80));
     }
   }
@@ -304,7 +308,7 @@ int runApply(const IO& io, const Args& args) {
   // One instant for the whole run: every change it writes carries it.
   const auto runStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
-  auto opened = loadDocumentToWrite(*in);
+  auto opened = loadDocumentToWrite(*in, asFile(out.val));
   if (!opened.ok()) return report(io, opened.error());
   docx::Document& doc = **opened;
   if (*layer && *accept) {

@@ -149,7 +149,8 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
   const std::string none = write("none.json", editList(""));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--json"}), 0);
   EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": " + clitest::JSONString(o) +
-                           ",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"rejected\": []\n}\n");
+                           ",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"rejected\": [],\n"
+                           "  \"formatsRejected\": [],\n  \"commentsRejected\": [],\n  \"splitsRejected\": []\n}\n");
 }
 
 TEST_F(ApplyCommand, RefusedFormatsAndSplitsDoNotFailTheRun) {
@@ -704,7 +705,9 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   std::vector<std::string> keys;
   for (const auto& m : rep->items()) keys.push_back(m.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "output", "author", "applied", "rejected", "stylesApplied",
-                                            "stylesLeft", "spacingDefects", "spacingFixes", "stylesRedefined", "chapterFurniture",
+                                            "stylesLeft", "spacingDefects", "spacingFixes", "spacingLeft",
+                                            "formatsRejected", "commentsRejected", "splitsRejected",
+                                            "stylesRedefined", "chapterFurniture",
                                             "furnitureFormatting", "dominantFontStripped", "modernized",
                                             "paragraphHandCleared", "sectionsNormalized", "voice"}));
   EXPECT_EQ((*rep)["stylesApplied"], 3);
@@ -746,8 +749,8 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
                 "the layout.\n"
                 "1 section was set to the deliverable page size and margins, as tracked section revisions.\n"
                 "The document arrived in Word's compatibility mode and was marked as a current-format file.\n"
-                "  1 whitespace defect was closed up, and Word does not track this: a revision mark is wider "
-                "than the space it deletes.\n"
+                "  1 whitespace defect was closed up without revision marks: house clean-up, left unmarked so "
+                "that the review shows only editorial changes (--spacing=false leaves spacing alone).\n"
                 "    [2] \"Most programs begin  with a question about data.\" \u2192 \"Most programs begin with a "
                 "question about data.\"\n"
                 "No edits were refused.\n");

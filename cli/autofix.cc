@@ -89,7 +89,7 @@ int runAutofix(const IO& io, const Args& args) {
     if (int code = refuseSharedOutput(io, {{"-o", asFile(out.val)}, {"--report", *reportPath}})) return code;
   }
 
-  auto opened = *dryRun ? loadDocument(*in) : loadDocumentToWrite(*in);
+  auto opened = *dryRun ? loadDocument(*in) : loadDocumentToWrite(*in, asFile(out.val));
   if (!opened.ok()) return report(io, opened.error());
   docx::Document& doc = **opened;
   if (!*dryRun && doc.HasRevisions()) {

@@ -39,6 +39,7 @@
 #include "cli/internal/batch.h"
 #include "cli/load.h"
 #include "docx/accept.h"
+#include "docx/redline.h"
 #include "edit/edit.h"
 #include "edit/judge.h"
 #include "edit/prose.h"
@@ -68,6 +69,9 @@ struct checkFlags {
     layer = fs->Bool("layer", false,
                      "forecast apply --layer: judge the batch on the document as it is, its existing tracked changes "
                      "left pending");
+    author = fs->String("author", std::string(docx::kDefaultAuthor),
+                        "the author apply will be given: a pending formatting change of that author's is taken "
+                        "over, another author's refuses the format");
     jsonOut = fs->Bool("json", false, "emit machine-readable JSON on stdout");
   }
   std::unique_ptr<FlagSet> fs;
@@ -79,13 +83,14 @@ struct checkFlags {
   std::string* off;
   bool* accept;
   bool* layer;
+  std::string* author;
   bool* jsonOut;
 };
 
 // What the document's own tracked changes do to the apply run that the
-// forecast stands for. JSON, written when the document carries tracked
-// changes or could not be read for them: "checked", "structural" (when
-// checked), "accepted", "renumbered" (when true), "applyStops", "detail".
+// forecast stands for. JSON, written on every run: "checked",
+// "structural" (when checked), "accepted", "renumbered" (when true),
+// "applyStops", "detail" (which says so when there are none).
 struct trackedChanges {
   bool checked = false;     // false: the chapter came from chapter JSON
   bool present = false;     // the document carries tracked changes
@@ -118,7 +123,10 @@ void describeTrackedChanges(trackedChanges& tc, const checkFlags& f, const std::
     }
     return;
   }
-  if (!tc.present) return;
+  if (!tc.present) {
+    tc.detail = base::Sprintf("%s carries no tracked changes.", path);
+    return;
+  }
   if (*f.accept) {
     tc.detail = base::Sprintf(
         "%s carries tracked changes, which apply --accept accepts before writing; this forecast was made on the "
@@ -328,18 +336,14 @@ base::json::Value reportJSON(const checkReport& r) {
     v.Set("stylesResolved", listJSON(r.stylesResolved, [](const styleResolution& x) { return toJSON(x); }));
   }
   v.SetIfNonZero("splitsChecked", r.splitsChecked);
-  if (!r.splitsRejected.empty()) {
-    v.Set("splitsRejected", listJSON(r.splitsRejected, [](const edit::SplitRejection& x) { return edit::ToJSON(x); }));
-  }
+  v.Set("splitsRejected", listJSON(r.splitsRejected, [](const edit::SplitRejection& x) { return edit::ToJSON(x); }));
   if (!r.splitsUnchecked.empty()) {
     v.Set("splitsUnchecked", listJSON(r.splitsUnchecked, [](const auto& x) { return uncheckedJSON(x, "split"); }));
   }
   v.Set("mechanicalOwed", listJSON(r.owed, [](const chapter::Edit& e) { return chapter::ToJSON(e); }));
-  if (!r.fixesRejected.empty()) {
-    v.Set("mechanicalRejected", listJSON(r.fixesRejected, [](const edit::Rejection& x) { return edit::ToJSON(x); }));
-  }
+  v.Set("mechanicalRejected", listJSON(r.fixesRejected, [](const edit::Rejection& x) { return edit::ToJSON(x); }));
   if (r.voice) v.Set("voice", voice::ToJSON(*r.voice));
-  if (r.tracked.reported()) v.Set("trackedChanges", toJSON(r.tracked));
+  v.Set("trackedChanges", toJSON(r.tracked));
   v.SetIfNotEmpty("unknownKeys", r.unknownKeys);
   return v;
 }
@@ -356,7 +360,7 @@ void writeVerdictText(std::string& b, const checkReport& r) {
       ++passed;
       continue;
     }
-    b += base::Sprintf("edit %d (paragraph %d) rejected:\n", static_cast<long long>(i + 1), v.Edit.Pid);
+    b += base::Sprintf("edit %d%s rejected:\n", static_cast<long long>(i + 1), paragraphPhrase(" (", v.Edit.Pid, ")"));
     b += base::Sprintf("  quoted:      %q\n", truncateForDisplay(v.Edit.Find, 80));
     b += base::Sprintf("  replacement: %q\n", truncateForDisplay(v.Edit.Replace, 80));
     for (const gates::CheckResult& c : v.Failures()) b += base::Sprintf("  \u2717 %s: %s\n", c.Name, c.Detail);
@@ -376,7 +380,7 @@ void writeVerdictText(std::string& b, const checkReport& r) {
 void writeCommentRejectionText(std::string& b, const checkReport& r) {
   if (r.commentsChecked == 0) return;
   for (const edit::CommentRejection& x : r.commentsRejected) {
-    b += base::Sprintf("comment (paragraph %d) rejected:\n", x.Comment.Pid);
+    b += base::Sprintf("comment%s rejected:\n", paragraphPhrase(" (", x.Comment.Pid, ")"));
     b += base::Sprintf("  quoted: %q\n", truncateForDisplay(x.Comment.Find, 80));
     b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
   }
@@ -388,7 +392,7 @@ void writeCommentRejectionText(std::string& b, const checkReport& r) {
 void writeFormatRejectionText(std::string& b, const checkReport& r) {
   if (r.formatsChecked == 0) return;
   for (const edit::FormatRejection& x : r.formatsRejected) {
-    b += base::Sprintf("format (paragraph %d) rejected:\n", x.Format.Pid);
+    b += base::Sprintf("format%s rejected:\n", paragraphPhrase(" (", x.Format.Pid, ")"));
     b += base::Sprintf("  quoted: %q\n", x.Format.Find);
     b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
   }
@@ -409,7 +413,7 @@ void writeFormatRejectionText(std::string& b, const checkReport& r) {
 void writeStyleText(std::string& b, const checkReport& r, bool catalogLoaded) {
   if (r.stylesChecked == 0) return;
   for (const styleRejection& x : r.stylesRejected) {
-    b += base::Sprintf("style override (paragraph %d) rejected:\n", x.Style.Pid);
+    b += base::Sprintf("style override%s rejected:\n", paragraphPhrase(" (", x.Style.Pid, ")"));
     b += base::Sprintf("  requested: %q\n", x.Style.Style);
     b += base::Sprintf("  \u2717 %s: %s\n\n", x.Reason, x.Detail);
   }
@@ -425,7 +429,7 @@ void writeStyleText(std::string& b, const checkReport& r, bool catalogLoaded) {
 void writeSplitText(std::string& b, const checkReport& r) {
   if (r.splitsChecked == 0) return;
   for (const edit::SplitRejection& x : r.splitsRejected) {
-    b += base::Sprintf("split on paragraph %d rejected \u2014 %s: %s\n", x.Split.Pid, x.Reason, x.Detail);
+    b += base::Sprintf("split%s rejected \u2014 %s: %s\n", paragraphPhrase(" on ", x.Split.Pid), x.Reason, x.Detail);
   }
   for (const auto& x : r.splitsUnchecked) {
     b += base::Sprintf("split on paragraph %d not checked against the document \u2014 %s: %s\n", x.item.Pid,
@@ -574,6 +578,7 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
 
   edit::WriteOptions opt;
   opt.Formats = list->Formats;
+  opt.Author = *f.author;
   opt.Budget = *f.budget;
   opt.JudgedFrom = mech.fixesFrom;  // marks the planned fixes, so a refusal can tell them from the list's edits
   if (!list->Splits.empty()) {

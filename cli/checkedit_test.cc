@@ -425,7 +425,8 @@ TEST_F(CheckEditCommand, TextReport) {
 TEST_F(CheckEditCommand, JSONReport) {
   const std::string in = write("in.docx", batchDoc());
   // Every edit refused: no voice; the lists that are always written are
-  // [], the counts of what the list does not hold are left out.
+  // [], the counts of what the list does not hold are left out, and the
+  // document's tracked changes are reported, none here.
   const std::string edits = write("e.json", editList(anEdit(42, "x", "y")));
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--json", "--mechanical=false"}), 1);
   auto rep = base::json::Parse(out.str());
@@ -433,7 +434,11 @@ TEST_F(CheckEditCommand, JSONReport) {
   std::vector<std::string> keys;
   for (const auto& [k, v] : rep->items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "pass", "verdicts", "commentsRejected", "formatsRejected",
-                                            "stylesRejected", "mechanicalOwed"}));
+                                            "stylesRejected", "splitsRejected", "mechanicalOwed",
+                                            "mechanicalRejected", "trackedChanges"}));
+  EXPECT_EQ((*rep)["mechanicalRejected"], Json::array());
+  EXPECT_EQ((*rep)["trackedChanges"]["applyStops"], false);
+  EXPECT_EQ((*rep)["trackedChanges"]["detail"], in + " carries no tracked changes.");
   EXPECT_EQ((*rep)["schema"], "tovrel-zoror/verdicts@1");
   EXPECT_EQ((*rep)["pass"], false);
 
@@ -452,8 +457,8 @@ TEST_F(CheckEditCommand, JSONReport) {
   for (const auto& [k, v] : rep->items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"schema", "pass", "verdicts", "commentsChecked", "commentsRejected",
                                             "formatsChecked", "formatsRejected", "stylesChecked", "stylesRejected",
-                                            "stylesResolved", "splitsChecked", "mechanicalOwed", "mechanicalRejected",
-                                            "voice"}));
+                                            "stylesResolved", "splitsChecked", "splitsRejected", "mechanicalOwed",
+                                            "mechanicalRejected", "voice", "trackedChanges"}));
   EXPECT_EQ((*rep)["verdicts"].size(), 1u);
   EXPECT_EQ((*rep)["verdicts"][0]["pass"], true);
   EXPECT_EQ((*rep)["mechanicalRejected"].size(), 3u);
@@ -524,6 +529,21 @@ TEST_F(CheckEditCommand, AnEditWithoutReplaceIsRefusedNotADeletion) {
       EXPECT_NE(clitest::PandocRead(o, mode).find("Every chapter begins with a question."), std::string::npos);
     }
   }
+  // A record without "pid" names no paragraph, not paragraph 0: it is
+  // named by its place in the list, and its JSON echo leaves the key out.
+  {
+    const std::string edits = write("e.json", editList(R"({"find": "begins with", "replace": "opens with"})"));
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 1);
+    EXPECT_NE(out.str().find("edit 1 rejected:\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("paragraph 0"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"}), 1);
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_FALSE((*rep)["verdicts"][0]["edit"].contains("pid")) << out.str();
+    EXPECT_EQ(run({"apply", "-i", in, "-o", path("p.docx"), "--edits", edits}), 1);
+    EXPECT_NE(out.str().find("  missing_key: edit 1 of the edit list has no \"pid\"\n"), std::string::npos)
+        << out.str();
+  }
   // The one way to delete.
   const std::string edits = write("e.json", editList(anEdit(2, " else", "")));
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false"}), 0) << out.str();
@@ -543,6 +563,45 @@ TEST_F(CheckEditCommand, AnEditWithoutReplaceIsRefusedNotADeletion) {
                            "was read past\ntovrel-prose: " +
                            style + ": style override 1 of the edit list has no \"style\"\n");
   EXPECT_FALSE(fs::exists(path("s.docx")));
+}
+
+// Bold with a formatting change of the default author's still pending.
+std::string pendingBoldDoc() {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      para(run("Bold words", "<w:b/><w:rPrChange w:id=\"5\" w:author=\"Tovrel CE\" w:date=\"2024-01-02T00:00:00Z\">"
+                             "<w:rPr/></w:rPrChange>") +
+           run(" stand in plain text."))));
+}
+
+// A first round's formatting change still pending: apply takes over its
+// own author's and refuses another author's, and check-edit, given the
+// same --author, forecasts the same.
+TEST_F(CheckEditCommand, ForecastsTheAuthorApplyWillBeGiven) {
+  const std::string in = write("in.docx", pendingBoldDoc());
+  const std::string edits =
+      write("e.json", editList("", R"("formats": [{"pid": 0, "find": "Bold words", "remove": "bold"}])"));
+  struct {
+    std::vector<std::string> author;
+    int code;
+  } cases[] = {{{}, 0}, {{"--author", "Tovrel CE"}, 0}, {{"--author", "Second Editor"}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.author.empty() ? "default" : c.author[1]);
+    Args check = {"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"};
+    check.insert(check.end(), c.author.begin(), c.author.end());
+    EXPECT_EQ(run(check), c.code) << out.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    const bool refused = !(*rep)["formatsRejected"].empty();
+    EXPECT_EQ(refused, c.code == 1);
+    if (refused) EXPECT_EQ((*rep)["formatsRejected"][0]["reason"], "pending_format_change");
+
+    Args apply = {"apply", "-i", in, "-o", path("out.docx"), "--edits", edits, "--json"};
+    apply.insert(apply.end(), c.author.begin(), c.author.end());
+    run(apply);
+    auto applied = base::json::Parse(out.str());
+    ASSERT_TRUE(applied.ok()) << out.str() << err.str();
+    EXPECT_EQ(!(*applied)["formatsRejected"].empty(), refused) << out.str();
+  }
 }
 
 // Keys that name nothing are read past but named, with their place, on
@@ -785,7 +844,7 @@ TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
   EXPECT_EQ((*rep)["splitsUnchecked"][0]["unchecked"],
             Json(std::vector<std::string>{"split_on_revised_paragraph", "protected_span"}));
   EXPECT_EQ((*rep)["splitsUnchecked"][0]["detail"], splitDetail);
-  EXPECT_FALSE(rep->contains("splitsRejected"));
+  EXPECT_EQ((*rep)["splitsRejected"], Json::array());
   // Nor does it say whether the document carries tracked changes, on which
   // apply stops; the forecast says it could not check, and passes over it.
   const Json tracked = (*rep)["trackedChanges"];
@@ -823,7 +882,7 @@ TEST_F(CheckEditCommand, WhatChapterJSONCannotCheckIsSaid) {
   EXPECT_EQ(got, (std::vector<std::string>{"unknown_format", "already_formatted", "not_run_formatting"}));
   EXPECT_FALSE(rep->contains("formatsUnchecked"));
   EXPECT_FALSE(rep->contains("splitsUnchecked"));
-  EXPECT_FALSE(rep->contains("trackedChanges"));
+  EXPECT_EQ((*rep)["trackedChanges"]["detail"], doc + " carries no tracked changes.");
   EXPECT_EQ(run({"check-edit", "--chapter", doc, "--edits", edits, "--mechanical=false"}), 1);
   EXPECT_EQ(out.str().find("not checked"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("\n1 of 1 split passes.\n"), std::string::npos) << out.str();
@@ -922,7 +981,7 @@ TEST_F(CheckEditCommand, TrackedChangesForecastWhatApplyDoes) {
     auto forecast = base::json::Parse(out.str());
     ASSERT_TRUE(forecast.ok()) << out.str() << err.str();
     EXPECT_EQ((*forecast)["pass"].get<bool>(), checkCode == 0);
-    ASSERT_EQ(forecast->contains("trackedChanges"), c.reported) << out.str();
+    ASSERT_TRUE(forecast->contains("trackedChanges")) << out.str();
     const Json tc = forecast->value("trackedChanges", Json::object());
     if (c.reported) {
       EXPECT_EQ(tc["checked"], true);

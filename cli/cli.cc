@@ -12,7 +12,7 @@ std::vector<command> registry() {
       {"accept", "accept a document's existing tracked changes so the pipeline can run", runAccept},
       {"styles", "report, apply or list the house Word styles (report | apply | catalog)", runStyles},
       {"review", "read a chapter and report what a copyedit needs to know", runReview},
-      {"show", "print chosen paragraphs with their text, facts, and findings", runShow},
+      {"show", "print chosen paragraphs with their text and facts (--findings: their findings)", runShow},
       {"lint", "report house-style findings for a chapter", runLint},
       {"autofix", "apply the mechanically safe fixes with no model involved", runAutofix},
       {"check-edit", "verify proposed edits and comments against the safety gates", runCheckEdit},

@@ -1,5 +1,8 @@
 // The comments command: the Word comments a document already carries and
 // the text each is anchored to.
+#include <algorithm>
+#include <cstdint>
+
 #include "cli/commands.h"
 #include "cli/load.h"
 #include "docx/comments.h"
@@ -21,7 +24,12 @@ int runComments(const IO& io, const Args& args) {
   if (!doc.ok()) return report(io, doc.error());
   auto list = docx::Comments(**doc);
   if (!list.ok()) return fail(io, "%v", list.error());
-  const std::vector<docx::WrittenComment>& comments = *list;
+  // In the order a reader meets their anchors; those anchored to nothing
+  // after, in the part's order.
+  std::vector<docx::WrittenComment>& comments = *list;
+  std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
+    return (a.Order < 0 ? INT64_MAX : a.Order) < (b.Order < 0 ? INT64_MAX : b.Order);
+  });
 
   int64_t orphans = 0;
   for (const auto& c : comments) {

@@ -33,10 +33,33 @@ std::string twoComments() {
             "</w:comments>"}});
 }
 
+// Comments whose part lists them against the order of their anchors: an
+// unanchored one first, then a later paragraph's, then two of one
+// paragraph's, the later one first.
+std::string commentsOutOfOrder() {
+  using docx::testdoc::kDecl;
+  const std::string w = std::string(docx::xml::kMainNamespace);
+  auto comment = [](const char* id, const char* text) {
+    return std::string("<w:comment w:id=\"") + id + "\" w:author=\"Ed\"><w:p><w:r><w:t>" + text +
+           "</w:t></w:r></w:p></w:comment>";
+  };
+  auto marked = [](const char* id, const char* text) {
+    return std::string("<w:commentRangeStart w:id=\"") + id + "\"/><w:r><w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r><w:commentRangeEnd w:id=\"" + id + "\"/>";
+  };
+  return docx::testdoc::Package(
+      docx::testdoc::MainPart("<w:p>" + marked("4", "first ") + marked("2", "second") + "</w:p>" +
+                              "<w:p><w:r><w:t>Plain.</w:t></w:r></w:p>" + "<w:p>" + marked("1", "third") + "</w:p>"),
+      {{"word/comments.xml", kDecl + "<w:comments xmlns:w=\"" + w + "\">" + comment("9", "loose") +
+                                 comment("1", "on the third") + comment("2", "on the second") +
+                                 comment("4", "on the first") + "</w:comments>"}});
+}
+
 TEST_F(CommentsCommand, TextReports) {
   const std::string sample = copy(kSample, "sample.docx");
   const std::string plain = copy(kPandoc, "plain.docx");
   const std::string two = write("two.docx", twoComments());
+  const std::string order = write("order.docx", commentsOutOfOrder());
   struct Case {
     std::string in, out;
   };
@@ -49,6 +72,13 @@ TEST_F(CommentsCommand, TextReports) {
                 ".\n\nparagraph 1, by Ann Editor\n  on: \"key claim\"\n  Source?\n\n"
                 "not anchored, by Bo\n  Loose note\nsecond line\n\n"
                 "1 of them is anchored to nothing, so Word shows it against no text.\n"},
+      // In the order a reader meets the anchors, whatever the part's order.
+      {order, "4 comments in " + order +
+                  ".\n\nparagraph 0, by Ed\n  on: \"first\"\n  on the first\n\n"
+                  "paragraph 0, by Ed\n  on: \"second\"\n  on the second\n\n"
+                  "paragraph 2, by Ed\n  on: \"third\"\n  on the third\n\n"
+                  "not anchored, by Ed\n  loose\n\n"
+                  "1 of them is anchored to nothing, so Word shows it against no text.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);

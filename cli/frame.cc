@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/file.h"
+#include "base/platform.h"
 #include "base/utf8.h"
 
 namespace cli {
@@ -12,9 +13,9 @@ std::string Version = "dev";
 std::string Commit;
 
 IO processIO() {
-  // Standard input is read whole; the C++ stream need not stay in step
-  // with C stdio.
-  static const bool unsynced = (std::cin.sync_with_stdio(false), true);
+  // Standard input is read whole, as bytes; the C++ stream need not stay
+  // in step with C stdio.
+  static const bool unsynced = (base::platform::BinaryStandardInput(), std::cin.sync_with_stdio(false), true);
   (void)unsynced;
   return IO{std::cin, StdoutWriter(), StderrWriter()};
 }
@@ -65,9 +66,9 @@ base::Result<std::string> readInput(std::istream& in, const std::string& path) {
   if (path == "-") {
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return base::Error::New("read standard input: input/output error");
-    return data;
+    return base::DecodeUserText(std::move(data), "standard input");
   }
-  return base::ReadFile(path);
+  return base::ReadTextFile(path);
 }
 
 base::Error writeOutput(const IO& io, const std::string& path, std::string_view bytes) {

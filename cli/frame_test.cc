@@ -38,7 +38,7 @@ const char kUsage[] =
     "  accept      accept a document's existing tracked changes so the pipeline can run\n"
     "  styles      report, apply or list the house Word styles (report | apply | catalog)\n"
     "  review      read a chapter and report what a copyedit needs to know\n"
-    "  show        print chosen paragraphs with their text, facts, and findings\n"
+    "  show        print chosen paragraphs with their text and facts (--findings: their findings)\n"
     "  lint        report house-style findings for a chapter\n"
     "  autofix     apply the mechanically safe fixes with no model involved\n"
     "  check-edit  verify proposed edits and comments against the safety gates\n"

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "chapter/doctype.h"
 #include "chapter/extract.h"
+#include "docx/packagetype.h"
 #include "rules/glob.h"
 #include "rules/load.h"
 
@@ -72,9 +73,35 @@ loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path) {
   return std::move(*opened);
 }
 
-loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path) {
+namespace {
+
+// The Word package extension `path` ends in, lower-cased, or empty.
+std::string wordExtension(const std::string& path) {
+  if (path.size() < 5) return "";
+  const std::string ext = base::unicode::ToLower(std::string_view(path).substr(path.size() - 5));
+  for (std::string_view known : {".docx", ".docm", ".dotx", ".dotm"}) {
+    if (ext == known) return ext;
+  }
+  return "";
+}
+
+std::string_view packageKind(std::string_view ext) {
+  if (ext == ".docm") return "macro-enabled document";
+  if (ext == ".dotx") return "template";
+  if (ext == ".dotm") return "macro-enabled template";
+  return "document";
+}
+
+}  // namespace
+
+loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path, const std::string& output) {
   auto doc = loadDocument(path);
   if (!doc.ok()) return doc.error();
+  const std::string_view kind = docx::PackageExtension(**doc);
+  if (const std::string ext = wordExtension(output); !ext.empty() && ext != kind) {
+    return usageError("%s is a %s, which Word opens only under a %s name: name the output %s", path,
+                      packageKind(kind), kind, output.substr(0, output.size() - 5) + std::string(kind));
+  }
   if (auto err = (*doc)->CheckParts()) return failure("%v", err);
   return std::move(*doc);
 }
@@ -166,8 +193,12 @@ incompleteRefusals incompleteRecords(const chapter::EditList& list) {
   return out;
 }
 
-namespace {
+std::string paragraphPhrase(std::string_view before, int64_t pid, std::string_view after) {
+  if (pid == chapter::kNoPid) return "";
+  return base::Sprintf("%sparagraph %d%s", before, static_cast<long long>(pid), after);
+}
 
+namespace {
 
 // The set of `out.profile`, for runs over `ch` when there is one, failing
 // as loadRuleSet says.
@@ -194,15 +225,17 @@ std::string bookFilePath(const std::string& inputPath) {
 std::string sourceDocumentPath(const chapter::Chapter& ch, const std::string& inputPath) {
   // A Word document is its own source, whatever path its chapter records.
   if (ch.SourcePath.empty() || ch.SourcePath == inputPath || isDocxPath(inputPath)) return inputPath;
-  std::filesystem::path source = base::platform::FsPath(ch.SourcePath);
-  if (source.is_relative()) {
-    const std::filesystem::path dir =
-        inputPath == "-" ? std::filesystem::path() : base::platform::FsPath(inputPath).parent_path();
-    source = dir / source;
-  }
+  // The recorded path is the one the user gave extract: first as it reads
+  // from the working folder (the common case, the JSON written elsewhere
+  // in the same run), then against the JSON's own folder.
+  const std::filesystem::path source = base::platform::FsPath(ch.SourcePath);
   std::error_code ec;
-  if (!std::filesystem::exists(source, ec)) return inputPath;
-  return base::platform::PathText(source);
+  if (std::filesystem::exists(source, ec)) return ch.SourcePath;
+  if (source.is_relative() && inputPath != "-") {
+    const std::filesystem::path beside = base::platform::FsPath(inputPath).parent_path() / source;
+    if (std::filesystem::exists(beside, ec)) return base::platform::PathText(beside);
+  }
+  return inputPath;
 }
 
 std::string bookFilePathFor(const chapter::Chapter* ch, const std::string& inputPath) {
@@ -258,20 +291,47 @@ namespace {
 
 constexpr std::string_view kRulesListed = "`tovrel-prose rules` lists every rule id";
 
-// A note for each key of `keys` that no rule id matches, worded by `say`.
+// "a, b, c, d and e": the option names some rule reads.
+std::string optionNames() {
+  std::string out;
+  const size_t n = std::size(rules::kOptionNames);
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += i + 1 == n ? " and " : ", ";
+    out += base::Sprintf("%q", rules::kOptionNames[i]);
+  }
+  return out;
+}
+
+// How many unmatched keys are named one by one; a profile generated with
+// thousands of stale keys gets the first few and a count, not a screenful.
+constexpr size_t kNamedUnmatched = 5;
+
+// A note for each key of `keys` that no rule id matches, worded by `say`,
+// for the first few; then one note that counts the rest as `noun`s, after
+// `lead`.
 void noteUnmatched(std::vector<std::string>& notes, const std::vector<std::string>& keys,
-                   const std::function<std::string(const std::string&)>& say) {
+                   const std::function<std::string(const std::string&)>& say, std::string_view lead,
+                   std::string_view noun) {
   if (keys.empty()) return;
-  for (const std::string& k : rules::UnmatchedRuleKeys(keys, knownRuleIDs())) notes.push_back(say(k));
+  const std::vector<std::string> unmatched = rules::UnmatchedRuleKeys(keys, knownRuleIDs());
+  for (size_t i = 0; i < unmatched.size() && i < kNamedUnmatched; ++i) notes.push_back(say(unmatched[i]));
+  if (unmatched.size() > kNamedUnmatched) {
+    const size_t rest = unmatched.size() - kNamedUnmatched;
+    notes.push_back(base::Sprintf("%s%s more %s no rule either; %s", lead, base::Counted(rest, noun),
+                                  base::Agree(rest, "matches", "match"), kRulesListed));
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> unmatchedRuleNotes(std::string_view flag, const std::string& value) {
   std::vector<std::string> notes;
-  noteUnmatched(notes, splitList(value), [&](const std::string& k) {
-    return base::Sprintf("%s %q matches no rule, so it keeps no finding; %s", flag, k, kRulesListed);
-  });
+  noteUnmatched(
+      notes, splitList(value),
+      [&](const std::string& k) {
+        return base::Sprintf("%s %q matches no rule, so it keeps no finding; %s", flag, k, kRulesListed);
+      },
+      base::Sprintf("%s: ", flag), "entry");
   return notes;
 }
 
@@ -287,7 +347,7 @@ std::vector<std::string> ruleSetInputs(const std::string& profile, const std::st
   // when that is found: read from the JSON's record, before the command
   // writes anything.
   if (inputPath != "-" && !isDocxPath(inputPath) && !isFolder(inputPath)) {
-    if (auto bytes = base::ReadFile(inputPath); bytes.ok() && !looksLikeWordDocument(*bytes)) {
+    if (auto bytes = base::ReadTextFile(inputPath); bytes.ok() && !looksLikeWordDocument(*bytes)) {
       if (auto ch = chapter::Load(*bytes); ch.ok()) {
         std::string book = bookFilePathFor(&*ch, inputPath);
         if (book != files.back()) files.push_back(std::move(book));
@@ -344,11 +404,23 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
           "profile %s: the key %q is not one a profile has (name, rules, options), so it was ignored", profile, k));
     }
     for (const auto& [key, on] : out.profile.Rules) profileKeys.push_back(key);
+    for (const auto& [name, value] : out.profile.Options) {
+      if (std::find(std::begin(rules::kOptionNames), std::end(rules::kOptionNames), name) !=
+          std::end(rules::kOptionNames)) {
+        continue;
+      }
+      out.notes.push_back(base::Sprintf("profile %s: no rule reads the option %q, so it changes nothing; the options "
+                                        "rules read are %s",
+                                        profile, name, optionNames()));
+    }
   }
-  noteUnmatched(out.notes, profileKeys, [&](const std::string& k) {
-    return base::Sprintf("profile %s: the rule key %q matches no rule, so it changes nothing; %s", profile, k,
-                         kRulesListed);
-  });
+  noteUnmatched(
+      out.notes, profileKeys,
+      [&](const std::string& k) {
+        return base::Sprintf("profile %s: the rule key %q matches no rule, so it changes nothing; %s", profile, k,
+                             kRulesListed);
+      },
+      base::Sprintf("profile %s: ", profile), "rule key");
 
   // The set is built once, from the profile with the book's decisions and
   // the rules turned off.
@@ -376,9 +448,12 @@ loaded<ruleSetBundle> loadRuleSetForOff(const std::string& profile, const chapte
     if (auto err = rules::checkPatternLength("--off entry", entry)) return usageError("%v", err);
     out.profile.Rules[entry] = false;
   }
-  noteUnmatched(out.notes, offEntries, [&](const std::string& k) {
-    return base::Sprintf("--off %q matches no rule, so it silences nothing; %s", k, kRulesListed);
-  });
+  noteUnmatched(
+      out.notes, offEntries,
+      [&](const std::string& k) {
+        return base::Sprintf("--off %q matches no rule, so it silences nothing; %s", k, kRulesListed);
+      },
+      "--off: ", "entry");
   if (auto err = buildSet(out, ch)) return *err;
   return out;
 }

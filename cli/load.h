@@ -46,10 +46,14 @@ bool looksLikeWordDocument(std::string_view bytes);
 // opening fails with the Word layer's error ("%v").
 loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path);
 
-// loadDocument for a command that saves a new document: every part it will
-// copy is checked first (CheckParts), so a package that cannot be saved is
-// refused ("%v") before any work is done.
-loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path);
+// loadDocument for a command that saves a new document at `output`: every
+// part it will copy is checked first (CheckParts), so a package that cannot
+// be saved is refused ("%v") before any work is done; and an output named
+// with another Word package's extension than the input's (a macro-enabled
+// document saved as .docx, a template as .docx) is a usage error, since
+// Word would refuse to open it: "%s is a %s, which Word opens only under a
+// %s name: name the output %s".
+loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path, const std::string& output);
 
 // A chapter and, when it was extracted from one, the open Word document
 // (null for chapter JSON).
@@ -114,6 +118,11 @@ struct incompleteRefusals {
   std::vector<edit::SplitRejection> splits;
 };
 incompleteRefusals incompleteRecords(const chapter::EditList& list);
+
+// How a report names the paragraph of a record: `before` "paragraph N"
+// `after`; nothing for a record written without "pid" (chapter::kNoPid),
+// which its refusal names by its place in the list instead.
+std::string paragraphPhrase(std::string_view before, int64_t pid, std::string_view after = "");
 
 // The entries of a comma-separated flag value ("--off", "--id"): split at
 // every ",", white space trimmed from each, empty entries dropped, order
@@ -191,11 +200,13 @@ std::string bookFilePath(const std::string& inputPath);
 // The document chapter `ch` was read from, as found from `inputPath`, the
 // file the command was given: `inputPath` itself when the chapter was
 // extracted from it (a path isDocxPath is taken for one) or records no
-// source; else the recorded source path,
-// read against the folder of `inputPath` (the chapter JSON's; the working
-// folder for "-") when it is relative; `inputPath` again when nothing is
-// at that path. So every command finds the same document for the same
-// chapter JSON, from whatever working folder.
+// source; else the recorded source path as the user gave it to extract
+// (read from the working folder) when something is there, else, when it is
+// relative, read against the folder of `inputPath` (the chapter JSON's);
+// `inputPath` again when neither finds it. So a chapter JSON written into
+// another folder in the same run as its document (review -i doc.docx
+// --chapter build/chapter.json) finds the document, and its decisions file,
+// as the document's own run does.
 std::string sourceDocumentPath(const chapter::Chapter& ch, const std::string& inputPath);
 
 // The decisions file of a run over `ch` (may be null) given as `inputPath`:

@@ -251,6 +251,55 @@ TEST_F(Loaders, APartThatCannotBeReadStopsTheCommand) {
   }
 }
 
+// Word opens a package only under the extension of its type: a writer
+// refuses an output named for another type before it writes anything, and
+// one of the input's own type goes through.
+TEST_F(Loaders, AnOutputKeepsThePackageTypeOfItsInput) {
+  auto package = [](const std::string& mainType) {
+    return docx::testdoc::Package(
+        docx::testdoc::MainPart("<w:p><w:r><w:t>Hello world.</w:t></w:r></w:p>"),
+        {{"[Content_Types].xml",
+          docx::testdoc::kDecl +
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+              "<Override PartName=\"/word/document.xml\" ContentType=\"" + mainType + "\"/></Types>"},
+         {"word/vbaProject.bin", "macros"}});
+  };
+  const std::string edits = write("edits.json", R"({"edits": []})");
+  const struct {
+    std::string ext, mainType;
+  } types[] = {
+      {".docm", "application/vnd.ms-word.document.macroEnabled.main+xml"},
+      {".dotx", "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"},
+  };
+  const struct {
+    Args args;  // the input and the output follow
+    std::string prefix = "tovrel-prose: ";
+  } writers[] = {
+      {{"accept"}}, {{"apply", "--edits", edits}}, {{"autofix"}}, {{"styles", "apply"}, "tovrel-prose styles: "}};
+  for (const auto& t : types) {
+    const std::string in = write("in" + t.ext, package(t.mainType));
+    const std::string kind = t.ext == ".docm" ? "macro-enabled document" : "template";
+    for (const auto& w : writers) {
+      SCOPED_TRACE(w.args[0] + " " + t.ext);
+      const std::string wrong = path("out.docx"), right = path("out" + t.ext);
+      Args args = w.args;
+      args.insert(args.end(), {"-i", in, "-o", wrong});
+      EXPECT_EQ(run(args), 2);
+      EXPECT_EQ(err.str(), w.prefix + in + " is a " + kind + ", which Word opens only under a " + t.ext +
+                               " name: name the output " + right + "\n");
+      EXPECT_FALSE(std::filesystem::exists(wrong));
+      args.back() = right;
+      const int code = run(args);
+      EXPECT_TRUE(code == 0 || code == 1) << err.str();
+      EXPECT_TRUE(std::filesystem::exists(right));
+      std::filesystem::remove(right);
+    }
+  }
+}
+
 TEST_F(Loaders, MaybeRawOpensEveryPathAsAWordDocument) {
   chapter::Chapter ch;
   std::unique_ptr<docx::Document> doc;
@@ -579,9 +628,10 @@ TEST_F(Loaders, KeysAndIdsThatMatchNoRuleAreNamed) {
 }
 
 // One rule for every command: the decisions file beside the chapter's
-// source document, a relative source path read against the chapter JSON's
-// folder, and beside the JSON when the document is not there; a note says
-// which file was read or where none was found, from any working folder.
+// source document, a relative source path read as the user gave it (from
+// the working folder), then against the chapter JSON's folder, and beside
+// the JSON when the document is not there; a note says which file was
+// read or where none was found.
 TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
   std::filesystem::create_directories(dir() / "book");
   std::filesystem::create_directories(dir() / "json");
@@ -602,14 +652,21 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
     const char* name;
     std::string source, folder;
     // The decisions file read, given the prefix of the folder the command
-    // runs from; null when none is read.
+    // runs from; empty when none is read.
     std::function<std::string(const std::string&)> book;
   };
   const Case cases[] = {
+      // From elsewhere, a sibling of book/, the path as given finds it.
       {"relative to the JSON", "../book/ch01.docx", "json",
-       [&](const std::string& p) { return joined(joined(p + "json", "../book"), kBook); }},
+       [&](const std::string& p) {
+         return p.empty() ? joined(joined("json", "../book"), kBook) : joined("../book", kBook);
+       }},
       {"absolute", path("book/ch01.docx"), "json", [&](const std::string&) { return joined(path("book"), kBook); }},
-      {"not found: beside the JSON", "book/ch01.docx", "json", nullptr},
+      // The road of review -i book/ch01.docx --chapter json/ch01.json, then
+      // lint -i json/ch01.json from the same folder; from another folder
+      // the document is not found, and the JSON's own folder is read.
+      {"as given, from the working folder", "book/ch01.docx", "json",
+       [&](const std::string& p) { return p.empty() ? joined("book", kBook) : std::string(); }},
       {"no source recorded", "", "book", [&](const std::string& p) { return joined(p + "book", kBook); }},
   };
   for (const Case& c : cases) {
@@ -626,16 +683,16 @@ TEST_F(Loaders, TheDecisionsFileIsFoundBesideTheSourceDocument) {
       ruleSetBundle rs;
       ASSERT_EQ(loadRuleSetForOff("auto", &ch, input, "", rs), 0) << err.str();
       std::vector<std::string> want;
-      if (!c.book) {
+      const std::string read = c.book(prefix);
+      if (read.empty()) {
         want = {"no per-book decisions file at " + joined(prefix + c.folder, kBook) + ", so none apply"};
       } else {
-        const std::string read = c.book(prefix);
         want = {"per-book decisions read from " + read,
                 read + ": the key \"decision\" is not one a decisions file has (schema, decisions), so it was "
                        "ignored"};
       }
       EXPECT_EQ(rs.notes, want);
-      EXPECT_EQ(rs.profile.Option("book-data-verb"), c.book ? "plural" : "");
+      EXPECT_EQ(rs.profile.Option("book-data-verb"), read.empty() ? "" : "plural");
       // lint and check-edit, given the same JSON, read the same file.
       const std::string edits = write("edits.json", R"({"edits": []})");
       for (const Args& args : {Args{"lint", "-i", input}, Args{"check-edit", "--chapter", input, "--edits", edits}}) {

@@ -30,8 +30,9 @@ struct ran {
 class Program : public Captured {
  protected:
   // Runs the program in the scratch folder with `args` (names relative to
-  // the folder, holding no quotes).
-  ran start(const std::vector<std::string>& args) {
+  // the folder, holding no quotes), standard input read from the file
+  // `input` of the folder when one is named.
+  ran start(const std::vector<std::string>& args, const std::string& input = "") {
     const std::string outPath = path("stdout.txt"), errPath = path("stderr.txt");
     ran r;
 #ifdef _WIN32
@@ -47,10 +48,13 @@ class Program : public Captured {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE out = create(outPath), err = create(errPath);
+    HANDLE in = input.empty() ? INVALID_HANDLE_VALUE
+                              : CreateFileW(base::platform::FsPath(path(input)).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = INVALID_HANDLE_VALUE;
+    si.hStdInput = in;
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
@@ -64,10 +68,11 @@ class Program : public Captured {
     }
     CloseHandle(out);
     CloseHandle(err);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
 #else
     std::string line = "cd '" + dir().string() + "' && '" ZOROR_PROGRAM "'";
     for (const std::string& a : args) line += " '" + a + "'";
-    line += " >'" + outPath + "' 2>'" + errPath + "' </dev/null";
+    line += " >'" + outPath + "' 2>'" + errPath + "' <'" + (input.empty() ? "/dev/null" : path(input)) + "'";
     const int status = std::system(line.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
@@ -115,6 +120,57 @@ TEST_F(Program, NamesInAnyScriptReachTheCommands) {
     }
   }
 }
+
+// An edit list reads the same piped as named, whatever bytes it holds: a
+// Ctrl-Z (which a text-mode Windows stream takes for the end of the input)
+// and a file saved as UTF-16 with its byte-order mark, as Notepad saves
+// "Unicode".
+TEST_F(Program, EditListsReadTheSamePipedAsNamed) {
+  copy(clitest::kSample, "chapter.docx");
+  const std::string list = R"({"edits": [{"pid": 1, "find": "zzz-not-there", "replace": "x"}]})";
+  auto utf16 = [](std::string_view ascii, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  struct {
+    const char* name;
+    std::string bytes;
+    int code;  // 1: the edit is refused; 3: the list is refused
+  } cases[] = {
+      {"utf-8", list, 1},
+      {"utf-16le", utf16(list, true), 1},
+      {"utf-16be", utf16(list, false), 1},
+      {"ctrl-z", list + "\x1A{\"edits\": []}", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("edits.json", c.bytes);
+    ran named = start({"check-edit", "--chapter", "chapter.docx", "--accept", "--edits", "edits.json", "--json"});
+    ran piped = start({"check-edit", "--chapter", "chapter.docx", "--accept", "--edits", "-", "--json"}, "edits.json");
+    EXPECT_EQ(named.code, c.code) << named.err;
+    EXPECT_EQ(piped.code, c.code) << piped.err;
+    EXPECT_EQ(piped.out, named.out);
+    if (c.code == 1) EXPECT_NE(named.out.find("find_missing"), std::string::npos) << named.out;
+  }
+}
+
+#ifdef _WIN32
+// Windows reads a program's manifest from its resources at start: without
+// one that declares long paths, a path past 260 characters fails.
+TEST(ProgramManifest, DeclaresLongPathsAndUTF8) {
+  HMODULE m = LoadLibraryExW(base::platform::FsPath(ZOROR_PROGRAM).c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(m, nullptr);
+  HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(r, nullptr) << "the program has no application manifest";
+  HGLOBAL h = LoadResource(m, r);
+  const std::string manifest(static_cast<const char*>(LockResource(h)), SizeofResource(m, r));
+  FreeLibrary(m);
+  EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">UTF-8</activeCodePage>"), std::string::npos) << manifest;
+}
+#endif
 
 }  // namespace
 }  // namespace cli

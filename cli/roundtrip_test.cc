@@ -1216,8 +1216,8 @@ TEST_P(RoundTripDocument, RejectingEveryChangeGivesBackTheAuthorsDocument) {
     }
     // The list is made to pass: every edit, comment and format is written.
     EXPECT_TRUE(refused.empty()) << report.dump();
-    EXPECT_FALSE(report.contains("commentsRejected")) << report.dump();
-    EXPECT_FALSE(report.contains("formatsRejected")) << report.dump();
+    EXPECT_TRUE(report["commentsRejected"].empty()) << report.dump();
+    EXPECT_TRUE(report["formatsRejected"].empty()) << report.dump();
     const auto carried = std::count_if(mode.edits.Edits.begin(), mode.edits.Edits.end(),
                                        [](const chapter::Edit& e) { return !e.Comment.empty(); });
     EXPECT_EQ(report.value("commentsApplied", 0), carried + static_cast<int64_t>(mode.edits.Comments.size()));

@@ -319,8 +319,8 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
   }
   if (r.Spacing && *r.Spacing > 0) {
     b += base::Sprintf(
-        "  %s had %s spacing normalized, untracked, because a revision mark on one space buries the edits "
-        "worth reading.\n",
+        "  %s had %s spacing normalized without revision marks: house clean-up, left unmarked so that the "
+        "review shows only editorial changes (--spacing=false leaves spacing alone).\n",
         base::Counted(*r.Spacing, "run"), base::Agree(*r.Spacing, "its", "their"));
     writeSpacingFixes(b, r.SpacingFixes);
   }
@@ -426,8 +426,11 @@ int runStyles(const IO& io, const Args& args) {
     if (int code = refuseSharedOutput(io, {{"-o", docOut}, {"--report", *reportPath}})) return code;
   }
 
-  auto opened = apply ? loadDocumentToWrite(*in) : loadDocument(*in);
-  if (!opened.ok()) return stylesFail(io, kPlanPrefix, "%s", opened.error().message);
+  auto opened = apply ? loadDocumentToWrite(*in, docOut) : loadDocument(*in);
+  if (!opened.ok()) {
+    const int code = stylesFail(io, kPlanPrefix, "%s", opened.error().message);
+    return opened.error().kind == errorKind::usage ? 2 : code;
+  }
   docx::Document& doc = **opened;
   auto catalog = houseCatalog();
   if (!catalog.ok()) return stylesFail(io, kPlanPrefix, "%s", catalog.error().message);

@@ -234,7 +234,9 @@ TEST_F(StylesCommand, ApplyWritesThePlan) {
   // An empty author is said as given; the changes carry the default one.
   EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "3 paragraphs re-styled in " + o + ", attributed to \"\".");
   EXPECT_NE(documentXML(o).find("w:author=\"Tovrel CE\""), std::string::npos);
-  EXPECT_NE(out.str().find("  1 run had its spacing normalized, untracked,"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  1 run had its spacing normalized without revision marks: house clean-up"),
+            std::string::npos)
+      << out.str();
   EXPECT_TRUE(out.str().ends_with(
       "  1 paragraph was left alone because the evidence was not conclusive. Run `styles report` to see it.\n"))
       << out.str();

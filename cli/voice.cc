@@ -233,7 +233,7 @@ textInput readTextInput(const IO& io, const std::string& path) {
     return {proseOf(*ch), 0};
   }
   // Any other path is a text file, "-" included.
-  auto bytes = base::ReadFile(path);
+  auto bytes = base::ReadTextFile(path);
   if (!bytes.ok()) return {"", fail(io, "reading %s: %v", path, bytes.error())};
   return {std::move(*bytes), 0};
 }

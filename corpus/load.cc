@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "base/format.h"
 #include "base/jsonparse.h"
 #include "base/platform.h"
@@ -51,6 +52,23 @@ class reader {
 
   // Bytes of the file consumed so far.
   uint64_t consumed() const { return read_ - (end_ - pos_); }
+
+  // A file saved as UTF-16 (with its byte-order mark) is read whole and
+  // converted, so that the rest of the reader sees UTF-8 as from any other
+  // file; one that does not decode gives the error. Call before any read.
+  base::Error decodeUTF16() {
+    if (ensure(2) < 2 || !(std::memcmp(data(), "\xFF\xFE", 2) == 0 || std::memcmp(data(), "\xFE\xFF", 2) == 0)) {
+      return base::Error();
+    }
+    while (!eof_) fill();
+    if (err_) return err_;
+    auto text = base::DecodeUserText(std::string(data(), end_ - pos_), path_);
+    if (!text.ok()) return text.error();
+    buf_.assign(text->begin(), text->end());
+    pos_ = 0;
+    end_ = buf_.size();
+    return base::Error();
+  }
 
   // Skips spaces, tabs, carriage returns and line feeds; returns the next
   // byte unread, or -1 at the end of the file or on a read error.
@@ -472,6 +490,7 @@ base::Result<std::vector<Pair>> Load(const std::string& path) {
                         base::Error::New(base::Sprintf("open %s: %s", path, reason(errno))));
   }
   reader r(f, path);
+  if (base::Error err = r.decodeUTF16()) return err;
   std::vector<Pair> pairs;
   const int first = r.peekFirstToken();
   if (first < 0) {

@@ -49,6 +49,10 @@ struct WrittenComment {
   // The text the range marks inside that paragraph, trimmed; empty without
   // a range start in the body.
   std::string Anchor;
+  // The place of its range start among the body's comment range starts, in
+  // document order (from 0); -1 without one. Not in the JSON: for listing
+  // comments in the order a reader meets them.
+  int64_t Order = -1;
 
   // {"id", "author", "initials", "date", "text", "pid", "anchor"} in that
   // order; "initials", "date" and "anchor" are left out when empty.

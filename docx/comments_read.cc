@@ -150,13 +150,17 @@ markedRange markedText(const Document& d, const ParagraphXML& p, int64_t id) {
 std::map<int64_t, commentAnchor> commentAnchors(const Document& d) {
   std::map<int64_t, commentAnchor> anchors;
   const xml::Prefixed& w = wdoc(d).w();
+  int64_t order = 0;
   for (const ParagraphXML& p : d.BodyParagraphs()) {
     std::set<int64_t> fresh;  // ids this paragraph anchors
     for (pugi::xml_node n = xml::Next(p.el, p.el); n; n = xml::Next(n, p.el)) {
       if (!xml::IsElement(n) || xml::LocalName(n) != "commentRangeStart") continue;
       int64_t id = 0;
       if (!markerID(w, n, id)) continue;
-      if (anchors.emplace(id, commentAnchor{p.Index, ""}).second) fresh.insert(id);
+      if (anchors.emplace(id, commentAnchor{p.Index, "", order}).second) {
+        fresh.insert(id);
+        ++order;
+      }
     }
     if (fresh.empty()) continue;
     for (const auto& [id, m] : markedTexts(d, p, fresh)) {
@@ -187,6 +191,7 @@ base::Result<std::vector<WrittenComment>> Comments(Document& d) {
     if (auto it = anchors.find(wc.ID); it != anchors.end()) {
       wc.Pid = it->second.pid;
       wc.Anchor = it->second.text;
+      wc.Order = it->second.order;
     }
     out.push_back(std::move(wc));
   }

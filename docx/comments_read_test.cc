@@ -56,10 +56,11 @@ TEST(Comments, AnchorsAcrossRunsAndParagraphs) {
   ASSERT_TRUE(d);
   std::vector<WrittenComment> got = read(*d);
   ASSERT_EQ(got.size(), 3u);
-  // In the order of the comments part.
-  EXPECT_EQ(got[0], (WrittenComment{2, "Ann Editor", "", "", "Which results?", 2, "the results"}));
-  EXPECT_EQ(got[1], (WrittenComment{1, "Ann Editor", "", "", "Long range", 0, "from here on"}));
-  EXPECT_EQ(got[2], (WrittenComment{7, "Ann Editor", "", "", "Lucky", 3, "seven"}));
+  // In the order of the comments part, each knowing where its range start
+  // stands among the body's.
+  EXPECT_EQ(got[0], (WrittenComment{2, "Ann Editor", "", "", "Which results?", 2, "the results", 1}));
+  EXPECT_EQ(got[1], (WrittenComment{1, "Ann Editor", "", "", "Long range", 0, "from here on", 0}));
+  EXPECT_EQ(got[2], (WrittenComment{7, "Ann Editor", "", "", "Lucky", 3, "seven", 2}));
 }
 
 TEST(Comments, UnanchoredCommentsAndTextBoxes) {
@@ -123,7 +124,7 @@ TEST(Comments, OtherPrefixes) {
   ASSERT_TRUE(d);
   std::vector<WrittenComment> got = read(*d);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], (WrittenComment{1, "Bo", "B", "", "one\ntwo", 0, "marked"}));
+  EXPECT_EQ(got[0], (WrittenComment{1, "Bo", "B", "", "one\ntwo", 0, "marked", 0}));
 }
 
 TEST(Comments, MissingAndBrokenParts) {
@@ -171,7 +172,8 @@ TEST(Comments, OverlappingRangesInOneParagraph) {
             (std::map<int64_t, markedRange>{
                 {1, {"b c", true}}, {2, {"c d", true}}, {3, {"e", true}}, {4, {"", false}}}));
   EXPECT_EQ(markedText(*d, p, 2), (markedRange{"c d", true}));
-  EXPECT_EQ(commentAnchors(*d), (std::map<int64_t, commentAnchor>{{1, {0, "b c"}}, {2, {0, "c d"}}, {3, {0, "e"}}}));
+  EXPECT_EQ(commentAnchors(*d),
+            (std::map<int64_t, commentAnchor>{{1, {0, "b c", 0}}, {2, {0, "c d", 1}}, {3, {0, "e", 2}}}));
 }
 
 TEST(Comments, MarkerContentIsNotWalkedForItsOwnID) {

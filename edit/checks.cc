@@ -110,7 +110,9 @@ std::optional<CommentRejection> CheckComment(const chapter::Chapter& ch, const c
   std::string reason = "find_missing";
   if (err.Is(chapter::ErrNoSuchParagraph)) {
     reason = "pid_range";
-  } else if (err.Is(chapter::ErrFindAmbiguous) || err.Is(chapter::ErrOccurrenceOutOfRange)) {
+  } else if (err.Is(chapter::ErrFindAmbiguous)) {
+    return CommentRejection{c, "find_ambiguous", chapter::AmbiguousFindDetail(err)};
+  } else if (err.Is(chapter::ErrOccurrenceOutOfRange)) {
     reason = "find_ambiguous";
   }
   return CommentRejection{c, reason, err.message()};

@@ -324,7 +324,7 @@ void appendLocationChecks(resultSink& out, const editContext& c) {
                                              cutRunes(c.find, kFindShown), c.edit.Pid));
   } else if (err.Is(chapter::ErrFindAmbiguous)) {
     out.passed("find_missing");
-    out.failed("find_ambiguous", base::Sprintf("%v; set occurrence to say which match is meant", err));
+    out.failed("find_ambiguous", chapter::AmbiguousFindDetail(err));
   } else if (err.Is(chapter::ErrOccurrenceOutOfRange)) {
     out.passed("find_missing");
     out.failed("find_ambiguous", base::Sprintf("%v", err));

@@ -186,7 +186,7 @@ TEST(Run, LocationChecks) {
        {.Pid = 7, .Find = "the", .Replace = "a"},
        {{"find_missing", true, ""},
         {"find_ambiguous", false,
-         "find appears more than once; set occurrence (3 matches); set occurrence to say which match is meant"}}},
+         "the quotation appears 3 times in the paragraph; set \"occurrence\" to the match meant, 1 for the first"}}},
       {"occurrence out of range",
        {.Pid = 7, .Find = "and", .Replace = "or", .Occurrence = 5},
        {{"find_missing", true, ""},

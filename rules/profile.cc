@@ -185,7 +185,7 @@ base::Result<Profile> ParseProfile(std::string_view bytes) {
 }
 
 base::Result<Profile> LoadProfileFile(const std::string& path) {
-  base::Result<std::string> bytes = base::ReadFile(path);
+  base::Result<std::string> bytes = base::ReadTextFile(path);
   if (!bytes.ok()) return base::Errorf("reading profile %s: %w", path, bytes.error());
   base::Result<Profile> p = ParseProfile(*bytes);
   if (!p.ok()) return p;
@@ -279,7 +279,7 @@ base::Result<std::map<std::string, std::string>> parseBookFile(const std::string
 
 base::Result<std::map<std::string, std::string>> LoadBookFile(const std::string& path,
                                                               std::vector<std::string>* unknownKeys) {
-  base::Result<std::string> bytes = base::ReadFile(path);
+  base::Result<std::string> bytes = base::ReadTextFile(path);
   if (!bytes.ok()) return bytes.error();
   return parseBookFile(path, *bytes, unknownKeys);
 }

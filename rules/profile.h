@@ -47,6 +47,11 @@ struct Profile {
   std::string Option(std::string_view key) const;
 };
 
+// The options some rule reads; a profile may hold others, which no rule
+// reads and the command line names in a note.
+inline constexpr std::string_view kOptionNames[] = {"contractions", "acronyms-known", "book-caption-separator",
+                                                    "book-data-verb", "book-methodology-casing"};
+
 // The same three for a profile that may be absent (nullptr): every rule on,
 // every option empty.
 bool Enabled(const Profile* p, std::string_view id);

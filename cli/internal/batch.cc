@@ -17,7 +17,7 @@ namespace cli {
 int verifyChapterMatches(const IO& io, const std::string& chapterPath, const std::string& sha,
                          const std::string& input) {
   // "-" names a file here: the edit list may be the one on standard input.
-  auto bytes = base::ReadFile(chapterPath);
+  auto bytes = base::ReadTextFile(chapterPath);
   if (!bytes.ok()) return fail(io, "reading %s: %v", chapterPath, bytes.error());
   auto ch = chapter::Load(*bytes);
   if (!ch.ok()) return fail(io, "%s: %v", chapterPath, ch.error());

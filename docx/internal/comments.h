@@ -65,6 +65,7 @@ bool runSplittable(const ParagraphXML& p, pugi::xml_node run);
 struct commentAnchor {
   int64_t pid = -1;
   std::string text;
+  int64_t order = -1;  // the range start's place among the body's, in document order
   bool operator==(const commentAnchor&) const = default;
 };
 

@@ -583,8 +583,8 @@ class casingConsistencyRule : public Rule, public DocumentScoped {
       Diagnostic d;
       d.Pid = o.pid;
       d.Span = o.span;
-      d.Message = base::Sprintf("This document writes \"%s\" %d times and \"%s\" here. Use one casing.", form,
-                                int64_t(n), here);
+      d.Message = base::Sprintf("This document writes \"%s\" %s and \"%s\" here. Use one casing.", form,
+                                base::Counted(int64_t(n), "time"), here);
       d.Fix = rules::Fix{here, form};
       out.push_back(std::move(d));
     }

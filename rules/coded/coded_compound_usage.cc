@@ -169,8 +169,9 @@ class compoundUsageRule : public Rule, public DocumentScoped {
         Diagnostic d;
         d.Pid = p.Pid;
         d.Span = span;
-        d.Message = base::Sprintf("this document writes %q %d times and %q %d; the hyphen is its own convention",
-                                  first, int64_t(c.hyphenated), key, int64_t(c.open));
+        d.Message = base::Sprintf("this document writes %q %s and %q %s; the hyphen is its own convention", first,
+                                  base::Counted(int64_t(c.hyphenated), "time"), key,
+                                  base::Counted(int64_t(c.open), "time"));
         d.Fix = rules::Fix{found, hyphened};
         out.push_back(std::move(d));
       }

@@ -65,7 +65,7 @@ TEST(CompoundUsageTest, MessageCountsBothForms) {
   ASSERT_EQ(ds.size(), 3u);
   EXPECT_EQ(ds[0].Pid, 6);
   EXPECT_EQ(ds[0].Message,
-            "this document writes \"real-time\" 6 times and \"real time\" 2; the hyphen is its own convention");
+            "this document writes \"real-time\" 6 times and \"real time\" 2 times; the hyphen is its own convention");
 }
 
 TEST(CompoundUsageTest, TableCellsCountButAreNotReported) {
