@@ -21,6 +21,7 @@
 #include "chapter/editlist.h"
 #include "cli/frame.h"
 #include "cli/internal/batch.h"
+#include "docx/accept.h"
 #include "docx/document.h"
 #include "edit/edit.h"
 #include "rules/profile.h"
@@ -44,6 +45,16 @@ bool looksLikeWordDocument(std::string_view bytes);
 // "reading %s: is a folder, not a file"; anything else that keeps it from
 // opening fails with the Word layer's error ("%v").
 loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path);
+
+// The document's pending tracked changes, read in every part acceptance
+// reaches (docx::FindPendingRevisions), its error as a failure ("%v").
+loaded<docx::PendingRevisions> pendingRevisions(docx::Document& doc);
+
+// Where pending changes stand, for a message that says the document holds
+// them: nothing when the body alone holds them, else " (in
+// word/footnotes.xml)", " (in the body and word/header1.xml)" and the
+// like.
+std::string pendingWhere(const docx::PendingRevisions& p);
 
 // loadDocument for a command that saves a new document: every part it will
 // copy is checked first (CheckParts), so a package that cannot be saved is
