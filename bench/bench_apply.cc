@@ -84,23 +84,30 @@ void BM_PlanMechanical(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanMechanical)->Unit(benchmark::kMillisecond);
 
-void BM_EachFixingRule(benchmark::State& state) {
+// One autofix rule: main registers one "BM_EachFixingRule/<id>" per rule
+// of the set that fixes.
+void eachFixingRule(benchmark::State& state, std::string id) {
   const chapter::Chapter& ch = acceptedChapter();
-  std::vector<const rules::Rule*> fixing;
-  for (const auto& r : builtinSet().Rules()) {
-    if (r->Meta().Autofix) fixing.push_back(r.get());
-  }
-  const size_t i = static_cast<size_t>(state.range(0));
-  if (i >= fixing.size()) {
-    state.SkipWithError("no such rule");
-    return;
-  }
-  const std::string id = fixing[i]->ID();
   const auto only = [&](const rules::Meta& m) { return m.ID == id; };
   size_t found = 0;
   for (auto _ : state) found = builtinSet().RunOnly(ch, only).size();
   state.SetLabel(id + " " + std::to_string(found));
 }
-BENCHMARK(BM_EachFixingRule)->DenseRange(0, 59)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The benchmarks above, and one per autofix rule of the set, taken from
+// the set itself.
+int main(int argc, char** argv) {
+  for (const auto& r : builtinSet().Rules()) {
+    if (!r->Meta().Autofix) continue;
+    benchmark::RegisterBenchmark(("BM_EachFixingRule/" + r->ID()).c_str(), eachFixingRule, r->ID())
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -92,22 +92,22 @@ void BM_WholeRuleSetWithAdvisory(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeRuleSetWithAdvisory)->Unit(benchmark::kMillisecond);
 
-// One rule of the set at a time (its Check alone, labelled with its id), so
-// that a rule that stops being linear in the chapter shows by name. Run
-// with --benchmark_filter=BM_EachRule.
-void BM_EachRule(benchmark::State& state) {
-  const chapter::Chapter& ch = bookChapter();
+// The rule set of the default profile, loaded once for the per-rule
+// benchmarks.
+const base::Result<rules::Set>& eachRuleSet() {
   static const auto set = rules::Load(rules::DefaultProfile());
-  const size_t i = static_cast<size_t>(state.range(0));
-  if (!set.ok() || i >= set->Rules().size()) {
-    state.SkipWithError("no such rule");
-    return;
-  }
-  const auto& rule = set->Rules()[i];
+  return set;
+}
+
+// One rule of the set at a time (its Check alone), so that a rule that
+// stops being linear in the chapter shows by name: main registers one
+// "BM_EachRule/<id>" per rule the set holds. Run with
+// --benchmark_filter=BM_EachRule.
+void eachRule(benchmark::State& state, const rules::Rule* rule) {
+  const chapter::Chapter& ch = bookChapter();
   for (auto _ : state) benchmark::DoNotOptimize(rule->Check(ch).size());
   state.SetLabel(rule->ID());
 }
-BENCHMARK(BM_EachRule)->DenseRange(0, 199)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Asked for its Meta only: its turn, after every other rule (ids sort
 // "~" last), marks where the run's own finishing work begins.
@@ -162,3 +162,22 @@ void BM_RuleCostsInRun(benchmark::State& state) {
 BENCHMARK(BM_RuleCostsInRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The benchmarks above, and one per rule of the set, taken from the set
+// itself.
+int main(int argc, char** argv) {
+  if (const auto& set = eachRuleSet(); set.ok()) {
+    for (const auto& rule : set->Rules()) {
+      benchmark::RegisterBenchmark(("BM_EachRule/" + rule->ID()).c_str(), eachRule, rule.get())
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  } else {
+    std::fprintf(stderr, "the rule set does not load: %s\n", set.error().message().c_str());
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

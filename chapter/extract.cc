@@ -830,6 +830,9 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   for (size_t i = 0; i < overrides.listed.size() && i < ps.size(); ++i) {
     if (overrides.listed[i] && !ps[i].List && ps[i].Tag == "P") ps[i].List = overrides.listed[i];
   }
+  // A part read on the way (the numbering, the style sheet) that was there
+  // but unreadable was read as absent: the chapter would be wrong.
+  if (base::Error err = doc->ReadFault()) return err;
   return ch;
 }
 

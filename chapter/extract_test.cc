@@ -341,12 +341,14 @@ TEST(Extract, CodeLinesInAMonospacedParagraphStyle) {
   }
 }
 
-TEST(Extract, StyleSheetThatDoesNotParseMeansNoOverrides) {
+// A style sheet that does not parse is no sheet to read as absent: the
+// document does not open, so nothing is extracted from a wrong reading.
+TEST(Extract, StyleSheetThatDoesNotParseStopsTheReading) {
   const std::string body = Body("", TextRun("sudo make install")) + Body("Heading5", TextRun("Deeper"));
-  Both b = ExtractBoth(body, {{"word/styles.xml", "<w:styles"}});
-  EXPECT_EQ(b.classified, b.raw);
-  EXPECT_EQ(b.classified.Paragraphs[0].Tag, "P");
-  EXPECT_EQ(b.classified.Paragraphs[1].Tag, "H5");
+  auto d = docx::openBytes(docx::testdoc::Package(docx::testdoc::MainPart(body), {{"word/styles.xml", "<w:styles"}}),
+                           "in.docx");
+  ASSERT_FALSE(d.ok());
+  EXPECT_TRUE(d.error().message().starts_with("parsing word/styles.xml: ")) << d.error().message();
 }
 
 TEST(Extract, StyleNameFromStyleSheet) {

@@ -218,11 +218,12 @@ TEST(PlanStyles, ListsAsWordDrawsThem) {
 TEST(PlanStyles, StyleSheetThatDoesNotParse) {
   const wordstyle::Catalog* cat = HouseCatalog();
   ASSERT_NE(cat, nullptr);
-  auto doc = OpenBody(Para("", TextRun("sudo make install")), {{"word/styles.xml", "<w:styles"}});
-  ASSERT_TRUE(doc);
-  auto plan = PlanStyles(*doc, *cat);
-  ASSERT_FALSE(plan.ok());
-  EXPECT_TRUE(plan.error().message().starts_with("parsing word/styles.xml: ")) << plan.error().message();
+  // The document does not open, so no plan is made on a wrong reading.
+  auto doc = docx::openBytes(docx::testdoc::Package(docx::testdoc::MainPart(Para("", TextRun("sudo make install"))),
+                                                    {{"word/styles.xml", "<w:styles"}}),
+                             "in.docx");
+  ASSERT_FALSE(doc.ok());
+  EXPECT_TRUE(doc.error().message().starts_with("parsing word/styles.xml: ")) << doc.error().message();
 }
 
 TEST(HouseCatalog, LoadedOnceAsTheBuiltInOne) {

@@ -321,9 +321,11 @@ int runApply(const IO& io, const Args& args) {
   // names them as the user extracted them: it is mapped through the
   // acceptance once loaded. The checksum of the input does not change.
   std::optional<docx::AcceptReport> accepted;
-  // The walk for pending revisions reads every paragraph: it is done again
-  // only when acceptance changed the tree.
-  bool revised = doc.HasRevisions();
+  // The walk for pending revisions reads every paragraph and every part
+  // acceptance reaches: it is done again only when acceptance changed the
+  // tree.
+  auto pending = pendingRevisions(doc);
+  if (!pending.ok()) return report(io, pending.error());
   if (*accept) {
     // Asked also when the body has none: a header, footer or note may
     // hold some, and nothing is written on a part still in flux.
@@ -331,21 +333,23 @@ int runApply(const IO& io, const Args& args) {
     if (!done.ok()) return fail(io, "%v", done.error());
     if (!done->Empty()) {
       accepted = std::move(done).value();
-      revised = doc.HasRevisions();
+      pending = pendingRevisions(doc);
+      if (!pending.ok()) return report(io, pending.error());
     }
   }
-  if (revised && !*layer) {
+  if (pending->Any() && !*layer) {
     return fail(io,
-                "%s already contains tracked changes. Run `tovrel-prose accept` to accept them all, pass --accept to "
-                "do the same in this pass, pass --layer to write on top of them, or resolve them selectively in Word.",
-                *in);
+                "%s already contains tracked changes%s. Run `tovrel-prose accept` to accept them all, pass --accept "
+                "to do the same in this pass, pass --layer to write on top of them, or resolve them selectively in "
+                "Word.",
+                *in, pendingWhere(*pending));
   }
-  if (*layer && doc.HasStructuralRevisions()) {
+  if (*layer && pending->Structural) {
     return fail(io,
-                "%s has pending revisions to its structure \u2014 an inserted or deleted paragraph mark, or a table "
-                "row in flux. Paragraph positions depend on how those resolve, so --layer cannot proceed; run "
-                "`tovrel-prose accept` or resolve them in Word.",
-                *in);
+                "%s has pending revisions to its structure%s \u2014 an inserted or deleted paragraph mark, or a "
+                "table row or cell in flux. Paragraph positions depend on how those resolve, so --layer cannot "
+                "proceed; run `tovrel-prose accept` or resolve them in Word.",
+                *in, pendingWhere(*pending));
   }
 
   auto extracted = chapter::Extract(&doc);

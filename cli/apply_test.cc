@@ -410,6 +410,104 @@ TEST_F(ApplyCommand, AcceptAndLayer) {
   }
 }
 
+// Pending changes stop apply wherever they stand: in a footnote, a
+// header or a comment as in the body, and a table cell inserted or
+// deleted as a paragraph's. The message names the parts outside the body;
+// --accept settles them all (a deleted cell goes, an inserted one stays)
+// and nothing of them is left for a second accept; --layer writes on top
+// of those that leave the structure alone and refuses the others; review
+// and check-edit say what apply will do.
+TEST_F(ApplyCommand, PendingChangesAnywhereStopTheRun) {
+  const std::string w = "xmlns:w=\"" + std::string(docx::xml::kMainNamespace) + "\"";
+  const std::string stamp = " w:id=\"9\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"";
+  const std::string body = para("Every chapter begins with a question.") + para("Another paragraph to edit.");
+  auto inPart = [&](const std::string& kind, const std::string& root) {
+    return docx::testdoc::Package(docx::testdoc::MainPart(body), docx::testdoc::RelatedParts(kind, root));
+  };
+  auto table = [&](const std::string& cellProps) {
+    return docx::testdoc::Package(docx::testdoc::MainPart(
+        body + "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>" +
+        para("Kept cell.") + "</w:tc><w:tc><w:tcPr>" + cellProps + "</w:tcPr>" + para("Tracked cell.") +
+        "</w:tc></w:tr></w:tbl>" + para("After.")));
+  };
+  const struct {
+    std::string name;
+    std::string doc;
+    std::string where;     // what the stop names after "tracked changes"
+    bool structural;       // --layer refuses it
+    std::string accepted;  // the body text after --accept
+  } cases[] = {
+      {"a footnote",
+       inPart("footnotes", "<w:footnotes " + w + "><w:footnote w:id=\"1\"><w:p><w:ins" + stamp +
+                               "><w:r><w:t>New note words.</w:t></w:r></w:ins></w:p></w:footnote></w:footnotes>"),
+       " (in word/footnotes.xml)", false, ""},
+      {"a header's deleted paragraph mark",
+       inPart("header", "<w:hdr " + w + "><w:p><w:pPr><w:rPr><w:del" + stamp +
+                            "/></w:rPr></w:pPr><w:r><w:t>Running </w:t></w:r></w:p><w:p><w:r><w:t>head</w:t>"
+                            "</w:r></w:p></w:hdr>"),
+       " (in word/header.xml)", true, ""},
+      {"a comment",
+       inPart("comments", "<w:comments " + w + "><w:comment w:id=\"3\" w:author=\"Bo\"><w:p><w:del" + stamp +
+                              "><w:r><w:delText>Old words.</w:delText></w:r></w:del></w:p></w:comment>"
+                              "</w:comments>"),
+       " (in word/comments.xml)", false, ""},
+      {"a deleted cell", table("<w:cellDel" + stamp + "/>"), "", true,
+       "Every chapter begins with a question.\nOne more paragraph to edit.\nKept cell.\nAfter.\n"},
+      {"an inserted cell", table("<w:cellIns" + stamp + "/>"), "", true,
+       "Every chapter begins with a question.\nOne more paragraph to edit.\nKept cell.\nTracked cell.\nAfter.\n"},
+  };
+  const std::string edits = write("e.json", editList(anEdit(1, "Another", "One more")));
+  const std::string o = path("o.docx");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write("in.docx", c.doc);
+    EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 3);
+    clitest::ExpectMessage(err.str(), "tovrel-prose: " + in + " already contains tracked changes" + c.where +
+                                          ". Run `tovrel-prose accept`…");
+    EXPECT_FALSE(fs::exists(o));
+
+    // check-edit forecasts the stop, and review says why.
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--json"}), 1);
+    EXPECT_NE(out.str().find("\"applyStops\": true"), std::string::npos) << out.str();
+    run({"review", "-i", in});
+    EXPECT_NE(out.str().find("this document already carries tracked changes" + c.where), std::string::npos)
+        << out.str();
+
+    const int layered = run({"apply", "-i", in, "-o", o, "--edits", edits, "--layer"});
+    if (c.structural) {
+      EXPECT_EQ(layered, 3);
+      clitest::ExpectMessage(err.str(), "tovrel-prose: " + in + " has pending revisions to its structure" + c.where +
+                                            " \u2014 an inserted or deleted paragraph mark, or a table row or cell in "
+                                            "flux…");
+      EXPECT_FALSE(fs::exists(o));
+    } else {
+      EXPECT_EQ(layered, 0) << err.str();
+      fs::remove(o);
+    }
+
+    EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--accept"}), 0) << err.str();
+    if (!c.accepted.empty()) EXPECT_EQ(bodyText(o), c.accepted);
+    // accept leaves nothing to accept, in any part, and nothing that
+    // stops apply; readers read it alike whichever way they take changes.
+    const std::string acc = path("acc.docx"), again = path("again.docx");
+    EXPECT_EQ(run({"accept", "-i", in, "-o", acc}), 0) << err.str();
+    EXPECT_EQ(run({"accept", "-i", acc, "-o", again}), 0) << err.str();
+    EXPECT_NE(out.str().find("carries no tracked changes"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"apply", "-i", acc, "-o", again, "--edits", write("e0.json", editList(""))}), 0) << err.str();
+    if (docx::testdoc::HaveTool("pandoc")) {
+      for (const char* mode : {"accept", "reject"}) {
+        const std::string text = clitest::PandocRead(acc, mode);
+        EXPECT_NE(text.find("Another paragraph to edit."), std::string::npos) << mode << ": " << text;
+        if (c.name == "a deleted cell") EXPECT_EQ(text.find("Tracked cell"), std::string::npos) << mode << ": " << text;
+        if (c.name == "an inserted cell") EXPECT_NE(text.find("Tracked cell"), std::string::npos) << mode;
+      }
+    }
+    fs::remove(acc);
+    fs::remove(o);
+    fs::remove(again);
+  }
+}
+
 // The edit list names the paragraphs as the user extracted them, before
 // the merge: each record lands on the paragraph it named, and the chapter
 // JSON extracted then is the one it was written against.

@@ -92,11 +92,15 @@ int runAutofix(const IO& io, const Args& args) {
   auto opened = *dryRun ? loadDocument(*in) : loadDocumentToWrite(*in, asFile(out.val));
   if (!opened.ok()) return report(io, opened.error());
   docx::Document& doc = **opened;
-  if (!*dryRun && doc.HasRevisions()) {
-    return fail(io,
-                "%s already contains tracked changes. Run `tovrel-prose accept` to accept them all, or resolve "
-                "them selectively in Word, then run tovrel-prose again.",
-                *in);
+  if (!*dryRun) {
+    auto pending = pendingRevisions(doc);
+    if (!pending.ok()) return report(io, pending.error());
+    if (pending->Any()) {
+      return fail(io,
+                  "%s already contains tracked changes%s. Run `tovrel-prose accept` to accept them all, or resolve "
+                  "them selectively in Word, then run tovrel-prose again.",
+                  *in, pendingWhere(*pending));
+    }
   }
   auto extracted = chapter::Extract(&doc);
   if (!extracted.ok()) return fail(io, "%v", extracted.error());

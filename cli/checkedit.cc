@@ -104,7 +104,7 @@ struct trackedChanges {
   bool reported() const { return !checked || present; }
 };
 
-constexpr std::string_view kStructure = "an inserted or deleted paragraph mark, or a table row in flux";
+constexpr std::string_view kStructure = "an inserted or deleted paragraph mark, or a table row or cell in flux";
 
 // Settles `tc` for the flags: whether apply, given the same flag, stops on
 // the document's tracked changes, and the sentence that says so and names
@@ -192,9 +192,12 @@ loaded<trackedChanges> settleTrackedChanges(chapterSource& src, const checkFlags
   trackedChanges tc;
   if (src.doc == nullptr) return tc;
   tc.checked = true;
-  tc.present = src.doc->HasRevisions();
+  // Read in every part, as apply reads them before it stops.
+  auto pending = pendingRevisions(*src.doc);
+  if (!pending.ok()) return pending.error();
+  tc.present = pending->Any();
   if (!tc.present) return tc;
-  tc.structural = src.doc->HasStructuralRevisions();
+  tc.structural = pending->Structural;
   if (!*f.accept) return tc;
   const size_t before = src.doc->BodyParagraphs().size();
   auto accepted = docx::AcceptRevisions(*src.doc);

@@ -25,12 +25,14 @@ int runExtract(const IO& io, const Args& args) {
   auto src = loadChapterMaybeRaw(*in, *raw);
   if (!src.ok()) return report(io, src.error());
   chapter::Chapter& ch = src->ch;
-  if (src->doc->HasRevisions()) {
-    note(io, "%s already contains tracked changes. Lint and reporting work; `apply` refuses it unless "
+  auto pending = pendingRevisions(*src->doc);
+  if (!pending.ok()) return report(io, pending.error());
+  if (pending->Any()) {
+    note(io, "%s already contains tracked changes%s. Lint and reporting work; `apply` refuses it unless "
          "you run `tovrel-prose accept` first, pass `apply --accept` to do the same in that pass, pass "
          "`apply --layer` to write on top of the existing changes (not when they insert or delete paragraph "
-         "marks or table rows), or resolve them selectively in Word.",
-         *in);
+         "marks, table rows or cells), or resolve them selectively in Word.",
+         *in, pendingWhere(*pending));
   }
 
   if (auto imported = importedContentNote(*src->doc, *in)) note(io, "%s", *imported);

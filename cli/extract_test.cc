@@ -15,8 +15,8 @@ using clitest::kSample;
 const char kNoteTail[] =
     " already contains tracked changes. Lint and reporting work; `apply` refuses it unless you run "
     "`tovrel-prose accept` first, pass `apply --accept` to do the same in that pass, pass `apply --layer` "
-    "to write on top of the existing changes (not when they insert or delete paragraph marks or table rows), "
-    "or resolve them selectively in Word.\n";
+    "to write on top of the existing changes (not when they insert or delete paragraph marks, table rows or "
+    "cells), or resolve them selectively in Word.\n";
 
 // What extraction itself gives for `path`, in both renderings.
 struct Expected {

@@ -268,10 +268,11 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     const docx::GeometryResult pages = docx::NormalizeSectionGeometry(doc, stamp, houseGeometry());
     out.SectionsNormalized = pages.Changed;
     for (const docx::KeptSection& s : pages.Kept) notes.push_back(keptSectionNote(s, houseGeometry()));
-    // Not tracked, and harmless to skip: a settings part that does not
-    // parse leaves the mode as it was.
+    // A settings part that does not parse stops the pass: written over, it
+    // would lose the document's settings.
     auto modern = docx::EnsureModernCompatibility(doc);
-    out.Modernized = modern.ok() && *modern;
+    if (!modern.ok()) return failure("%v", modern.error());
+    out.Modernized = *modern;
   }
   if (opts.Spacing) {
     // Restyling moves no paragraph, so the chapter's pids still hold.

@@ -106,6 +106,25 @@ loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& p
   return std::move(*doc);
 }
 
+loaded<docx::PendingRevisions> pendingRevisions(docx::Document& doc) {
+  auto found = docx::FindPendingRevisions(doc);
+  if (!found.ok()) return failure("%v", found.error());
+  return std::move(*found);
+}
+
+std::string pendingWhere(const docx::PendingRevisions& p) {
+  if (p.Parts.empty()) return {};
+  std::vector<std::string> places;
+  if (p.Body) places.emplace_back("the body");
+  places.insert(places.end(), p.Parts.begin(), p.Parts.end());
+  std::string out = " (in ";
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) out += i + 1 == places.size() ? (places.size() > 2 ? ", and " : " and ") : ", ";
+    out += places[i];
+  }
+  return out + ")";
+}
+
 loaded<chapterSource> loadChapterMaybeRaw(const std::string& path, bool raw) {
   auto doc = loadDocument(path);
   if (!doc.ok()) return doc.error();

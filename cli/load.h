@@ -22,6 +22,7 @@
 #include "chapter/editlist.h"
 #include "cli/frame.h"
 #include "cli/internal/batch.h"
+#include "docx/accept.h"
 #include "docx/document.h"
 #include "edit/edit.h"
 #include "rules/profile.h"
@@ -54,6 +55,16 @@ loaded<std::unique_ptr<docx::Document>> loadDocument(const std::string& path);
 // Word would refuse to open it: "%s is a %s, which Word opens only under a
 // %s name: name the output %s".
 loaded<std::unique_ptr<docx::Document>> loadDocumentToWrite(const std::string& path, const std::string& output);
+
+// The document's pending tracked changes, read in every part acceptance
+// reaches (docx::FindPendingRevisions), its error as a failure ("%v").
+loaded<docx::PendingRevisions> pendingRevisions(docx::Document& doc);
+
+// Where pending changes stand, for a message that says the document holds
+// them: nothing when the body alone holds them, else " (in
+// word/footnotes.xml)", " (in the body and word/header1.xml)" and the
+// like.
+std::string pendingWhere(const docx::PendingRevisions& p);
 
 // A chapter and, when it was extracted from one, the open Word document
 // (null for chapter JSON).

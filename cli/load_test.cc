@@ -298,6 +298,81 @@ TEST_F(Loaders, AnOutputKeepsThePackageTypeOfItsInput) {
       std::filesystem::remove(right);
     }
   }
+
+// A part whose checksum holds but whose XML does not parse stops every
+// command that reads it as a bad checksum does: exit 3, one line naming the
+// part and the parser's words, nothing written. A damaged style sheet
+// stops every command (each reads it); the numbering stops what reads the
+// list items; the settings stop the style pass, which would otherwise
+// write a fresh settings part over the damaged one.
+TEST_F(Loaders, APartThatDoesNotParseStopsTheCommand) {
+  const std::string w = "xmlns:w=\"" + std::string(docx::xml::kMainNamespace) + "\"";
+  const std::string numbering = "<w:numbering " + w +
+                                "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+                                "w:val=\"bullet\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+                                "<w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+  const std::string styles = "<w:styles " + w + "><w:style w:type=\"paragraph\" w:styleId=\"Normal\" "
+                             "w:default=\"1\"><w:name w:val=\"Normal\"/></w:style></w:styles>";
+  const std::string settings = "<w:settings " + w + "><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                               "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"14\"/></w:compat>"
+                               "</w:settings>";
+  const std::string item =
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>An item "
+      "of the list.</w:t></w:r></w:p>";
+  const std::string body = docx::testdoc::MainPart("<w:p><w:r><w:t>Hello world.</w:t></w:r></w:p>" + item + item);
+  // The package with part `broken` cut short of its root's end.
+  auto package = [&](const std::string& broken) {
+    std::vector<docx::testdoc::Part> parts = {
+        {"word/numbering.xml", numbering}, {"word/styles.xml", styles}, {"word/settings.xml", settings}};
+    for (auto& p : parts) {
+      if (p.name == broken) p.data.resize(p.data.size() - 3);
+    }
+    return docx::testdoc::Package(body, parts);
+  };
+  const std::string edits = write("edits.json", R"({"edits": []})");
+  const std::string o = path("out.docx");
+  const struct {
+    std::string part;
+    Args args;  // the input follows
+    std::string prefix = "tovrel-prose: ";
+  } cases[] = {
+      {"word/numbering.xml", {"extract", "-o", path("chapter.json"), "-i"}},
+      {"word/numbering.xml", {"lint", "-i"}},
+      {"word/numbering.xml", {"apply", "-o", o, "--edits", edits, "-i"}},
+      {"word/styles.xml", {"extract", "-o", path("chapter.json"), "-i"}},
+      {"word/styles.xml", {"lint", "-i"}},
+      {"word/styles.xml", {"accept", "-o", o, "-i"}},
+      {"word/styles.xml", {"apply", "-o", o, "--edits", edits, "-i"}},
+      {"word/settings.xml", {"apply", "-o", o, "--edits", edits, "--styles", "-i"}},
+      {"word/styles.xml", {"styles", "apply", "-o", o, "-i"}, "tovrel-prose styles: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.part);
+    const std::string in = write("in.docx", package(c.part));
+    Args args = c.args;
+    args.push_back(in);
+    EXPECT_EQ(run(args), 3);
+    // The run's notes aside (no decisions file), one line.
+    std::string said = err.str();
+    while (said.starts_with(c.prefix + "note: ")) said.erase(0, said.find('\n') + 1);
+    const std::string want = c.prefix + "parsing " + c.part + ": ";
+    EXPECT_EQ(said.rfind(want, 0), 0u) << err.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << err.str();
+    EXPECT_GT(said.size(), want.size() + 1) << "the parser's words: " << err.str();
+    for (const std::string& made : {o, path("chapter.json")}) {
+      EXPECT_FALSE(std::filesystem::exists(made)) << made;
+    }
+  }
+  // Sound, each command runs.
+  const std::string in = write("in.docx", package(""));
+  for (const auto& c : cases) {
+    Args args = c.args;
+    args.push_back(in);
+    const int code = run(args);
+    EXPECT_TRUE(code == 0 || code == 1) << c.args[0] << ": " << err.str();
+    std::filesystem::remove(o);
+    std::filesystem::remove(path("chapter.json"));
+  }
 }
 
 TEST_F(Loaders, MaybeRawOpensEveryPathAsAWordDocument) {

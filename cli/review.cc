@@ -229,16 +229,19 @@ loaded<reviewRun> makeReview(std::istream& in, const std::string& input, bool ra
           base::Counted(n, "comment"), by, base::Agree(n, "it", "them"), input, base::Agree(n, "It is", "They are"),
           base::Agree(n, "it", "them"), base::Agree(n, "its", "their"), base::Agree(n, "it", "them")));
     }
-    if (doc->HasRevisions()) {
+    auto pending = pendingRevisions(*doc);
+    if (!pending.ok()) return pending.error();
+    if (pending->Any()) {
       // apply writes into such a document only when told how to meet the
       // changes; --layer is offered only where it would not be refused.
       std::string note =
-          "this document already carries tracked changes, which apply will not write over unless told how. "
+          "this document already carries tracked changes" + pendingWhere(*pending) +
+          ", which apply will not write over unless told how. "
           "Resolve them in Word; or pass `--accept` to `apply`, which accepts them in the same pass — every "
           "revision, and with them any style pass you meant to keep";
-      if (doc->HasStructuralRevisions()) {
+      if (pending->Structural) {
         note += ". `--layer`, which writes on top of pending changes, is refused here: these change the "
-                "document's structure (an inserted or deleted paragraph mark, or a table row in flux).";
+                "document's structure (an inserted or deleted paragraph mark, or a table row or cell in flux).";
       } else {
         note += "; or pass `--layer` to `apply`, which writes on top of them and leaves them pending under their "
                 "own authors.";

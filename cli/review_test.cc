@@ -245,7 +245,7 @@ TEST_F(ReviewCommand, TrackedChangesNoteOffersWhatApplyDoes) {
        "<w:r><w:t xml:space=\"preserve\">First half </w:t></w:r></w:p>" + para("and the rest.") +
            para("A second paragraph stays."),
        ". `--layer`, which writes on top of pending changes, is refused here: these change the document's "
-       "structure (an inserted or deleted paragraph mark, or a table row in flux).",
+       "structure (an inserted or deleted paragraph mark, or a table row or cell in flux).",
        3},
   };
   const std::string edits = write("edits.json", R"({"edits": []})");

@@ -232,10 +232,13 @@ int stylesApply(const IO& io, docx::Document& doc, const wordstyle::Catalog& cat
                 const std::string& input, const std::string& output, const std::string& reportPath,
                 const std::string& author, bool jsonOut, bool installStyles, bool spacing, bool review) {
   styleReport& r = p.rep;
-  if (doc.HasRevisions()) {
+  auto pending = pendingRevisions(doc);
+  if (!pending.ok()) return stylesFail(io, kApplyPrefix, "%s", pending.error().message);
+  if (pending->Any()) {
     return stylesFail(io, kApplyPrefix,
-                      "%s already contains tracked changes. Run `tovrel-prose accept` first, or resolve them in Word.",
-                      input);
+                      "%s already contains tracked changes%s. Run `tovrel-prose accept` first, or resolve them in "
+                      "Word.",
+                      input, pendingWhere(*pending));
   }
   // One instant for the run, and the styles as the document arrived, by
   // which the chapter opening's split is judged.

@@ -38,7 +38,11 @@ enum class role {
   deletion,    // w:del, w:moveFrom
   rangeMark,   // move range markers
   row,         // w:tr
+  cell,        // w:tc
   cellInsert,  // w:cellIns, the marker of an inserted cell
+  cellMerge,   // w:cellMerge, a cell tracked as merged with the one above or as starting a merge
+  rangeInsert,  // the start of a tracked insertion, or a move's arrival, of custom XML markup
+  rangeDelete,  // the start of a tracked deletion, or a move's departure, of custom XML markup
 };
 
 // The role of a local name, told apart by its first letters: the walk
@@ -48,7 +52,16 @@ enum class role {
   const char* s = l.s;
   switch (s[0]) {
     case 'c':
-      return l == "cellIns" ? role::cellInsert : role::other;
+      if (l == "cellIns") return role::cellInsert;
+      if (l == "cellMerge") return role::cellMerge;
+      if (s[1] != 'u') return role::other;
+      if (l == "customXmlInsRangeStart" || l == "customXmlMoveToRangeStart") return role::rangeInsert;
+      if (l == "customXmlDelRangeStart" || l == "customXmlMoveFromRangeStart") return role::rangeDelete;
+      if (l == "customXmlInsRangeEnd" || l == "customXmlDelRangeEnd" || l == "customXmlMoveFromRangeEnd" ||
+          l == "customXmlMoveToRangeEnd") {
+        return role::rangeMark;
+      }
+      return role::other;
     case 'd':
       return l == "del" ? role::deletion : role::other;
     case 'i':
@@ -82,11 +95,12 @@ enum class role {
           if (l == "trPr") return role::property;
           return l == "trPrChange" ? role::change : role::other;
         case 'c':
+          if (l == "tc") return role::cell;
           if (l == "tcPr") return role::property;
           return l == "tcPrChange" ? role::change : role::other;
         case 'b':
-          if (l == "tblPr") return role::property;
-          return l == "tblPrChange" ? role::change : role::other;
+          if (l == "tblPr" || l == "tblPrEx") return role::property;
+          return l == "tblPrChange" || l == "tblPrExChange" || l == "tblGridChange" ? role::change : role::other;
         default:
           return role::other;
       }
@@ -242,7 +256,19 @@ class accepter {
       pugi::xml_node next = nextElement(c);
       if (is(c, "p") && paragraphMarkDeleted(c)) {
         clearParagraphMarkRevision(c);
-        if (is(next, "p")) {
+        // The paragraph after it, past the marks that take no room between
+        // the two (a moved paragraph's range end, a bookmark's end), which
+        // go along with the content so that they keep their place after
+        // it.
+        std::vector<pugi::xml_node> between;
+        pugi::xml_node target = next;
+        while (!xml::Null(target) && zeroWidthMark(target)) {
+          between.push_back(target);
+          target = nextElement(target);
+        }
+        if (is(target, "p")) {
+          for (pugi::xml_node m : between) c.append_move(m);
+          next = target;
           mergeParagraphInto(c, next);
           ++report_.ParagraphsMerged;
         } else {
@@ -300,6 +326,19 @@ class accepter {
       }
     }
     if (!holders.empty()) mergeChildren(body_);
+  }
+
+  // Whether `n` is a mark that may stand among blocks or among runs and
+  // takes no room: where a range (a bookmark, a comment, a move, a
+  // permission, custom XML markup) starts or ends, or a proofing mark.
+  bool zeroWidthMark(pugi::xml_node n) const {
+    if (!r_.node().isElement(n)) return false;
+    const std::string_view l = xml::LocalName(n);
+    if (!w_.is(n, l)) return false;
+    return l == "bookmarkStart" || l == "bookmarkEnd" || l == "commentRangeStart" || l == "commentRangeEnd" ||
+           l == "moveFromRangeStart" || l == "moveFromRangeEnd" || l == "moveToRangeStart" ||
+           l == "moveToRangeEnd" || l == "permStart" || l == "permEnd" || l == "proofErr" ||
+           (l.starts_with("customXml") && (l.ends_with("RangeStart") || l.ends_with("RangeEnd")));
   }
 
   // Whether `n` marks where a bookmark or a comment's range starts or ends.
@@ -444,6 +483,34 @@ class accepter {
 
   bool rowDeleted(pugi::xml_node tr) const { return !xml::Null(child(child(tr, "trPr"), "del")); }
 
+  bool cellDeleted(pugi::xml_node tc) const { return !xml::Null(child(child(tc, "tcPr"), "cellDel")); }
+
+  // Settles a cell tracked as merged vertically (`m`, a w:cellMerge in
+  // its w:tcPr): the cell's vertical merge reads as the record says it
+  // now is, "rest" starting a merge and "cont" continuing the one above.
+  void acceptCellMerge(pugi::xml_node m) {
+    pugi::xml_node tcPr = r_.node().parent(m);
+    const std::string_view now = w_.attr(m, "vMerge");
+    if (now == "rest" || now == "cont") {
+      pugi::xml_node v = child(tcPr, "vMerge");
+      if (xml::Null(v)) {
+        // Its place among the cell's properties: after the width, span
+        // and horizontal merge, before everything else.
+        pugi::xml_node before = none();
+        for (pugi::xml_node c = firstElement(tcPr); !xml::Null(c) && xml::Null(before); c = nextElement(c)) {
+          const std::string_view l = xml::LocalName(c);
+          if (l != "cnfStyle" && l != "tcW" && l != "gridSpan" && l != "hMerge") before = c;
+        }
+        v = !xml::Null(before) ? tcPr.insert_child_before(w_.name("vMerge").c_str(), before)
+                               : tcPr.append_child(w_.name("vMerge").c_str());
+      }
+      const std::string val = w_.name("val");
+      v.remove_attribute(val.c_str());
+      if (now == "rest") v.append_attribute(val.c_str()) = "restart";
+    }
+    tree_.Remove(m);
+  }
+
   // The table a row belongs to (rows may sit in content controls or custom
   // XML inside it), or null.
   pugi::xml_node tableOf(pugi::xml_node tr) const {
@@ -479,6 +546,44 @@ class accepter {
             n = r.next(n, body_);
           }
           break;
+        case role::cell:
+          if (cellDeleted(n)) {
+            // The cells after it move up into its place, as Word shows
+            // the row once the deletion is accepted.
+            pugi::xml_node row = r.node().parent(n);
+            while (!xml::Null(row) && !is(row, "tr")) row = r.node().parent(row);
+            rescueMarks(n);
+            pugi::xml_node after = past();
+            tree_.Remove(n);
+            ++report_.Deletions;
+            if (!xml::Null(row)) emptied_.push_back(row);
+            n = after;
+          } else {
+            n = r.next(n, body_);
+          }
+          break;
+        case role::change: {
+          // A change record outside a property element (a table grid's):
+          // the grid stands as it now reads.
+          pugi::xml_node after = past();
+          tree_.Remove(n);
+          ++report_.FormatChanges;
+          n = after;
+          break;
+        }
+        case role::rangeInsert:
+        case role::rangeDelete: {
+          // The markup keeps its current state; only the record goes.
+          pugi::xml_node after = past();
+          if (r.roleOf(n) == role::rangeInsert) {
+            ++report_.Insertions;
+          } else {
+            ++report_.Deletions;
+          }
+          tree_.Remove(n);
+          n = after;
+          break;
+        }
         case role::insertion: {
           // Unwrapped first, its content then accepted where it now
           // stands: the same as accepting it inside and unwrapping after.
@@ -508,6 +613,17 @@ class accepter {
           break;
       }
     }
+    // A row whose every cell was deleted goes as a deleted row does.
+    for (pugi::xml_node row : emptied_) {
+      if (xml::Null(row.parent()) || !xml::Null(child(row, "tc"))) continue;
+      bool hasCell = false;
+      for (pugi::xml_node d = r.next(row, row); !xml::Null(d) && !hasCell; d = r.next(d, row)) hasCell = is(d, "tc");
+      if (hasCell) continue;
+      if (pugi::xml_node t = tableOf(row); !xml::Null(t)) shrunk.push_back(t);
+      rescueMarks(row);
+      tree_.Remove(row);
+    }
+    emptied_.clear();
     removeEmptiedTables(shrunk);
   }
 
@@ -534,6 +650,13 @@ class accepter {
     pugi::xml_node n = r.next(prop, prop);
     while (!xml::Null(n)) {
       const role k = r.roleOf(n);
+      if (k == role::cellMerge) {
+        pugi::xml_node after = r.next(n, prop, false);
+        acceptCellMerge(n);
+        ++report_.FormatChanges;
+        n = after;
+        continue;
+      }
       if (k == role::change || k == role::insertion || k == role::cellInsert || k == role::deletion) {
         if (k == role::change) {
           ++report_.FormatChanges;
@@ -566,6 +689,7 @@ class accepter {
   std::vector<pugi::xml_node> rprs_;  // stripPropertyMarkers' list, its room kept from one call to the next
   std::vector<pugi::xml_node> found_;    // rescueMarks' list, likewise
   std::vector<pugi::xml_node> rescued_;  // every mark rescueMarks moved, in the order moved
+  std::vector<pugi::xml_node> emptied_;  // rows that lost a deleted cell, in acceptTree
 };
 
 // The parts besides the main one whose text can carry tracked changes,
@@ -605,7 +729,7 @@ base::Result<std::vector<std::string>> storyParts(wordDocument& d) {
 // or a property-change record under some prefix. A part without one is
 // left as stored rather than parsed and written again.
 bool mayHoldRevisions(std::string_view bytes) {
-  for (std::string_view needle : {":ins", ":del", ":move", "Change", ":cellIns"}) {
+  for (std::string_view needle : {":ins", ":del", ":move", "Change", ":cell", "RangeStart"}) {
     if (bytes.find(needle) != std::string_view::npos) return true;
   }
   return false;
@@ -722,6 +846,61 @@ void add(AcceptReport& total, const AcceptReport& part, const std::string& name,
 }
 
 }  // namespace
+
+namespace {
+
+// What the tracked changes of the part `root` belongs to leave pending:
+// whether any insertion, deletion, move or cell change, and whether one
+// of them changes the part's structure.
+void pendingIn(pugi::xml_node root, bool& any, bool& structural) {
+  const xml::Prefixed w(xml::MainPrefix(root));
+  for (pugi::xml_node n = root; n; n = xml::Next(n, root)) {
+    if (n.type() != pugi::node_element) continue;
+    const std::string_view l = xml::LocalName(n);
+    if (!w.is(n, l)) continue;
+    const bool mark = l == "ins" || l == "del" || l == "moveFrom" || l == "moveTo";
+    if (!mark && l != "cellIns" && l != "cellDel" && l != "cellMerge") continue;
+    any = true;
+    const pugi::xml_node parent = n.parent();
+    const bool paragraphMark = mark && l != "moveFrom" && l != "moveTo" && w.is(parent, "rPr") &&
+                               w.is(parent.parent(), "pPr") && w.is(parent.parent().parent(), "p");
+    if (paragraphMark || (w.is(parent, "trPr") && mark) || l == "cellIns" || l == "cellDel") {
+      structural = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+base::Result<PendingRevisions> FindPendingRevisions(Document& doc) {
+  wordDocument& d = wdoc(doc);
+  PendingRevisions out;
+  out.Body = doc.HasRevisions();
+  out.Structural = out.Body && doc.HasStructuralRevisions();
+  auto names = storyParts(d);
+  if (!names.ok()) return names.error();
+  for (const std::string& name : *names) {
+    bool any = false, structural = false;
+    if (xml::Tree* live = d.parsedPart(name)) {
+      pendingIn(live->Root(), any, structural);
+    } else {
+      const std::string* bytes = d.partData(name);
+      if (bytes == nullptr) {
+        if (base::Error err = doc.ReadFault()) return err;
+        continue;
+      }
+      if (!mayHoldRevisions(*bytes)) continue;
+      auto tree = xml::Parse(*bytes);
+      if (!tree.ok()) return base::Errorf("parsing %s: %w", name, tree.error());
+      if (!tree->Root()) return base::Errorf("%s has no root element", name);
+      pendingIn(tree->Root(), any, structural);
+    }
+    if (any) out.Parts.push_back(name);
+    out.Structural = out.Structural || structural;
+  }
+  return out;
+}
 
 base::Result<AcceptReport> AcceptRevisions(Document& doc) {
   wordDocument& d = wdoc(doc);

@@ -20,6 +20,11 @@
 //   content; move range markers removed;
 // - table rows tracked as deleted: removed; a table left without any row is
 //   removed too, since a table must hold a row to be readable;
+// - table cells tracked as deleted (w:cellDel): removed, the cells after
+//   them moving up; a row left without cells is removed as a deleted row
+//   is; cells tracked as inserted keep their content and lose the marker;
+//   a cell's tracked vertical merge (w:cellMerge) is settled as it reads
+//   now (w:vMerge);
 // - bookmark starts and ends, comment range marks and comment references
 //   inside removed content (a deletion, a move source, a deleted row, an
 //   emptied table) are kept where the content was, so that a bookmark a
@@ -29,13 +34,17 @@
 //   to the front of the next paragraph, or to the end of the one before;
 //   a rescued mark whose twin stands elsewhere in the body is dropped;
 // - markers in property elements (w:rPr, w:pPr, w:sectPr, w:trPr, w:tcPr,
-//   w:tblPr): insertion, deletion and move markers and inserted-cell
-//   markers removed; property-change records (w:rPrChange, w:pPrChange,
-//   w:sectPrChange, w:tblPrChange, w:trPrChange, w:tcPrChange,
-//   w:numberingChange) dropped, so the formatting reads as it currently
-//   does.
-// Deleted cells, merged cells, table grid changes, table property exception
-// changes and tracked custom XML ranges stay as they are.
+//   w:tblPr, w:tblPrEx): insertion, deletion and move markers and
+//   inserted-cell markers removed; property-change records (w:rPrChange,
+//   w:pPrChange, w:sectPrChange, w:tblPrChange, w:trPrChange, w:tcPrChange,
+//   w:tblPrExChange, w:numberingChange) and table grid changes
+//   (w:tblGridChange) dropped, so the formatting reads as it currently
+//   does;
+// - tracked custom XML markup (its insertion, deletion and move range
+//   marks): the marks removed, the markup as it now stands.
+// - a paragraph whose mark is deleted or moved away is joined past the
+//   marks that take no room between it and the next paragraph (a move's
+//   or a bookmark's range end), which go with its content.
 //
 // Every walk is iterative, so a document nested as deep as the XML reader
 // allows is accepted without deep recursion. Removed nodes go to the tree's
@@ -58,7 +67,7 @@ namespace docx {
 // Pids name body paragraphs only: the other parts never renumber them.
 struct PidPlace {
   // Its pid in the accepted document; -1 when acceptance removed it with
-  // its content (it stood in a deleted table row).
+  // its content (it stood in a deleted table row or cell).
   int64_t Pid = -1;
   // Paragraph Pid is this paragraph's own element, with its properties;
   // false for a paragraph whose mark was deleted and whose content was
@@ -94,9 +103,9 @@ struct AcceptReport {
   // markers removed from property elements (an inserted paragraph mark, an
   // inserted table row).
   int64_t Insertions = 0;
-  // Deletion and move-source wrappers removed, deleted table rows removed,
-  // and deletion markers removed from property elements (a deleted
-  // paragraph mark that had no paragraph after it to be joined to).
+  // Deletion and move-source wrappers removed, deleted table rows and cells
+  // removed, and deletion markers removed from property elements (a
+  // deleted paragraph mark that had no paragraph after it to be joined to).
   int64_t Deletions = 0;
   // Paragraphs joined to the paragraph after them because their mark was
   // deleted or moved away.
@@ -121,6 +130,26 @@ struct AcceptReport {
 
   bool operator==(const AcceptReport&) const = default;
 };
+
+// Where a document's tracked changes are pending, as the writers meet
+// them: the body (Document::HasRevisions) and every other part acceptance
+// reaches. Formatting changes alone count in neither, as in the body.
+struct PendingRevisions {
+  bool Body = false;
+  // The main part's structure is in flux (HasStructuralRevisions), or
+  // another part's: a paragraph mark, a row or a cell tracked as inserted
+  // or deleted.
+  bool Structural = false;
+  // The other parts that hold pending insertions, deletions, moves or
+  // cell changes, in the order the main part names them.
+  std::vector<std::string> Parts;
+  bool Any() const { return Body || !Parts.empty(); }
+};
+
+// Reads every part acceptance reaches for pending tracked changes. Errors:
+// a part that is there but cannot be read ("reading %s from %s: %w",
+// "parsing %s: %w").
+base::Result<PendingRevisions> FindPendingRevisions(Document& doc);
 
 // Accepts every tracked change below the body of `doc`'s main document part
 // and in the headers, footers, notes and comments it names (see the top of

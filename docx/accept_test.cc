@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "base/utf8.h"
 #include "docx/document.h"
 #include "docx/internal/document.h"
+#include "docx/internal/vocabulary.h"
 #include "docx/testing.h"
 #include "docx/xml.h"
 #include "docx/zip.h"
@@ -128,11 +131,8 @@ std::vector<Case> cases() {
   // Elements whose names only begin like tracked ones.
   const std::string lookalikes =
       "<w:tbl><w:tblPr><w:tblBorders><w:insideH w:val=\"single\"/><w:insideV w:val=\"single\"/></w:tblBorders>"
-      "</w:tblPr><w:tr><w:tblPrEx><w:tblW w:w=\"0\"/><w:tblPrExChange" +
-          kStamp +
-          "><w:tblPrEx/></w:tblPrExChange></w:tblPrEx><w:trPr><w:trHeight w:val=\"1\"/></w:trPr><w:tc><w:tcPr>"
-          "<w:tcW w:w=\"1\"/><w:cellMerge" +
-          kStamp + " w:vMerge=\"cont\"/></w:tcPr><w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr>"
+      "</w:tblPr><w:tr><w:tblPrEx><w:tblW w:w=\"0\"/></w:tblPrEx><w:trPr><w:trHeight w:val=\"1\"/></w:trPr><w:tc>"
+      "<w:tcPr><w:tcW w:w=\"1\"/><w:vMerge/></w:tcPr><w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr>"
                    "<w:rPr><w:rtl/></w:rPr></w:pPr>" +
           run("a") + "</w:p></w:tc></w:tr></w:tbl>";
   return {
@@ -265,15 +265,50 @@ std::vector<Case> cases() {
            "</w:tc></w:tr></w:tbl>",
        "<w:tbl><w:tr><w:tc><w:tcPr/>" + para("A", run("a")) + "</w:tc></w:tr></w:tbl>",
        {.Insertions = 1}},
-      {"deleted cells and grid changes stay",
+      {"a deleted cell goes and the cells after it move up",
+       "<w:tbl><w:tr><w:tc><w:tcPr><w:cellDel" + kStamp + "/></w:tcPr>" + para("A", run("a")) + "</w:tc>" +
+           cell(para("B", run("b"))) + "</w:tr></w:tbl>",
+       "<w:tbl><w:tr>" + cell(para("B", run("b"))) + "</w:tr></w:tbl>",
+       {.Deletions = 1}},
+      {"a row left without cells goes, and a table left without rows",
+       "<w:tbl><w:tr><w:tc><w:tcPr><w:cellDel" + kStamp + "/></w:tcPr>" + para("A", bmStart(4, "k") + run("a")) +
+           "</w:tc></w:tr><w:tr>" + cell(para("B", run("b"))) + "</w:tr></w:tbl><w:tbl><w:tr><w:tc><w:tcPr><w:cellDel" +
+           kStamp + "/></w:tcPr>" + para("C", run("c")) + "</w:tc></w:tr></w:tbl>" + para("D", bmEnd(4) + run("d")),
+       "<w:tbl>" + bmStart(4, "k") + "<w:tr>" + cell(para("B", run("b"))) + "</w:tr></w:tbl>" +
+           para("D", bmEnd(4) + run("d")),
+       {.Deletions = 2}},
+      {"grid and property exception changes dropped, tracked merges settled",
        "<w:tbl><w:tblGrid><w:gridCol w:w=\"1\"/><w:tblGridChange w:id=\"3\"><w:tblGrid/></w:tblGridChange>"
-       "</w:tblGrid><w:tr><w:tc><w:tcPr><w:cellDel" +
-           kStamp + "/></w:tcPr>" + para("A", run("a")) + "</w:tc></w:tr></w:tbl>",
-       "<w:tbl><w:tblGrid><w:gridCol w:w=\"1\"/><w:tblGridChange w:id=\"3\"><w:tblGrid/></w:tblGridChange>"
-       "</w:tblGrid><w:tr><w:tc><w:tcPr><w:cellDel" +
-           kStamp + "/></w:tcPr>" + para("A", run("a")) + "</w:tc></w:tr></w:tbl>",
-       {},
-       true},
+       "</w:tblGrid><w:tr><w:tblPrEx><w:jc w:val=\"left\"/><w:tblPrExChange" +
+           kStamp + "><w:tblPrEx/></w:tblPrExChange></w:tblPrEx><w:tc><w:tcPr><w:tcW w:w=\"1\"/><w:vAlign "
+           "w:val=\"top\"/><w:cellMerge" + kStamp + " w:vMerge=\"rest\"/></w:tcPr>" + para("A", run("a")) +
+           "</w:tc></w:tr><w:tr><w:tc><w:tcPr><w:cellMerge" + kStamp + " w:vMerge=\"cont\" w:vMergeOrig=\"rest\"/>"
+           "</w:tcPr>" + para("B", "") + "</w:tc></w:tr></w:tbl>",
+       "<w:tbl><w:tblGrid><w:gridCol w:w=\"1\"/></w:tblGrid><w:tr><w:tblPrEx><w:jc w:val=\"left\"/></w:tblPrEx>"
+       "<w:tc><w:tcPr><w:tcW w:w=\"1\"/><w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"top\"/></w:tcPr>" +
+           para("A", run("a")) + "</w:tc></w:tr><w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr>" + para("B", "") +
+           "</w:tc></w:tr></w:tbl>",
+       {.FormatChanges = 4}},
+      {"tracked custom XML markup keeps its state, the records go",
+       para("A", "<w:customXmlInsRangeStart" + kStamp + "/>" + run("a") + "<w:customXmlInsRangeEnd w:id=\"1\"/>" +
+                     "<w:customXmlDelRangeStart" + kStamp + "/>" + run("b") + "<w:customXmlDelRangeEnd w:id=\"1\"/>" +
+                     "<w:customXmlMoveToRangeStart" + kStamp + "/><w:customXmlMoveToRangeEnd w:id=\"1\"/>" +
+                     "<w:customXmlMoveFromRangeStart" + kStamp + "/><w:customXmlMoveFromRangeEnd w:id=\"1\"/>"),
+       para("A", run("a") + run("b")),
+       {.Insertions = 2, .Deletions = 2}},
+      {"a moved paragraph leaves no paragraph where it stood",
+       "<w:moveFromRangeStart w:id=\"10\" w:name=\"move1\"/><w:p><w:pPr><w:pStyle w:val=\"A\"/><w:rPr><w:moveFrom" +
+           kStamp + "/></w:rPr></w:pPr><w:moveFrom" + kStamp + ">" + delRun("Moved.") +
+           "</w:moveFrom></w:p><w:moveFromRangeEnd w:id=\"10\"/>" + para("B", run("b")) +
+           "<w:p><w:pPr><w:pStyle w:val=\"A\"/><w:rPr><w:moveTo" + kStamp +
+           "/></w:rPr></w:pPr><w:moveToRangeStart w:id=\"11\" w:name=\"move1\"/><w:moveTo" + kStamp + ">" +
+           run("Moved.") + "</w:moveTo><w:moveToRangeEnd w:id=\"11\"/></w:p>" + para("C", run("c")),
+       para("B", run("b")) + para("A", run("Moved.")) + para("C", run("c")),
+       {.Insertions = 2, .Deletions = 1, .ParagraphsMerged = 1}},
+      {"a deleted paragraph before a bookmark's end is joined past it",
+       para("A", del(delRun("gone")), true) + bmEnd(4) + "<w:proofErr w:type=\"spellStart\"/>" + para("B", run("b")),
+       para("B", bmEnd(4) + "<w:proofErr w:type=\"spellStart\"/>" + run("b")),
+       {.Deletions = 1, .ParagraphsMerged = 1}},
       {"both branches of alternate content",
        para("A", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + ins(run("c")) + "</mc:Choice><mc:Fallback>" +
                      ins(run("f")) + "</mc:Fallback></mc:AlternateContent>"),
@@ -379,14 +414,16 @@ TEST_P(AcceptCases, BodyAndCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, AcceptCases, ::testing::Values("w", "x"));
 
-// The document-wide answer is the paragraphs' answers taken together.
-TEST(Accept, DocumentHasRevisionsWhenAParagraphHas) {
+// The document-wide answer is the paragraphs' answers taken together, and
+// a table row or cell tracked as inserted, deleted or merged.
+TEST(Accept, DocumentHasRevisionsWhenAParagraphOrATableHas) {
   const std::string ns = " xmlns:v=\"urn:v\" xmlns:mc=\"urn:mc\" xmlns:r=\"urn:r\"";
+  const std::regex table("<w:trPr>(<[^>]*/>)*<w:(ins|del)[ />]|<w:cell(Ins|Del|Merge)[ />]");
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     auto d = openXml(mainPart(c.in, "w", ns));
     ASSERT_TRUE(d);
-    bool any = false;
+    bool any = std::regex_search(c.in, table);
     for (const ParagraphXML& p : d->BodyParagraphs()) any = any || p.HasRevisions();
     EXPECT_EQ(d->HasRevisions(), any);
   }
@@ -759,6 +796,162 @@ TEST(Accept, EveryPartThatHoldsTrackedChanges) {
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error().message().find("word/footer.xml"), std::string::npos) << bad.error().message();
   EXPECT_TRUE(d->HasRevisions());
+}
+
+// Every tracked state the Word layer knows, in the body and in a header, a
+// footnote and a comment: once accepted and saved, no part of the package
+// holds a revision element, and real readers read the text Word's Accept
+// All leaves, whether they take changes as accepted or rejected.
+TEST(Accept, NoRevisionElementIsLeftInAnyPart) {
+  const std::string w = "xmlns:w=\"" + kMainNs + "\"";
+  const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string ct = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  const std::string stamp = kStamp;
+  const std::string mark = "<w:rPr><w:ins" + stamp + "/></w:rPr>";
+  const std::string body =
+      // An inserted mark, an insertion, a deletion, a run's and a
+      // paragraph's format change, a numbering change.
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/><w:numberingChange" + stamp +
+      " w:original=\"\"/></w:numPr>" + mark + "<w:pPrChange" + stamp + "><w:pPr/></w:pPrChange></w:pPr>" +
+      ins("<w:r><w:t xml:space=\"preserve\">Kept </w:t></w:r>") + del(delRun("gone ")) + "<w:r><w:rPr><w:b/><w:rPrChange" + stamp +
+      "><w:rPr/></w:rPrChange></w:rPr><w:t>first.</w:t></w:r></w:p>"
+      // A moved paragraph, its source and destination.
+      "<w:moveFromRangeStart w:id=\"20\" w:name=\"move1\" w:author=\"A\"/><w:p><w:pPr><w:rPr><w:moveFrom" + stamp +
+      "/></w:rPr></w:pPr><w:moveFrom" + stamp + ">" + delRun("Moved.") +
+      "</w:moveFrom></w:p><w:moveFromRangeEnd w:id=\"20\"/>" + "<w:p>" + run("Second.") + "</w:p>" +
+      "<w:p><w:pPr><w:rPr><w:moveTo" + stamp + "/></w:rPr></w:pPr><w:moveToRangeStart w:id=\"21\" w:name=\"move1\" "
+      "w:author=\"A\"/><w:moveTo" + stamp + ">" + run("Moved.") + "</w:moveTo><w:moveToRangeEnd w:id=\"21\"/></w:p>"
+      // Custom XML markup tracked.
+      "<w:p><w:customXmlInsRangeStart" + stamp + "/>" + run("Third.") + "<w:customXmlInsRangeEnd w:id=\"1\"/>"
+      "<w:customXmlDelRangeStart" + stamp + "/><w:customXmlDelRangeEnd w:id=\"1\"/><w:customXmlMoveFromRangeStart" +
+      stamp + "/><w:customXmlMoveFromRangeEnd w:id=\"1\"/><w:customXmlMoveToRangeStart" + stamp +
+      "/><w:customXmlMoveToRangeEnd w:id=\"1\"/></w:p>"
+      // A table: its properties, grid, row, property exception and cells
+      // changed; an inserted row, a deleted row, inserted, deleted and
+      // merged cells.
+      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblPrChange" + stamp +
+      "><w:tblPr/></w:tblPrChange></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/>"
+      "<w:tblGridChange w:id=\"30\"><w:tblGrid/></w:tblGridChange></w:tblGrid>"
+      "<w:tr><w:tblPrEx><w:jc w:val=\"left\"/><w:tblPrExChange" + stamp + "><w:tblPrEx/></w:tblPrExChange>"
+      "</w:tblPrEx><w:trPr><w:trPrChange" + stamp + "><w:trPr/></w:trPrChange><w:ins" + stamp + "/></w:trPr>"
+      "<w:tc><w:tcPr><w:tcW w:w=\"3000\"/><w:cellIns" + stamp + "/><w:tcPrChange" + stamp +
+      "><w:tcPr/></w:tcPrChange></w:tcPr><w:p>" + run("Cell one.") + "</w:p></w:tc>"
+      "<w:tc><w:tcPr><w:tcW w:w=\"3000\"/><w:cellDel" + stamp + "/></w:tcPr><w:p>" + run("Cell gone.") +
+      "</w:p></w:tc>" + cell("<w:p>" + run("Cell two.") + "</w:p>") + "</w:tr>"
+      "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"3000\"/><w:cellMerge" + stamp + " w:vMerge=\"rest\"/></w:tcPr><w:p>" +
+      run("Cell three.") + "</w:p></w:tc>" + cell("<w:p>" + run("Cell four.") + "</w:p>") + "</w:tr>"
+      "<w:tr><w:trPr><w:del" + stamp + "/></w:trPr>" + cell("<w:p>" + run("Row gone.") + "</w:p>") +
+      cell("<w:p/>") + "</w:tr></w:tbl>"
+      // A deleted mark joins two paragraphs; the section's change.
+      "<w:p><w:pPr>" + kMarkDeleted + "</w:pPr><w:r><w:t xml:space=\"preserve\">Last </w:t></w:r></w:p><w:p>" +
+      run("words.") +
+      "<w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+      "<w:sectPrChange" + stamp + "><w:sectPr/></w:sectPrChange></w:sectPr>";
+  const std::vector<testdoc::Part> parts = {
+      {"[Content_Types].xml",
+       testdoc::kDecl +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"" + ct + "document.main+xml\"/>"
+           "<Override PartName=\"/word/header1.xml\" ContentType=\"" + ct + "header+xml\"/>"
+           "<Override PartName=\"/word/footnotes.xml\" ContentType=\"" + ct + "footnotes+xml\"/>"
+           "<Override PartName=\"/word/comments.xml\" ContentType=\"" + ct + "comments+xml\"/></Types>"},
+      {"word/_rels/document.xml.rels",
+       testdoc::kDecl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rIdH\" Type=\"" + r + "header\" Target=\"header1.xml\"/>"
+                        "<Relationship Id=\"rIdF\" Type=\"" + r + "footnotes\" Target=\"footnotes.xml\"/>"
+                        "<Relationship Id=\"rIdC\" Type=\"" + r + "comments\" Target=\"comments.xml\"/>"
+                        "</Relationships>"},
+      {"word/header1.xml",
+       testdoc::kDecl + "<w:hdr " + w + "><w:p>" + run("Header ") + ins(run("new")) + del(delRun("old")) +
+           "</w:p><w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr>" +
+           cell("<w:p>" + run("Head cell.") + "</w:p>") + "<w:tc><w:tcPr><w:cellDel" + stamp + "/></w:tcPr><w:p>" +
+           run("Head gone.") + "</w:p></w:tc></w:tr></w:tbl><w:p/></w:hdr>"},
+      {"word/footnotes.xml",
+       testdoc::kDecl + "<w:footnotes " + w +
+           "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+           "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r>"
+           "</w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:pPr>" + kMarkDeleted + "</w:pPr>"
+           "<w:r><w:footnoteRef/></w:r>" + run(" Note ") + del(delRun("cut ")) + "</w:p><w:p>" +
+           ins(run("text.")) + "</w:p></w:footnote></w:footnotes>"},
+      {"word/comments.xml", testdoc::kDecl + "<w:comments " + w + "><w:comment w:id=\"50\" w:author=\"B\"><w:p>" +
+                                run("A comment ") + ins(run("added.")) + "</w:p></w:comment></w:comments>"},
+  };
+  const std::string main =
+      testdoc::kDecl + "<w:document " + w + " xmlns:r=\"" + r.substr(0, r.size() - 1) + "\"><w:body>" + body +
+      "</w:body></w:document>";
+  auto d = openBytes(testdoc::Package(main, parts), "in.docx");
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  auto accepted = AcceptRevisions(**d);
+  ASSERT_TRUE(accepted.ok()) << accepted.error().message();
+  const std::string path = testdoc::TempPath("docx_accept_every_revision.docx");
+  ASSERT_TRUE((*d)->Save(path).ok());
+
+  const std::set<std::string> revisions = {
+      "cellDel", "cellIns", "cellMerge", "customXmlDelRangeEnd", "customXmlDelRangeStart", "customXmlInsRangeEnd",
+      "customXmlInsRangeStart", "customXmlMoveFromRangeEnd", "customXmlMoveFromRangeStart",
+      "customXmlMoveToRangeEnd", "customXmlMoveToRangeStart", "del", "delText", "ins", "moveFrom",
+      "moveFromRangeEnd", "moveFromRangeStart", "moveTo", "moveToRangeEnd", "moveToRangeStart", "numberingChange",
+      "pPrChange", "rPrChange", "sectPrChange", "tblGridChange", "tblPrChange", "tblPrExChange", "tcPrChange",
+      "trPrChange"};
+  auto saved = base::ReadFile(path);
+  ASSERT_TRUE(saved.ok());
+  auto dir = zip::ReadDirectory(*saved);
+  ASSERT_TRUE(dir.ok()) << dir.error().message();
+  size_t partsRead = 0;
+  for (const zip::Entry& e : *dir) {
+    if (!e.header.name.ends_with(".xml")) continue;
+    auto data = zip::Extract(*saved, e);
+    ASSERT_TRUE(data.ok()) << e.header.name;
+    auto tree = xml::Parse(*data);
+    ASSERT_TRUE(tree.ok()) << e.header.name;
+    ++partsRead;
+    for (pugi::xml_node n = tree->Root(); n; n = xml::Next(n, tree->Root())) {
+      if (n.type() != pugi::node_element) continue;
+      EXPECT_FALSE(revisions.count(std::string(xml::LocalName(n)))) << e.header.name << ": " << n.name();
+    }
+  }
+  EXPECT_EQ(partsRead, 5u);  // the types, the document, the header, the notes and the comments
+  auto again = openBytes(*saved, "out.docx");
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE((*again)->HasRevisions());
+  EXPECT_FALSE((*again)->HasStructuralRevisions());
+  std::vector<std::string> texts;
+  for (const ParagraphXML& p : (*again)->BodyParagraphs()) texts.push_back(p.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Kept first.", "Second.", "Moved.", "Third.", "Cell one.", "Cell two.",
+                                             "Cell three.", "Cell four.", "Last words."}));
+
+  // What every reader shows, and what none may.
+  const std::vector<std::string> shown = {"Kept first.", "Second.", "Moved.", "Third.", "Cell one.", "Cell two.",
+                                          "Cell three.", "Cell four.", "Last words.", "Header new", "Head cell.",
+                                          "Note text."};
+  const std::vector<std::string> gone = {"gone", "old", "cut"};
+  auto check = [&](const std::string& reader, const std::string& text) {
+    for (const std::string& piece : shown) EXPECT_NE(text.find(piece), std::string::npos) << reader << ": " << piece;
+    for (const std::string& piece : gone) EXPECT_EQ(text.find(piece), std::string::npos) << reader << ": " << piece;
+    // Moved once, read once.
+    EXPECT_EQ(text.find("Moved."), text.rfind("Moved.")) << reader << ": " << text;
+  };
+  if (testdoc::HaveTool("pandoc")) {
+    for (const char* mode : {"accept", "reject"}) {
+      std::string text;
+      ASSERT_TRUE(testdoc::RunTool(std::string("pandoc --track-changes=") + mode + " --wrap=none -t plain " + path +
+                                       " 2>&1",
+                                   text))
+          << text;
+      // pandoc reads neither headers nor comments as text.
+      check(std::string("pandoc, changes taken as ") + mode, text + " Header new Head cell.");
+    }
+  }
+  if (testdoc::HaveTool("soffice")) {
+    const std::string lo = testdoc::TempPath("docx_accept_every_revision_lo");
+    std::filesystem::create_directories(lo);
+    const testdoc::ClientTexts read = testdoc::ReadWithClients(path, lo);
+    ASSERT_TRUE(read.office);
+    check("LibreOffice", *read.office + " Header new Head cell. Note text.");
+  }
 }
 
 }  // namespace

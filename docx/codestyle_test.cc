@@ -136,12 +136,12 @@ TEST(EnsureCodeCharacterStyle, NoUsableStyleSheet) {
   EXPECT_EQ(id.error().message(), kNoSheet);
   EXPECT_EQ(stylesXML(*rootless), rootlessXML);
 
-  auto broken = testdoc::OpenBody("<w:p/>", {{"word/styles.xml", "<w:styles><w:style></w:styles>"}});
-  ASSERT_TRUE(broken);
-  id = EnsureCodeCharacterStyle(*broken);
-  ASSERT_FALSE(id.ok());
-  EXPECT_EQ(id.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << id.error().message();
-  EXPECT_EQ(wdoc(*broken).parsedPart("word/styles.xml"), nullptr);
+  // A sheet that does not parse stops Open, before any writer meets it.
+  auto broken = openBytes(
+      testdoc::Package(testdoc::MainPart("<w:p/>"), {{"word/styles.xml", "<w:styles><w:style></w:styles>"}}),
+      "in.docx");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << broken.error().message();
 }
 
 }  // namespace

@@ -105,15 +105,6 @@ std::string officeDocumentTarget(const std::string* rels) {
   return {};
 }
 
-// True for the parts readers parse: names ending ".xml" or ".rels", in
-// any case.
-bool isXMLName(std::string_view name) {
-  auto endsWith = [&](std::string_view tail) {
-    return name.size() >= tail.size() && asciiLower(name.substr(name.size() - tail.size())) == tail;
-  };
-  return endsWith(".xml") || endsWith(".rels");
-}
-
 }  // namespace
 
 std::string cleanName(std::string_view p) {
@@ -225,18 +216,12 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
   if (int64_t styles = d->findPart(kStylesPart); styles >= 0) {
     if (auto err = d->inflate(size_t(styles))) return err;
   }
-  // Every other XML part is checked now and its bytes let go: a reader
-  // that finds no numbering or comments reads the document as having
-  // none, so an unreadable one must fail here and not pass for missing.
-  // Checking costs an inflation of each part; holding them all until they
-  // are read would cost the memory of a template's spare style sheets.
-  for (size_t i = 0; i < d->parts_.size(); ++i) {
-    if (!isXMLName(d->parts_[i].name)) continue;
-    if (auto err = d->check(i)) return err;
-  }
-
+  // Every other part is inflated when a reader first asks for it, and a
+  // part a reader finds unreadable stops the command (ReadFault); the parts
+  // no reader asks for are checked where a writer copies them (CheckParts,
+  // Save). Start-up pays for the parts it reads and no others.
   if (auto err = d->parseDocument()) return err;
-  d->afterParse();
+  if (auto err = d->afterParse()) return err;
   // The tree holds the main part now, in a copy of its own: the bytes it
   // was parsed from would only double the largest allocation of a run.
   // partData inflates them again if they are asked for.
@@ -504,8 +489,8 @@ void indexBody(wordDocument* d, const xml::NodeReader& read, pugi::xml_node body
 // main part already uses (maxRevisionID() + 1). The index walk gathers the ids of the body's
 // subtree on its way, sparing a second walk of the whole tree; the few
 // elements outside it are searched apart.
-void wordDocument::afterParse() {
-  collectCodeStyles();
+base::Error wordDocument::afterParse() {
+  if (auto err = collectCodeStyles()) return err;
   paras_.clear();
   // Room for the index up front: growing it by doubling copies it over
   // and over into fresh memory. A paragraph takes a few hundred bytes of
@@ -529,6 +514,7 @@ void wordDocument::afterParse() {
   }
   revSeq_ = top < kMaxID ? top + 1 : top;
   largestOwnID_ = top;
+  return {};
 }
 
 void wordDocument::indexParagraphs() {
@@ -544,19 +530,23 @@ int64_t wordDocument::maxRevisionID() const {
   return top;
 }
 
-void wordDocument::collectCodeStyles() {
+base::Error wordDocument::collectCodeStyles() {
   codeIDs_.clear();
   if (auto it = readTrees_.find(kStylesPart); it != readTrees_.end()) readTrees_.erase(it);
-  const std::string* data = partData(kStylesPart);
-  if (!data) return;
+  const int64_t at = findPart(kStylesPart);
+  if (at < 0) return {};
+  if (auto err = inflate(size_t(at))) return err;
   // A tree of its own: the sheet as stored, neither registered nor saved.
   // It is kept for the style sheet's loader (storedTree), which would
-  // parse the same bytes again.
-  auto parsed = xml::Parse(*data);
-  if (!parsed.ok()) return;
+  // parse the same bytes again. A sheet that does not parse is no sheet
+  // to read as absent: every style, list and code paragraph would be
+  // read wrong.
+  auto parsed = xml::Parse(parts_[size_t(at)].data);
+  if (!parsed.ok()) return base::Errorf("parsing %s: %w", kStylesPart, parsed.error());
   xml::Tree& tree = readTrees_.emplace(std::string(kStylesPart), std::move(parsed).value()).first->second;
+  // A sheet without a root element reads as one without styles.
   const pugi::xml_node root = tree.Root();
-  if (!root) return;
+  if (!root) return {};
   for (pugi::xml_node s = root.first_child(); s; s = s.next_sibling()) {
     if (!w_.is(s, "style")) continue;
     const std::string id(w_.attr(s, "styleId"));
@@ -577,6 +567,7 @@ void wordDocument::collectCodeStyles() {
     }
     if (isMonospaceFont(fonts)) codeIDs_.insert(id);
   }
+  return {};
 }
 
 namespace {
@@ -669,22 +660,14 @@ void wordDocument::raiseRevSeq(int64_t atLeast) {
   if (atLeast > largestOwnID_) largestOwnID_ = atLeast;
 }
 
-bool Document::HasRevisions() const {
-  for (const ParagraphXML& p : paras_) {
-    if (p.HasRevisions()) return true;
-  }
-  return false;
-}
+namespace {
 
-bool Document::HasStructuralRevisions() const {
-  const wordDocument& d = wdoc(*this);
-  const xml::Prefixed& w = d.w();
+// Whether a table row or cell of `d`'s main part is tracked as inserted or
+// deleted (w:ins, w:del in a w:trPr; w:cellIns, w:cellDel in a w:tcPr),
+// or, with `merges`, a cell as merged (w:cellMerge).
+bool tableInFlux(const wordDocument& d, bool merges) {
   const xml::NodeReader read;
-  const xml::MainNames names(w.prefix());
-  for (const ParagraphXML& p : paras_) {
-    pugi::xml_node mark = xml::ChildNamed(read, names, xml::ChildNamed(read, names, p.el, "pPr"), "rPr");
-    if (!xml::Null(xml::ChildNamed(read, names, mark, "ins")) || !xml::Null(xml::ChildNamed(read, names, mark, "del"))) return true;
-  }
+  const xml::MainNames names(d.w().prefix());
   const pugi::xml_node root = d.doc().Root();
   // Whether `n` is a row's or cell's properties holding a revision mark.
   auto tracked = [&](pugi::xml_node n, const xml::Local& local) {
@@ -692,7 +675,7 @@ bool Document::HasStructuralRevisions() const {
     for (pugi::xml_node c = read.firstChild(n); !xml::Null(c); c = read.nextSibling(c)) {
       if (!read.isElement(c)) continue;
       const xml::Local l = names.local(read.name(c));
-      if (l == "ins" || l == "del" || l == "cellIns" || l == "cellDel") return true;
+      if (l == "ins" || l == "del" || l == "cellIns" || l == "cellDel" || (merges && l == "cellMerge")) return true;
     }
     return false;
   };
@@ -714,6 +697,26 @@ bool Document::HasStructuralRevisions() const {
   return false;
 }
 
+}  // namespace
+
+bool Document::HasRevisions() const {
+  for (const ParagraphXML& p : paras_) {
+    if (p.HasRevisions()) return true;
+  }
+  return tableInFlux(wdoc(*this), true);
+}
+
+bool Document::HasStructuralRevisions() const {
+  const wordDocument& d = wdoc(*this);
+  const xml::NodeReader read;
+  const xml::MainNames names(d.w().prefix());
+  for (const ParagraphXML& p : paras_) {
+    pugi::xml_node mark = xml::ChildNamed(read, names, xml::ChildNamed(read, names, p.el, "pPr"), "rPr");
+    if (!xml::Null(xml::ChildNamed(read, names, mark, "ins")) || !xml::Null(xml::ChildNamed(read, names, mark, "del"))) return true;
+  }
+  return tableInFlux(d, false);
+}
+
 base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
   // A second tree of the main part would be silently lost by Save.
   if (name == mainName_) return &doc_;
@@ -722,10 +725,23 @@ base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
   if (i < 0) return static_cast<xml::Tree*>(nullptr);
   // A part that is there but unreadable is an error, never a missing part
   // that a writer would then make afresh over it.
-  if (auto err = inflate(size_t(i))) return err;
+  // It is kept as the run's read fault too, so that no caller that reads
+  // past the error can save what it did instead.
+  if (auto err = inflate(size_t(i))) {
+    fault(err);
+    return err;
+  }
   auto tree = xml::Parse(parts_[size_t(i)].data);
-  if (!tree.ok()) return base::Errorf("parsing %s: %w", name, tree.error());
-  if (!tree->Root()) return base::Errorf("%s has no root element", name);
+  if (!tree.ok()) {
+    base::Error err = base::Errorf("parsing %s: %w", name, tree.error());
+    fault(err);
+    return err;
+  }
+  if (!tree->Root()) {
+    base::Error err = base::Errorf("%s has no root element", name);
+    fault(err);
+    return err;
+  }
   auto [it, inserted] = edited_.emplace(std::string(name), std::move(tree).value());
   return &it->second;
 }
@@ -770,7 +786,13 @@ base::Error Document::CheckParts() const {
 const std::string* wordDocument::partData(std::string_view name) const {
   const int64_t i = findPart(name);
   if (i < 0) return nullptr;
-  if (i != docIndex_ || !mainReleased_) return inflate(size_t(i)) ? nullptr : &parts_[size_t(i)].data;
+  if (i != docIndex_ || !mainReleased_) {
+    if (base::Error err = inflate(size_t(i))) {
+      fault(err);
+      return nullptr;
+    }
+    return &parts_[size_t(i)].data;
+  }
   if (!mainData_) {
     // It inflated once already, at Open, from these same bytes.
     auto data = zip::Extract(bytes_, mainEntry_);
@@ -780,9 +802,31 @@ const std::string* wordDocument::partData(std::string_view name) const {
   return &*mainData_;
 }
 
+void wordDocument::fault(base::Error err) const {
+  if (readFault_.ok()) readFault_ = std::move(err);
+}
+
 const xml::Tree* wordDocument::readTree(std::string_view name) const {
   auto it = readTrees_.find(name);
   return it == readTrees_.end() ? nullptr : &it->second;
+}
+
+const xml::Tree* wordDocument::lookTree(std::string_view name, std::optional<xml::Tree>& own) {
+  if (const xml::Tree* tree = parsedPart(name)) return tree;
+  if (const xml::Tree* tree = readTree(name)) return tree;
+  const std::string* data = partData(name);
+  if (!data) return nullptr;
+  auto parsed = xml::Parse(*data);
+  if (!parsed.ok()) {
+    fault(base::Errorf("parsing %s: %w", name, parsed.error()));
+    return nullptr;
+  }
+  if (!parsed->Root()) {
+    fault(base::Errorf("%s has no root element", name));
+    return nullptr;
+  }
+  own = std::move(parsed).value();
+  return &*own;
 }
 
 base::Result<std::optional<xml::Tree>> wordDocument::storedTree(std::string_view name) {
@@ -829,6 +873,9 @@ xml::Tree& wordDocument::addPart(const std::string& name, xml::Tree tree) {
 
 base::Error Document::Save(const std::string& path) const {
   const wordDocument& d = wdoc(*this);
+  // A part some reader could not read was read as absent: what the run
+  // did on that reading must not be written.
+  if (d.readFault_) return d.readFault_;
   if (d.outOfIDs_) {
     return base::Errorf("%s already uses revision, comment and bookmark ids up to %d; the new changes and comments "
                         "need ids above those, and Word reads none past %d",

@@ -5,15 +5,16 @@
 //   ...read (*d)->BodyParagraphs(), or hand *d to the Word layer's writers...
 //   if (auto err = (*d)->Save("chapter.edited.docx")) return err;
 //
-// Open reads the file whole, takes its SHA-256, checks that every XML part
-// (a name ending ".xml" or ".rels") inflates to what its checksum says, and
-// parses the main document part: the part the package's officeDocument
-// relationship ("_rels/.rels") names, "word/document.xml" when it names
-// none the package holds. A reader takes a part the package lacks as
-// absent, so one that is there but cannot be read must stop the command
-// that reads it, never pass for missing. Parts of other kinds (pictures,
-// embedded files) are read by no reader, only copied by Save: they are
-// checked when a writer asks (CheckParts) or Save copies them.
+// Open reads the file whole, takes its SHA-256, and reads the package
+// relationships, the main document part (the part the package's
+// officeDocument relationship, "_rels/.rels", names; "word/document.xml"
+// when it names none the package holds) and the style sheet. A reader
+// takes a part the package lacks as absent, so one that is there but
+// cannot be read (it does not inflate to its checksum, or does not parse)
+// must stop the command that reads it, never pass for missing: readers
+// that can fail say so, the others leave it in ReadFault. The parts no
+// reader reads (pictures, embedded files, unread XML) are checked when a
+// writer asks (CheckParts) or Save copies them.
 // Every other part is parsed only when some operation of the Word layer
 // asks for it and is then kept, and rewritten by Save, for the rest of the
 // run. Save writes the whole package to a new file: stored entries in their
@@ -43,7 +44,8 @@ class Document;
 // document" (the part the relationship names, else "word/document.xml"),
 // the errors of parsing the main document part ("parsing
 // word/document.xml: %w", "word/document.xml has no root element",
-// "word/document.xml has no w:body", under the part's own name), and "%s: paragraph %d holds more
+// "word/document.xml has no w:body", under the part's own name) and of
+// parsing the style sheet ("parsing word/styles.xml: %w"), and "%s: paragraph %d holds more
 // than 4 MiB of text, the most one paragraph may hold" (counting the bytes
 // of its character data and one per element, nested paragraphs apart).
 base::Result<std::unique_ptr<Document>> Open(const std::string& path);
@@ -90,9 +92,19 @@ class Document {
   // it (so the pid of the paragraph after it, or the paragraph count at
   // the end).
   const std::vector<int64_t>& ImportedContent() const { return imported_; }
+  // The first part a reader of this run found there but unreadable (it
+  // does not inflate to its checksum, or its XML does not parse), as the
+  // reader's error: "reading %s from %s: %w", "parsing %s: %w". No error
+  // while every part read was sound. Readers that cannot fail (the list
+  // numbering, the style facts) read such a part as absent, so a command
+  // that used them must stop on this rather than act on what they read;
+  // chapter extraction and Save do.
+  base::Error ReadFault() const { return readFault_; }
 
   // True when some indexed paragraph HasRevisions (asked in pid order,
-  // stopping at the first).
+  // stopping at the first), or a table row or cell of the main document
+  // part is tracked as inserted, deleted or merged. Other parts are not
+  // read: PendingRevisions (docx/accept.h) reads them all.
   bool HasRevisions() const;
   // True when a paragraph mark, a table row or a table cell is tracked as
   // inserted or deleted.
@@ -107,6 +119,7 @@ class Document {
   std::string sha_;
   std::vector<ParagraphXML> paras_;
   std::vector<int64_t> imported_;
+  mutable base::Error readFault_;
 };
 
 }  // namespace docx

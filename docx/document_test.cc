@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,8 +183,12 @@ TEST(Document, EditPartErrorsRegisterNothing) {
   auto empty = wdoc(*d).editPart("word/empty.xml");
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error().message(), "word/empty.xml has no root element");
-  Saved out = save(*d);
-  EXPECT_EQ(out.of("word/bad.xml"), "<w:x>&nbsp;</w:x>");
+  // What the run did after a reader met the damaged part is not written.
+  const std::string path = testdoc::TempPath("docx_document_test_bad.docx");
+  base::Error err = d->Save(path);
+  ASSERT_FALSE(err.ok());
+  EXPECT_EQ(err.message(), "parsing word/bad.xml: line 1: undefined entity &nbsp;");
+  EXPECT_FALSE(base::ReadFile(path).ok());
 }
 
 TEST(Document, CreatedPartsFollowInAscendingNameOrder) {
@@ -336,26 +342,77 @@ TEST(Document, OpenFailures) {
 }
 
 // Readers take a part the package lacks as absent (no comments, no
-// numbering), so every XML part is checked at Open, read or not: one that
-// does not inflate to its checksum fails Open by name, never passing for a
-// part the package does not have.
-TEST(Document, AnUnreadableXMLPartFailsOpen) {
+// numbering), so a part that is there but does not inflate to its checksum
+// or does not parse must never pass for one the package lacks. Open reads
+// only the parts it needs (a damaged style sheet fails it); any other part
+// fails its first reader, and every reader of it after, and is kept as the
+// run's read fault, which Save refuses to write past. Unread, such a part
+// costs Open nothing and is found where a writer copies it.
+TEST(Document, AnUnreadablePartFailsItsReaders) {
   const std::string w = "xmlns:w=\"" + kMainNs + "\"";
   const std::vector<testdoc::Part> parts = {
       {"word/_rels/document.xml.rels", "<Relationships xmlns=\"r\"/>"},
       {"word/comments.xml", "<w:comments " + w + "/>"},
       {"word/numbering.xml", "<w:numbering " + w + "/>"},
+      {"word/settings.xml", "<w:settings " + w + "/>"},
       {"word/footnotes.xml", "<w:footnotes " + w + "/>"},
       {"customXml/item1.XML", "<x/>"},
   };
   const std::string body = testdoc::MainPart("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>");
   const std::string sound = testdoc::Package(body, parts);
   ASSERT_TRUE(openBytes(sound, "in.docx").ok());
-  for (const testdoc::Part& p : parts) {
-    auto d = openBytes(testdoc::WithBadChecksum(sound, p.name), "in.docx");
-    ASSERT_FALSE(d.ok()) << p.name;
-    EXPECT_EQ(d.error().message(), "reading " + p.name + " from in.docx: checksum error");
+  const std::string path = testdoc::TempPath("docx_document_test_fault.docx");
+  struct Damage {
+    std::string what;
+    std::function<std::string(const std::string& name)> bytes;  // the package with part `name` damaged
+    std::function<std::string(const std::string& name)> message;
+  };
+  const Damage damages[] = {
+      {"a bad checksum", [&](const std::string& name) { return testdoc::WithBadChecksum(sound, name); },
+       [](const std::string& name) { return "reading " + name + " from in.docx: checksum error"; }},
+      {"XML that does not parse",
+       [&](const std::string& name) {
+         std::vector<testdoc::Part> broken = parts;
+         for (testdoc::Part& p : broken) {
+           if (p.name == name) p.data = p.data.substr(0, p.data.size() - 2) + "><";
+         }
+         return testdoc::Package(body, broken);
+       },
+       [](const std::string& name) { return "parsing " + name + ": "; }},
+  };
+  for (const Damage& damage : damages) {
+    for (const testdoc::Part& p : parts) {
+      SCOPED_TRACE(damage.what + " in " + p.name);
+      auto opened = openBytes(damage.bytes(p.name), "in.docx");
+      ASSERT_TRUE(opened.ok()) << opened.error().message();
+      Document& d = **opened;
+      EXPECT_EQ(d.BodyParagraphs().size(), 1u);
+      EXPECT_TRUE(d.ReadFault().ok());
+      const std::string want = damage.message(p.name);
+      auto first = wdoc(d).editPart(p.name);
+      ASSERT_FALSE(first.ok());
+      EXPECT_EQ(first.error().message().rfind(want, 0), 0u) << first.error().message();
+      std::optional<xml::Tree> own;
+      EXPECT_EQ(wdoc(d).lookTree(p.name, own), nullptr);  // read as absent, and kept as the fault
+      EXPECT_EQ(d.ReadFault().message(), first.error().message());
+      base::Error saved = d.Save(path);
+      ASSERT_FALSE(saved.ok());
+      EXPECT_EQ(saved.message(), first.error().message());
+      EXPECT_FALSE(base::ReadFile(path).ok());  // nothing written
+    }
   }
+  // A reader that only looks leaves the fault too.
+  auto looked = openBytes(testdoc::WithBadChecksum(sound, "word/numbering.xml"), "in.docx");
+  ASSERT_TRUE(looked.ok());
+  std::optional<xml::Tree> own;
+  EXPECT_EQ(wdoc(**looked).lookTree("word/numbering.xml", own), nullptr);
+  EXPECT_EQ((*looked)->ReadFault().message(), "reading word/numbering.xml from in.docx: checksum error");
+  // A damaged style sheet fails Open itself: every command reads it there.
+  std::vector<testdoc::Part> withSheet = parts;
+  withSheet.push_back({"word/styles.xml", "<w:styles " + w + "><w:style></w:styles>"});
+  auto sheet = openBytes(testdoc::Package(body, withSheet), "in.docx");
+  ASSERT_FALSE(sheet.ok());
+  EXPECT_EQ(sheet.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << sheet.error().message();
 }
 
 // Parts read by no reader (pictures, embedded files) are inflated when

@@ -80,15 +80,8 @@ class styleLevels {
   void load() {
     loaded_ = true;
     std::optional<xml::Tree> own;
-    const xml::Tree* tree = wdoc(d_).parsedPart(kStylesPart);
-    if (!tree) {
-      const std::string* data = wdoc(d_).partData(kStylesPart);
-      if (!data) return;
-      auto parsed = xml::Parse(*data);
-      if (!parsed.ok()) return;
-      own = std::move(parsed).value();
-      tree = &*own;
-    }
+    const xml::Tree* tree = wdoc(d_).lookTree(kStylesPart, own);
+    if (!tree) return;
     pugi::xml_node root = tree->Root();
     const xml::Prefixed w(xml::MainPrefix(root));
     default_ = defaultParagraphStyle(w, root);

@@ -82,15 +82,11 @@ std::string levelFormat(pugi::xml_node lvl, std::string_view n) {
 }
 
 // The root of part `name`: the run's tree of it, else a parse of the stored
-// bytes kept in `own`; null when missing or unreadable.
+// bytes kept in `own`; null when missing, or unreadable (the run's read
+// fault then says which).
 pugi::xml_node readOnlyRoot(Document& d, std::string_view name, std::optional<xml::Tree>& own) {
-  if (const xml::Tree* tree = wdoc(d).parsedPart(name)) return tree->Root();
-  const std::string* data = wdoc(d).partData(name);
-  if (!data) return {};
-  auto parsed = xml::Parse(*data);
-  if (!parsed.ok()) return {};
-  own = std::move(parsed).value();
-  return own->Root();
+  const xml::Tree* tree = wdoc(d).lookTree(name, own);
+  return tree ? tree->Root() : pugi::xml_node();
 }
 
 }  // namespace

@@ -280,17 +280,26 @@ TEST(CodeStyles, ByNameOrMonospaceFonts) {
   EXPECT_FALSE(wdoc(*d).isCodeStyle(""));
   EXPECT_FALSE(wdoc(*d).isCodeStyle("Foreign"));
   // Only the style sheet as stored counts: nothing is registered for saving.
-  wdoc(*d).collectCodeStyles();
+  EXPECT_TRUE(wdoc(*d).collectCodeStyles().ok());
   EXPECT_TRUE(wdoc(*d).isCodeStyle("Mono"));
 }
 
-TEST(CodeStyles, MissingOrBrokenStyleSheetIsSilent) {
-  for (const std::string& sheet :
-       {std::string("<w:styles><w:style>&bogus;</w:styles>"), std::string("<?xml version=\"1.0\"?>")}) {
-    auto d = testdoc::OpenBody(para("a"), {{"word/styles.xml", sheet}});
+// No style sheet, or one without a root element, is no code style; a
+// sheet that is there but does not parse is no sheet to read as absent,
+// and fails Open by name.
+TEST(CodeStyles, MissingOrBrokenStyleSheet) {
+  for (const std::vector<testdoc::Part>& parts :
+       {std::vector<testdoc::Part>{}, std::vector<testdoc::Part>{{"word/styles.xml", "<?xml version=\"1.0\"?>"}}}) {
+    auto d = testdoc::OpenBody(para("a"), parts);
     ASSERT_TRUE(d);
     EXPECT_FALSE(wdoc(*d).isCodeStyle("Code"));
     EXPECT_EQ(d->BodyParagraphs().size(), 1u);
+  }
+  for (const std::string& sheet :
+       {std::string("<w:styles><w:style>&bogus;</w:styles>"), std::string("<w:styles><w:style></w:styles>")}) {
+    auto d = openBytes(testdoc::Package(testdoc::MainPart(para("a")), {{"word/styles.xml", sheet}}), "in.docx");
+    ASSERT_FALSE(d.ok()) << sheet;
+    EXPECT_TRUE(d.error().message().starts_with("parsing word/styles.xml: ")) << d.error().message();
   }
 }
 
@@ -304,10 +313,17 @@ TEST(Revisions, ParagraphAndStructuralQuestions) {
   };
   const Case cases[] = {
       {"nothing", para("a") + table(row(tcell)), false, false},
-      {"row insertion", table("<w:tr><w:trPr><w:ins w:id=\"1\" w:author=\"A\"/></w:trPr>" + tcell + "</w:tr>"), false,
+      // A row or cell in flux is a pending change of the document, though
+      // of no paragraph.
+      {"row insertion", table("<w:tr><w:trPr><w:ins w:id=\"1\" w:author=\"A\"/></w:trPr>" + tcell + "</w:tr>"), true,
        true},
-      {"cell deletion", table(row("<w:tc><w:tcPr><w:cellDel w:id=\"1\"/></w:tcPr>" + para("c") + "</w:tc>")), false,
+      {"cell deletion", table(row("<w:tc><w:tcPr><w:cellDel w:id=\"1\"/></w:tcPr>" + para("c") + "</w:tc>")), true,
        true},
+      {"cell insertion", table(row("<w:tc><w:tcPr><w:cellIns w:id=\"1\"/></w:tcPr>" + para("c") + "</w:tc>")), true,
+       true},
+      {"cell merge", table(row("<w:tc><w:tcPr><w:cellMerge w:id=\"1\" w:vMerge=\"cont\"/></w:tcPr>" + para("c") +
+                               "</w:tc>")),
+       true, false},
       {"inserted run", "<w:p><w:ins w:id=\"1\"><w:r><w:t>a</w:t></w:r></w:ins></w:p>", true, false},
       {"deleted run in a hyperlink",
        "<w:p><w:hyperlink><w:del w:id=\"1\"><w:r><w:delText>a</w:delText></w:r></w:del></w:hyperlink></w:p>", true,

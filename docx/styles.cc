@@ -51,17 +51,8 @@ void forEachRun(const xml::Prefixed& w, pugi::xml_node p, F f) {
 bool isRealFill(std::string_view fill) { return !fill.empty() && fill != "auto" && fill != "FFFFFF"; }
 
 const xml::Tree* readStylesTree(Document& d, std::optional<xml::Tree>& own) {
-  wordDocument& wd = wdoc(d);
-  const xml::Tree* tree = wd.parsedPart(kStylesPart);
   // The sheet Open parsed serves while nobody has registered it.
-  if (!tree) tree = wd.readTree(kStylesPart);
-  if (tree) return tree;
-  const std::string* data = wd.partData(kStylesPart);
-  if (!data) return nullptr;
-  auto parsed = xml::Parse(*data);
-  if (!parsed.ok()) return nullptr;
-  own = std::move(parsed).value();
-  return &*own;
+  return wdoc(d).lookTree(kStylesPart, own);
 }
 
 base::Result<xml::Tree*> stylesDoc(Document& d) {

@@ -130,15 +130,13 @@ TEST(StylesDoc, MissingRootlessAndBrokenParts) {
   EXPECT_TRUE(StyleDefs(*rootless)->empty());
   EXPECT_EQ(facts(*rootless).size(), 1u);
 
-  auto bad = testdoc::OpenBody("<w:p/>", {{"word/styles.xml", "<w:styles><w:style></w:styles>"}});
-  ASSERT_TRUE(bad);
-  auto err = StyleDefs(*bad);
-  ASSERT_FALSE(err.ok());
-  EXPECT_EQ(err.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << err.error().message();
-  EXPECT_EQ(wdoc(*bad).parsedPart("word/styles.xml"), nullptr);  // nothing registered
-  auto ferr = Facts(*bad);
-  ASSERT_FALSE(ferr.ok());
-  EXPECT_EQ(ferr.error().message(), err.error().message());
+  // A sheet that does not parse stops Open itself, so no reader of the
+  // styles meets it.
+  auto bad = openBytes(
+      testdoc::Package(testdoc::MainPart("<w:p/>"), {{"word/styles.xml", "<w:styles><w:style></w:styles>"}}),
+      "in.docx");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message().rfind("parsing word/styles.xml: ", 0), 0u) << bad.error().message();
 }
 
 TEST(Facts, StyleNamesListsAndDrawings) {

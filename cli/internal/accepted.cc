@@ -75,8 +75,8 @@ placement placeIn(const std::string& find, int64_t occ, int64_t was, const docx:
 
 std::string removedDetail(int64_t was) {
   return base::Sprintf(
-      "accepting the document's tracked changes removed paragraph %d with its table row, so nothing of it is left to "
-      "change",
+      "accepting the document's tracked changes removed paragraph %d with its deleted table row or cell, so nothing "
+      "of it is left to change",
       was);
 }
 

@@ -68,8 +68,10 @@ class wordDocument final : public Document {
   // The largest numeric w:id of a revision, comment or bookmark element in
   // the main document tree (0 when none).
   int64_t maxRevisionID() const;
-  // Fills codeIDs from the stored style sheet; never fails.
-  void collectCodeStyles();
+  // Fills codeIDs from the stored style sheet (none from a sheet without
+  // a root element). Errors: the sheet does not inflate or parse
+  // ("parsing word/styles.xml: %w").
+  base::Error collectCodeStyles();
   // The next id of the counter shared by tracked changes and comments, in
   // decimal. The counter only rises. Open seeds it past the largest
   // numeric w:id of a revision, comment or bookmark in the main part; the
@@ -100,10 +102,10 @@ class wordDocument final : public Document {
   // The stored bytes of the first part named `name`, or null; parses and
   // registers nothing. Parts are inflated on their first read; the main
   // part's bytes are let go once parsed, and inflated again from the file
-  // on the first call that asks for them. Every XML part was found sound
-  // at Open, so null means the package has no such part; only a part of
-  // another kind (a picture) can be null for bytes that do not inflate,
-  // and editPart, CheckParts and Save then give the error.
+  // on the first call that asks for them. Null for bytes that do not
+  // inflate too, and the run then has a read fault (ReadFault): a reader
+  // that takes null for a part the package lacks cannot pass a damaged
+  // one for missing.
   const std::string* partData(std::string_view name) const;
 
   // The tree of stored part `name` for a reader that registers it itself
@@ -116,6 +118,13 @@ class wordDocument final : public Document {
   // no reader has taken it over (storedTree); null otherwise. For readers
   // that only look.
   const xml::Tree* readTree(std::string_view name) const;
+  // The tree of part `name` for a reader that only looks: the run's own
+  // tree of it (parsedPart), else the one Open parsed (readTree), else a
+  // parse of the stored bytes kept in `own`. Null when the package has no
+  // such part, and when the part does not inflate or parse, which then
+  // becomes the run's read fault ("parsing %s: %w", "%s has no root
+  // element", or partData's).
+  const xml::Tree* lookTree(std::string_view name, std::optional<xml::Tree>& own);
 
   // Registers a part the package lacks: the declaration (version "1.0",
   // encoding "UTF-8", standalone "yes") and an empty root element
@@ -168,7 +177,7 @@ class wordDocument final : public Document {
   wordDocument() = default;
 
   base::Error parseDocument();
-  void afterParse();
+  base::Error afterParse();
   // The index in parts_ of the first part named `name`, or -1.
   int64_t findPart(std::string_view name) const;
   // Inflates part `i` unless it is already: "reading %s from %s: %w" (the
@@ -177,6 +186,8 @@ class wordDocument final : public Document {
   // Whether part `i` inflates to what its checksum says, with inflate's
   // error; the bytes are let go again unless they were held already.
   base::Error check(size_t i) const;
+  // Keeps `err` as the run's read fault unless one is kept already.
+  void fault(base::Error err) const;
 
   std::string bytes_;  // the file as read; part::raw points into it
   std::vector<part> parts_;
