@@ -298,6 +298,7 @@ TEST_F(Loaders, AnOutputKeepsThePackageTypeOfItsInput) {
       std::filesystem::remove(right);
     }
   }
+}
 
 // A part whose checksum holds but whose XML does not parse stops every
 // command that reads it as a bad checksum does: exit 3, one line naming the

@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "622a26410299a3c3245599014f2e834259506bd9f6d3f93ff55b6099bfead1e1"},
+       "5b7040458953ec2915fc8a3f6d70196da1f5235d9cd7380feb967a1d4802a49c"},
       {2, 400, true, false, false,
-       "ea79c3a7a4c5d317a5a8c12ceebd033e298e6f8b1d1b922844980ee9737c8375"},
+       "fa45c77bb60ad9a820c27014f4ab1f47e0c2d23894980b7cae7e9f23d19c3ef6"},
       {3, 300, true, true, false,
-       "2c2aed2512475f6ca084f26e9a5b903054256080649baeab7f1c81ab5bc8b9c9"},
+       "5be7782273c0e20ed0e5a424996697e2d4236a9aa0c3b431bbbe7b6c7f09edcb"},
       {4, 300, false, true, false,
-       "9181aeb57b9b79c39adc8dd7aea48f9a2a85084b4e02a330823cb5642d15f30d"},
+       "3467d89a9f0f41f2240adedbb3a0eac0bf7ad487d1d0fe2d81ad40bca7b5e7da"},
       {5, 300, false, false, true,
-       "f70f424cd2c4232dc7bb457724e4e88f65728579be7f7b511951e1096cd5be88"},
+       "29300e71d7fb342cdf93d5ebd49135e8aa6f71158c643953e3606c8024a9036d"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

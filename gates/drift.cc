@@ -1060,13 +1060,6 @@ bool runsOn(std::string_view t, size_t i, int outward) {
   return beyond < t.size() && wordByte(t[beyond]);
 }
 
-// The word around bytes [at, end) of `t`, widened over what runs on.
-std::string widened(std::string_view t, size_t at, size_t end) {
-  while (at > 0 && runsOn(t, at - 1, -1)) --at;
-  while (end < t.size() && runsOn(t, end, +1)) ++end;
-  return std::string(t.substr(at, end - at));
-}
-
 }  // namespace
 
 finding protectedKeepsPlace(const chapter::Paragraph& p, const chapter::Span& span, const std::string& replace) {
@@ -1127,12 +1120,8 @@ finding protectedKeepsPlace(const chapter::Paragraph& p, const chapter::Span& sp
                                  "raise the order with the author in a comment",
                                  cutRunes(pc.text, 40), cutRunes(pieces[i - 1].text, 40)));
     }
-    const size_t any = replace.find(pc.text);
-    if (any == std::string::npos) continue;  // carried through in another form; judged before
-    return fault(base::Sprintf("the replacement runs protected text %q on into %q; code, identifiers and links "
-                               "keep their exact extent, so edit the words around it, or raise a change to it "
-                               "with the author in a comment",
-                               cutRunes(pc.text, 40), cutRunes(widened(edited, any + offset, any + offset + pc.text.size()), 40)));
+    // Not found whole: carried through in another form, or run on into
+    // new characters, both judged before.
   }
   return {};
 }

@@ -548,9 +548,9 @@ TEST(FactsKept, ProtectedTextKeepsItsOrderAndExtent) {
        "user_id, updated_at", "updated_at, user_id", "protected_span"},
       {"a name run on", "The \u00abcore-Impl\u00bb, as built, is small.", "core-Impl, as", "core-Implementation, as",
        "protected_span", {},
-       "the replacement runs protected text \"core-Impl\" on into \"core-Implementation\"; code, identifiers and "
-       "links keep their exact extent, so edit the words around it, or raise a change to it with the author in a "
-       "comment"},
+       "the replacement runs new characters into \"core-Impl\", which makes another literal of it; code, "
+       "identifiers and links may be edited around but never altered, so leave a space or the punctuation it had "
+       "beside it"},
       {"a name run on with a hyphen", "Deploy \u00abacme-io\u00bb now.", "Deploy acme-io now",
        "Deploy acme-io-remote now", "protected_span"},
       {"words between identifiers", "Sort by \u00abuser_id\u00bb, \u00abupdated_at\u00bb first.",
