@@ -21,6 +21,7 @@
 #include "chapter/doctype.h"
 #include "chapter/extract.h"
 #include "docx/document.h"
+#include "docx/testing.h"
 #include "rules/load.h"
 #include "rules/profile.h"
 
@@ -37,33 +38,6 @@ struct verdict {
   std::string why;
 };
 
-// A column of the file: tab, line break and backslash come escaped.
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out.push_back(s[i]);
-      continue;
-    }
-    switch (s[++i]) {
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case '\\': out.push_back('\\'); break;
-      default: out.push_back('\\'); out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> splitTabs(const std::string& line) {
-  std::vector<std::string> cols;
-  std::stringstream in(line);
-  std::string col;
-  while (std::getline(in, col, '\t')) cols.push_back(unescape(col));
-  if (!line.empty() && line.back() == '\t') cols.emplace_back();
-  return cols;
-}
-
 struct reviewed {
   std::map<fixKey, verdict> rows;
   std::vector<std::string> faults;  // lines the file should not hold
@@ -77,7 +51,7 @@ const reviewed& reviewedFile() {
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
       if (line.empty() || line[0] == '#' || line.starts_with("doc\t")) continue;
-      std::vector<std::string> c = splitTabs(line);
+      std::vector<std::string> c = docx::testdoc::TableColumns(line);
       if (c.size() < 8) {
         r.faults.push_back("line " + std::to_string(n) + ": fewer than eight columns");
         continue;
@@ -90,16 +64,6 @@ const reviewed& reviewedFile() {
     return r;
   }();
   return file;
-}
-
-std::vector<std::string> corpusDocuments() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(kCorpus, ec)) {
-    if (entry.path().extension() == ".docx") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The autofix command's plan for one document of the corpus. The command's
@@ -126,7 +90,7 @@ std::vector<chapter::Edit> planFor(const std::string& name) {
 TEST(RealBooks, ReviewedFileIsWellFormed) {
   const reviewed& file = reviewedFile();
   for (const std::string& f : file.faults) ADD_FAILURE() << "reviewed.tsv " << f;
-  const std::vector<std::string> docs = corpusDocuments();
+  const std::vector<std::string> docs = docx::testdoc::DocumentsIn(kCorpus);
   EXPECT_FALSE(docs.empty()) << "no documents in " << kCorpus;
   for (const auto& [key, v] : file.rows) {
     const std::string& doc = std::get<0>(key);
@@ -163,14 +127,8 @@ TEST_P(RealBook, EveryFixIsReviewedRight) {
       << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RealBook, ::testing::ValuesIn(corpusDocuments()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string n = info.param.substr(0, info.param.rfind('.'));
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, RealBook,
+                         ::testing::ValuesIn(docx::testdoc::DocumentsIn(kCorpus)), docx::testdoc::DocumentTestName);
 
 }  // namespace
 }  // namespace autofix

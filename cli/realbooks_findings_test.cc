@@ -23,6 +23,7 @@
 #include "chapter/extract.h"
 #include "cli/load.h"
 #include "docx/document.h"
+#include "docx/testing.h"
 #include "rules/rule.h"
 
 namespace cli {
@@ -44,23 +45,6 @@ struct judged {
   int line = 0;
 };
 
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out.push_back(s[i]);
-      continue;
-    }
-    switch (s[++i]) {
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case '\\': out.push_back('\\'); break;
-      default: out.push_back('\\'); out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 struct table {
   std::map<findingKey, judged> rows;
   std::vector<std::string> faults;
@@ -74,9 +58,7 @@ const table& judgedTable() {
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
       if (line.empty() || line[0] == '#' || line.starts_with("doc\t")) continue;
-      std::vector<std::string> c;
-      std::stringstream cols(line);
-      for (std::string col; std::getline(cols, col, '\t');) c.push_back(unescape(col));
+      const std::vector<std::string> c = docx::testdoc::TableColumns(line);
       const std::string at = "line " + std::to_string(n) + ": ";
       if (c.size() < 8) {
         r.faults.push_back(at + "fewer than eight columns");
@@ -95,16 +77,6 @@ const table& judgedTable() {
     return r;
   }();
   return t;
-}
-
-std::vector<std::string> corpusDocuments() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(kCorpus, ec)) {
-    if (entry.path().extension() == ".docx") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Every finding lint reports on the document, keyed as the table keys them.
@@ -138,7 +110,7 @@ std::string shown(const findingKey& k, const judged& j) {
 TEST(JudgedFindings, TableIsWellFormed) {
   const table& t = judgedTable();
   for (const std::string& f : t.faults) ADD_FAILURE() << "findings-judged.tsv " << f;
-  const std::vector<std::string> docs = corpusDocuments();
+  const std::vector<std::string> docs = docx::testdoc::DocumentsIn(kCorpus);
   std::set<std::string> named;
   for (const auto& [key, j] : t.rows) {
     EXPECT_TRUE(std::binary_search(docs.begin(), docs.end(), std::get<0>(key)))
@@ -151,7 +123,7 @@ TEST(JudgedFindings, TableIsWellFormed) {
 TEST(JudgedFindings, NoJudgedFindingTurns) {
   const table& t = judgedTable();
   std::set<findingKey> now;
-  for (const std::string& d : corpusDocuments()) {
+  for (const std::string& d : docx::testdoc::DocumentsIn(kCorpus)) {
     std::set<findingKey> one = linted(d);
     now.insert(one.begin(), one.end());
   }

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -326,6 +328,55 @@ inline ClientTexts ReadWithClients(const std::string& path, const std::string& d
     t.office = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return t;
+}
+
+// The columns of one line of a committed test table (the real documents'
+// reviewed fixes, judged findings, labelled edits): tab-separated, with tab,
+// line break and backslash written \t, \n and \\. An empty last
+// column is kept, so a row's width does not depend on its last value.
+inline std::vector<std::string> TableColumns(std::string_view line) {
+  std::vector<std::string> cols;
+  std::string col;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == '\t') {
+      cols.push_back(std::move(col));
+      col.clear();
+      continue;
+    }
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      col.push_back(line[i]);
+      continue;
+    }
+    switch (line[++i]) {
+      case 't': col.push_back('\t'); break;
+      case 'n': col.push_back('\n'); break;
+      case '\\': col.push_back('\\'); break;
+      default: col.push_back('\\'); col.push_back(line[i]);
+    }
+  }
+  return cols;
+}
+
+// The .docx files in `folder`, by name, sorted: the committed real
+// documents a test runs over.
+inline std::vector<std::string> DocumentsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".docx") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A test name for a document's file name: its stem, with every character
+// GoogleTest does not take in a name made '_'.
+inline std::string DocumentTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param.substr(0, info.param.rfind('.'));
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
 }
 
 }  // namespace docx::testdoc

@@ -21,6 +21,7 @@
 #include "chapter/editlist.h"
 #include "chapter/extract.h"
 #include "docx/document.h"
+#include "docx/testing.h"
 #include "gates/gates.h"
 
 namespace gates {
@@ -58,36 +59,6 @@ struct labelled {
   std::string note;
 };
 
-// A column of the file: tab, line break and backslash come escaped.
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out.push_back(s[i]);
-      continue;
-    }
-    switch (s[++i]) {
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case '\\': out.push_back('\\'); break;
-      default: out.push_back('\\'); out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> splitTabs(const std::string& line) {
-  std::vector<std::string> cols;
-  size_t at = 0;
-  while (true) {
-    const size_t tab = line.find('\t', at);
-    cols.push_back(unescape(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at)));
-    if (tab == std::string::npos) break;
-    at = tab + 1;
-  }
-  return cols;
-}
-
 // Columns: doc, pid, occurrence, intent, find, replace, label, kind, note.
 struct setFile {
   std::vector<labelled> rows;
@@ -104,7 +75,7 @@ setFile readSet() {
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     if (line.empty() || line[0] == '#' || line.starts_with("doc\t")) continue;
-    const std::vector<std::string> c = splitTabs(line);
+    const std::vector<std::string> c = docx::testdoc::TableColumns(line);
     if (c.size() < 8) {
       f.faults.push_back("line " + std::to_string(n) + ": fewer than eight columns");
       continue;

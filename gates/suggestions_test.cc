@@ -24,6 +24,7 @@
 #include "chapter/extract.h"
 #include "chapter/locate.h"
 #include "docx/document.h"
+#include "docx/testing.h"
 #include "gates/gates.h"
 #include "rules/load.h"
 #include "rules/profile.h"
@@ -45,16 +46,6 @@ const std::set<std::string> kEnforcedChecks = {
     "comment_on_deletion", "negation_drift",      "misspelling_introduced", "punctuation_dropped",
     "undeclared_recast",
 };
-
-std::vector<std::string> corpusDocuments() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(kCorpus, ec)) {
-    if (entry.path().extension() == ".docx") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The occurrence an edit list names for the text at code point `start` of
 // `text`: 0 when `find` occurs once, else its 1-based place among the
@@ -141,14 +132,8 @@ TEST_P(RealBookSuggestions, EveryFixAndSuggestionPassesTheGates) {
                                << " fixes and suggestions refused by the gates:" << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RealBookSuggestions, ::testing::ValuesIn(corpusDocuments()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string n = info.param.substr(0, info.param.rfind('.'));
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, RealBookSuggestions,
+                         ::testing::ValuesIn(docx::testdoc::DocumentsIn(kCorpus)), docx::testdoc::DocumentTestName);
 
 }  // namespace
 }  // namespace gates
