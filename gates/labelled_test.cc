@@ -46,6 +46,8 @@ const std::set<std::string> kEnforcedKinds = {
     "unit",
     "acronym",
     "name",
+    // Protected pieces keeping their order and extent.
+    "protected",
 };
 
 const char kSet[] = "testdata/labelled.tsv";
