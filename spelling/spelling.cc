@@ -171,6 +171,13 @@ bool isVowel(char32_t r) { return r == U'a' || r == U'e' || r == U'i' || r == U'
 // "stopped"); w, x and y never double.
 bool doubling(char32_t r) { return r >= U'b' && r <= U'z' && !isVowel(r) && r != U'w' && r != U'x' && r != U'y'; }
 
+// Whether w[at - 1] and w[at] are a doubling consonant doubled after a
+// vowel, as an ending doubles it ("stopped", "quizzing"); not "fixxed",
+// whose x never doubles, nor "misssing", whose third s no ending makes.
+bool doubledAfterVowel(std::u32string_view w, size_t at) {
+  return at >= 2 && at < w.size() && w[at] == w[at - 1] && doubling(w[at]) && isVowel(w[at - 2]);
+}
+
 // The stem ends in a single vowel and a doubling consonant ("occur",
 // "quit"): the spelling whose last consonant may double.
 bool endsShort(std::u32string_view b) {
@@ -304,10 +311,10 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
   if (endsWith(v, U"ied")) {
     if (derives({stem(n - 3) + U"y"}, U"")) return out;
   } else if (endsWith(v, U"ed")) {
-    std::u32string undoubled = n >= 5 && w[n - 3] == w[n - 4] ? first(n - 3) : std::u32string();
+    std::u32string undoubled = doubledAfterVowel(v, n - 3) ? first(n - 3) : std::u32string();
     if (derives({first(n - 1), first(n - 2), undoubled}, U"ed")) return out;
   } else if (endsWith(v, U"ing")) {
-    std::u32string undoubled = n >= 6 && w[n - 4] == w[n - 5] ? first(n - 4) : std::u32string();
+    std::u32string undoubled = doubledAfterVowel(v, n - 4) ? first(n - 4) : std::u32string();
     if (derives({stem(n - 3), stem(n - 3) + U"e", undoubled}, U"ing")) return out;
   }
   for (std::u32string_view end : {U"ly", U"er", U"est", U"ness", U"ment", U"able", U"ish"}) {

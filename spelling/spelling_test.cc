@@ -64,6 +64,18 @@ TEST(WordListTest, Known) {
   for (const row& r : rows) EXPECT_EQ(l.Known(r.word), r.known) << r.word;
 }
 
+// An ending doubles only a consonant English doubles, after a vowel: a
+// doubled x or a tripled letter is a slip, not an inflection.
+TEST(WordListTest, DoubledConsonantsBeforeAnEnding) {
+  for (const char* w : {"fixxed", "fixxing", "misssing", "misssed", "boxxed"}) {
+    EXPECT_TRUE(Suspect(w)) << w;
+  }
+  for (const char* w : {"stopped", "stopping", "controlled", "equipped", "quizzed", "fixed", "missing", "missed",
+                        "installed", "programmed"}) {
+    EXPECT_FALSE(Suspect(w)) << w;
+  }
+}
+
 TEST(WordListTest, Suspect) {
   const WordList l = small();
   struct row {
