@@ -467,6 +467,16 @@ std::optional<std::vector<ByteSpan>> Regex::FindSubmatch(std::string_view text,
   return m;
 }
 
+Regex::Searcher::Searcher(const Regex& re, std::string_view text)
+    : re_(&re), text_(Stored(text)), program_(re.c_ ? &re.ProgramFor(text_) : nullptr) {}
+
+std::optional<std::vector<ByteSpan>> Regex::Searcher::FindSubmatch(size_t pos) const {
+  if (program_ == nullptr || pos > text_.size()) return std::nullopt;
+  std::vector<ByteSpan> m(re_->NumGroups() + 1);
+  if (!re_->Search(*program_, text_, pos, m.data(), static_cast<int>(m.size()))) return std::nullopt;
+  return m;
+}
+
 std::vector<ByteSpan> Regex::FindAllFlat(std::string_view text, int n) const {
   std::vector<ByteSpan> out;
   if (!c_) return out;

@@ -142,6 +142,22 @@ class Regex {
   // match (see Expand).
   std::string ReplaceAll(std::string_view text, std::string_view tmpl) const;
 
+  // Searches of one text from positions a scan chooses itself, as FindSubmatch
+  // from each position would give, with the program for the text chosen once:
+  // FindSubmatch chooses it on every call by reading the rest of the text,
+  // which over a long paragraph made such a scan quadratic. The regex and
+  // the text must outlive the searcher.
+  class Searcher {
+   public:
+    Searcher(const Regex& re, std::string_view text);
+    std::optional<std::vector<ByteSpan>> FindSubmatch(size_t pos) const;
+
+   private:
+    const Regex* re_;
+    std::string_view text_;
+    const re2::RE2* program_;  // null for an empty regex
+  };
+
   // The compiled program and its facts; opaque outside regex.cc.
   struct Compiled;
 

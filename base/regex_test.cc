@@ -137,6 +137,7 @@ TEST(RegexTest, DefaultMatchesNothing) {
   EXPECT_EQ(re.NumGroups(), 0);
   EXPECT_EQ(re.GroupNames().size(), 1u);
   EXPECT_EQ(re.ReplaceAll("abc", "x"), "abc");
+  EXPECT_FALSE(Regex::Searcher(re, "abc").FindSubmatch(0).has_value());
 }
 
 TEST(RegexTest, Copies) {
@@ -341,6 +342,13 @@ TEST(RegexDeferredTest, AgreesWithCompiledBeyondTheRepertoire) {
         // And as the first text a fresh copy sees.
         EXPECT_EQ(Regex::Deferred(pattern).FindAllSubmatch(text), full.FindAllSubmatch(text))
             << pattern << " first on " << text;
+        // A searcher over the text finds from every position what a search
+        // from that position finds, though it chose its program once.
+        const Regex::Searcher search(cut, text);
+        for (size_t pos = 0; pos <= text.size() + 1; ++pos) {
+          EXPECT_EQ(search.FindSubmatch(pos), full.FindSubmatch(text, pos))
+              << pattern << " on " << text << " at " << pos;
+        }
       }
       cut = Regex::Deferred(pattern);
     }

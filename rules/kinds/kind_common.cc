@@ -152,10 +152,10 @@ class groupMemo {
   // only while at least one in four is found.
   bool worthIt() const { return lookups_ < kTrial || hits_ * 4 >= lookups_; }
 
-  // The groups of match `m` of `re` in `text` (byte offsets into `text`),
+  // The groups of match `m` of the searcher's regex in `text` (byte offsets into `text`),
   // into `out`; false when the engine's own search from the match gives
   // another match (never expected), and the caller then searches as usual.
-  bool groups(const base::Regex& re, std::string_view text, const base::ByteSpan& m,
+  bool groups(const base::Regex::Searcher& search, std::string_view text, const base::ByteSpan& m,
               std::vector<base::ByteSpan>& out) {
     ++lookups_;
     key_.clear();
@@ -174,7 +174,7 @@ class groupMemo {
       }
       return true;
     }
-    std::optional<std::vector<base::ByteSpan>> found = re.FindSubmatch(text, m.start);
+    std::optional<std::vector<base::ByteSpan>> found = search.FindSubmatch(m.start);
     if (!found || (*found)[0] != m) return false;
     out = std::move(*found);
     if (known_.size() < kMostKept) {
@@ -222,8 +222,9 @@ void forEachGroup(std::string_view text, const base::Regex& re, int64_t group,
   if (groupMemo* memo = groupMemo::of(re); memo && memo->worthIt()) {
     const std::vector<base::ByteSpan> matches = re.FindAll(text);
     std::vector<std::vector<base::ByteSpan>> all(matches.size());
+    const base::Regex::Searcher search(re, text);
     bool known = true;
-    for (size_t i = 0; i < matches.size() && known; ++i) known = memo->groups(re, text, matches[i], all[i]);
+    for (size_t i = 0; i < matches.size() && known; ++i) known = memo->groups(search, text, matches[i], all[i]);
     if (known) {
       for (const std::vector<base::ByteSpan>& m : all) report(m);
       return;

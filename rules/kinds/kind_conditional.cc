@@ -45,9 +45,10 @@ void tokenMatches(std::string_view text, const base::Regex& re, bool spanFromGro
                   bool definition, std::vector<tokenMatch>& out) {
   bool hasGroup = re.NumGroups() >= 1;
   runeCounter rc(text);
+  const base::Regex::Searcher search(re, text);
   size_t pos = 0;
   while (pos <= text.size()) {
-    const std::optional<std::vector<base::ByteSpan>> m = re.FindSubmatch(text, pos);
+    const std::optional<std::vector<base::ByteSpan>> m = search.FindSubmatch(pos);
     if (!m) break;
     const base::ByteSpan& whole = (*m)[0];
     bool g1 = hasGroup && (*m)[1].matched();
