@@ -55,7 +55,7 @@ struct applyReport {
   int64_t FormatsApplied = 0;
   int64_t FormatRunsChanged = 0;
   int64_t StylesApplied = 0;
-  std::vector<styleLeft> StylesLeft;  // what the house-style pass left for a person
+  std::vector<styleDecision> StylesLeft;  // what the house-style pass left for a person
   std::optional<int64_t> SpacingDefects;  // set whenever a spacing repair ran
   std::vector<docx::SpacingFix> SpacingFixes;
   std::vector<docx::SpacingLeft> SpacingLeft;  // runs of spaces the repair left
@@ -91,7 +91,7 @@ base::json::Value applyJSON(const applyReport& r) {
   v.SetIfNonZero("formatsApplied", r.FormatsApplied);
   v.SetIfNonZero("formatRunsChanged", r.FormatRunsChanged);
   v.SetIfNonZero("stylesApplied", r.StylesApplied);
-  if (!r.StylesLeft.empty()) v.Set("stylesLeft", base::json::Value::ArrayFrom(r.StylesLeft, styleLeftJSON));
+  if (!r.StylesLeft.empty()) v.Set("stylesLeft", base::json::Value::ArrayFrom(r.StylesLeft, styleDecisionJSON));
   if (r.SpacingDefects) v.Set("spacingDefects", static_cast<long long>(*r.SpacingDefects));
   // The repair's lists are there whenever it ran, empty when it found
   // nothing; the refusal lists on every run.

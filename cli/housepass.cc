@@ -143,21 +143,25 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
   return out;
 }
 
-std::vector<styleLeft> leftForAPerson(const chapter::StylePlan& plan, const std::map<int64_t, std::string>& overridden) {
-  std::vector<styleLeft> out;
+styleDecision describeDecision(const chapter::StylePlan& plan, const wordstyle::Decision& d) {
+  styleDecision l{d.Pid, d.From, d.To, d.Reason, ""};
+  // Planned paragraphs are the indexed ones, so a pid is its own place.
+  if (d.Pid >= 0 && size_t(d.Pid) < plan.Paragraphs.size()) {
+    l.Quote = truncateForDisplay(base::unicode::TrimSpace(plan.Paragraphs[size_t(d.Pid)].Text), 60);
+  }
+  return l;
+}
+
+std::vector<styleDecision> leftForAPerson(const chapter::StylePlan& plan, const std::map<int64_t, std::string>& overridden) {
+  std::vector<styleDecision> out;
   for (const wordstyle::Decision& d : plan.Decisions) {
     if ((d.Confident && !d.To.empty()) || overridden.count(d.Pid)) continue;
-    styleLeft l{d.Pid, d.From, d.To, d.Reason, ""};
-    // Planned paragraphs are the indexed ones, so a pid is its own place.
-    if (d.Pid >= 0 && size_t(d.Pid) < plan.Paragraphs.size()) {
-      l.Quote = truncateForDisplay(base::unicode::TrimSpace(plan.Paragraphs[size_t(d.Pid)].Text), 60);
-    }
-    out.push_back(std::move(l));
+    out.push_back(describeDecision(plan, d));
   }
   return out;
 }
 
-base::json::Value styleLeftJSON(const styleLeft& l) {
+base::json::Value styleDecisionJSON(const styleDecision& l) {
   base::json::Value v = base::json::Value::Object();
   v.Set("pid", static_cast<long long>(l.Pid));
   v.Set("from", l.From);
@@ -167,9 +171,9 @@ base::json::Value styleLeftJSON(const styleLeft& l) {
   return v;
 }
 
-void writeStylesLeft(std::string& b, const std::vector<styleLeft>& left, std::string_view indent) {
+void writeStylesLeft(std::string& b, const std::vector<styleDecision>& left, std::string_view indent) {
   const std::string in(indent);
-  for (const styleLeft& l : left) {
+  for (const styleDecision& l : left) {
     b += in + base::Sprintf("paragraph %d \u2014 %s", l.Pid, l.Reason);
     if (!l.To.empty()) b += base::Sprintf(" (best guess: %s)", l.To);
     b += "\n" + in + base::Sprintf("  %q\n", l.Quote);
@@ -207,7 +211,7 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     if (std::find(targets.begin(), targets.end(), id) == targets.end()) targets.push_back(id);
   };
   std::map<int64_t, std::string> unlisted;  // pid -> the style that keeps it unlisted
-  std::vector<styleLeft> left;
+  std::vector<styleDecision> left;
   if (opts.Restyle) {
     auto plan = chapter::PlanStyles(doc, cat);
     if (!plan.ok()) return failure("%v", plan.error());

@@ -110,9 +110,10 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
                                               const std::vector<docx::StyleChange>& changes,
                                               const docx::RedlineOptions& stamp, bool stripFurniture);
 
-// A paragraph the style pass leaves for a person: the planner's decision
-// on it is not a confident restyle.
-struct styleLeft {
+// A decision of the style planner as the reports show it: the styles
+// report lists every one, and the style pass the paragraphs it leaves for
+// a person (a decision that is not a confident restyle).
+struct styleDecision {
   int64_t Pid = 0;
   std::string From;    // its style id; empty for none
   std::string To;      // the best guess; empty for none
@@ -120,19 +121,21 @@ struct styleLeft {
   std::string Quote;   // its first words: the text, trimmed, cut to 60 code points and "…"
 };
 
+// Decision `d` of `plan`, with its paragraph's first words.
+styleDecision describeDecision(const chapter::StylePlan& plan, const wordstyle::Decision& d);
+
 // The paragraphs of `plan` a person must decide, in pid order, those in
 // `overridden` (pids an edit list restyles itself) left out.
-std::vector<styleLeft> leftForAPerson(const chapter::StylePlan& plan,
+std::vector<styleDecision> leftForAPerson(const chapter::StylePlan& plan,
                                       const std::map<int64_t, std::string>& overridden = {});
 
-// The JSON form of a paragraph left: "pid", "from", "to" (left out when
-// there is no best guess), "reason", "quote", as the styles report writes
-// its decisions.
-base::json::Value styleLeftJSON(const styleLeft& l);
+// The JSON form of a decision: "pid", "from", "to" (left out when there is
+// no best guess), "reason", "quote".
+base::json::Value styleDecisionJSON(const styleDecision& l);
 
 // Appends one entry per paragraph left to `b`, each line after `indent`:
 // "paragraph 4 — reason (best guess: P-Regular)", then its quote under it.
-void writeStylesLeft(std::string& b, const std::vector<styleLeft>& left, std::string_view indent);
+void writeStylesLeft(std::string& b, const std::vector<styleDecision>& left, std::string_view indent);
 
 // What the pass did; the apply report copies each field into its own.
 struct houseStyleResult {
@@ -145,7 +148,7 @@ struct houseStyleResult {
   bool Modernized = false;                                   // with Restyle
   int64_t ParagraphHandCleared = 0;                          // with Restyle
   int64_t SectionsNormalized = 0;                            // with Restyle
-  std::vector<styleLeft> Left;                               // with Restyle: what a person must decide
+  std::vector<styleDecision> Left;                               // with Restyle: what a person must decide
 };
 
 // The settings of one pass.

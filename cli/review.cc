@@ -38,7 +38,7 @@ struct reviewStyles {
   int64_t Unstyled = 0;      // no paragraph style, and some text
   int64_t ToRestyle = 0;     // the planner would re-style with confidence
   int64_t NeedsAPerson = 0;  // the planner has a decision a person must take
-  std::vector<styleLeft> Left;  // those paragraphs, in pid order
+  std::vector<styleDecision> Left;  // those paragraphs, in pid order
 };
 
 // The bundle. JSON keys in field order (see bundleJSON).
@@ -77,7 +77,7 @@ base::json::Value bundleJSON(const review& r) {
     s.Set("unstyled", r.Styles->Unstyled);
     s.Set("toRestyle", r.Styles->ToRestyle);
     s.Set("needsAPerson", r.Styles->NeedsAPerson);
-    s.Set("left", base::json::Value::ArrayFrom(r.Styles->Left, styleLeftJSON));
+    s.Set("left", base::json::Value::ArrayFrom(r.Styles->Left, styleDecisionJSON));
     v.Set("styles", std::move(s));
   }
   // null, not [], when nothing is mechanical.

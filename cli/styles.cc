@@ -60,14 +60,6 @@ const char kStylesUsage[] =
     "  --review         also apply the changes the tool is unsure about\n";
 
 // One planned paragraph style, as reported.
-struct styleDecision {
-  int64_t Pid = 0;
-  std::string From;
-  std::string To;  // empty: the planner cannot tell
-  std::string Reason;
-  std::string Quote;
-};
-
 // The report of either action; the apply fields are written for apply only.
 struct styleReport {
   std::string SourcePath;
@@ -98,16 +90,6 @@ base::json::Value listOrNull(const std::vector<T>& items, F toValue) {
 
 base::json::Value text(const std::string& s) { return base::json::Value(s); }
 
-base::json::Value decisionJSON(const styleDecision& d) {
-  base::json::Value v = base::json::Value::Object();
-  v.Set("pid", static_cast<long long>(d.Pid));
-  v.Set("from", d.From);
-  if (!d.To.empty()) v.Set("to", d.To);
-  v.Set("reason", d.Reason);
-  v.Set("quote", d.Quote);
-  return v;
-}
-
 base::json::Value reportJSON(const styleReport& r, bool apply) {
   base::json::Value v = base::json::Value::Object();
   v.Set("schema", std::string(kStylesSchema));
@@ -116,8 +98,8 @@ base::json::Value reportJSON(const styleReport& r, bool apply) {
   v.Set("paragraphs", static_cast<long long>(r.Paragraphs));
   v.Set("unstyled", static_cast<long long>(r.Unstyled));
   v.Set("missingStyles", listOrNull(r.Missing, text));
-  v.Set("confident", listOrNull(r.Confident, decisionJSON));
-  v.Set("needsReview", listOrNull(r.Review, decisionJSON));
+  v.Set("confident", listOrNull(r.Confident, styleDecisionJSON));
+  v.Set("needsReview", listOrNull(r.Review, styleDecisionJSON));
   if (r.Spacing) v.Set("spacingDefects", static_cast<long long>(*r.Spacing));
   if (!r.SpacingFixes.empty()) v.Set("spacingFixes", base::json::Value::ArrayFrom(r.SpacingFixes, spacingJSON));
   if (!r.SpacingLeft.empty()) v.Set("spacingLeft", base::json::Value::ArrayFrom(r.SpacingLeft, spacingLeftJSON));
@@ -203,12 +185,7 @@ loaded<planned> planDocument(docx::Document& doc, const wordstyle::Catalog& cat,
     out.listed.push_back(p.Bulleted || p.Numbered);
   }
   for (const wordstyle::Decision& d : plan->Decisions) {
-    styleDecision sd{d.Pid, d.From, d.To, d.Reason, ""};
-    // Planned paragraphs are the indexed ones, so a pid is its own place.
-    if (d.Pid >= 0 && d.Pid < r.Paragraphs) {
-      sd.Quote = truncateForDisplay(base::unicode::TrimSpace(plan->Paragraphs[size_t(d.Pid)].Text), 60);
-    }
-    (d.Confident ? r.Confident : r.Review).push_back(std::move(sd));
+    (d.Confident ? r.Confident : r.Review).push_back(describeDecision(*plan, d));
     (d.Confident ? out.confident : out.review).push_back(d);
   }
   auto defs = docx::StyleDefs(doc);
