@@ -64,6 +64,15 @@ Value ParagraphToJSON(const Paragraph& p) {
   }
   v.Set("editable", p.Editable);
   if (p.ShadowOf) v.Set("shadowOf", static_cast<long long>(*p.ShadowOf));
+  if (!p.Marks.empty()) {
+    v.Set("marks", Value::ArrayFrom(p.Marks, [](const Mark& m) {
+      Value o = Value::Object();
+      o.Set("kind", m.Kind);
+      o.Set("id", m.Id);
+      o.Set("at", SpanToJSON(m.At));
+      return o;
+    }));
+  }
   return v;
 }
 
@@ -191,9 +200,20 @@ base::Error ReadSpans(const Json& v, std::vector<Span>& out) { return ReadList(v
 
 constexpr std::array<std::string_view, 3> kCellFields = {"row", "col", "header"};
 constexpr std::array<std::string_view, 2> kListFields = {"level", "ordered"};
-constexpr std::array<std::string_view, 12> kParagraphFields = {
+constexpr std::array<std::string_view, 13> kParagraphFields = {
     "pid", "tag", "style", "text", "cell", "protected", "codeShaped", "bold", "list", "editable", "fieldResults",
-    "shadowOf"};
+    "shadowOf", "marks"};
+constexpr std::array<std::string_view, 3> kMarkFields = {"kind", "id", "at"};
+
+base::Error ReadMark(const Json& v, Mark& m) {
+  return ForEachField(v, kMarkFields, [&m](size_t i, const Json& f) -> base::Error {
+    switch (i) {
+      case 0: return base::json::AsString(f, m.Kind);
+      case 1: return base::json::AsString(f, m.Id);
+      default: return ReadSpan(f, m.At);
+    }
+  });
+}
 constexpr std::array<std::string_view, 4> kChapterFields = {"schema", "sourcePath", "sourceSha256",
                                                             "paragraphs"};
 
@@ -244,6 +264,7 @@ base::Error ReadParagraph(const Json& v, Paragraph& p) {
       case 8: return ReadListInfo(f, p.List);
       case 9: return base::json::AsBool(f, p.Editable);
       case 10: return ReadSpans(f, p.FieldResults);
+      case 12: return ReadList(f, p.Marks, ReadMark);
       default: {
         if (f.is_null()) return {};
         int64_t of = 0;
@@ -313,12 +334,18 @@ base::Error CheckSpans(size_t index, std::string_view key, const std::vector<Spa
 base::Error CheckChapter(const Chapter& ch) {
   for (size_t i = 0; i < ch.Paragraphs.size(); ++i) {
     const Paragraph& p = ch.Paragraphs[i];
-    if (p.Protected.empty() && p.CodeShaped.empty() && p.Bold.empty() && p.FieldResults.empty()) continue;
+    if (p.Protected.empty() && p.CodeShaped.empty() && p.Bold.empty() && p.FieldResults.empty() &&
+        p.Marks.empty()) {
+      continue;
+    }
     const int64_t runes = static_cast<int64_t>(base::utf8::Count(p.Text));
     if (base::Error e = CheckSpans(i, "protected", p.Protected, runes)) return e;
     if (base::Error e = CheckSpans(i, "codeShaped", p.CodeShaped, runes)) return e;
     if (base::Error e = CheckSpans(i, "bold", p.Bold, runes)) return e;
     if (base::Error e = CheckSpans(i, "fieldResults", p.FieldResults, runes)) return e;
+    for (const Mark& m : p.Marks) {
+      if (base::Error e = CheckSpans(i, "marks", {m.At}, runes)) return e;
+    }
   }
   return {};
 }

@@ -22,7 +22,7 @@
 // two numbers of a span included), "<", ">" and "&" as they are, and a final
 // newline. A paragraph always carries "protected" (null when it has none)
 // and "list" (null when it is no list item); "cell" is left out outside
-// tables and "codeShaped" and "bold" when they are empty.
+// tables and "codeShaped", "bold" and "marks" when they are empty.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +83,21 @@ struct ListInfo {
   bool operator==(const ListInfo&) const = default;
 };
 
+// Something of the document's that stands on a paragraph's words: a note
+// reference, a comment's anchor or a bookmark. An edit that takes those
+// words away leaves it on others. JSON: "kind", "id" and "at".
+struct Mark {
+  // "footnote", "endnote", "comment" or "bookmark".
+  std::string Kind;
+  // The note's or comment's id in the document, or the bookmark's name.
+  std::string Id;
+  // A point [p, p] for a note reference (it follows the text before p), a
+  // comment without a range and a bookmark that marks a place; else the
+  // text the comment or bookmark covers, cut at the paragraph's ends.
+  Span At;
+  bool operator==(const Mark&) const = default;
+};
+
 // One paragraph of the chapter (not the style planner's paragraph).
 //
 // Span lists made by extraction are sorted by start with overlapping and
@@ -107,6 +122,9 @@ struct Paragraph {
   // copy Word shows. Such a paragraph is not linted or counted; a write to
   // either copy is made to both.
   std::optional<int64_t> ShadowOf;
+  // "marks", left out when none: the note references, comment anchors and
+  // bookmarks of the paragraph, by start.
+  std::vector<Mark> Marks;
 
   // True when the paragraph lies in a table cell.
   bool InTable() const { return Cell.has_value(); }

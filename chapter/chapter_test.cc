@@ -154,6 +154,41 @@ TEST(ChapterJSON, ATextBoxCopyKeepsItsShownCopy) {
   EXPECT_EQ(lean.Para(1)->Text, "Boxed.");
 }
 
+// Marks travel through the JSON and back; a chapter written before marks
+// were recorded, without the key, still loads, and a mark outside its
+// paragraph's text is refused like any span.
+TEST(ChapterJSON, MarksReadBackAndMayBeAbsent) {
+  Chapter ch;
+  ch.Paragraphs = {{.Pid = 0,
+                    .Tag = "P",
+                    .Text = "A torn write.",
+                    .Editable = true,
+                    .Marks = {{"comment", "4", {2, 6}}, {"footnote", "1", {13, 13}}}},
+                   {.Pid = 1, .Tag = "P", .Text = "No marks.", .Editable = true}};
+  base::Result<std::string> text = ch.Save();
+  ASSERT_TRUE(text.ok());
+  EXPECT_NE(text->find("\"marks\": [\n        {\n          \"kind\": \"comment\",\n          \"id\": \"4\",\n"
+                       "          \"at\": [\n            2,\n            6\n          ]\n        },"),
+            std::string::npos)
+      << *text;
+  EXPECT_EQ(text->find("\"marks\""), text->rfind("\"marks\""));  // left out when none
+  base::Result<Chapter> back = Load(*text);
+  ASSERT_TRUE(back.ok()) << back.error().message();
+  EXPECT_EQ(*back, ch);
+
+  base::Result<Chapter> old = Load(R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [)"
+                                   R"({"pid": 0, "tag": "P", "text": "Old.", "protected": null}]})");
+  ASSERT_TRUE(old.ok()) << old.error().message();
+  EXPECT_TRUE(old->Paragraphs[0].Marks.empty());
+
+  base::Result<Chapter> outside = Load(R"({"schema": "tovrel-zoror/chapter@1", "paragraphs": [)"
+                                       R"({"pid": 0, "text": "Old.", "marks": [{"kind": "bookmark", "id": "x", )"
+                                       R"("at": [2, 9]}]}]})");
+  ASSERT_FALSE(outside.ok());
+  EXPECT_NE(outside.error().message().find("marks span [2, 9] lies outside"), std::string::npos)
+      << outside.error().message();
+}
+
 TEST(ChapterJSON, SaveFillsAnEmptySchema) {
   Chapter ch;
   base::Result<std::string> text = ch.Save();

@@ -669,7 +669,13 @@ bool readParagraph(Paragraph& p, const docx::ParagraphXML& px, KindOverride k, S
   const bool empty = onlyObjects(view.Text);
   fillSpans(p, empty ? std::string_view() : std::string_view(view.Text), empty ? 0 : view.Runes, view.Protected,
             view.Bold, w);
-  if (!empty) assignSpans(p.FieldResults, view.FieldResults);
+  if (!empty) {
+    assignSpans(p.FieldResults, view.FieldResults);
+    p.Marks.clear();
+    for (docx::Mark& m : view.Marks) {
+      p.Marks.push_back({std::move(m.Kind), std::move(m.Id), {m.At.Start, m.At.End}});
+    }
+  }
   p.Text = std::move(view.Text);
   return empty;
 }

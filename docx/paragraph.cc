@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -287,6 +290,12 @@ void runRunes(pugi::xml_node run, pugi::xml_node container, uint8_t runFlags, Wa
       sink.add(U'\n', run, container, c, 0, flags, true, bold);
     } else if (local == "fldChar") {
       fieldChar(c, ctx, sink);
+    } else if constexpr (requires { sink.anchor(std::string_view(), c, ctx); }) {
+      // A note or comment reference stands between two characters.
+      if (!(runFlags & kDel) &&
+          (local == "footnoteReference" || local == "endnoteReference" || local == "commentReference")) {
+        sink.anchor(std::string_view(local.s), c, ctx);
+      }
     }
   }
 }
@@ -363,6 +372,13 @@ void walkRunes(pugi::xml_node p, WalkContext& ctx, Sink& sink, uint8_t flags0 = 
       if (add) {
         stack.push({xml::Handle(n), xml::Handle(read.firstChild(n)), uint8_t(flags | add)});
         continue;
+      }
+      if constexpr (requires { sink.anchor(std::string_view(), n, ctx); }) {
+        if (local == "bookmarkStart" || local == "bookmarkEnd" || local == "commentRangeStart" ||
+            local == "commentRangeEnd") {
+          if (!(flags & kDel)) sink.anchor(std::string_view(local.s), n, ctx);
+          continue;
+        }
       }
     }
     const xml::Local any = !local.null() && ctx.anyIsLocal ? local : xml::AnyLocal(name);
@@ -909,11 +925,51 @@ TextSpans ParagraphXML::TextAndSpans() const {
     mark(e, int64_t(len));
     out.Text.append(p, len);
   };
+  out.Marks.clear();
+  // Ranges opened in this paragraph and not yet closed: the mark they
+  // become, by the w:id their end names.
+  std::vector<std::pair<std::string, Mark>> open;
+  // Comments whose range this paragraph opens or closes: their reference
+  // adds nothing.
+  std::vector<std::string> ranged;
+  auto anchor = [&](std::string_view local, pugi::xml_node n, WalkContext& ctx) {
+    const std::string id(attrOf(ctx, n, "id"));
+    if (local == "footnoteReference" || local == "endnoteReference") {
+      out.Marks.push_back({local == "footnoteReference" ? "footnote" : "endnote", id, {pos, pos}});
+    } else if (local == "commentReference") {
+      if (std::find(ranged.begin(), ranged.end(), id) == ranged.end()) out.Marks.push_back({"comment", id, {pos, pos}});
+    } else if (local == "bookmarkStart") {
+      const std::string name(attrOf(ctx, n, "name"));
+      // Word's cursor position at the last save stands on nothing.
+      if (name != "_GoBack") open.push_back({"b" + id, Mark{"bookmark", name, {pos, pos}}});
+    } else if (local == "commentRangeStart") {
+      ranged.push_back(id);
+      open.push_back({"c" + id, Mark{"comment", id, {pos, pos}}});
+    } else {
+      const bool comment = local == "commentRangeEnd";
+      if (comment) ranged.push_back(id);
+      const std::string key = (comment ? "c" : "b") + id;
+      auto it = std::find_if(open.begin(), open.end(), [&](const auto& o) { return o.first == key; });
+      if (it != open.end()) {
+        it->second.At.End = pos;
+        out.Marks.push_back(std::move(it->second));
+        open.erase(it);
+      } else if (comment) {
+        // Opened in an earlier paragraph: it stands on this one's text up to here.
+        out.Marks.push_back({"comment", id, {0, pos}});
+      }
+      // A bookmark's name is on its start alone; one opened earlier is left
+      // to the paragraph that names it.
+    }
+  };
   using C = decltype(c);
   using B = decltype(bulk);
+  using A = decltype(anchor);
   struct Sink {
     C& col;
     B& bulk;
+    A& onAnchor;
+    void anchor(std::string_view local, pugi::xml_node n, WalkContext& ctx) { onAnchor(local, n, ctx); }
     static uint8_t kinds(uint8_t flags, bool prot, bool bold) {
       return uint8_t((prot ? kP : 0) | (bold ? kB : 0) | ((flags & kField) ? kF : 0));
     }
@@ -928,15 +984,36 @@ TextSpans ParagraphXML::TextAndSpans() const {
   };
   if (!xml::Null(el)) {
     WalkContext ctx = contextOf(*this);
-    Sink sink{c, bulk};
+    Sink sink{c, bulk, anchor};
     walkRunes(el, ctx, sink);
   }
   c.finish();
+  // A range that runs on into a later paragraph stands on the rest of this one.
+  for (auto& [key, m] : open) {
+    m.At.End = pos;
+    out.Marks.push_back(std::move(m));
+  }
+  // A range opened where white space waits to be written starts after it;
+  // it covers the words, not the spaces around them.
+  if (std::any_of(out.Marks.begin(), out.Marks.end(), [](const Mark& m) { return m.At.Start < m.At.End; })) {
+    const std::u32string runes = base::utf8::Decode(out.Text);
+    for (Mark& m : out.Marks) {
+      if (m.At.Start >= m.At.End) continue;
+      while (m.At.Start < m.At.End && isWhite(runes[size_t(m.At.Start)])) ++m.At.Start;
+      while (m.At.End > m.At.Start && isWhite(runes[size_t(m.At.End - 1)])) --m.At.End;
+    }
+  }
+  std::stable_sort(out.Marks.begin(), out.Marks.end(),
+                   [](const Mark& a, const Mark& b) { return a.At.Start < b.At.Start; });
   if (openP >= 0) out.Protected.push_back({openP, pos});
   if (openB >= 0) out.Bold.push_back({openB, pos});
   if (openF >= 0) out.FieldResults.push_back({openF, pos});
-  TextSpans view{
-      .Text = out.Text, .Runes = pos, .Protected = out.Protected, .Bold = out.Bold, .FieldResults = out.FieldResults};
+  TextSpans view{.Text = out.Text,
+                 .Runes = pos,
+                 .Protected = out.Protected,
+                 .Bold = out.Bold,
+                 .FieldResults = out.FieldResults,
+                 .Marks = out.Marks};
   // A very long paragraph's room is not kept.
   constexpr size_t kKeep = 1 << 16;
   if (out.Text.capacity() > kKeep) out.Text = std::string();

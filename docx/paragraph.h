@@ -40,6 +40,19 @@ struct CellRef {
 // one of these follows it ("word ." reads "word."; "a .b" keeps its space).
 bool closesClauseBefore(char32_t r);
 
+// Where a note reference, a comment's anchor or a bookmark sits in a
+// paragraph's text view. Kind is "footnote", "endnote", "comment" or
+// "bookmark"; Id the note's or comment's w:id, or the bookmark's name. At is
+// a point ([p, p]) for a note reference, a comment with no range and a
+// bookmark that marks a place, else the range the comment or bookmark
+// covers, cut at the paragraph's ends when it runs on into another.
+struct Mark {
+  std::string Kind;
+  std::string Id;
+  Span At;
+  bool operator==(const Mark&) const = default;
+};
+
 // A paragraph's text view with its protected and bold spans, as Text,
 // ProtectedSpans and BoldSpans give them, from a single walk.
 struct TextSpans {
@@ -50,6 +63,9 @@ struct TextSpans {
   // The stretches that are the result of a field, simple or complex (part
   // of Protected): Word makes that text anew when it updates the fields.
   std::vector<Span> FieldResults;
+  // The marks that stand on its words, by start (none deleted; Word's own
+  // cursor bookmark "_GoBack" left out).
+  std::vector<Mark> Marks;
 };
 
 // One indexed body paragraph. A record stays valid as long as its Document;

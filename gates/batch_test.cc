@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "5b7040458953ec2915fc8a3f6d70196da1f5235d9cd7380feb967a1d4802a49c"},
+       "aaee87fd571611e26fccc8a5cc05725cd3c2b393313116d3f4acaafabbfb7edf"},
       {2, 400, true, false, false,
-       "fa45c77bb60ad9a820c27014f4ab1f47e0c2d23894980b7cae7e9f23d19c3ef6"},
+       "9672c9f7c366147f43ac16fe938cc9b354243b583e664a5c3bda95f81a2650c3"},
       {3, 300, true, true, false,
-       "5be7782273c0e20ed0e5a424996697e2d4236a9aa0c3b431bbbe7b6c7f09edcb"},
+       "35176f28ab16b02aa81a98dca20a6fb3a259512ea3158ba445b7d2ab8f5054d2"},
       {4, 300, false, true, false,
-       "3467d89a9f0f41f2240adedbb3a0eac0bf7ad487d1d0fe2d81ad40bca7b5e7da"},
+       "d3ca99b3f8e96b80c0c51c63532ab55c16a483dcf6b749ac9e3c4b2352fa4db8"},
       {5, 300, false, false, true,
-       "29300e71d7fb342cdf93d5ebd49135e8aa6f71158c643953e3606c8024a9036d"},
+       "c440075e711f0cfd31b0f8c7274a4d0a626cbecede0af504c5d75525ee2a9318"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

@@ -206,6 +206,7 @@ const gateCheck kRewriteList[] = {
     kNegationDriftCheck,
     kMisspellingIntroducedCheck,
     kPunctuationDroppedCheck,
+    kMarkStrandedCheck,
 };
 }  // namespace
 
@@ -338,6 +339,7 @@ const gateCheck kDeleteList[] = {
     kControlCharsCheck,
     kCommentOnDeletionCheck,
     kPunctuationDroppedCheck,
+    kMarkStrandedCheck,
 };
 }  // namespace
 
@@ -411,6 +413,7 @@ const gateCheck kInsertList[] = {
     kCommentOnDeletionCheck,
     kMisspellingIntroducedCheck,
     kPunctuationDroppedCheck,
+    kMarkStrandedCheck,
 };
 }  // namespace
 

@@ -79,18 +79,19 @@ TEST(IntentLists, NamesInOrder) {
                                       "artifact_parens", "artifact_dots", "bullet_artifact",
                                       "markdown_introduced", "control_chars", "quote_churn",
                                       "comment_on_deletion", "entity_drift", "negation_drift",
-                                      "misspelling_introduced", "punctuation_dropped"}));
+                                      "misspelling_introduced", "punctuation_dropped",
+                                      "mark_stranded"}));
   EXPECT_EQ(names(deleteChecks(c)),
             (std::vector<std::string>{"noop_edit", "degenerate_find", "delete_shape", "delete_scope",
                                       "delete_bounds", "delete_last_entity", "delete_expansion",
                                       "delete_ordered_item", "control_chars", "comment_on_deletion",
-                                      "punctuation_dropped"}));
+                                      "punctuation_dropped", "mark_stranded"}));
   EXPECT_EQ(names(insertChecks(c)),
             (std::vector<std::string>{"noop_edit", "degenerate_find", "insert_anchor", "insert_scope",
                                       "insert_entities", "case_mismatch_start", "artifact_parens",
                                       "artifact_dots", "bullet_artifact", "markdown_introduced",
                                       "control_chars", "comment_on_deletion", "misspelling_introduced",
-                                      "punctuation_dropped"}));
+                                      "punctuation_dropped", "mark_stranded"}));
 }
 
 // Sound edits of each intent pass their whole list.

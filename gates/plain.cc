@@ -341,10 +341,71 @@ finding findControlChars(const editContext& c) {
   return finding{};
 }
 
+namespace {
+
+// Where an opening mark stands: at the start, after white space or after
+// an opening bracket or a dash.
+bool opensAfter(char32_t before) {
+  return before == 0 || base::unicode::IsSpace(before) || before == U'(' || before == U'[' || before == U'{' ||
+         before == U'\u2014' || before == U'\u2013';
+}
+
+// An apostrophe that opens a word and stands for missing letters: ’90s,
+// ’til, ’tis, ’em, ’n’.
+bool elisionAt(std::u32string_view after) {
+  auto is = [&](std::u32string_view w) {
+    if (after.size() < w.size() || after.substr(0, w.size()) != w) return false;
+    return after.size() == w.size() || !base::unicode::IsLetter(after[w.size()]);
+  };
+  const bool years = after.size() >= 3 && after[0] >= U'0' && after[0] <= U'9' && after[1] >= U'0' &&
+                     after[1] <= U'9' && after[2] == U's';
+  return years || is(U"til") || is(U"Til") || is(U"tis") || is(U"Tis") || is(U"em") || is(U"n\u2019");
+}
+
+// True when every mark the edit changes becomes the typographic mark its
+// place asks for, curled the way the house form curls it (“ and ‘ opening,
+// ” and ’ closing and for apostrophes), from a straight mark or from a
+// curly one turned the wrong way. That is the house form the lint itself
+// asks for, not churn; turning curly marks straight, or the right way
+// wrong, stays churn.
+bool onlyCurlsToHouseForm(const editContext& c) {
+  const std::u32string from = base::utf8::Decode(c.find), to = base::utf8::Decode(c.replace);
+  if (from.size() != to.size()) return false;
+  char32_t before = 0;
+  if (c.located && c.para && c.span.Start > 0) {
+    const std::string prev = c.para->Slice({c.span.Start - 1, c.span.Start});
+    if (!prev.empty()) before = base::utf8::Decode(prev)[0];
+  }
+  bool changed = false;
+  for (size_t i = 0; i < to.size(); ++i) {
+    const char32_t prev = i == 0 ? before : to[i - 1];
+    if (from[i] == to[i]) continue;
+    changed = true;
+    const bool opening = opensAfter(prev);
+    const char32_t o = from[i], n = to[i];
+    if (n == U'\u201C' || n == U'\u201D') {
+      if ((n == U'\u201C') != opening) return false;
+      if (o != U'"' && o != (opening ? U'\u201D' : U'\u201C')) return false;
+    } else if (n == U'\u2018' || n == U'\u2019') {
+      // After a space a straight mark may open a quotation or an elision.
+      const bool elision = opening && elisionAt(std::u32string_view(to).substr(i + 1));
+      const bool right = n == U'\u2019' ? (!opening || elision) : opening && !elision;
+      if (!right) return false;
+      if (o != U'\'' && !(o == U'\u2018' && n == U'\u2019') && !(o == U'\u2019' && n == U'\u2018')) return false;
+    } else {
+      return false;
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
 finding findQuoteChurn(const editContext& c) {
   // Without a curly mark on either side, folding changes neither text.
   const bool folds = mayHoldCurlyQuote(c.find) || mayHoldCurlyQuote(c.replace);
-  if (c.find != c.replace && folds && normalizeQuotes(c.find) == normalizeQuotes(c.replace)) {
+  if (c.find != c.replace && folds && normalizeQuotes(c.find) == normalizeQuotes(c.replace) &&
+      !onlyCurlsToHouseForm(c)) {
     return fault("the edit only changes quotation marks or apostrophes, which production normalizes anyway");
   }
   return finding{};
@@ -603,6 +664,7 @@ const gateCheck kPlainList[] = {
     kMisspellingIntroducedCheck,
     kPunctuationDroppedCheck,
     kUndeclaredRecastCheck,
+    kMarkStrandedCheck,
 };
 }  // namespace
 

@@ -209,6 +209,19 @@ TEST(PlainChecks, EachCheckFailsAndPasses) {
        "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
       {checkQuoteChurn, "quote_churn", "\u201elow\u201f", "\u201clow\u201d", "",
        "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
+      // Straight marks curled to the house form, each the way its place
+      // asks, are the lint's own fix, not churn; curled the wrong way, or a
+      // wrong-way mark turned wrong again, they are.
+      {checkQuoteChurn, "quote_churn", "\"quoted\" and don't", "\u201cquoted\u201d and don\u2019t", "", ""},
+      {checkQuoteChurn, "quote_churn", "in the '90s", "in the \u201990s", "", ""},
+      {checkQuoteChurn, "quote_churn", "in the \u201890s", "in the \u201990s", "", ""},
+      {checkQuoteChurn, "quote_churn", "(\u201dquoted\u201d)", "(\u201cquoted\u201d)", "", ""},
+      {checkQuoteChurn, "quote_churn", "\"quoted\"", "\u201dquoted\u201c", "",
+       "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
+      {checkQuoteChurn, "quote_churn", "don't", "don\u2018t", "",
+       "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
+      {checkQuoteChurn, "quote_churn", "say \u2018hi\u2019", "say \u2019hi\u2019", "",
+       "the edit only changes quotation marks or apostrophes, which production normalizes anyway"},
       {checkQuoteChurn, "quote_churn", "don\u2019t", "do not", "", ""},
       {checkQuoteChurn, "quote_churn", "same", "same", "", ""},
 
@@ -243,7 +256,7 @@ TEST(PlainChecks, ListOrderAndEveryCheckRuns) {
                        "undeclared_deletion", "case_mismatch_start", "artifact_parens", "artifact_dots",
                        "bullet_artifact", "reversed_insertion", "and_removed", "markdown_introduced",
                        "control_chars", "quote_churn", "comment_on_deletion", "entity_drift", "negation_drift",
-                       "misspelling_introduced", "punctuation_dropped", "undeclared_recast"}));
+                       "misspelling_introduced", "punctuation_dropped", "undeclared_recast", "mark_stranded"}));
   EXPECT_FALSE(got[0].Pass);
   EXPECT_FALSE(got[1].Pass);
   EXPECT_EQ(got[16], checkEntityDrift(c));

@@ -102,6 +102,7 @@ TEST_P(RealBookSuggestions, EveryFixAndSuggestionPassesTheGates) {
   for (std::unique_ptr<rules::Rule>& r : analysis::Rules()) set->Add(std::move(r));
 
   std::vector<std::string> refused, others;
+  std::map<std::string, size_t> byCheck;  // refusals by each check not yet held to this
   size_t judged = 0;
   for (const rules::Diagnostic& d : set->Run(*ch)) {
     for (const std::optional<rules::Fix>* f : {&d.Fix, &d.Suggest}) {
@@ -117,6 +118,7 @@ TEST_P(RealBookSuggestions, EveryFixAndSuggestionPassesTheGates) {
       for (const CheckResult& r : vs.front().Failures()) {
         why += "\n      " + r.Name + ": " + r.Detail;
         enforced = enforced || kEnforcedChecks.count(r.Name) > 0;
+        if (!kEnforcedChecks.count(r.Name)) ++byCheck[r.Name];
       }
       (enforced ? refused : others)
           .push_back("paragraph " + std::to_string(d.Pid) + "  " + d.RuleID + "  \"" + e.Find + "\" -> \"" +
@@ -124,7 +126,10 @@ TEST_P(RealBookSuggestions, EveryFixAndSuggestionPassesTheGates) {
     }
   }
   if (!others.empty()) {
-    std::printf("%s: %zu of %zu refused by checks not yet held to this\n", GetParam().c_str(), others.size(), judged);
+    std::string checks;
+    for (const auto& [name, n] : byCheck) checks += " " + name + " " + std::to_string(n);
+    std::printf("%s: %zu of %zu refused by checks not yet held to this:%s\n", GetParam().c_str(), others.size(),
+                judged, checks.c_str());
   }
   std::string report;
   for (const std::string& s : refused) report += "\n  " + s;

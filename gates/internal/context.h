@@ -248,6 +248,7 @@ CheckResult checkCommentOnDeletion(const editContext& c);   // "comment_on_delet
 CheckResult checkNegationDrift(const editContext& c);       // "negation_drift"
 CheckResult checkMisspellingIntroduced(const editContext& c);  // "misspelling_introduced"
 CheckResult checkPunctuationDropped(const editContext& c);  // "punctuation_dropped"
+CheckResult checkMarkStranded(const editContext& c);        // "mark_stranded"
 CheckResult checkUndeclaredRecast(const editContext& c);   // "undeclared_recast"
 
 // What each shape check and the entity-drift check find, and each check
@@ -277,6 +278,9 @@ finding findNegationDrift(const editContext& c);
 finding findMisspellingIntroduced(const editContext& c);
 finding findPunctuationDropped(const editContext& c);
 finding findUndeclaredRecast(const editContext& c);
+// The check that closes every list: a note reference, comment anchor or
+// bookmark left without the words it stood on.
+finding findMarkStranded(const editContext& c);
 
 inline constexpr gateCheck kNoopCheck{"noop_edit", findNoop};
 inline constexpr gateCheck kDegenerateFindCheck{"degenerate_find", findDegenerateFind};
@@ -299,6 +303,7 @@ inline constexpr gateCheck kNegationDriftCheck{"negation_drift", findNegationDri
 inline constexpr gateCheck kMisspellingIntroducedCheck{"misspelling_introduced", findMisspellingIntroduced};
 inline constexpr gateCheck kPunctuationDroppedCheck{"punctuation_dropped", findPunctuationDropped};
 inline constexpr gateCheck kUndeclaredRecastCheck{"undeclared_recast", findUndeclaredRecast};
+inline constexpr gateCheck kMarkStrandedCheck{"mark_stranded", findMarkStranded};
 
 // `text` with curly and low double quotes folded to U+0022 and curly and
 // low single quotes to U+0027.
