@@ -48,6 +48,8 @@ const std::set<std::string> kEnforcedKinds = {
     "name",
     // Protected pieces keeping their order and extent.
     "protected",
+    // Note references, comment anchors and bookmarks keeping their words.
+    "note-mark",
 };
 
 const char kSet[] = "testdata/labelled.tsv";

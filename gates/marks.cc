@@ -7,15 +7,16 @@
 // on the sentence before, a comment points at new words, a cross-reference
 // reads other text. Word shows nothing of the move.
 //
-// What a mark stands on: for a note reference (and a comment or bookmark
-// that marks a place), the last clause before it, taken back clause by
+// What a mark stands on: for a note reference (and a comment that marks a
+// place), the last clause before it, taken back clause by
 // clause until it holds four words or the sentence starts; for a comment
 // or bookmark range, the words inside it. A note mark is stranded unless
 // more than half of its words (a respelt word counts as kept) stand before
 // it after the edit; a range, when none of its words that say something
 // (no function word) stays inside it. So a copyedit inside the sentence, a
 // typo fix of the last word, a recast that keeps the sentence's words, or a
-// commented phrase shortened pass.
+// commented phrase shortened pass. A bookmark that marks a place is only
+// lost where the text on both sides of it is rewritten.
 #include <algorithm>
 #include <iterator>
 #include <cstdint>
@@ -189,6 +190,18 @@ finding findMarkStranded(const editContext& c) {
     if (!touches(m)) continue;
     std::vector<std::string> old, now;
     std::u32string_view stood;
+    if (isPoint(m) && m.Kind == "bookmark") {
+      // A bookmark that marks a place (a link's target, an index entry)
+      // stands between two characters: it loses its place only inside a
+      // changed stretch, where the text on both sides of it goes. At either
+      // end of the paragraph it marks the paragraph.
+      const size_t q = size_t(m.At.Start) - a;
+      if (m.At.Start == 0 || m.At.Start >= int64_t(text.size()) || q <= lp || q >= f - ls) continue;
+      const size_t from = sentenceStart(text, size_t(m.At.Start));
+      stood = std::u32string_view(text).substr(from, a + f - from);
+      return fault(base::Sprintf("the edit rewrites the text on both sides of the place %s marks (%q); %s",
+                                 markName(m), cutRunes(base::utf8::Encode(stood), 60), remedy(m)));
+    }
     if (isPoint(m)) {
       const size_t p = size_t(m.At.Start);
       old = wordsBefore(text, p);

@@ -25,7 +25,8 @@ const std::string kNote = "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></
 
 // Pid 0: a footnote after the second sentence (and one struck out by a
 // tracked deletion, which is no mark); pid 1: a comment over five words;
-// pid 2: a bookmark over two words and Word's own cursor bookmark.
+// pid 2: a bookmark over two words and Word's own cursor bookmark; pid 3:
+// a bookmark that marks a place inside a sentence.
 const std::string kBody =
     para(run("Most disks lie. A checksum catches a torn wirte.") + kNote + run(" Most systems retry the write.") +
          "<w:del w:id=\"9\" w:author=\"A\"><w:r><w:footnoteReference w:id=\"2\"/></w:r></w:del>") +
@@ -34,7 +35,9 @@ const std::string kBody =
          "<w:r><w:commentReference w:id=\"4\"/></w:r>" + run(".")) +
     para(run("See the ") + "<w:bookmarkStart w:id=\"7\" w:name=\"_Ref1\"/>" + run("retry loop") +
          "<w:bookmarkEnd w:id=\"7\"/><w:bookmarkStart w:id=\"8\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"8\"/>" +
-         run(" for details."));
+         run(" for details.")) +
+    para(run("Run the ") + "<w:bookmarkStart w:id=\"10\" w:name=\"idx\"/><w:bookmarkEnd w:id=\"10\"/>" +
+         run("build twice."));
 
 chapter::Chapter extracted() {
   auto d = docx::testdoc::OpenBody(kBody, docx::testdoc::FootnoteParts("Torn writes are partial."));
@@ -46,7 +49,7 @@ chapter::Chapter extracted() {
 
 TEST(Marks, ExtractionPlacesThemInTheTextView) {
   chapter::Chapter ch = extracted();
-  ASSERT_EQ(ch.Paragraphs.size(), 3u);
+  ASSERT_EQ(ch.Paragraphs.size(), 4u);
   const chapter::Paragraph& p0 = ch.Paragraphs[0];
   ASSERT_EQ(p0.Marks.size(), 1u);  // the deleted reference is no mark
   EXPECT_EQ(p0.Marks[0].Kind, "footnote");
@@ -92,6 +95,7 @@ const markCase kCases[] = {
     {"delete the commented words", 1, "", "exactly as they were exported", "", true},
     {"replace the commented words", 1, "", "exactly as they were exported", "as shipped", true},
     {"replace the bookmarked words", 2, "", "the retry loop", "the backoff", true},
+    {"rewrite both sides of a bookmarked place", 3, "", "the build", "a compile", true},
     // Good: copyedits around and inside the marked words.
     {"typo fix of the noted word", 0, "", "torn wirte.", "torn write.", false},
     {"one word changed in the noted sentence", 0, "", "A checksum catches", "A checksum detects", false},
@@ -104,11 +108,13 @@ const markCase kCases[] = {
     {"edit beside the comment", 1, "", "The table below shows", "The table shows", false},
     {"a word added after the bookmark", 2, "", "retry loop for details", "retry loop for more details", false},
     {"a bookmarked word respelt", 2, "", "retry loop", "retry loops", false},
+    {"an edit after a bookmarked place", 3, "", "the build twice", "the build two times", false},
+    {"an edit before a bookmarked place", 3, "", "Run the", "Now run the", false},
 };
 
 TEST(Marks, StrandedMarksAreRefusedAndCopyeditsPass) {
   const chapter::Chapter ch = extracted();
-  ASSERT_EQ(ch.Paragraphs.size(), 3u);
+  ASSERT_EQ(ch.Paragraphs.size(), 4u);
   for (const markCase& tc : kCases) {
     SCOPED_TRACE(tc.name);
     chapter::Edit e;
@@ -123,7 +129,10 @@ TEST(Marks, StrandedMarksAreRefusedAndCopyeditsPass) {
     EXPECT_EQ(last.Pass, !tc.stranded) << last.Detail;
     if (tc.stranded) {
       // The detail says which mark.
-      const char* which = tc.pid == 0 ? "footnote reference (id 1)" : tc.pid == 1 ? "comment (id 4)" : "bookmark \"_Ref1\"";
+      const char* which = tc.pid == 0   ? "footnote reference (id 1)"
+                          : tc.pid == 1 ? "comment (id 4)"
+                          : tc.pid == 2 ? "bookmark \"_Ref1\""
+                                        : "bookmark \"idx\"";
       EXPECT_NE(last.Detail.find(which), std::string::npos) << last.Detail;
     }
   }
@@ -131,7 +140,7 @@ TEST(Marks, StrandedMarksAreRefusedAndCopyeditsPass) {
 
 TEST(Marks, ADetailQuotesTheWordsBeforeTheNote) {
   const chapter::Chapter ch = extracted();
-  ASSERT_EQ(ch.Paragraphs.size(), 3u);
+  ASSERT_EQ(ch.Paragraphs.size(), 4u);
   chapter::Edit e;
   e.Pid = 0;
   e.Intent = "delete";

@@ -36,15 +36,14 @@ namespace {
 const char kCorpus[] = "../autofix/testdata/realbooks";
 
 // The checks that must pass every fix and suggestion. The others are
-// counted and listed: "quote_churn" refuses the curling of quotes by
-// design (the house-style pass makes them), and the rest are kinds other
-// work on the gates takes up, listed here once they pass.
+// counted and listed, by check: kinds other work on the gates takes up,
+// listed here once they pass.
 const std::set<std::string> kEnforcedChecks = {
     "noop_edit",           "oversize_replace",    "large_insertion",     "collapsed_replace",
     "undeclared_deletion", "artifact_parens",     "artifact_dots",       "bullet_artifact",
     "reversed_insertion",  "and_removed",         "markdown_introduced", "control_chars",
     "comment_on_deletion", "negation_drift",      "misspelling_introduced", "punctuation_dropped",
-    "undeclared_recast",
+    "undeclared_recast",   "mark_stranded",       "quote_churn",
 };
 
 // The occurrence an edit list names for the text at code point `start` of
