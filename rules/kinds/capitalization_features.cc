@@ -167,11 +167,13 @@ std::unordered_set<std::string> namedHeads(const chapter::Chapter& ch, const bas
   return out;
 }
 
-// Per run of the rule's Check: the chapter's named heads, found on the
-// first match that needs them.
-struct featureRun {
-  std::optional<std::unordered_set<std::string>> heads;
-};
+// Per run of a features rule's Check: the chapter's named heads, found on
+// the first match that needs them. A run's paragraphs are checked in turn
+// on the thread that began it, so each thread keeps its own.
+std::optional<std::unordered_set<std::string>>& runHeads() {
+  thread_local std::optional<std::unordered_set<std::string>> heads;
+  return heads;
+}
 
 }  // namespace
 
@@ -212,9 +214,8 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   auto exemptersOf = std::make_shared<exempters>();
 
   std::string message = f.Message;
-  auto state = std::make_shared<featureRun>();
-  auto prepare = [state](const chapter::Chapter&) { state->heads.reset(); };
-  auto check = [tokens = std::move(tokens).value(), named = std::move(named).value(), state,
+  auto prepare = [](const chapter::Chapter&) { runHeads().reset(); };
+  auto check = [tokens = std::move(tokens).value(), named = std::move(named).value(),
                 exemptions = std::move(exemptions), exemptersOf = std::move(exemptersOf), message,
                 hint = std::move(hint)](const chapter::Chapter& ch, const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
@@ -247,8 +248,9 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
       std::u32string_view before = featureWordBefore(runes, start);
       // "the Policy" where the chapter names "the Debian Policy".
       if (before == U"the" || before == U"The" || before == U"this") {
-        if (!state->heads) state->heads = namedHeads(ch, named);
-        if (state->heads->count(std::string(h.text))) return;
+        std::optional<std::unordered_set<std::string>>& heads = runHeads();
+        if (!heads) heads = namedHeads(ch, named);
+        if (heads->count(std::string(h.text))) return;
       }
       if (!before.empty() && isCapitalizedWord(before)) {
         std::string word = u8::Encode(before);
