@@ -214,7 +214,16 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"cmos.mech.colon-capital", "The fix is simple: You restart the server.", {"You=>you"}},
       {"cmos.mech.colon-capital", "Listing 4-1: A variable and the scope in which it is valid", {}},
       {"cmos.mech.colon-capital", "BTS: No release-critical bugs are open.", {}},
-      {"cmos.mech.colon-capital", "It has 4 parts: A list of them follows.", {"A=>a"}},
+      {"cmos.mech.colon-capital", "It has 4 parts: A list of them follows.", {"A=>a"}},      // "that" after a word of saying opens what is said; after a word for
+      // people it may be "who".
+      {"tovrel.grammar.that-who", "We explain to the author that the work is free.", {}},
+      {"tovrel.grammar.that-who", "We mail the users that signed up.", {"that=>who"}},
+      // Only a run-in list's last comma becomes a semicolon.
+      {"cmos.doc.run-in-semicolons", "Bring a, b; c, d; e, and f.", {", and =>; and "}},
+      {"cmos.doc.run-in-semicolons", "He was proud; above his company, and above being pleased; and so he left.", {}},
+      // A numbered label's title keeps its first capital.
+      {"tovrel.caps.feature-nouns", "Listing 4-3: Functions with ownership", {}},
+      {"tovrel.caps.feature-nouns", "We run the Functions with ownership.", {"Functions=>functions"}},
   };
   for (const Case& c : cases) {
     pass p = mechanicalPass(c.sentence);

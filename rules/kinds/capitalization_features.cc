@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "base/utf8.h"
 #include "rules/internal/capitalization.h"
 #include "rules/internal/kinds.h"
+#include "rules/internal/rule_shapes.h"
 
 namespace rules::caps {
 
@@ -93,6 +95,27 @@ std::u32string_view featureWordAfter(std::u32string_view rs, size_t end) {
   return rs.substr(i, j - i);
 }
 
+// Whether `before`, the text ahead of a match, is a numbered label and its
+// separator alone ("Listing 4-3: ", "Figure 2. "): the match opens the
+// title that follows the label, as a sentence's first word does.
+bool afterNumberedLabel(std::string_view before) {
+  static const base::Regex re = base::Regex::MustCompile(
+      "^\\s*[A-Z][a-z]+\\s+\\d+(?:[.\\-\u2013]\\d+)*\\s*[:.\u2013\u2014-]?\\s*$");
+  return re.Match(before);
+}
+
+// Whether the paragraph sets `form` alone inside quotation marks ("the
+// "Release" file"): there it is the name of a file, field or value, and
+// the paragraph's other uses of it name the same thing.
+bool quotedAlone(std::string_view text, std::string_view form) {
+  for (auto [open, close] : {std::pair<std::string_view, std::string_view>{"\"", "\""},
+                             {"\u201C", "\u201D"}, {"\u2018", "\u2019"}, {"'", "'"}}) {
+    std::string q = std::string(open) + std::string(form) + std::string(close);
+    if (text.find(q) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // A vocab entry that exempts the token matches inside it.
 struct exemption {
   std::string entry;
@@ -121,6 +144,37 @@ class exempters {
   std::unordered_map<std::string, std::vector<size_t>, textHash, std::equal_to<>> known_;
 };
 
+// The forms that the chapter uses as the last word of a name it gives
+// with an article: "the Debian Policy" makes "Policy" a name's word, and
+// "the Policy" there is that name cut short. The word before the form is
+// capitalized, neither an ordinary lead word nor a product (whose feature
+// nouns stay common nouns), and no capitalized word, digit or "#" follows.
+std::unordered_set<std::string> namedHeads(const chapter::Chapter& ch, const base::Regex& named) {
+  std::unordered_set<std::string> out;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (!p.Editable || p.Text.empty()) continue;
+    for (const std::vector<base::ByteSpan>& g : named.FindAllSubmatch(p.Text)) {
+      std::string name(p.Text.substr(g[1].start, g[1].size()));
+      if (kOrdinaryLeadWords.count(uc::ToLower(name)) || kProductNames.count(name)) continue;
+      const std::u32string after = u8::Decode(p.Text.substr(g[2].end, 64));
+      std::u32string_view next = featureWordAfter(after, 0);
+      if (!next.empty() && (isCapitalizedWord(next) || (next[0] >= '0' && next[0] <= '9') || next[0] == '#')) {
+        continue;
+      }
+      out.emplace(p.Text.substr(g[2].start, g[2].size()));
+    }
+  }
+  return out;
+}
+
+// Per run of a features rule's Check: the chapter's named heads, found on
+// the first match that needs them. A run's paragraphs are checked in turn
+// on the thread that began it, so each thread keeps its own.
+std::optional<std::unordered_set<std::string>>& runHeads() {
+  thread_local std::optional<std::unordered_set<std::string>> heads;
+  return heads;
+}
+
 }  // namespace
 
 base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
@@ -141,12 +195,12 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   }
   base::Result<base::Regex> tokens = compile(f.ID, "\\b(?:" + alternatives + ")\\b");
   if (!tokens.ok()) return tokens.error();
-  // Every match is one of the forms exactly: a paragraph, or a chapter,
-  // that holds none of them has nothing to report.
+  base::Result<base::Regex> named =
+      compile(f.ID, "\\b(?:[Tt]he|[Tt]his|[Tt]hat) ([A-Z][\\w-]+) (" + alternatives + ")\\b");
+  if (!named.ok()) return named.error();
+  // Every match is one of the forms exactly: a paragraph that holds none
+  // of them has nothing to report.
   literalHint hint = literalHint::ofLiterals(forms, false);
-  const anyPattern any({*tokens}, {hint});
-  paragraphRule::selectFunc select = any.selector();
-  std::optional<paragraphRule::literals> gate = any.gate();
   std::vector<exemption> exemptions;
   for (const std::string& v : f.Vocab) {
     base::Result<base::Regex> re = compile(f.ID, "\\b" + base::QuoteMeta(v) + "\\b");
@@ -160,8 +214,10 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
   auto exemptersOf = std::make_shared<exempters>();
 
   std::string message = f.Message;
-  auto check = [tokens = std::move(tokens).value(), exemptions = std::move(exemptions),
-                exemptersOf = std::move(exemptersOf), message, hint = std::move(hint)](const chapter::Paragraph& p) {
+  auto prepare = [](const chapter::Chapter&) { runHeads().reset(); };
+  auto check = [tokens = std::move(tokens).value(), named = std::move(named).value(),
+                exemptions = std::move(exemptions), exemptersOf = std::move(exemptersOf), message,
+                hint = std::move(hint)](const chapter::Chapter& ch, const chapter::Paragraph& p) {
     std::vector<Diagnostic> out;
     if (p.InTable() || p.Tag == "CAPTION" || !hint.mayMatch(p.Text)) return out;
     std::u32string runes;  // built on the first token match
@@ -184,9 +240,18 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
       if (runes.empty()) runes = u8::Decode(p.Text);
       size_t start = static_cast<size_t>(h.span.Start);
       size_t end = static_cast<size_t>(h.span.End);
-      // A sentence's first word keeps its capital, in a list item too.
-      if (featureSentenceInitial(runes, start)) return;
+      // A sentence's first word keeps its capital, in a list item too, and
+      // so does the first word of a title after its numbered label.
+      if (featureSentenceInitial(runes, start) || afterNumberedLabel(p.Text.substr(0, b.start))) return;
+      // A word the paragraph quotes alone is the name of a file or field.
+      if (quotedAlone(p.Text, h.text)) return;
       std::u32string_view before = featureWordBefore(runes, start);
+      // "the Policy" where the chapter names "the Debian Policy".
+      if (before == U"the" || before == U"The" || before == U"this") {
+        std::optional<std::unordered_set<std::string>>& heads = runHeads();
+        if (!heads) heads = namedHeads(ch, named);
+        if (heads->count(std::string(h.text))) return;
+      }
       if (!before.empty() && isCapitalizedWord(before)) {
         std::string word = u8::Encode(before);
         bool ordinary = kOrdinaryLeadWords.count(uc::ToLower(word)) != 0;
@@ -209,7 +274,7 @@ base::Result<std::unique_ptr<Rule>> newFeatureNounCasing(const ruleFile& f) {
     return out;
   };
   return std::unique_ptr<Rule>(
-      std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
+      std::make_unique<documentParagraphRule>(meta(f), std::move(check), std::move(prepare)));
 }
 
 }  // namespace rules::caps

@@ -2,6 +2,7 @@
 // mid-sentence is reported when the chapter writes the same words in lower
 // case elsewhere.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -133,6 +134,23 @@ std::string lowercasePhrasesOf(const chapter::Chapter& ch) {
   return out;
 }
 
+// Whether the character at byte `at` is a letter of a word whose first
+// letter is a capital.
+bool continuesCapitalizedWord(std::string_view text, size_t at) {
+  if (at >= text.size() || !std::isalpha(static_cast<unsigned char>(text[at]))) return false;
+  size_t start = at;
+  // Back over bytes to the blank before the word; a byte of a multi-byte
+  // character is never an ASCII blank.
+  while (start > 0 && !std::isspace(static_cast<unsigned char>(text[start - 1]))) --start;
+  for (size_t i = start; i <= at;) {
+    u8::Decoded d = u8::DecodeAt(text, i);
+    if (!d.valid) return false;
+    if (uc::IsLetter(d.rune)) return uc::IsUpper(d.rune);
+    i += d.size;
+  }
+  return false;
+}
+
 // Per call of a midprose rule's Check: the cache entry once it has been
 // checked against that call's chapter.
 struct midproseRun {
@@ -158,6 +176,10 @@ base::Result<std::unique_ptr<Rule>> newMidproseCasing(const ruleFile& f) {
         u8::Decoded next = u8::DecodeAt(p.Text, g.end);
         if (next.valid && uc::IsLetter(next.rune)) return;  // ends mid-word
       }
+      // The letter before the run ends a capitalized word ("Debian Package
+      // Tracker"): the run is the tail of a longer name, not capitals in
+      // the middle of a sentence.
+      if (continuesCapitalizedWord(p.Text, h.groups[0].start)) return;
       // The chapter's facts are looked up once per run, on the first
       // candidate, and computed once per chapter.
       if (state->facts == nullptr) state->facts = &factsFor(ch);

@@ -119,7 +119,12 @@ TEST(CapitalizationFeatures, FeatureNounsUsedAsCommonNouns) {
       {"captions are never judged", Para(0, "We set the Policies now.", "CAPTION"), {}},
       {"table cells are never judged", inCell("We set the Policies now."), {}},
       {"spans count code points", Para(0, "\u00c9t\u00e9: we set the Policies."),
-       {R"(0 [16,24) Casing. (found "Policies") fix Policies=>policies)"}},
+       {R"(0 [16,24) Casing. (found "Policies") fix Policies=>policies)"}},      {"the first word of a title after its numbered label keeps its capital",
+       Para(0, "Listing 4-3: Functions with ownership"), {}},
+      {"a word the paragraph quotes alone is a name there",
+       Para(0, "Its Release file (see the \"Release\" files) holds it."), {}},
+      {"unquoted it is a common noun", Para(0, "Its Release file (see the other files)."),
+       {R"(0 [4,11) Casing. (found "Release") fix Release=>release)"}},
   };
   std::unique_ptr<rules::Rule> r = mustBuild(kFeatures);
   for (const featureCase& c : cases) {
@@ -127,6 +132,34 @@ TEST(CapitalizationFeatures, FeatureNounsUsedAsCommonNouns) {
     ch.Paragraphs = {c.p};
     EXPECT_EQ(check(r.get(), ch), c.want) << c.name;
   }
+}
+
+// A name the chapter gives in full with an article ("the Debian Policy")
+// may be cut short to its last word ("the Policy") anywhere in the
+// chapter; a product's feature noun, or a word that the full name does not
+// end with, stays a common noun.
+TEST(CapitalizationFeatures, AChaptersNameCutShortKeepsItsCapital) {
+  struct chapterCase {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<std::string> want;
+  };
+  const std::vector<chapterCase> cases = {
+      {"the short form after the full name",
+       {"It follows the Debian Policy closely.", "The Policy is large, and this Policy evolves."}, {}},
+      {"the short form before it", {"The Policy is large.", "It follows the Debian Policy."}, {}},
+      {"no full name in the chapter", {"The Policy is large.", "It follows the policy."},
+       {R"(0 [4,10) Casing. (found "Policy") fix Policy=>policy)"}},
+      {"a product's feature noun", {"It reads the Glue Crawler.", "The Crawler runs nightly."},
+       {R"(0 [18,25) Casing. (found "Crawler") fix Crawler=>crawler)",
+        R"(1 [4,11) Casing. (found "Crawler") fix Crawler=>crawler)"}},
+      {"a full name that goes on past the word", {"Open the Debian Policy Manual.", "The Policy is large."},
+       {R"(1 [4,10) Casing. (found "Policy") fix Policy=>policy)"}},
+      {"another word of the name", {"It follows the Debian Policy.", "The Branch is old."},
+       {R"(1 [4,10) Casing. (found "Branch") fix Branch=>branch)"}},
+  };
+  std::unique_ptr<rules::Rule> r = mustBuild(kFeatures);
+  for (const chapterCase& c : cases) EXPECT_EQ(check(r.get(), Prose(c.texts)), c.want) << c.name;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +269,11 @@ TEST(CapitalizationMidprose, CapitalizedRunsTheChapterWritesInLowerCase) {
         "they run virtual machines daily"},
        {}},
       {"a run that ends inside a word is not reported",
-       {"we use Big Data\u00e9 here", "the big data team"}, {}},
+       {"we use Big Data\u00e9 here", "the big data team"}, {}},      {"a run after a capitalized word is the tail of a longer name",
+       {"TOOL Debian Package Tracker lists them", "every package tracker entry"}, {}},
+      {"a run after a word in lower case is judged",
+       {"open the Package Tracker now", "every package tracker entry"},
+       {R"(0 [9,24) Casing. (found "Package Tracker"))"}},
   };
   std::unique_ptr<rules::Rule> r = mustBuild(kMidprose);
   ASSERT_NE(r, nullptr);
