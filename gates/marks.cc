@@ -187,7 +187,8 @@ finding findMarkStranded(const editContext& c) {
   };
 
   for (const chapter::Mark& m : c.para->Marks) {
-    if (!touches(m)) continue;
+    // A chapter built in code may carry marks its text no longer holds.
+    if (!touches(m) || m.At.Start < 0 || m.At.End < m.At.Start || m.At.End > int64_t(text.size())) continue;
     std::vector<std::string> old, now;
     std::u32string_view stood;
     if (isPoint(m) && m.Kind == "bookmark") {

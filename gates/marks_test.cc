@@ -151,5 +151,22 @@ TEST(Marks, ADetailQuotesTheWordsBeforeTheNote) {
             "wirte.\"); keep the words the note mark follows, or move or delete the footnote in Word first");
 }
 
+// A chapter built in code (an edited copy, say) may carry a mark its text
+// no longer holds: it is passed over, never read outside the text.
+TEST(Marks, AMarkOutsideTheTextIsPassedOver) {
+  chapter::Chapter ch;
+  ch.Paragraphs = {{.Pid = 0,
+                    .Tag = "P",
+                    .Text = "A short text.",
+                    .Editable = true,
+                    .Marks = {{"footnote", "1", {40, 40}}, {"comment", "2", {5, 90}}}}};
+  chapter::Edit e;
+  e.Pid = 0;
+  e.Find = "short text.";
+  e.Replace = "text.";
+  const Verdict v = gates::Run(ch, e);
+  EXPECT_EQ(v.Checks.back(), (CheckResult{"mark_stranded", true, ""}));
+}
+
 }  // namespace
 }  // namespace gates
