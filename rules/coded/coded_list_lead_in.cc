@@ -20,6 +20,15 @@ const base::Regex& listIntroPattern() {
   return re;
 }
 
+// "The following" or "as follows" anywhere in the paragraph, or a closing
+// "following" and its noun: "... from each of the following sets according
+// to passwd(1).", "... you need to make following actions."
+const base::Regex& announcesPattern() {
+  static const base::Regex re =
+      base::Regex::MustCompile("(?i)\\b(the following|as follows)\\b|\\bfollowing\\s+\\w+\\s*[.:]?\\s*$");
+  return re;
+}
+
 bool overlapsProtected(const chapter::Paragraph& p, chapter::Span s) {
   for (const chapter::Span& q : p.Protected) {
     if (q.Start < s.End && s.Start < q.End) return true;
@@ -89,7 +98,8 @@ class listLeadInRule : public documentRule {
                        "what the reader does with them.",
             .styleRef = "COMMENT_ANALYSIS taxonomy: structure",
             .docs = "Lead-in asks are 5.5% of all mined editor comments. A list after a heading is a warning, "
-                    "and a list after prose that neither ends with a colon nor announces it is advice. A list "
+                    "and a list after prose that neither ends with a colon nor announces it (\"the following\", "
+                    "\"as follows\") is advice. A list "
                     "that resumes after a code listing, a caption, a note box, another list or a figure is "
                     "left alone, and so is a list after a sentence that runs on through a code listing in lower "
                     "case, and after a lead-in line that ends with a colon although it is set as a heading. A "
@@ -136,7 +146,7 @@ class listLeadInRule : public documentRule {
         if (!chapter::IsHeading(p.Tag)) {
           const bool introduces = base::unicode::TrimSpace(p.Text).ends_with(":") ||
                                   followingPattern().Match(p.Text) || listIntroPattern().Match(p.Text) ||
-                                  endsOnFollowingPattern().Match(p.Text);
+                                  endsOnFollowingPattern().Match(p.Text) || announcesPattern().Match(p.Text);
           if (!introduces) out.push_back(std::move(d));
           continue;
         }

@@ -44,6 +44,16 @@ TEST(ListLeadInTest, WhatIntroducesAList) {
        {"0 [10,16) advice"}},
       {"code first, opening the chapter", {codeFirst, item("Two")}, {"0 [9,13) warning"}},
       {"nothing clear of code", {allCode, item("Two")}, {}},
+      // "The following" anywhere in the paragraph, or a closing
+      // "following" and its noun, announces the list.
+      {"the following mid-sentence",
+       {tagged("P", "Use one character of each of the following sets according to the manual."), item("One"),
+        item("Two")},
+       {}},
+      {"following and its noun at the end",
+       {tagged("P", "You need to make following actions."), item("One"), item("Two")}, {}},
+      {"following as a preposition",
+       {tagged("P", "Following the upgrade, reboot."), item("One"), item("Two")}, {"1 [0,3) advice"}},
       // A lead-in line that a converted page set as a heading still leads
       // in by its colon; a heading without one does not.
       {"a lead-in set as a heading", {tagged("H4", "Among its features are:"), item("One"), item("Two")}, {}},
