@@ -174,6 +174,18 @@ bool looksLikeCaption(std::string_view text) {
   return captionLikePattern().Match(text.substr(captions::leadingMarksAndBlanks(text)));
 }
 
+bool bareLink(const chapter::Paragraph& p) {
+  if (p.Text.empty() || !p.CodeShaped.empty() || p.Protected.empty()) return false;
+  const std::u32string r = base::utf8::Decode(p.Text);
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (!base::unicode::IsLetter(r[i]) && !base::unicode::IsDigit(r[i])) continue;
+    bool inside = false;
+    for (const chapter::Span& s : p.Protected) inside = inside || (s.Start <= int64_t(i) && int64_t(i) < s.End);
+    if (!inside) return false;
+  }
+  return true;
+}
+
 std::optional<periodFix> listPeriodFix(std::string_view text, bool add) {
   std::u32string r = base::utf8::Decode(text);
   while (!r.empty() && (r.back() == U' ' || r.back() == U'\t')) r.pop_back();

@@ -1,6 +1,8 @@
 // tovrel.doc.acronym-expansion: an acronym used in three or more prose
 // paragraphs is expanded somewhere in the chapter.
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -8,6 +10,7 @@
 
 #include "base/regex.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 #include "rules/internal/blocks.h"
 #include "rules/internal/registry.h"
 #include "rules/internal/run.h"
@@ -70,6 +73,78 @@ bool overlapsProtected(const chapter::Paragraph& p, const chapter::Span& s) {
   return false;
 }
 
+// The ASCII words of `text` in [from, to) bytes, lower-cased, as `add`
+// takes them: maximal runs of letters that no letter, digit or underscore
+// joins to more. `shouted` says whether the run is all capitals.
+template <typename F>
+void asciiWords(std::string_view text, size_t from, size_t to, F add) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto joins = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; };
+  for (size_t i = from; i < to;) {
+    if (!letter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    bool caps = true;
+    while (j < to && letter(text[j])) caps = caps && !(text[j] >= 'a' && text[j] <= 'z'), ++j;
+    const bool bounded = (i == 0 || !joins(text[i - 1])) && (j == text.size() || !joins(text[j]));
+    if (bounded) add(base::unicode::ToLower(text.substr(i, j - i)), caps);
+    i = j;
+  }
+}
+
+// What shows that a run of capitals is not an acronym to expand: the words
+// the chapter's prose writes in lower or title case ("Debian", "policy"),
+// so "DEBIAN POLICY" is those words set in capitals; and the lower-case
+// words of its code and links ("grub-install", "www.gnu.org"), the program
+// or project the capitals name.
+struct plainWords {
+  std::unordered_set<std::string> prose, code;
+};
+
+plainWords plainWordsOf(const chapter::Chapter& ch) {
+  plainWords w;
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (p.Text.empty()) continue;
+    const std::string_view t = p.Text;
+    if (p.Tag == "CODE" || !p.Editable) {
+      asciiWords(t, 0, t.size(), [&](std::string x, bool caps) {
+        if (!caps) w.code.insert(std::move(x));
+      });
+      continue;
+    }
+    // Byte ranges of the protected spans, in order, and the prose between.
+    std::vector<std::pair<size_t, size_t>> prot;
+    std::vector<size_t> at;  // the byte offset of each code point, and the end
+    for (size_t i = 0; i < t.size(); i += base::utf8::DecodeAt(t, i).size) at.push_back(i);
+    at.push_back(t.size());
+    for (const chapter::Span& s : p.Protected) {
+      const size_t a = at[size_t(std::clamp<int64_t>(s.Start, 0, int64_t(at.size() - 1)))];
+      const size_t b = at[size_t(std::clamp<int64_t>(s.End, 0, int64_t(at.size() - 1)))];
+      if (a < b) prot.push_back({a, b});
+    }
+    std::sort(prot.begin(), prot.end());
+    size_t from = 0;
+    for (const auto& [a, b] : prot) {
+      if (a > from) {
+        asciiWords(t, from, a, [&](std::string x, bool caps) {
+          if (!caps) w.prose.insert(std::move(x));
+        });
+      }
+      asciiWords(t, a, b, [&](std::string x, bool caps) {
+        if (!caps) w.code.insert(std::move(x));
+      });
+      from = std::max(from, b);
+    }
+    if (p.Tag != "P") continue;
+    asciiWords(t, from, t.size(), [&](std::string x, bool caps) {
+      if (!caps) w.prose.insert(std::move(x));
+    });
+  }
+  return w;
+}
+
 struct first {
   int64_t pid = 0;
   chapter::Span span;
@@ -93,7 +168,11 @@ class acronymExpansionRule : public documentRule {
                     "anywhere in the chapter, is reported at its first use.\n\n"
                     "Acronyms every Tovrel reader holds, tokens of the chapter's code or inline code, Roman "
                     "numerals and capitalised English words are exempt; the profile option \"acronyms-known\" "
-                    "(a comma-separated list) extends the exemptions.",
+                    "(a comma-separated list) extends the exemptions.\n\n"
+                    "Capitals that spell a word the chapter's prose writes in lower or title case are that "
+                    "word shouted or set as a title (\"DEBIAN POLICY\"), and capitals that the chapter's code "
+                    "or links write in lower case (\"grub-install\", \"www.gnu.org\") name a program or a "
+                    "project: neither is an acronym to expand.",
         }),
         known_(std::move(known)) {}
 
@@ -135,8 +214,12 @@ class acronymExpansionRule : public documentRule {
       }
     }
     std::vector<Diagnostic> out;
+    std::optional<plainWords> plain;  // only once an acronym would be reported
     for (const auto& [t, f] : seen) {
       if (f.paras <= 2 || f.expanded) continue;
+      if (!plain) plain = plainWordsOf(ch);
+      const std::string lower = base::unicode::ToLower(t);
+      if (plain->prose.count(lower) || plain->code.count(lower)) continue;
       Diagnostic d;
       d.Pid = f.pid;
       d.Span = f.span;

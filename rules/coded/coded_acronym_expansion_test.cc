@@ -55,6 +55,35 @@ TEST(AcronymExpansionTest, RepeatedAndNeverExpanded) {
   for (const row& r : rows) EXPECT_EQ(found(r.ps), r.want) << r.name;
 }
 
+// Capitals that spell a word the prose writes in lower or title case are
+// that word shouted or set as a title; capitals that the chapter's code or
+// links write in lower case name a program. Neither is expanded; an
+// acronym of the same shape without such words still is.
+TEST(AcronymExpansionTest, ShoutedWordsAndNamesOfPrograms) {
+  P link = tagged("P", "See www.zorp.org for more.");
+  link.prot = {{4, 16}};
+  P word = tagged("P", "The zorpq field");
+  word.prot = {{4, 9}};
+  struct row {
+    std::string name;
+    std::vector<P> ps;
+    std::vector<std::string> want;
+  };
+  const std::vector<row> rows = {
+      {"a box title in capitals",
+       with(uses("WIDGET POLICY: the fields.", 3), tagged("P", "Every Widget follows the policy.")), {}},
+      {"the word only in capitals", uses("WIDGET POLICY: the fields.", 3), {"0 [0,6)", "0 [7,13)"}},
+      {"shouted in one sentence",
+       with(uses("You must NEVER do this.", 3), tagged("P", "It never ends.")), {}},
+      {"a program's name in code", with(uses("Boot ZORP from the menu.", 3), codedtest::code("zorp-install")), {}},
+      {"a project's name in a link", with(uses("Boot ZORP from the menu.", 3), link), {}},
+      {"only a longer word in code", with(uses("Boot ZORP from the menu.", 3), word), {"0 [5,9)"}},
+      {"the word in an identifier", with(uses("Boot ZORP from the menu.", 3), tagged("P", "Set zorp_x now.")),
+       {"0 [5,9)"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(found(r.ps), r.want) << r.name;
+}
+
 TEST(AcronymExpansionTest, KnownAcronymsFromTheProfile) {
   Profile p = DefaultProfile();
   p.Options["acronyms-known"] = " kpi , abcd";

@@ -2,8 +2,11 @@
 // a sentence of prose introduces each one.
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/format.h"
+#include "base/unicode.h"
 #include "rules/internal/blocks.h"
 #include "rules/internal/registry.h"
 
@@ -11,10 +14,47 @@ namespace rules {
 
 namespace {
 
-// The element a paragraph belongs to; empty for prose, headings and the rest.
-std::string_view blockKind(const blockView& v, size_t i) {
+// The label of a note box: converted pages set a note as a table whose
+// first row names it ("[Note]", "Tip").
+bool noteLabel(std::string_view text) {
+  static const std::unordered_set<std::string> labels = {
+      "note", "tip", "hint", "warning", "caution", "important", "attention", "danger", "notice", "remark",
+  };
+  text = base::unicode::TrimSpace(text);
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  return labels.count(base::unicode::ToLower(base::unicode::TrimSpace(text))) > 0;
+}
+
+// The positions of the cells of tables that are note boxes: a run of cell
+// paragraphs whose first row's first cell with text is a note label.
+std::vector<bool> noteBoxCells(const chapter::Chapter& ch) {
+  const std::vector<chapter::Paragraph>& ps = ch.Paragraphs;
+  std::vector<bool> note(ps.size(), false);
+  for (size_t i = 0; i < ps.size();) {
+    if (!ps[i].Cell) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < ps.size() && ps[end].Cell) ++end;
+    bool box = false;
+    for (size_t k = i; k < end && ps[k].Cell->Row == ps[i].Cell->Row; ++k) {
+      if (ps[k].Text.empty()) continue;
+      box = noteLabel(ps[k].Text);
+      break;
+    }
+    for (size_t k = i; k < end; ++k) note[k] = box;
+    i = end;
+  }
+  return note;
+}
+
+// The element a paragraph belongs to; empty for prose, headings, note boxes
+// and the rest.
+std::string_view blockKind(const blockView& v, const std::vector<bool>& note, size_t i) {
   const chapter::Paragraph& p = v.at(i);
   if (p.Tag == "CODE") return "code listing";
+  if (note[i]) return {};
   if (p.Cell || v.isTable(i)) return "table";
   if (v.isFigure(i)) return "figure";
   return {};
@@ -34,7 +74,8 @@ class adjacentBlocksRule : public documentRule {
             .docs = "Consecutive paragraphs of one kind are one element: a multi-paragraph image, a split "
                     "listing, the cells of a table. A caption binds to its element without separating anything, "
                     "so a figure, its caption and another figure sit back to back. Junctions at headings belong "
-                    "to the section-close and lead-in rules.\n\n"
+                    "to the section-close and lead-in rules. A note box set as a table, its first row naming it "
+                    "(\"Note\", \"[Tip]\"), carries its own label and is no element of this kind.\n\n"
                     "There is no fix: only the author or a close reader can write the bridging sentence.",
             .why = "No two non-prose elements sit back to back: a sentence of prose introduces each one, and the "
                    "bridging line is the author's to write, so this is a comment ask rather than an insertion.",
@@ -43,6 +84,7 @@ class adjacentBlocksRule : public documentRule {
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::vector<Diagnostic> out;
     blockView v(ch);
+    const std::vector<bool> note = noteBoxCells(ch);
     std::string_view cur, pending;
     size_t lastBlock = kNone, anchor = kNone;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -58,7 +100,7 @@ class adjacentBlocksRule : public documentRule {
         }
         continue;
       }
-      const std::string_view kind = blockKind(v, i);
+      const std::string_view kind = blockKind(v, note, i);
       if (kind.empty()) {
         if (!cur.empty()) anchor = lastBlock;
         cur = pending = {};

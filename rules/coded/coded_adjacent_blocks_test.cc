@@ -18,6 +18,12 @@ P cell(std::string t) {
   return p;
 }
 
+P cellAt(std::string t, int64_t row, int64_t col) {
+  P p = tagged("P", std::move(t));
+  p.cell = chapter::Cell{row, col, row == 1};
+  return p;
+}
+
 std::vector<std::string> messages(const std::vector<P>& ps) {
   std::vector<std::string> out;
   for (const Diagnostic& d : codedtest::run(kID, codedtest::chapterOf(ps))) {
@@ -51,6 +57,18 @@ TEST(AdjacentBlocksTest, ElementsBackToBack) {
       {"caption then prose ends the element",
        {tagged("P", "Look:"), figure(), tagged("CAPTION", "Figure 1.1: One"), tagged("P", "So."), figure()},
        {}},
+      // A note box set as a table names itself in its first row; a table
+      // of data after a listing is still one.
+      {"a note box after a listing",
+       {tagged("P", "Install it with this command:"), code("dpkg -i foo.deb"), cellAt("[Tip]", 1, 1),
+        cellAt("Tip", 1, 2), cellAt("", 2, 1), cellAt("If it breaks, downgrade the package.", 2, 2)},
+       {}},
+      {"a note box whose label is its second cell",
+       {tagged("P", "Run:"), code("make"), cellAt("", 1, 1), cellAt("Caution", 1, 2), cellAt("It is slow.", 2, 2)},
+       {}},
+      {"a table of data after a listing",
+       {tagged("P", "Run:"), code("make"), cellAt("Target", 1, 1), cellAt("Notes", 1, 2), cellAt("all", 2, 1)},
+       {"0 [0,4) This code listing is followed directly by a table"}},
   };
   for (const row& r : rows) EXPECT_EQ(messages(r.ps), r.want) << r.name;
 }

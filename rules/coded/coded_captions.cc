@@ -4,6 +4,7 @@
 // (cmos.doc.table-title-shape), a chapter mixing caption casings
 // (cmos.doc.caption-case) and capitalized column heads
 // (cmos.doc.column-head-caps). All read captions through one parser.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -356,13 +357,45 @@ std::unique_ptr<Rule> makeCaptionCase(const optionsView&) {
 
 // --- column head caps -------------------------------------------------------------
 
+// The positions of header cells that sit alone in their row above a row of
+// several cells: a title spanning the table (a page's navigation bar, a
+// table's own heading), not the head of one column.
+std::vector<bool> titleRows(const chapter::Chapter& ch) {
+  const std::vector<chapter::Paragraph>& ps = ch.Paragraphs;
+  std::vector<bool> title(ps.size(), false);
+  // Rows as runs of consecutive cell paragraphs with one row number.
+  struct row {
+    size_t from, to;
+    int64_t cols;
+  };
+  std::vector<row> rows;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    if (!ps[i].Cell) continue;
+    if (rows.empty() || rows.back().to != i || !ps[i - 1].Cell || ps[i - 1].Cell->Row != ps[i].Cell->Row) {
+      rows.push_back({i, i, 0});
+    }
+    rows.back().to = i + 1;
+    rows.back().cols = std::max(rows.back().cols, ps[i].Cell->Col);
+  }
+  for (size_t r = 0; r + 1 < rows.size(); ++r) {
+    if (!ps[rows[r].from].Cell->Header || rows[r].cols != 1) continue;
+    if (rows[r + 1].from != rows[r].to || rows[r + 1].cols < 2) continue;
+    for (size_t i = rows[r].from; i < rows[r].to; ++i) title[i] = true;
+  }
+  return title;
+}
+
 class columnHeadCapsRule : public Rule, public DocumentScoped {
  public:
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     std::optional<std::unordered_set<std::string>> lower;  // only for chapters with header cells
+    std::optional<std::vector<bool>> title;
     std::vector<Diagnostic> out;
-    for (const chapter::Paragraph& p : ch.Paragraphs) {
+    for (size_t at = 0; at < ch.Paragraphs.size(); ++at) {
+      const chapter::Paragraph& p = ch.Paragraphs[at];
       if (!p.Cell || !p.Cell->Header || !p.Editable || p.Text.empty()) continue;
+      if (!title) title = titleRows(ch);
+      if ((*title)[at]) continue;
       if (!lower) lower = captions::lowercaseVocabulary(ch);
       const std::u32string r = base::utf8::Decode(p.Text);
       std::vector<std::u32string_view> words;
@@ -398,7 +431,9 @@ class columnHeadCapsRule : public Rule, public DocumentScoped {
     m.Why = "Column heads capitalize the first word and proper nouns only.";
     m.Docs =
         "A header cell is reported when a word after its first is capitalized although the chapter writes "
-        "that word in lower case in its prose. The finding is advice, to be applied across the whole row.";
+        "that word in lower case in its prose. The finding is advice, to be applied across the whole row. A "
+        "header cell alone in its row above a row of several cells is a title spanning the table, not a "
+        "column head, and is left alone.";
     return m;
   }
 };

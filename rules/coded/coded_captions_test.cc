@@ -251,6 +251,34 @@ TEST(ColumnHeadCapsTest, ReportsCapitalsTheProseLowers) {
   EXPECT_EQ(got[0].Span, (chapter::Span{0, 18}));
 }
 
+// A header cell alone in its row above a row of several cells spans the
+// table as its title (a page's navigation bar); a one-column table's head
+// is still a column head.
+TEST(ColumnHeadCapsTest, ATitleRowIsNoColumnHead) {
+  auto table = [](std::vector<std::pair<std::string, chapter::Cell>> cells) {
+    std::vector<std::pair<std::string, std::string>> rows = {{"P", "Table partitioning splits the table."}};
+    for (const auto& c : cells) rows.push_back({"P", c.first});
+    chapter::Chapter ch = Tagged(rows);
+    for (size_t i = 0; i < cells.size(); ++i) ch.Paragraphs[i + 1].Cell = cells[i].second;
+    std::vector<std::string> got;
+    for (const Diagnostic& d : run("cmos.doc.column-head-caps", ch)) got.push_back(ch.Paragraphs[size_t(d.Pid)].Text);
+    return got;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(table({{"5.11. Table Partitioning", {1, 1, true}},
+                   {"Prev", {2, 1, false}},
+                   {"Up", {2, 2, false}},
+                   {"Next", {2, 3, false}}}),
+            V{});
+  EXPECT_EQ(table({{"Chapter Partitioning", {1, 1, true}}, {"Range", {2, 1, false}}, {"List", {3, 1, false}}}),
+            V{"Chapter Partitioning"});
+  EXPECT_EQ(table({{"Method", {1, 1, true}},
+                   {"Table Partitioning", {1, 2, true}},
+                   {"Range", {2, 1, false}},
+                   {"Yes", {2, 2, false}}}),
+            V{"Table Partitioning"});
+}
+
 TEST(CellPunctuationTest, Table) {
   struct row {
     std::string text;

@@ -1,6 +1,9 @@
 // tovrel.doc.code-lead-in: a code listing is introduced by the prose above
 // it.
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/regex.h"
 #include "base/unicode.h"
@@ -38,6 +41,14 @@ bool namesTheExample(std::string_view sentence) {
   return re.Match(sentence);
 }
 
+// "the following" or "as follows" anywhere in the sentence: "Add the
+// following entries to the file.", "Replace it with the following to track
+// testing."
+bool announcesFollowing(std::string_view sentence) {
+  static const base::Regex re = base::Regex::MustCompile("(?i)\\b(the following|as follows)\\b");
+  return re.Match(sentence);
+}
+
 bool endsASentence(std::string_view t) {
   t = base::unicode::TrimSpace(t);
   while (!t.empty() && (t.back() == ')' || t.back() == '"' || t.back() == '\'')) t.remove_suffix(1);
@@ -53,6 +64,78 @@ bool continuesAfter(const chapter::Chapter& ch, size_t i) {
   if (j == ch.Paragraphs.size() || chapter::IsHeading(ch.Paragraphs[j].Tag)) return false;
   const std::string_view t = base::unicode::TrimSpace(ch.Paragraphs[j].Text);
   return !t.empty() && base::unicode::IsLower(base::utf8::DecodeAt(t, 0).rune);
+}
+
+// A line that titles the listing below it rather than leading into it: a
+// label and number ("Example 6.4. Installation of ..."), a title that ends
+// on a permalink mark ("Providing alternative names¶"), or a one-word label
+// and a single token ("Filename: src/main.rs"). None ends a sentence.
+bool titlesTheListing(std::string_view text) {
+  static const base::Regex label = base::Regex::MustCompile(
+      "(?i)^(example|listing|figure|table|code|snippet)\\s+[0-9]+([.\\-][0-9]+)*[.:]?(\\s|$)");
+  static const base::Regex fileLabel = base::Regex::MustCompile("^\\pL+:\\s*\\S+$");
+  const std::string_view t = base::unicode::TrimSpace(text);
+  if (endsASentence(t)) return false;
+  return t.ends_with("\u00B6") || label.Match(t) || fileLabel.Match(t);
+}
+
+// A last sentence that tells the reader to do what the listing does: it
+// opens on an imperative verb, or on a sequence word and a verb ("First,
+// retrieve the list of packages ...").
+bool instructs(std::string_view sentence) {
+  static const std::unordered_set<std::string_view> verbs = {
+      "run",     "open",   "create",   "add",    "set",     "use",     "type",    "enter",   "install", "configure",
+      "start",   "stop",   "restart",  "copy",   "save",    "replace", "edit",    "remove",  "delete",  "update",
+      "build",   "call",   "print",    "write",  "load",    "insert",  "execute", "mount",   "change",  "modify",
+      "put",     "define", "declare",  "import", "list",    "check",   "retrieve", "fetch",  "download", "compile",
+      "reinstall", "issue", "invoke",  "enable", "disable", "append",  "specify", "apply",   "try",     "give",
+  };
+  static const std::unordered_set<std::string_view> sequence = {"first", "then", "next", "now", "finally",
+                                                                 "lastly", "second", "third", "afterwards"};
+  static const std::unordered_set<std::string_view> notVerbs = {
+      "the", "a", "an", "this", "that", "these", "those", "it", "its", "we", "you", "they", "i", "he", "she",
+      "there", "our", "your", "their", "is", "are", "was", "were", "one", "each", "all", "some", "if", "when",
+  };
+  std::vector<std::string> words;
+  for (size_t i = 0; i < sentence.size() && words.size() < 2;) {
+    while (i < sentence.size() && sentence[i] == ' ') ++i;
+    size_t j = i;
+    while (j < sentence.size() && sentence[j] != ' ') ++j;
+    if (j > i) words.push_back(std::string(sentence.substr(i, j - i)));
+    i = j;
+  }
+  if (words.empty()) return false;
+  std::string w0 = base::unicode::ToLower(words[0]);
+  const bool comma = w0.ends_with(",");
+  if (comma) w0.pop_back();
+  if (verbs.count(w0)) return true;
+  if (!sequence.count(w0) || words.size() < 2) return false;
+  const std::string& w1 = words[1];
+  if (verbs.count(base::unicode::ToLower(w1))) return true;
+  // After "First," any lower-case word but a subject or a determiner.
+  return comma && !w1.empty() && w1[0] >= 'a' && w1[0] <= 'z' && !notVerbs.count(base::unicode::ToLower(w1));
+}
+
+// Whether the paragraph names in inline code something the listing holds
+// ("... by adding the OVERRIDE_FIND_PACKAGE keyword to
+// FetchContent_Declare()."): it is talking about the listing.
+bool namesTheListingsCode(const chapter::Paragraph& p, std::string_view listing) {
+  const std::u32string r = base::utf8::Decode(p.Text);
+  for (const chapter::Span& s : p.Protected) {
+    if (s.Start < 0 || s.End > int64_t(r.size()) || s.End - s.Start < 3) continue;
+    std::string token = base::utf8::Encode(std::u32string_view(r).substr(size_t(s.Start), size_t(s.End - s.Start)));
+    // A call is named with its parentheses, which the listing fills.
+    if (token.ends_with("()")) token.resize(token.size() - 2);
+    token = std::string(base::unicode::TrimSpace(token));
+    if (token.size() >= 3 && listing.find(token) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool introduces(std::string_view text) {
+  return base::unicode::TrimSpace(text).ends_with(":") || followingPattern().Match(text) ||
+         codeIntroPattern().Match(text) || endsOnFollowingPattern().Match(text) ||
+         namesTheExample(lastSentence(text)) || announcesFollowing(lastSentence(text));
 }
 
 class codeLeadInRule : public documentRule {
@@ -71,8 +154,12 @@ class codeLeadInRule : public documentRule {
                     "sits on the prose above the listing; only the first listing of a run is judged, and a "
                     "listing after a numbered step, a note box or another listing is exempt. Prose that ends "
                     "on \"the following\" or \"as follows\", or whose last sentence names the example or "
-                    "the listing, is a lead-in, and so is a sentence that runs on through the listing into "
-                    "the paragraph after it.",
+                    "the listing, or that holds \"the following\", is a lead-in, and so is a sentence that "
+                    "runs on through the listing into the paragraph after it, a last sentence that tells the "
+                    "reader to do what the listing does (\"First, retrieve the list of packages.\"), and "
+                    "prose that names in inline code what the listing holds. A title line above the listing "
+                    "(\"Example 6.4. ...\", \"Filename: src/main.rs\") leaves the leading in to the prose "
+                    "before it.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -95,10 +182,20 @@ class codeLeadInRule : public documentRule {
         out.push_back(std::move(d));
         continue;
       }
-      if (base::unicode::TrimSpace(p.Text).ends_with(":") || followingPattern().Match(p.Text) ||
-          codeIntroPattern().Match(p.Text) || endsOnFollowingPattern().Match(p.Text) ||
-          namesTheExample(lastSentence(p.Text))) {
+      const bool title = titlesTheListing(p.Text);
+      if (introduces(p.Text) || instructs(lastSentence(p.Text)) ||
+          (!title && namesTheListingsCode(p, ch.Paragraphs[i].Text))) {
         continue;
+      }
+      // A title line above the listing ("Example 6.4. ...", "Filename:
+      // src/main.rs") leaves the leading in to the prose before it; without
+      // that, the title is reported.
+      if (title) {
+        const size_t qi = v->prevNonEmpty(pi);
+        if (qi != kNone && !chapter::IsHeading(v->at(qi).Tag) && v->at(qi).Tag != "CODE" &&
+            introduces(v->at(qi).Text)) {
+          continue;
+        }
       }
       // The sentence runs on through the listing ("a call of the form
       // [listing] returns ..."): the prose before has no end of its own and

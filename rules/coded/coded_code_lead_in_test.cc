@@ -13,8 +13,8 @@ using codedtest::tagged;
 constexpr std::string_view kID = "tovrel.doc.code-lead-in";
 
 TEST(CodeLeadInTest, WhatIntroducesAListing) {
-  P codeInLead = tagged("P", "Call run() here");
-  codeInLead.prot = {{5, 10}};
+  P codeInLead = tagged("P", "It calls run() here");
+  codeInLead.prot = {{9, 14}};
   struct row {
     std::string name;
     std::vector<P> ps;
@@ -25,7 +25,7 @@ TEST(CodeLeadInTest, WhatIntroducesAListing) {
       {"after an announcement", {tagged("P", "The following script builds it."), code("make")}, {}},
       {"as follows", {tagged("P", "The build goes as follows, with one command."), code("make")}, {}},
       {"after plain prose", {tagged("P", "It builds."), code("make")}, {"0 [0,10)"}},
-      {"anchored up to code", {codeInLead, code("make")}, {"0 [0,5)"}},
+      {"anchored up to code", {codeInLead, code("make")}, {"0 [0,9)"}},
       {"second listing", {tagged("P", "Run this:"), code("make"), code("make test")}, {}},
       {"after a numbered step", {codedtest::item("Build it", 0, true), code("make")}, {}},
       {"after a note box", {tagged("INFOBOX", "Tip."), code("make")}, {}},
@@ -41,6 +41,80 @@ TEST(CodeLeadInTest, WhatIntroducesAListing) {
        {tagged("P", "It builds."), code("make"), tagged("P", "then it stops.")}, {"0 [0,10)"}},
       {"a fragment before a new sentence",
        {tagged("P", "A call of the form"), code("f(x)"), tagged("P", "Returns the square.")}, {"0 [0,18)"}},
+      // "The following" anywhere in the last sentence announces it.
+      {"the following mid-sentence", {tagged("P", "Add the following entries to the file."), code("deb x")}, {}},
+      {"a later sentence", {tagged("P", "Add the following entries. It is done."), code("deb x")}, {"0 [0,38)"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps), r.want) << r.name;
+}
+
+// An instruction to do what the listing does leads into it; a statement of
+// the same length does not.
+TEST(CodeLeadInTest, AnInstructionLeadsIn) {
+  struct row {
+    std::string lead;
+    bool reported;
+  };
+  const row rows[] = {
+      {"First, retrieve the list of packages installed on the model computer.", false},
+      {"Then mount the old system at its path.", false},
+      {"Reinstall a minimal system.", false},
+      {"First, the list of packages is retrieved.", true},
+      {"Then it mounts the old system.", true},
+      {"Packages are retrieved from the model computer.", true},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(findings(kID, {tagged("P", r.lead), code("dpkg --get-selections")}).size(), r.reported ? 1u : 0u)
+        << r.lead;
+  }
+}
+
+// Prose that names in inline code what the listing holds is about the
+// listing; inline code the listing lacks is not.
+TEST(CodeLeadInTest, ProseNamingTheListingsCode) {
+  P names = tagged("P", "Enforce it by adding the OVERRIDE keyword to Declare(). Calls are redirected.");
+  names.prot = {{25, 33}, {45, 54}};
+  P other = tagged("P", "Enforce it by adding the REDIRECT keyword. Calls are redirected.");
+  other.prot = {{25, 33}};
+  EXPECT_EQ(findings(kID, {names, code("Declare(Catch2 OVERRIDE)")}), (std::vector<std::string>{}));
+  EXPECT_EQ(findings(kID, {other, code("Declare(Catch2 OVERRIDE)")}), (std::vector<std::string>{"0 [0,25)"}));
+}
+
+// A title line above the listing leaves the leading in to the prose before
+// it: a lead-in there counts, and without one the title is reported.
+TEST(CodeLeadInTest, ATitleLineAboveTheListing) {
+  P file = tagged("P", "Filename: src/main.rs");
+  file.prot = {{10, 21}};
+  P titled = tagged("P", "Examples of find_package() basic signature\u00B6");
+  titled.prot = {{12, 26}};
+  struct row {
+    std::string name;
+    std::vector<P> ps;
+    std::vector<std::string> want;
+  };
+  const std::vector<row> rows = {
+      {"a file label after a lead-in",
+       {tagged("P", "Listing 4-3 has an example with annotations."), file, code("fn main() {}")}, {}},
+      {"a file label after prose", {tagged("P", "Ownership moves."), file, code("fn main() {}")}, {"1 [0,10)"}},
+      {"a numbered title after a colon",
+       {tagged("P", "Name the distribution:"), tagged("P", "Example 6.4. Installation of the Unstable version"),
+        code("apt install x/unstable")},
+       {}},
+      {"a numbered title alone",
+       {tagged("P", "A version can be requested."), tagged("P", "Example 6.4. Installation of the Unstable version"),
+        code("apt install x/unstable")},
+       {"1 [0,49)"}},
+      {"a permalinked title after a colon",
+       {tagged("P", "Other names go with the NAMES option:"),
+        tagged("P", "Providing alternative names when finding a package\u00B6"), code("find_package(X NAMES Y)")},
+       {}},
+      {"a title naming the listing's call after prose",
+       {tagged("P", "Most projects use the basic signature."), titled, code("find_package(Catch2)")},
+       {"1 [0,12)"}},
+      {"a title that is a sentence",
+       {tagged("P", "Name the distribution:"), tagged("P", "Figure 6.4 shows the install."),
+        code("apt install x/unstable")},
+       {"1 [0,29)"}},
   };
   for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps), r.want) << r.name;
 }

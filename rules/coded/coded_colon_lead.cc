@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/blocks.h"
@@ -204,6 +205,25 @@ bool inDefinitionList(const chapter::Chapter& ch, size_t i) {
   return false;
 }
 
+// A label that runs in before its text: a caption's label and number
+// ("Figure 4-2", "Listing 3.1"), or a short title-cased label before a
+// sentence that opens with a capital ("Nota Bene: In this rule, ...").
+bool runInLabel(std::string_view lead, std::string_view after) {
+  static const base::Regex caption = base::Regex::MustCompile(
+      "(?i)^(figure|fig\\.|table|listing|example|exhibit|chart|map|plate)\\s+[0-9]+([.\\-\u2013][0-9]+)*\\.?$");
+  if (caption.Match(lead)) return true;
+  size_t words = 1;
+  for (size_t i = 0; i < lead.size(); ++i) {
+    if (lead[i] != ' ') continue;
+    ++words;
+    if (i + 1 < lead.size() && !(lead[i + 1] >= 'A' && lead[i + 1] <= 'Z')) return false;
+  }
+  if (words > 3 || !(lead[0] >= 'A' && lead[0] <= 'Z')) return false;
+  after = base::unicode::TrimSpace(after);
+  while (!after.empty() && (after[0] == '"' || after[0] == '(')) after.remove_prefix(1);
+  return !after.empty() && after[0] >= 'A' && after[0] <= 'Z';
+}
+
 class colonLeadRule : public documentRule {
  public:
   colonLeadRule()
@@ -222,7 +242,9 @@ class colonLeadRule : public documentRule {
                     "The guide's second condition needs a reader and is left to one. Headings, captions, list "
                     "items and table cells are exempt labels, and so are the terms of a definition list: a "
                     "number or a range (\"8080:\", \"100-199:\"), or a short term that the paragraph beside "
-                    "opens with too. This rule is the counterpart of "
+                    "opens with too, a caption's label and number (\"Figure 4-2:\") and a label of up to three "
+                    "capitalized words before a sentence that opens with a capital (\"Nota Bene: In this "
+                    "rule, ...\"). This rule is the counterpart of "
                     "\"tovrel.doc.lead-in-colon\", which reports the line before a list that lacks its colon.",
             .why = "House style allows a colon to introduce a list only where what precedes it is a complete "
                    "sentence.",
@@ -250,6 +272,7 @@ class colonLeadRule : public documentRule {
         if (code) break;
         // The first colon that gets this far decides the paragraph.
         if (runInLabels().count(base::unicode::ToLower(lead)) || numericTerm(lead)) break;
+        if (runInLabel(lead, base::utf8::Encode(rv.substr(k + 1)))) break;
         bool boldLead = false;
         for (const chapter::Span& s : p.Bold) {
           const int64_t kk = int64_t(k);

@@ -41,6 +41,14 @@ TEST(ColonLeadTest, TheLeadMustStandAsASentence) {
       {"Our guests from abroad: Ann, Bo, Cy.", {}},
       {"Time: 10:30: setup, build, run.", {"0 [0,5) ... (found \"Time\")"}},
       {"Parts of the kit: one.", {}},
+      // A caption's label and number, and a short capitalized label before
+      // a sentence, run in; the same words before a series do not.
+      {"Figure 4-2: Representation in memory of s2, its pointer, length, and capacity.", {}},
+      {"Listing 3.1: The loop, its guard, and its body.", {}},
+      {"Figure parts: a, b, and c.", {"0 [0,13) ... (found \"Figure parts\")"}},
+      {"Nota Bene: In this rule, \"application\" means the code, the library, or the tool.", {}},
+      {"Nota bene: in this rule, a, b, and c.", {"0 [0,10) ... (found \"Nota bene\")"}},
+      {"Main Options: verbose, quiet, and debug.", {"0 [0,13) ... (found \"Main Options\")"}},
       {"At 10:30 the box of a man: a, b, c.", {"0 [0,26) ... (found \"At 10:30 the box of a man\")"}},
       {"The kind of a cache in the memory of a large machine at the back of the room: a, b, c.",
        {"0 [0,77) ... (found \"The kind of a cache in the memory of a large machine at the \u2026\")"}},

@@ -52,6 +52,34 @@ TEST(ExpansionCasingTest, TitleCasedGenericExpansions) {
   for (const row& r : rows) EXPECT_EQ(codedtest::findings(kID, r.paras), r.want) << r.name;
 }
 
+// A name keeps its capitals: an expansion that holds a proper noun of the
+// chapter or a word in capitals, or follows one, is a name; a generic term
+// of the same shape is still reported.
+TEST(ExpansionCasingTest, NamesKeepTheirCapitals) {
+  const P generic = tagged("P", "It takes time to live in a free system, with a lesser license and a virtual file.");
+  const P debian = tagged("P", "We run Debian on it, and Debian servers answer.");
+  struct row {
+    const char* name;
+    std::vector<P> paras;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"a generic term", {tagged("P", "Set the Time To Live (TTL) of each record."), generic}, {"0 [8,21)"}},
+      {"another generic term", {tagged("P", "The Virtual File System (VFS) layer."), generic}, {"0 [4,24)"}},
+      {"after a name in capitals", {tagged("P", "It is the GNU Lesser General Public License (LGPL)."), generic}, {}},
+      {"a word in capitals inside", {tagged("P", "The GNU Free Documentation License (GFDL) applies."), generic}, {}},
+      {"a proper noun inside",
+       {tagged("P", "The Debian System Administrators (DSA) team runs it."), debian, generic}, {}},
+      {"a quoted title with a proper noun",
+       {tagged("P", "He edited the \u201CDebian Free Software Guidelines\u201D (DFSG)."), debian, generic}, {}},
+      {"a name's capitals only at sentence starts",
+       {tagged("P", "The Debian System Administrators (DSA) team runs it."), tagged("P", "Debian runs it."),
+        tagged("P", "The system administrators meet.")},
+       {"0 [4,33)"}},
+  };
+  for (const row& r : rows) EXPECT_EQ(codedtest::findings(kID, r.paras), r.want) << r.name;
+}
+
 TEST(ExpansionCasingTest, ProtectedExpansionIsLeftAlone) {
   P p = tagged("P", "Central Processing Unit (CPU).");
   p.prot = {{8, 18}};

@@ -20,6 +20,15 @@ const base::Regex& listIntroPattern() {
   return re;
 }
 
+// "The following" or "as follows" anywhere in the paragraph, or a closing
+// "following" and its noun: "... from each of the following sets according
+// to passwd(1).", "... you need to make following actions."
+const base::Regex& announcesPattern() {
+  static const base::Regex re =
+      base::Regex::MustCompile("(?i)\\b(the following|as follows)\\b|\\bfollowing\\s+\\w+\\s*[.:]?\\s*$");
+  return re;
+}
+
 bool overlapsProtected(const chapter::Paragraph& p, chapter::Span s) {
   for (const chapter::Span& q : p.Protected) {
     if (q.Start < s.End && s.Start < q.End) return true;
@@ -57,16 +66,24 @@ std::optional<chapter::Span> firstFreeWord(const chapter::Paragraph& p) {
 }
 
 // A list of bare links, every item a link and nothing more ("Prev",
-// "Up", "Home"): a page's menu, not a list the prose introduces.
+// "Up", "next |"): a page's menu or a list of references, not a list the
+// prose introduces.
 bool isMenu(const blockView& v, const std::vector<size_t>& run) {
   for (size_t i : run) {
-    const chapter::Paragraph& p = v.at(i);
-    const int64_t n = static_cast<int64_t>(base::utf8::Count(p.Text));
-    bool whole = false;
-    for (const chapter::Span& s : p.Protected) whole = whole || (s.Start <= 0 && s.End >= n);
-    if (n == 0 || !whole || !p.CodeShaped.empty()) return false;
+    if (!bareLink(v.at(i))) return false;
   }
   return true;
+}
+
+// Whether the paragraph at `pi` goes on with a sentence that a code
+// listing interrupted: it opens in lower case right after the listing
+// ("A command like: [listing] will only process the root table."), so the
+// list after it resumes the one that sentence belongs to.
+bool continuesThroughListing(const blockView& v, size_t pi) {
+  const std::string_view t = base::unicode::TrimSpace(v.at(pi).Text);
+  if (t.empty() || !base::unicode::IsLower(base::utf8::DecodeAt(t, 0).rune)) return false;
+  const size_t before = v.prevNonEmpty(pi);
+  return before != kNone && v.at(before).Tag == "CODE";
 }
 
 class listLeadInRule : public documentRule {
@@ -81,10 +98,14 @@ class listLeadInRule : public documentRule {
                        "what the reader does with them.",
             .styleRef = "COMMENT_ANALYSIS taxonomy: structure",
             .docs = "Lead-in asks are 5.5% of all mined editor comments. A list after a heading is a warning, "
-                    "and a list after prose that neither ends with a colon nor announces it is advice. A list "
+                    "and a list after prose that neither ends with a colon nor announces it (\"the following\", "
+                    "\"as follows\") is advice. A list "
                     "that resumes after a code listing, a caption, a note box, another list or a figure is "
-                    "left alone. A list whose first item opens on code is reported on the last word of the "
-                    "paragraph before it, since a comment cannot hang on an empty stretch of text.",
+                    "left alone, and so is a list after a sentence that runs on through a code listing in lower "
+                    "case, and after a lead-in line that ends with a colon although it is set as a heading. A "
+                    "list of bare links is a menu and no list. A list whose first item opens on code is "
+                    "reported on the last word of the paragraph before it, since a comment cannot hang on an "
+                    "empty stretch of text.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -118,10 +139,14 @@ class listLeadInRule : public documentRule {
         const bool resumes =
             p.Tag == "CODE" || p.Tag == "CAPTION" || p.Tag == "INFOBOX" || p.List || v.isFigure(pi);
         if (resumes) continue;
+        if (continuesThroughListing(v, pi)) continue;
+        // A lead-in line set in a heading style ("Among its features
+        // are:") still leads in.
+        if (chapter::IsHeading(p.Tag) && base::unicode::TrimSpace(p.Text).ends_with(":")) continue;
         if (!chapter::IsHeading(p.Tag)) {
           const bool introduces = base::unicode::TrimSpace(p.Text).ends_with(":") ||
                                   followingPattern().Match(p.Text) || listIntroPattern().Match(p.Text) ||
-                                  endsOnFollowingPattern().Match(p.Text);
+                                  endsOnFollowingPattern().Match(p.Text) || announcesPattern().Match(p.Text);
           if (!introduces) out.push_back(std::move(d));
           continue;
         }

@@ -44,6 +44,34 @@ TEST(ListLeadInTest, WhatIntroducesAList) {
        {"0 [10,16) advice"}},
       {"code first, opening the chapter", {codeFirst, item("Two")}, {"0 [9,13) warning"}},
       {"nothing clear of code", {allCode, item("Two")}, {}},
+      // "The following" anywhere in the paragraph, or a closing
+      // "following" and its noun, announces the list.
+      {"the following mid-sentence",
+       {tagged("P", "Use one character of each of the following sets according to the manual."), item("One"),
+        item("Two")},
+       {}},
+      {"following and its noun at the end",
+       {tagged("P", "You need to make following actions."), item("One"), item("Two")}, {}},
+      {"following as a preposition",
+       {tagged("P", "Following the upgrade, reboot."), item("One"), item("Two")}, {"1 [0,3) advice"}},
+      // A lead-in line that a converted page set as a heading still leads
+      // in by its colon; a heading without one does not.
+      {"a lead-in set as a heading", {tagged("H4", "Among its features are:"), item("One"), item("Two")}, {}},
+      {"a lead-in in prose", {tagged("P", "Among its features are:"), item("One"), item("Two")}, {}},
+      {"a heading without a colon", {tagged("H4", "Among its features"), item("One"), item("Two")},
+       {"1 [0,3) warning"}},
+      {"a sentence without a colon", {tagged("P", "Among its features are two."), item("One"), item("Two")},
+       {"1 [0,3) advice"}},
+      // An item's sentence that runs on through a listing, in lower case:
+      // the list after it resumes the item's list.
+      {"a sentence run on through a listing",
+       {item("Run a command like:"), codedtest::code("ANALYZE m;"), tagged("P", "will only process the root table."),
+        item("One"), item("Two")},
+       {}},
+      {"a new sentence after a listing",
+       {item("Run a command like:"), codedtest::code("ANALYZE m;"), tagged("P", "It only processes the root."),
+        item("One"), item("Two")},
+       {"3 [0,3) advice"}},
   };
   for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps, true), r.want) << r.name;
 }
@@ -58,6 +86,13 @@ TEST(ListLeadInTest, AMenuOfLinksIsNoList) {
   EXPECT_EQ(findings(kID, {tagged("P", "It ends here."), prev, up, home}), (std::vector<std::string>{}));
   EXPECT_EQ(findings(kID, {tagged("P", "It ends here."), prev, up, item("Home page")}),
             (std::vector<std::string>{"0 [8,12)"}));
+  // Separators between the links keep it a menu.
+  P next = item("next |"), index = item("index"), more = item("next page");
+  next.prot = {{0, 4}};
+  index.prot = {{0, 5}};
+  more.prot = {{0, 4}};
+  EXPECT_EQ(findings(kID, {tagged("H3", "Navigation"), index, next}), (std::vector<std::string>{}));
+  EXPECT_EQ(findings(kID, {tagged("H3", "Navigation"), index, more}), (std::vector<std::string>{"0 [0,10)"}));
 }
 
 TEST(ListLeadInTest, Chapter) {

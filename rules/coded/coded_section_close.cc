@@ -33,7 +33,8 @@ class sectionCloseRule : public documentRule {
             .styleRef = "COMMENT_ANALYSIS taxonomy: structure",
             .docs = "Transition and signpost asks are 5.1% of all mined editor comments. The finding sits on the "
                     "last editable paragraph of the section; reference-shaped sections (further reading, "
-                    "questions, exercises, discussion) are exempt.",
+                    "questions, exercises, discussion) are exempt, and so is a section that ends on a list of "
+                    "bare links (a page's menu or a list of references).",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -50,6 +51,16 @@ class sectionCloseRule : public documentRule {
       const chapter::Paragraph& p = v.at(last);
       const bool stopsDead = p.List || p.Tag == "CODE" || p.Tag == "CAPTION" || v.isFigure(last) || v.isTable(last);
       if (!stopsDead) return;
+      // A section that ends on a list of bare links ends on a page's menu
+      // or a list of references, which no closing sentence follows.
+      if (p.List) {
+        bool links = true;
+        for (size_t k = last; k != kNone && links; k = v.prevNonEmpty(k)) {
+          if (!v.at(k).List) break;
+          links = bareLink(v.at(k));
+        }
+        if (links) return;
+      }
       if (std::optional<Diagnostic> d = v.anchorNear(last)) out.push_back(std::move(*d));
     };
     for (size_t i = 0; i < v.size(); ++i) {

@@ -50,6 +50,25 @@ TEST(SectionCloseTest, SectionsThatStopDead) {
   for (const row& r : rows) EXPECT_EQ(findings(kID, r.ps), r.want) << r.name;
 }
 
+// A section that ends on a list of bare links ends on a page's menu (or a
+// list of references): the prose before it closed the section. A list with
+// one item of plain words is content again.
+TEST(SectionCloseTest, AMenuOfLinksIsNoContent) {
+  auto link = [](std::string t, int64_t n) {
+    P p = item(std::move(t));
+    p.prot = {{0, n}};
+    return p;
+  };
+  EXPECT_EQ(findings(kID, {tagged("H2", "A"), tagged("P", "So it ends."), link("Prev", 4), link("Up", 2),
+                           link("Next page", 9), tagged("H2", "B")}),
+            (std::vector<std::string>{}));
+  EXPECT_EQ(findings(kID, {tagged("H2", "A"), tagged("P", "So it ends."), link("Prev", 4), link("Up", 2),
+                           link("Next page", 4), tagged("H2", "B")}),
+            (std::vector<std::string>{"1 [0,11)"}));
+  EXPECT_EQ(findings(kID, {tagged("H2", "A"), tagged("P", "Do this:"), item("Plain step"), link("Prev", 4)}),
+            (std::vector<std::string>{"2 [0,10)"}));
+}
+
 TEST(SectionCloseTest, Chapter) {
   std::vector<Diagnostic> got = codedtest::run(kID, codedtest::chapterOf({
       tagged("H1", "Caching"),

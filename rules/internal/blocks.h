@@ -99,6 +99,12 @@ const base::Regex& endsOnFollowingPattern();
 // "3.1:".
 bool looksLikeCaption(std::string_view text);
 
+// True when the paragraph's words are all link text: every letter and
+// digit of it lies in a protected span, and none of it is code-shaped. A
+// list of such items ("Prev", "next |", "Home") is a page's menu or a list
+// of references, not a list or a section's content that prose introduces.
+bool bareLink(const chapter::Paragraph& p);
+
 // The last-word fix that makes a list item end with a period (`add`) or
 // without one. `start` and `end` are code points of the item's text.
 struct periodFix {
