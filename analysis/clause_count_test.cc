@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "analysis/internal/checktest.h"
 
@@ -52,6 +53,18 @@ TEST(ClauseCount, WhatCounts) {
   // The span is the second sentence's own.
   const std::string two = "Short one. " + sentenceOf(45, 0);
   EXPECT_EQ(spansOf(checkClauseCount, two), (spans{{11, static_cast<int64_t>(two.size())}}));
+}
+
+// A sentence that ends its list with "etc." ends there: the span does not
+// run on into the next one, which is judged alone.
+TEST(ClauseCount, StopsAtASentenceEndingInEtc) {
+  std::string first = "Words";
+  for (int i = 1; i < 40; ++i) first += " word,";
+  first += " etc.";
+  const std::string text = first + " It is also possible to browse them.";
+  EXPECT_EQ(checktest::found(checkClauseCount, text), std::vector<std::string>{first});
+  const std::string runOn = first.substr(0, first.size() - 5) + " etc. and it is also possible to browse them.";
+  EXPECT_EQ(checktest::found(checkClauseCount, runOn), std::vector<std::string>{runOn});
 }
 
 }  // namespace

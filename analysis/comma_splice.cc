@@ -60,6 +60,15 @@ bool startsWithFrontedClause(const sentence& s) {
   return leadsWithPhrase(s, v);
 }
 
+// The same of the clause a semicolon opens, fields [from, end): "...
+// simplest; to reduce the time required, it is possible".
+bool clauseStartsFronted(const sentence& s, size_t from) {
+  sentence rest;
+  rest.fields = s.fields.subspan(from);
+  rest.start = s[from].start;
+  return startsWithFrontedClause(rest);
+}
+
 // Ends a clause segment for the verb search: a comma, a colon or a dash.
 bool breaksSegment(const field& f) {
   return f.endsWith(',') || f.endsWith(':') || f.endsWith("\u2014") || f.text == "\u2013";
@@ -85,6 +94,7 @@ struct facts {
   long prevComma = -1;         // the last one ending with a comma
   long prevCommaOrColon = -1;  // ... with a comma or a colon
   long prevBreak = -1;         // the last segment break
+  long clauseStart = 0;        // the first field after the last semicolon
   bool colonBefore = false;
   bool finiteBefore = false;
   // About the fields through k:
@@ -103,6 +113,9 @@ bool splicesAt(const sentence& s, size_t k, const facts& x) {
   if ((s.cls(k + 1) & kConjunction) || !(s.cls(k + 1) & kSubjectWord)) return false;
   if (f.classes & kSentenceAdverb) return false;
   if (x.depth > 0) return false;
+  // The first comma of a clause after a semicolon may close its own
+  // leading phrase, as at the head of a sentence.
+  if (x.clauseStart > 0 && x.prevComma < x.clauseStart && clauseStartsFronted(s, x.clauseStart)) return false;
   // A subordinator since the last comma (that comma's own field included)
   // makes the first part a dependent clause.
   if (x.lastSubordinator >= std::max(x.prevComma, 0L)) return false;
@@ -164,6 +177,7 @@ spans checkCommaSplice(const sentence& s) {
     if (f.endsWith(',') || f.endsWith(':')) x.prevCommaOrColon = K;
     if (breaksSegment(f)) x.prevBreak = K;
     if (f.endsWith(':')) x.colonBefore = true;
+    if (f.endsWith(';')) x.clauseStart = K + 1;
     if (finite) x.finiteBefore = true;
   }
   return {};

@@ -53,6 +53,12 @@ TEST(CommaSplice, Sentences) {
       {"The term means the author of a work, those who write it.", {}},
       {"Some versions are no-ops on some filesystems, we are told.", {}},
       {"Some versions are no-ops on some filesystems, we are sure of it.", {"filesystems,"}},
+      // So is the leading phrase of a clause that a semicolon opens; the
+      // clause's own splice, or a later one, is still reported.
+      {"A database-wide VACUUM is simplest; to reduce the time required, it is also possible to issue it.", {}},
+      {"The job is slow; in most cases, it runs overnight.", {}},
+      {"The job is slow; the cache is cold, it runs overnight.", {"cold,"}},
+      {"The job is slow; in most cases, it runs, it is fine.", {"runs,"}},
   };
   for (const row& r : rows) EXPECT_EQ(found(checkCommaSplice, r.text), r.want) << r.text;
 }
@@ -65,6 +71,22 @@ bool startsWithFrontedClause(const sentence& s) {
   std::string v = lowerCase(trimMarks(s[0].text, kOpeningMarks));
   if ((classesOf(v) & kFrontedOpener) || isParticipleOpener(v)) return true;
   return analysis::leadsWithPhrase(s, v);
+}
+
+// The clause after the last semicolon before k opens with a leading
+// phrase, and k holds its first comma.
+bool frontedClauseAfterSemicolon(const sentence& s, size_t k) {
+  for (long m = static_cast<long>(k) - 1; m >= 0; --m) {
+    const field& f = s[static_cast<size_t>(m)];
+    if (f.endsWith(',')) return false;
+    if (f.endsWith(';')) {
+      sentence rest;
+      rest.fields = s.fields.subspan(static_cast<size_t>(m) + 1);
+      rest.start = rest.fields[0].start;
+      return startsWithFrontedClause(rest);
+    }
+  }
+  return false;
 }
 
 bool insideParens(const sentence& s, size_t k) {
@@ -166,7 +188,8 @@ spans check(const sentence& s) {
     if (!s[k].endsWith(',') || k + 2 >= n) continue;
     if ((s.cls(k + 1) & kConjunction) || !(s.cls(k + 1) & kSubjectWord)) continue;
     if (s.cls(k) & kSentenceAdverb) continue;
-    if (insideParens(s, k) || subordinateClauseBefore(s, k) || chapterTitleAppositive(s, k) ||
+    if (insideParens(s, k) || frontedClauseAfterSemicolon(s, k)) continue;
+    if (subordinateClauseBefore(s, k) || chapterTitleAppositive(s, k) ||
         colonBefore(s, k) || serialListAfter(s, k) || coordinatedPhraseBefore(s, k)) {
       continue;
     }
@@ -189,6 +212,7 @@ TEST(CommaSplice, AgreesWithTheBackwardScans) {
       "(note",  "fast)",    "fast,",  "value:",  "\u2014",   "\u2013",  "work\u2014", "Chapter", "3,",
       "Building", "Models,", "also",  "essentially,", "appendix", "Cache", "slow,", "created", "yet",
       "with",   "this,",    "\u201CIt", "uses",  "12,",      "Big",     "it,",     "keeps",  "file",
+      "slow;",  "to",       "Given",  "after",
   };
   std::mt19937 rng(2024);
   size_t reported = 0;

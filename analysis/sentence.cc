@@ -107,7 +107,10 @@ splitText splitSentences(std::string_view text) {
     begin = end;
   };
   for (size_t i = 0; i < fs.size(); ++i) {
-    if (!endsSentence(fs[i].text)) continue;
+    // "etc." is the one abbreviation that ends sentences as often as not:
+    // it closes one where the next field opens one ("..., tag, etc. It is
+    // also possible"), since a list it ends runs on in lower case.
+    if (!endsSentence(fs[i].text) && trimMarksRight(fs[i].text, kClosers) != "etc.") continue;
     if (i + 1 == fs.size() || opensSentence(fs[i + 1].text)) close(i + 1);
   }
   if (begin < fs.size()) close(fs.size());

@@ -33,7 +33,14 @@ TEST(SplitSentences, OffsetsAroundAbbreviationsDecimalsAndQuotations) {
       {"J. Smith wrote it.", {{0, "J. Smith wrote it."}}},
       {"Mr. Jones came. Ms. Lee left.", {{0, "Mr. Jones came."}, {16, "Ms. Lee left."}}},
       {"Use tools, e.g. Docker here. Then stop.", {{0, "Use tools, e.g. Docker here."}, {29, "Then stop."}}},
-      {"Lists, etc. And more.", {{0, "Lists, etc. And more."}}},
+      // "etc." ends a sentence where the next field opens one; the other
+      // abbreviations never do, so a version after "e.g." ends its own.
+      {"Lists, tags, etc. It is also possible.", {{0, "Lists, tags, etc."}, {18, "It is also possible."}}},
+      {"Lists, tags, etc. and more.", {{0, "Lists, tags, etc. and more."}}},
+      {"Tags (a, b, etc.) Then more.", {{0, "Tags (a, b, etc.)"}, {18, "Then more."}}},
+      {"It broke as in, e.g. 2.4.1. Later builds work.",
+       {{0, "It broke as in, e.g. 2.4.1."}, {28, "Later builds work."}}},
+      {"Use e.g. Git here.", {{0, "Use e.g. Git here."}}},
       // Only the listed spellings: "Eg." is a word that ends a sentence.
       {"We said Eg. Then left.", {{0, "We said Eg."}, {12, "Then left."}}},
       // A number, a call or a path ends a sentence like any word.

@@ -125,6 +125,10 @@ bool WordList::Known(std::string_view word) const {
     r = base::unicode::ToLower(r);
     if (r == U'\u2019') r = U'\'';
   }
+  return knownForm(w, true);
+}
+
+bool WordList::knownForm(const std::u32string& w, bool variants) const {
   if (w.size() <= 1) return true;
   for (char32_t r : w) {
     if (base::unicode::IsDigit(r)) return true;
@@ -155,12 +159,106 @@ bool WordList::Known(std::string_view word) const {
     if (parts.size() > 1) {
       for (const std::u32string& part : parts) {
         if (part.size() <= 2) continue;
-        if (!listed(part) && !inflectionKnown(part)) return inflectionKnown(w);
+        // A part is judged as a word of its own, possessive included
+        // ("meta-package's").
+        if (!knownForm(part, variants)) {
+          return inflectionKnown(w) || (variants && variantKnown(w));
+        }
       }
       return true;
     }
   }
-  return inflectionKnown(w);
+  return inflectionKnown(w) || (variants && variantKnown(w));
+}
+
+namespace {
+
+bool isConsonant(char32_t r) {
+  return r >= U'a' && r <= U'z' && r != U'a' && r != U'e' && r != U'i' && r != U'o' && r != U'u';
+}
+
+// Prefixes English joins to a whole word without a hyphen ("subqueries",
+// "unvacuumed", "redeploy").
+constexpr std::u32string_view kPrefixes[] = {
+    U"un",    U"re",    U"sub",  U"non",   U"pre",   U"post",  U"over",   U"under", U"super",
+    U"inter", U"multi", U"semi", U"anti",  U"dis",   U"mis",   U"co",     U"counter", U"auto",
+    U"micro", U"pseudo", U"hyper", U"out", U"de",
+};
+
+// Words that English does not close up with another: joined to one, they
+// are a missing space ("eachother", "infact", "aswell").
+bool functionWord(std::u32string_view w) {
+  static constexpr std::u32string_view kWords[] = {
+      U"all",  U"also", U"and",  U"any",   U"are",   U"but",   U"each",  U"even",  U"every", U"for",
+      U"her",  U"here", U"his",  U"how",   U"into",  U"its",   U"just",  U"more",  U"most",  U"much",
+      U"not",  U"off",  U"one",  U"onto",  U"other", U"our",   U"some",  U"such",  U"than",  U"that",
+      U"the",  U"their", U"then", U"there", U"these", U"this",  U"those", U"too",   U"two",   U"upon",
+      U"very", U"was",  U"well", U"what",  U"when",  U"where", U"which", U"who",   U"with",  U"your",
+  };
+  for (std::u32string_view f : kWords) {
+    if (w == f) return true;
+  }
+  return false;
+}
+
+// What is left after a prefix must be a word in its own right, long
+// enough that a slip rarely makes one ("untill" is no "un" and "till").
+constexpr size_t kShortestPrefixedWord = 5;
+
+}  // namespace
+
+// The British spelling of a word the list holds in its American form:
+// "our" for "or" after a consonant ("humour", "neighbourhood") and "xion"
+// for "ction" ("connexion").
+bool WordList::britishKnown(const std::u32string& w) const {
+  bool any = false;
+  std::u32string us;
+  us.reserve(w.size() + 1);
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (i >= 2 && isConsonant(w[i - 1]) && w.compare(i, 3, U"our") == 0) {
+      us += U"or";
+      i += 2;
+      any = true;
+    } else if (i >= 3 && w.compare(i, 4, U"xion") == 0) {
+      us += U"ction";
+      i += 3;
+      any = true;
+    } else {
+      us.push_back(w[i]);
+    }
+  }
+  return any && knownForm(us, false);
+}
+
+bool WordList::variantKnown(const std::u32string& w) const {
+  // A hyphenated word the list writes closed ("co-optation", "cooptation").
+  if (w.find(U'-') != std::u32string::npos) {
+    std::u32string closed;
+    for (char32_t r : w) {
+      if (r != U'-') closed.push_back(r);
+    }
+    if (knownForm(closed, false)) return true;
+  }
+  if (britishKnown(w)) return true;
+  for (std::u32string_view p : kPrefixes) {
+    if (w.size() < p.size() + kShortestPrefixedWord || w.compare(0, p.size(), p) != 0) continue;
+    const std::u32string rest = w.substr(p.size());
+    if (rest.front() == U'-') continue;  // the hyphen step judges the parts
+    // "comands" reads as "co" and "mands", but a listed word is one slip
+    // away: the slip is the likelier story.
+    if ((knownForm(rest, false) || britishKnown(rest)) && !slipOfListed(w)) return true;
+  }
+  // A closed compound of two listed words of three letters or more
+  // ("datacenter", "listmasters"), unless one is a function word or the
+  // whole is one slip from a listed word.
+  if (w.size() >= 7) {
+    for (size_t cut = 3; cut + 3 <= w.size(); ++cut) {
+      const std::u32string head = w.substr(0, cut), tail = w.substr(cut);
+      if (functionWord(head) || functionWord(tail) || !listed(head)) continue;
+      if (knownForm(tail, false) && tail.find(U'-') == std::u32string::npos && !slipOfListed(w)) return true;
+    }
+  }
+  return false;
 }
 
 namespace {

@@ -16,7 +16,10 @@
 // A word is known when the list holds it, or a form the list explains:
 // a possessive ("kubelet's", "kubelets'"), the word with its apostrophes
 // taken out, each part of a hyphenated word, or a regular inflection
-// (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish). An
+// (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish); or a
+// listed word written another way English allows: closed where it is
+// hyphenated ("co-optation"), after a prefix ("subqueries", "unvacuumed"),
+// or in its British spelling ("humour", "connexion"). An
 // inflection the list spells another way, with the consonant doubled or
 // single, a silent "e" kept or dropped, a "y" kept where it turns to "i"
 // ("copyed", "happyer") or an "s" where the plural takes "es" ("boxs"), is
@@ -78,7 +81,10 @@ class WordList {
   // when each hyphen- or en-dash-separated part longer than two code points
   // is known, or as a regular inflection of a listed word that the list
   // does not spell another way ("occuring" is not known when the list holds
-  // "occurring"; "stopped" and "labeled" are, over "stop" and "label").
+  // "occurring"; "stopped" and "labeled" are, over "stop" and "label");
+  // failing those, closed where it is hyphenated, as a listed word after a
+  // prefix that leaves five code points or more, or as the British
+  // spelling ("our" for "or", "xion" for "ction") of a listed word.
   bool Known(std::string_view word) const;
 
   // Whether the spelling rule should question `word`: trimmed of quotes,
@@ -132,6 +138,16 @@ class WordList {
   // none or more than one is listed.
   std::u32string consonantSlip(const std::u32string& w) const;
   bool inflectionKnown(const std::u32string& w) const;
+  // Known's steps on a trimmed, lower-cased word; `variants`: also the
+  // spellings variantKnown accounts for.
+  bool knownForm(const std::u32string& w, bool variants) const;
+  // A listed word written another way the language allows: with a prefix,
+  // closed where it is hyphenated, or in its British spelling.
+  bool variantKnown(const std::u32string& w) const;
+  bool britishKnown(const std::u32string& w) const;
+  // Whether w is one typist's slip from a listed word, or an inflection
+  // the list spells another way: a misspelling rather than a new word.
+  bool slipOfListed(const std::u32string& w) const;
   // The suggestions for one plain word of lower-case letters a to z, given
   // Respelling's answer for it (empty when none).
   std::vector<std::string> partSuggestions(const std::string& w, const std::string& respelled, size_t most) const;

@@ -53,7 +53,7 @@ TEST(WordListTest, Known) {
   const row rows[] = {
       {"kubelet", true},     {"Kubelet", true},     {"KUBELET", true},    {"kubelets", true},
       {"kubelet's", true},   {"kubelets'", true},   {"kubelet\u2019s", true}, {"kubelets\u2019", true},
-      {"'kubelet'", true},   {"-kubelet-", true},   {"redeploy", false},  {"stopped", true},
+      {"'kubelet'", true},   {"-kubelet-", true},   {"redeploy", true},   {"stopped", true},
       {"stopping", true},    {"carried", true},     {"babies", true},     {"quickly", true},
       {"kindness", true},    {"baked", true},       {"happily", false},   {"x-ray-like", true},
       {"x-ray-lake", false}, {"ray\u2013like", true}, {"don't", true},    {"don\u2019t", true},
@@ -86,7 +86,7 @@ TEST(WordListTest, Suspect) {
       {"kubelot", true},      {"kubelot.", true},   {"(kubelot),", true},  {"\u201Ckubelot\u201D", true},
       {"teh", false},         {"zzz", false},       {"Kubelot", false},    {"myFunc", false},
       {"foo.bar", false},     {"foo/bar", false},   {"foo\\bar", false},   {"foo_bar", false},
-      {"ab12", false},        {"kubelets", false},  {"redeploy", true},    {"happily", true},
+      {"ab12", false},        {"kubelets", false},  {"redeploy", false},   {"happily", true},
       {"don\u2019t", false},  {"\u00E9bauchx", true}, {"\u0130stanbulx", false},
   };
   for (const row& r : rows) EXPECT_EQ(l.Suspect(r.word), r.suspect) << r.word;
@@ -277,6 +277,24 @@ TEST(WordListTest, BuiltinKnowsOrdinaryEnglish) {
   }
   for (const char* w : {"recieve", "wrod-cuont", "paragrahp", "occuring", "refering", "runing", "writeing",
                         "arguement", "noticable", "commited", "debuging"}) {
+    EXPECT_TRUE(Suspect(w)) << w;
+  }
+}
+
+// A listed word written another way English allows is no misspelling: after
+// a prefix, closed where it is hyphenated, in its British spelling, or a
+// hyphenated word whose part is a possessive. A slip of such a word, and a
+// word that only seems to hold a prefix but is one slip from a listed word,
+// are still questioned.
+TEST(WordListTest, BuiltinKnowsPrefixesBritishSpellingsAndClosedForms) {
+  for (const char* w : {"subqueries", "unvacuumed", "predepends", "autovacuuming", "multiversion", "humour",
+                        "humours", "good-humoured", "neighbourhood", "endeavouring", "connexions", "co-optation",
+                        "meta-package's"}) {
+    EXPECT_FALSE(Suspect(w)) << w;
+  }
+  for (const char* w : {"subqeuries", "unvacumed", "neighbourhod", "humuor", "connexoins", "co-optaiton",
+                        "comands", "corection", "retainned", "recoved", "refered", "prefered", "submited",
+                        "comeing", "untill", "misssing"}) {
     EXPECT_TRUE(Suspect(w)) << w;
   }
 }

@@ -180,6 +180,19 @@ int WordList::Rarity(std::string_view w) const {
   return 3;
 }
 
+bool WordList::slipOfListed(const std::u32string& w) const {
+  if (!derive(w).standard.empty()) return true;
+  std::string a;
+  for (char32_t r : w) {
+    if (r < U'a' || r > U'z') return false;
+    a.push_back(static_cast<char>(r));
+  }
+  bool found = false;
+  std::string buf;
+  forEachSlip(a, false, buf, [&](const std::string& c, double) { found = found || (c.size() > 3 && Has(c)); });
+  return found;
+}
+
 std::vector<std::string> WordList::partSuggestions(const std::string& w, const std::string& respelled,
                                                    size_t most) const {
   struct scored {

@@ -25,9 +25,12 @@ using spans = std::vector<chapter::Span>;
 // clear; a plural head ("The examples use ...") is not taken up.
 spans checkReferent(const sentence& s, const sentence* before);
 
-// A "which" that opens a restrictive clause: not after a comma, a
-// preposition, a conjunction or "(", not in a question and not within
-// three fields of a verb that asks one ("Choose the file which ...").
+// A "which" that opens a restrictive clause: not after a comma, an
+// ellipsis or a dash, a preposition, a conjunction or "(", not in a
+// question, not within three fields of a verb that asks one ("Choose the
+// file which ..."), not asking which one ("cannot change which partition
+// is", "which extra functionality they activate") and not after a name,
+// which no clause restricts ("APT which overcomes").
 spans checkWhichThat(const sentence& s);
 
 // A comma joining two clauses that each have a finite verb, the second

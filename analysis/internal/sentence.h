@@ -153,7 +153,8 @@ bool endsSentence(std::string_view field);
 bool opensSentence(std::string_view field);
 
 // The sentences of a paragraph text. A sentence closes after a field that
-// endsSentence when it is the last field or the next one opensSentence; a
+// endsSentence, or that is "etc.", when it is the last field or the next
+// one opensSentence; a
 // paragraph with no such field is one sentence. Sentences never overlap
 // and leave no field out.
 splitText splitSentences(std::string_view text);

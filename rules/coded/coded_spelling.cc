@@ -88,7 +88,9 @@ void forEachCheckedToken(std::string_view text, Fn fn) {
       i += d.size > 0 ? size_t(d.size) : 1;
       continue;
     }
-    if (!digit && word != std::string_view::npos) fn(word, j);
+    // A stretch joined to "=" is a setting's name or value ("fullfsync=ON").
+    const bool assigned = (i > 0 && text[i - 1] == '=') || (j < text.size() && text[j] == '=');
+    if (!digit && !assigned && word != std::string_view::npos) fn(word, j);
     i = j;
   }
 }
@@ -129,7 +131,9 @@ class spellingRule : public Rule, public DocumentScoped {
     m.Docs =
         "A word is questioned when it has the shape of an ordinary lower-case English word and neither "
         "the built-in word list nor the chapter itself accounts for it. The list covers regular "
-        "inflections, possessives and hyphenated words whose parts it knows; the chapter accounts for "
+        "inflections, possessives, hyphenated words whose parts it knows or that it writes closed, a "
+        "listed word after a prefix (sub-, un-, re-, non- and the like) and the British spelling of a "
+        "listed word (humour, connexion); the chapter accounts for "
         "the words it sets in code and the words of its acronym expansions, so the names of tools and "
         "components are not questioned. An inflection that the list spells another way, with the "
         "consonant doubled or single, a silent e kept or dropped, a y kept where it turns to i, or an s "
@@ -153,6 +157,30 @@ class spellingRule : public Rule, public DocumentScoped {
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     const spelling::WordList& words = words_ ? *words_ : spelling::WordList::Builtin();
     const std::unordered_set<std::string> vocab = documentVocabulary(ch);
+    // The chapter's words as a list of their own, so that their plurals,
+    // possessives and other regular forms are established with them
+    // ("multixacts" where the chapter sets multixact in code).
+    std::string joined;
+    for (const std::string& v : vocab) joined += v + '\n';
+    const spelling::WordList chapterWords = spelling::WordList::FromText(std::move(joined));
+    // A form of a chapter word, or a hyphenated word each part of which
+    // the chapter or the list knows ("multixact-age").
+    auto chapterForm = [&](std::string_view tok) {
+      if (chapterWords.size() == 0) return false;
+      if (chapterWords.Known(tok)) return true;
+      std::string_view t = tok;
+      while (!t.empty() && !base::unicode::IsLetter(base::utf8::DecodeAt(t, 0).rune)) t.remove_prefix(1);
+      if (t.find('-') == std::string_view::npos) return false;
+      size_t at = 0;
+      while (at <= t.size()) {
+        size_t h = t.find('-', at);
+        std::string_view part = t.substr(at, h == std::string_view::npos ? std::string_view::npos : h - at);
+        if (base::utf8::Count(part) > 2 && !words.Known(part) && !chapterWords.Known(part)) return false;
+        if (h == std::string_view::npos) break;
+        at = h + 1;
+      }
+      return true;
+    };
     struct entry {
       int64_t count = 0;
       std::vector<int64_t> pids;
@@ -172,7 +200,7 @@ class spellingRule : public Rule, public DocumentScoped {
       forEachCheckedToken(text, [&](size_t b0, size_t b1) {
         std::string_view tok = text.substr(b0, b1 - b0);
         auto [q, fresh] = questioned.try_emplace(tok, false);
-        if (fresh) q->second = !vocab.count(vocabularyForm(tok)) && words.Suspect(tok);
+        if (fresh) q->second = !vocab.count(vocabularyForm(tok)) && words.Suspect(tok) && !chapterForm(tok);
         if (!q->second) return;
         // The list is English: another language's words are not misspelt.
         if (!foreign) foreign = notEnglish(text);
@@ -221,6 +249,15 @@ class spellingRule : public Rule, public DocumentScoped {
         continue;
       }
       for (const chapter::Span& s : p.Protected) addTokens(p.Slice(s));
+      // A setting's name or value joined to "=" ("PRAGMA fullfsync=ON")
+      // is a name the chapter establishes, as code is.
+      const std::string_view text = p.Text;
+      for (size_t eq = text.find('='); eq != std::string_view::npos; eq = text.find('=', eq + 1)) {
+        size_t a = eq, b = eq + 1;
+        while (a > 0 && text[a - 1] != ' ') --a;  // the text view has single blanks
+        while (b < text.size() && text[b] != ' ') ++b;
+        addTokens(text.substr(a, b - a));
+      }
       for (const auto& g : acronymDefinitions(p.Text)) {
         addTokens(std::string_view(p.Text).substr(g[1].start, g[1].size()));
       }

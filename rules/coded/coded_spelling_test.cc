@@ -83,6 +83,16 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
       {"words joined to digits",
        {tagged("P", "The library libfoo4j-samples builds for x86-64 and arm64v8-wrod alike.")},
        {}},
+      // The chapter's own words carry their regular forms with them: a
+      // plural, a possessive, a hyphenated word whose other part is
+      // listed; a slip of such a word is still questioned.
+      {"forms of a word set in code elsewhere",
+       {tagged("P", "The frobnicates runs; frobnicate's words, frobnicate-word here."), prot}, {}},
+      {"a slip of a word set in code elsewhere", {tagged("P", "The frobnciate runs."), prot},
+       {"0 [4,14) " + once("frobnciate")}},
+      // A setting joined to "=" is a name the chapter establishes.
+      {"a setting's name", {tagged("P", "PRAGMA frobnicity=ON;"), tagged("P", "Setting frobnicity here.")}, {}},
+      {"a word beside a setting", {tagged("P", "PRAGMA frobnicity=ON; wrod.")}, {"0 [22,26) suggest wrod=>word " + once("wrod")}},
       {"a misspelling beside an identifier",
        {tagged("P", "The library libfoo4j-samples and wrod.")},
        {"0 [33,37) suggest wrod=>word " + once("wrod")}},
