@@ -93,6 +93,19 @@ std::vector<chapter::Span> ShiftSpans(const std::vector<chapter::Span>& spans, i
   return out;
 }
 
+// The marks of a paragraph after the text [start, end) became `replaceLen`
+// code points: ranges move as spans do; a point inside the replaced text
+// stays a point, after the replacement, since a note reference cannot widen.
+std::vector<chapter::Mark> shiftMarks(std::vector<chapter::Mark> marks, int64_t start, int64_t end,
+                                      int64_t replaceLen) {
+  for (chapter::Mark& m : marks) {
+    const bool point = m.At.Start == m.At.End;
+    m.At = ShiftSpans({m.At}, start, end, replaceLen).front();
+    if (point && m.At.Start != m.At.End) m.At = {start + replaceLen, start + replaceLen};
+  }
+  return marks;
+}
+
 chapter::Chapter SimulateEdits(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits) {
   std::unordered_map<int64_t, std::vector<located>> byPid;
   for (const chapter::Edit& e : edits) {
@@ -125,6 +138,7 @@ chapter::Chapter SimulateEdits(const chapter::Chapter& ch, const std::vector<cha
       prot = ShiftSpans(prot, l.span.Start, l.span.End, len);
       code = ShiftSpans(code, l.span.Start, l.span.End, len);
       bold = ShiftSpans(bold, l.span.Start, l.span.End, len);
+      p.Marks = shiftMarks(std::move(p.Marks), l.span.Start, l.span.End, len);
     }
     const int64_t n = static_cast<int64_t>(text.size());
     p.Text = base::utf8::Encode(text);

@@ -56,7 +56,8 @@ std::vector<chapter::Edit> UnresolvedSupersessions(const chapter::Chapter& ch, c
 // the later ones skipped, as the gates do. The protected, code-shaped and
 // bold spans of an edited paragraph move with the text (ShiftSpans), are
 // clipped to the new text, sorted and joined where they touch or overlap,
-// so every span of the copy lies inside its text. Everything else is
+// so every span of the copy lies inside its text; its marks move with the
+// text too, a point staying a point. Everything else is
 // copied unchanged; `ch` is never changed.
 chapter::Chapter SimulateEdits(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits);
 

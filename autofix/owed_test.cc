@@ -120,6 +120,22 @@ TEST(SimulateEdits, ABoldSpanUnderAShorteningEditMovesWithIt) {
   EXPECT_EQ(sim.Paragraphs[0].Bold, (std::vector<Span>{{4, 5}}));
 }
 
+// Left where they were, the marks would stand on other words of the copy,
+// and a gate judging an edit on it would misjudge what the edit strands.
+TEST(SimulateEdits, MarksMoveWithTheTextAndAPointStaysAPoint) {
+  chapter::Chapter ch = chapter::testchapter::Prose({"one two three four"});
+  ch.Paragraphs[0].Marks = {{"footnote", "1", {3, 3}},   // before the edit
+                            {"footnote", "2", {6, 6}},   // inside "two three"
+                            {"comment", "0", {8, 18}},   // over the edit's end
+                            {"bookmark", "b", {14, 18}}};  // after it
+  const chapter::Chapter sim = SimulateEdits(ch, {edit(0, "two three", "2")});
+  ASSERT_EQ(sim.Paragraphs[0].Text, "one 2 four");
+  EXPECT_EQ(sim.Paragraphs[0].Marks, (std::vector<chapter::Mark>{{"footnote", "1", {3, 3}},
+                                                                  {"footnote", "2", {5, 5}},
+                                                                  {"comment", "0", {4, 10}},
+                                                                  {"bookmark", "b", {6, 10}}}));
+}
+
 TEST(UnresolvedSupersessions, AnEditThatKeepsTheDefectOwesTheFix) {
   const chapter::Chapter ch = chapterOf({"The colour of the centre is grey.", "Nothing to see here."});
   const rules::Set& set = builtinSet();
