@@ -477,6 +477,14 @@ std::optional<std::vector<ByteSpan>> Regex::Searcher::FindSubmatch(size_t pos) c
   return m;
 }
 
+bool Regex::Searcher::MatchFrom(size_t pos) const {
+  if (program_ == nullptr || pos > text_.size()) return false;
+  // The program serves the whole text, so it serves any part of it.
+  const std::string_view from = text_.substr(pos);
+  return program_->Match(re2::StringPiece(from.data(), from.size()), 0, from.size(), re2::RE2::UNANCHORED,
+                         nullptr, 0);
+}
+
 std::vector<ByteSpan> Regex::FindAllFlat(std::string_view text, int n) const {
   std::vector<ByteSpan> out;
   if (!c_) return out;

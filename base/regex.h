@@ -151,6 +151,9 @@ class Regex {
    public:
     Searcher(const Regex& re, std::string_view text);
     std::optional<std::vector<ByteSpan>> FindSubmatch(size_t pos) const;
+    // Match of the text from byte `pos` on, read as a text of its own ("^"
+    // and "\b" see nothing before it), as Match(text.substr(pos)) gives.
+    bool MatchFrom(size_t pos) const;
 
    private:
     const Regex* re_;

@@ -296,6 +296,20 @@ TEST(RegexDeferredTest, CutClassesHoldTheSameCharacters) {
 // pattern compiled at once finds: a text beyond the repertoire is searched
 // with the full classes, and the rewriting leaves escapes, literal
 // brackets, POSIX classes, case folding and other classes alone.
+// Matching from a position reads what follows as its own text: "^" holds
+// there, and a word boundary sees nothing before it.
+TEST(RegexTest, SearcherMatchFromStartsATextOfItsOwn) {
+  const std::string text = "foobar baz";
+  const Regex start = Regex::MustCompile("^bar");
+  const Regex boundary = Regex::MustCompile("\\bbar");
+  const Regex::Searcher s(start, text), b(boundary, text);
+  EXPECT_TRUE(s.MatchFrom(3));
+  EXPECT_FALSE(s.MatchFrom(2));
+  EXPECT_TRUE(b.MatchFrom(3));
+  EXPECT_FALSE(b.MatchFrom(text.size() + 1));
+  EXPECT_FALSE(Regex::Searcher(Regex(), text).MatchFrom(0));
+}
+
 TEST(RegexDeferredTest, AgreesWithCompiledBeyondTheRepertoire) {
   const std::vector<std::string> patterns = {
       "([\\p{L}\\p{N}-]*)(([^\\s\\d])—([^—\\s](?:[^—.!?;:]{0,80}[^—\\s])?)—(\\S))",
@@ -348,6 +362,9 @@ TEST(RegexDeferredTest, AgreesWithCompiledBeyondTheRepertoire) {
         for (size_t pos = 0; pos <= text.size() + 1; ++pos) {
           EXPECT_EQ(search.FindSubmatch(pos), full.FindSubmatch(text, pos))
               << pattern << " on " << text << " at " << pos;
+          // And matches the rest of the text from there as a text of its own.
+          const bool rest = pos <= text.size() && full.Match(std::string_view(text).substr(pos));
+          EXPECT_EQ(search.MatchFrom(pos), rest) << pattern << " on " << text << " from " << pos;
         }
       }
       cut = Regex::Deferred(pattern);

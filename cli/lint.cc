@@ -298,6 +298,9 @@ int runLintBody(const IO& io, const lintFlags& f) {
   printNotes(io, rs);
   if (loadedCh->doc) {
     if (auto imported = importedContentNote(*loadedCh->doc, in)) note(io, "%s", *imported);
+    // Nothing after this reads the document, and on a book its parsed
+    // XML is the larger part of the memory a run holds.
+    loadedCh->doc.reset();
   }
   for (const std::string& n : unmatchedRuleNotes("--rule", *f.rule)) note(io, "%s", n);
   if (common.profile == "auto" && form == "text") {

@@ -185,13 +185,34 @@ std::vector<std::vector<size_t>> occurrences(std::u32string_view hay,
     if (added) distinct.push_back(needles[id]);
     alias[id] = it->second;
   }
+  // The automaton holds each needle's first kPrefix code points only, and
+  // a long needle is checked whole where its beginning is found: a
+  // sentence-long anchor would otherwise cost the automaton a node per
+  // code point. Needles that begin alike share their prefix's node.
+  constexpr size_t kPrefix = 32;
+  std::unordered_map<std::u32string_view, size_t> prefixOf;
+  std::vector<std::u32string_view> prefixes;
+  std::vector<std::vector<size_t>> sharing;  // by prefix: the distinct needles
+  for (size_t id = 0; id < distinct.size(); ++id) {
+    if (distinct[id].empty()) continue;
+    auto [it, added] = prefixOf.try_emplace(distinct[id].substr(0, kPrefix), prefixes.size());
+    if (added) {
+      prefixes.push_back(it->first);
+      sharing.emplace_back();
+    }
+    sharing[it->second].push_back(id);
+  }
   std::vector<std::vector<size_t>> found(distinct.size());
   std::vector<size_t> nextFree(distinct.size(), 0);
-  automaton(distinct).run(hay, [&](size_t id, size_t end) {
-    const size_t start = end - distinct[id].size();
-    if (start < nextFree[id]) return;  // overlaps the one taken before
-    found[id].push_back(start);
-    nextFree[id] = end;
+  automaton(prefixes).run(hay, [&](size_t pre, size_t end) {
+    const size_t start = end - prefixes[pre].size();
+    for (size_t id : sharing[pre]) {
+      if (start < nextFree[id]) continue;  // overlaps the one taken before
+      const std::u32string_view n = distinct[id];
+      if (n.size() > prefixes[pre].size() && hay.substr(start, n.size()) != n) continue;
+      found[id].push_back(start);
+      nextFree[id] = start + n.size();
+    }
   });
   for (size_t id = 0; id < needles.size(); ++id) out[id] = found[alias[id]];
   return out;

@@ -32,6 +32,32 @@ TEST(OccurrencesTest, AutomatonAgreesWithScan) {
   }
 }
 
+// Needles longer than the automaton keeps whole, many beginning alike,
+// over a text made of a few repeated blocks so that they occur often and
+// overlap.
+TEST(OccurrencesTest, LongNeedlesAgreeWithScan) {
+  std::mt19937 rng(7);
+  const std::u32string alphabet = U"ab ";
+  auto random = [&](size_t n) {
+    std::u32string s;
+    for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 100; ++round) {
+    const std::vector<std::u32string> blocks = {random(40), random(40), random(5)};
+    std::u32string hay;
+    for (int k = rng() % 60; k >= 0; --k) hay += blocks[rng() % blocks.size()];
+    std::vector<std::u32string> owned;
+    for (int k = rng() % 12; k >= 0; --k) {
+      const size_t at = rng() % hay.size(), len = 20 + rng() % 90;
+      owned.push_back(hay.substr(at, len));
+      owned.push_back(owned.back() + U"b");  // the same beginning, longer
+    }
+    std::vector<std::u32string_view> needles(owned.begin(), owned.end());
+    ASSERT_EQ(occurrences(hay, needles, true), occurrences(hay, needles, false)) << round;
+  }
+}
+
 TEST(OccurrencesTest, CountsWithoutOverlap) {
   const std::vector<std::u32string_view> needles = {U"aa", U"aba", U"", U"x"};
   const std::vector<std::vector<size_t>> want = {{0, 2}, {3}, {}, {}};  // "aa" at 0 and 2, not 1

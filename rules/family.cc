@@ -1,5 +1,6 @@
 #include "rules/internal/family.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,6 +88,23 @@ void suggestWhereFamiliesStayMixed(const chapter::Chapter& ch, const std::vector
     f.members.push_back(d);
   }
   if (families.empty()) return;
+  // Each paragraph's fixed spans by start, with the furthest end reached
+  // so far: a token is covered when a span that starts before its end
+  // reaches past its start, found by one search rather than a look at
+  // every fix of a long paragraph.
+  struct coverage {
+    std::vector<int64_t> starts, reach;
+  };
+  std::unordered_map<int64_t, coverage> cover;
+  for (auto& [pid, spans] : fixed) {
+    std::sort(spans.begin(), spans.end(),
+              [](const chapter::Span& a, const chapter::Span& b) { return a.Start < b.Start; });
+    coverage& c = cover[pid];
+    for (const chapter::Span& sp : spans) {
+      c.starts.push_back(sp.Start);
+      c.reach.push_back(c.reach.empty() ? sp.End : std::max(c.reach.back(), sp.End));
+    }
+  }
   size_t open = families.size();
   std::u32string rs;
   std::vector<size_t> byteOf;
@@ -104,7 +122,7 @@ void suggestWhereFamiliesStayMixed(const chapter::Chapter& ch, const std::vector
     }
     byteOf.push_back(text.size());
     std::optional<offsetSet> starts, quoted;
-    const auto fixedHere = fixed.find(p.Pid);
+    const auto fixedHere = cover.find(p.Pid);
     const bool forcedCase = chapter::IsHeading(p.Tag) || p.Tag == "CAPTION";
     for (size_t s = 0; s < rs.size() && open > 0;) {
       if (!uc::IsLetter(rs[s])) {
@@ -129,8 +147,11 @@ void suggestWhereFamiliesStayMixed(const chapter::Chapter& ch, const std::vector
         family& f = it->second;
         if (f.caseOnly && cut > 0) continue;
         bool covered = false;
-        if (fixedHere != fixed.end()) {
-          for (const chapter::Span& c : fixedHere->second) covered = covered || c.Overlaps(span);
+        if (fixedHere != cover.end()) {
+          const coverage& c = fixedHere->second;
+          const size_t before = static_cast<size_t>(std::lower_bound(c.starts.begin(), c.starts.end(), span.End) -
+                                                    c.starts.begin());
+          covered = before > 0 && c.reach[before - 1] > span.Start;
         }
         for (const chapter::Span& c : p.Protected) covered = covered || c.Overlaps(span);
         if (covered) continue;

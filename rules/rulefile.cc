@@ -216,12 +216,13 @@ base::Result<excluder> compileExcludes(const ruleFile& f) {
   return ex;
 }
 
-bool evidence::proven(std::string_view text, size_t at) const {
-  if (patterns_.empty()) return true;
-  if (at > text.size()) return false;
-  std::string_view from = text.substr(at);
-  for (const base::Regex& re : patterns_) {
-    if (re.Match(from)) return true;
+bool evidenceScan::proven(size_t at) {
+  if (ev_.patterns_.empty()) return true;
+  if (at > text_.size()) return false;
+  searchers_.resize(ev_.patterns_.size());
+  for (size_t i = 0; i < searchers_.size(); ++i) {
+    if (!searchers_[i]) searchers_[i].emplace(ev_.patterns_[i], text_);
+    if (searchers_[i]->MatchFrom(at)) return true;
   }
   return false;
 }
@@ -245,8 +246,8 @@ base::Result<evidence> compileEvidence(const ruleFile& f, const std::vector<std:
   return ev;
 }
 
-void requireEvidence(const evidence& ev, std::string_view text, size_t at, Diagnostic& d) {
-  if (!d.Fix || ev.proven(text, at)) return;
+void requireEvidence(evidenceScan& ev, size_t at, Diagnostic& d) {
+  if (!d.Fix || ev.proven(at)) return;
   d.Suggest = std::move(d.Fix);
   d.Fix.reset();
 }

@@ -332,6 +332,9 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
     total += kept;
     perRule.push_back(std::move(found));
   }
+  // What the rules freed goes back before the findings' one vector is
+  // taken, so it does not stand on top of their leavings.
+  if (total * sizeof(Diagnostic) >= (8u << 20)) releaseFreedMemory();
   std::vector<Diagnostic> all;
   all.reserve(total);
   size_t freed = 0;

@@ -1,6 +1,7 @@
 #include "rules/internal/shared.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "base/unicode.h"
@@ -433,9 +434,21 @@ struct wordCounts {
 // The function words of `text`. A word counts written in lower case or
 // with only its first letter capitalized.
 wordCounts countWords(std::string_view text) {
-  const auto& english = englishWords();
-  const auto& foreign = foreignWords();
-  const auto& shared = sharedWords();
+  // The three lists as one table, so that a word costs one look-up.
+  enum : uint8_t { kEnglish = 1, kShared = 2, kForeign = 4 };
+  static const std::unordered_map<std::string_view, uint8_t> lists = [] {
+    std::unordered_map<std::string_view, uint8_t> m;
+    for (std::string_view w : englishWords()) m[w] |= kEnglish;
+    for (std::string_view w : sharedWords()) m[w] |= kShared;
+    for (std::string_view w : foreignWords()) m[w] |= kForeign;
+    return m;
+  }();
+  static const size_t longest = [] {
+    size_t m = 0;
+    for (std::string_view w : englishWords()) m = std::max(m, w.size());
+    for (std::string_view w : foreignWords()) m = std::max(m, w.size());
+    return m;
+  }();
   wordCounts n;
   size_t start = 0;
   bool inWord = false, innerUpper = false;
@@ -444,29 +457,64 @@ wordCounts countWords(std::string_view text) {
     inWord = false;
     // Only the first letter may be a capital: "Die" and "die", not "DIE".
     if (innerUpper) return;
-    const std::string word = base::unicode::ToLower(text.substr(start, end - start));
-    if (english.count(word)) {
+    const std::string_view raw = text.substr(start, end - start);
+    // Most words are ASCII: lowered in place, and one longer than every
+    // listed word is none of them. Any other word takes full lowering,
+    // which can shorten it.
+    char buf[32];
+    std::string lowered;
+    std::string_view word;
+    bool inPlace = raw.size() <= sizeof buf;
+    for (char c : raw) inPlace = inPlace && static_cast<unsigned char>(c) < 0x80;
+    if (inPlace) {
+      if (raw.size() > longest) return;
+      for (size_t k = 0; k < raw.size(); ++k) {
+        const char c = raw[k];
+        buf[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      }
+      word = std::string_view(buf, raw.size());
+    } else {
+      lowered = base::unicode::ToLower(raw);
+      word = lowered;
+    }
+    const auto it = lists.find(word);
+    if (it == lists.end()) return;
+    if (it->second & kEnglish) {
       ++n.english;
-      if (!shared.count(word)) ++n.plain;
-    } else if (foreign.count(word)) {
+      if (!(it->second & kShared)) ++n.plain;
+    } else if (it->second & kForeign) {
       ++n.foreign;
     }
   };
   for (size_t i = 0; i < text.size();) {
-    const base::utf8::Decoded d = decodeAt(text, i);
+    // ASCII, most of any text, is told apart without decoding.
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    char32_t rune = c;
+    bool letter = false, upper = false;
+    size_t size = 1;
+    if (c < 0x80) {
+      upper = c >= 'A' && c <= 'Z';
+      letter = upper || (c >= 'a' && c <= 'z');
+    } else {
+      const base::utf8::Decoded d = decodeAt(text, i);
+      rune = d.rune;
+      letter = base::unicode::IsLetter(rune);
+      upper = letter && base::unicode::IsUpper(rune);
+      size = d.size > 0 ? static_cast<size_t>(d.size) : 1;
+    }
     // An apostrophe inside a word keeps "it's" whole.
-    if (base::unicode::IsLetter(d.rune) || (inWord && (d.rune == U'\'' || d.rune == U'\u2019'))) {
+    if (letter || (inWord && (rune == U'\'' || rune == U'\u2019'))) {
       if (!inWord) {
         inWord = true;
         innerUpper = false;
         start = i;
-      } else if (base::unicode::IsUpper(d.rune)) {
+      } else if (upper) {
         innerUpper = true;
       }
     } else {
       count(i);
     }
-    i += d.size > 0 ? static_cast<size_t>(d.size) : 1;
+    i += size;
   }
   count(text.size());
   return n;

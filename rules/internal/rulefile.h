@@ -159,13 +159,28 @@ base::Result<excluder> compileExcludes(const ruleFile& f);
 class evidence {
  public:
   evidence() = default;
-  // True when no pattern is named, or one matches `text` at `at`.
-  bool proven(std::string_view text, size_t at) const;
   bool empty() const { return patterns_.empty(); }
 
  private:
   friend base::Result<evidence> compileEvidence(const ruleFile& f, const std::vector<std::string>& entries);
+  friend class evidenceScan;
   std::vector<base::Regex> patterns_;  // each anchored at its start
+};
+
+// The evidence over one text, for the findings of one check of it: each
+// pattern's program is chosen for the text once, on the first finding
+// that asks, so that findings of a long paragraph do not each read the
+// rest of it. `ev` and `text` must outlive the scan.
+class evidenceScan {
+ public:
+  evidenceScan(const evidence& ev, std::string_view text) : ev_(ev), text_(text) {}
+  // True when no pattern is named, or one matches the text at `at`.
+  bool proven(size_t at);
+
+ private:
+  const evidence& ev_;
+  std::string_view text_;
+  std::vector<std::optional<base::Regex::Searcher>> searchers_;  // by pattern, made on first use
 };
 
 // The compiled `entries` (the rule's or one rewrite's "evidence"): each
@@ -173,9 +188,9 @@ class evidence {
 // unchanged, then kept anchored.
 base::Result<evidence> compileEvidence(const ruleFile& f, const std::vector<std::string>& entries);
 
-// Turns `d`'s fix into its suggestion when `ev` does not prove it at byte
-// `at` of `text` (the match's start).
-void requireEvidence(const evidence& ev, std::string_view text, size_t at, Diagnostic& d);
+// Turns `d`'s fix into its suggestion when the evidence does not prove it
+// at byte `at` of the scan's text (the match's start).
+void requireEvidence(evidenceScan& ev, size_t at, Diagnostic& d);
 
 // validate(), then the kind's constructor by the exact text of "type"
 // ("regex", "rewrite", "existence", "conditional", "consistency",

@@ -116,6 +116,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
     any.candidates(p.Text, maybe);
     if (maybe.empty()) return out;
     nameOrQuoteTest leave(p.Text, ignoreCase);
+    evidenceScan proof(ev, p.Text);
     for (size_t i : maybe) {
       const variant& v = variants[i];
       forEachGroup(p.Text, v.re, 0, [&](const groupHit& h) {
@@ -124,7 +125,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
         d.Span = h.span;
         d.Message = base::Sprintf("%s Use %q, not %q.", message, v.preferred, h.text);
         if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, v.preferred)};
-        requireEvidence(ev, p.Text, h.groups[0].start, d);
+        requireEvidence(proof, h.groups[0].start, d);
         out.push_back(std::move(d));
       });
     }

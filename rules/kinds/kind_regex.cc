@@ -55,6 +55,7 @@ std::string_view foundWords(std::string_view text, std::string_view found) {
 void checkEntry(const regexEntry& e, const excluder& ex, const std::string& message,
                 std::string_view text, bool autofix, quotedWords& quoted,
                 std::vector<Diagnostic>& out) {
+  evidenceScan ev(e.ev, text);
   forEachGroup(text, e.re, e.group, [&](const groupHit& h) {
     const base::ByteSpan& whole = h.groups[0];
     if (ex.excluded(text.substr(whole.start, whole.size()))) return;
@@ -68,7 +69,7 @@ void checkEntry(const regexEntry& e, const excluder& ex, const std::string& mess
     // finding stands without a fix ("$1" for a form a person rewords).
     if (d.Fix && d.Fix->Replace == d.Fix->Find) d.Fix.reset();
     if (autofix && d.Fix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
-    requireEvidence(e.ev, text, whole.start, d);
+    requireEvidence(ev, whole.start, d);
     out.push_back(std::move(d));
   }, /*allGroups=*/e.tmpl.find('$') != std::string::npos);
 }

@@ -49,6 +49,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
     any.candidates(p.Text, maybe);
     if (maybe.empty()) return out;
     quotedWords quoted(p.Text);
+    evidenceScan proof(ev, p.Text);
     for (size_t i : maybe) {
       const swapPair& sp = pairs[i];
       forEachGroup(p.Text, sp.re, 0, [&](const groupHit& h) {
@@ -60,7 +61,7 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
         if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, sp.preferred)};
         // A mechanical fix leaves the words of a quotation alone.
         if (autofix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
-        requireEvidence(ev, p.Text, h.groups[0].start, d);
+        requireEvidence(proof, h.groups[0].start, d);
         out.push_back(std::move(d));
       });
     }
