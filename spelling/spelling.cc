@@ -201,6 +201,13 @@ bool functionWord(std::u32string_view w) {
   return false;
 }
 
+// Combining forms that English joins to any word to coin one, set off by
+// a hyphen when the join is new ("do-ocracy", "emoji-esque"): a typist's
+// slip makes neither the hyphen nor the ending.
+constexpr std::u32string_view kCombiningForms[] = {
+    U"ocracy", U"ology", U"ologist", U"esque", U"ism", U"phobia", U"phile",
+};
+
 // What is left after a prefix must be a word in its own right, long
 // enough that a slip rarely makes one ("untill" is no "un" and "till").
 constexpr size_t kShortestPrefixedWord = 5;
@@ -238,6 +245,12 @@ bool WordList::variantKnown(const std::u32string& w) const {
       if (r != U'-') closed.push_back(r);
     }
     if (knownForm(closed, false)) return true;
+    // A listed word and a combining form ("do-ocracy").
+    const size_t h = w.rfind(U'-');
+    const std::u32string_view tail = std::u32string_view(w).substr(h + 1);
+    for (std::u32string_view f : kCombiningForms) {
+      if (tail == f && h > 0 && knownForm(w.substr(0, h), false)) return true;
+    }
   }
   if (britishKnown(w)) return true;
   for (std::u32string_view p : kPrefixes) {

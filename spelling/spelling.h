@@ -19,7 +19,7 @@
 // (plurals, -ed, -ing, -ly, -er, -est, -ness, -ment, -able, -ish); or a
 // listed word written another way English allows: closed where it is
 // hyphenated ("co-optation"), after a prefix ("subqueries", "unvacuumed"),
-// or in its British spelling ("humour", "connexion"). An
+// with a combining form after a hyphen ("do-ocracy"), or in its British spelling ("humour", "connexion"). An
 // inflection the list spells another way, with the consonant doubled or
 // single, a silent "e" kept or dropped, a "y" kept where it turns to "i"
 // ("copyed", "happyer") or an "s" where the plural takes "es" ("boxs"), is
@@ -83,7 +83,8 @@ class WordList {
   // does not spell another way ("occuring" is not known when the list holds
   // "occurring"; "stopped" and "labeled" are, over "stop" and "label");
   // failing those, closed where it is hyphenated, as a listed word after a
-  // prefix that leaves five code points or more, or as the British
+  // prefix that leaves five code points or more, as a known word with a
+  // combining form after a hyphen ("do-ocracy"), or as the British
   // spelling ("our" for "or", "xion" for "ction") of a listed word.
   bool Known(std::string_view word) const;
 

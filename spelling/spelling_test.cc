@@ -285,16 +285,17 @@ TEST(WordListTest, BuiltinKnowsOrdinaryEnglish) {
 // a prefix, closed where it is hyphenated, in its British spelling, or a
 // hyphenated word whose part is a possessive. A slip of such a word, and a
 // word that only seems to hold a prefix but is one slip from a listed word,
-// are still questioned.
+// are still questioned. A listed word with a combining form after a hyphen
+// is a coinage ("do-ocracy"); a slip in either part is not.
 TEST(WordListTest, BuiltinKnowsPrefixesBritishSpellingsAndClosedForms) {
   for (const char* w : {"subqueries", "unvacuumed", "predepends", "autovacuuming", "multiversion", "humour",
                         "humours", "good-humoured", "neighbourhood", "endeavouring", "connexions", "co-optation",
-                        "meta-package's"}) {
+                        "meta-package's", "do-ocracy", "emoji-esque", "vim-ism"}) {
     EXPECT_FALSE(Suspect(w)) << w;
   }
   for (const char* w : {"subqeuries", "unvacumed", "neighbourhod", "humuor", "connexoins", "co-optaiton",
                         "comands", "corection", "retainned", "recoved", "refered", "prefered", "submited",
-                        "comeing", "untill", "misssing"}) {
+                        "comeing", "untill", "misssing", "do-ocrasy", "emoij-esque", "ocracy", "doocracy"}) {
     EXPECT_TRUE(Suspect(w)) << w;
   }
 }

@@ -251,6 +251,7 @@ TEST(RuleFiles, EachKindHasItsKeys) {
       ASSERT_NE(either, nullptr);
       EXPECT_FALSE(either->items.empty());
       for (const Node& g : either->items) EXPECT_GE(g.items.size(), 2u) << "line " << g.line;
+      if (d.Find("mode")) EXPECT_EQ(Str(d, "mode"), "code-terms");
     } else if (type == "conditional") {
       EXPECT_FALSE(Str(d, "first").empty());
       EXPECT_FALSE(Str(d, "then").empty());

@@ -5,8 +5,9 @@
 // first place, with the count and paragraphs of the rest; advice, no fix,
 // and a suggestion where the list holds a word the writer likely meant: an
 // inflection the list spells another way ("occuring", "occurring") or a
-// word a typist's slip or two away ("recieve", "receive"). Paragraphs in another language and words
-// glued to digits (identifiers such as "x86-64") are not checked.
+// word a typist's slip or two away ("recieve", "receive"). Paragraphs in another language, words
+// glued to digits (identifiers such as "x86-64") and the cells of a table
+// of names are not checked.
 #include "rules/coded/coded_spelling.h"
 
 #include <memory>
@@ -106,6 +107,51 @@ std::string vocabularyForm(std::string_view tok) {
   return base::utf8::Encode(lowerRunes(std::u32string_view(r).substr(a, b - a)));
 }
 
+// A cell that holds one word and nothing else, or one word and another in
+// brackets ("ssmtp (smtps)"): a label or a name, not running prose.
+bool loneWordCell(std::string_view text) {
+  text = base::unicode::TrimSpace(text);
+  const size_t sp = text.find(' ');
+  const std::string_view word = text.substr(0, sp);
+  if (word.empty() || word.find_first_of("()") != std::string_view::npos) return false;
+  bool letter = false;
+  forEachToken(word, [&](size_t, size_t) { letter = true; });
+  if (!letter) return false;
+  if (sp == std::string_view::npos) return true;
+  const std::string_view rest = text.substr(sp + 1);
+  return rest.size() > 2 && rest.front() == '(' && rest.back() == ')' &&
+         rest.find_first_of(" ()", 1) == rest.size() - 1;
+}
+
+// The pids of the cells of a table of names: a lone-word cell with another
+// lone-word cell in its row or its column (the header row "package |
+// popcon | size", the column "https | ssmtp (smtps) | ftps"). A table is a
+// run of paragraphs in cells.
+std::unordered_set<int64_t> nameCells(const chapter::Chapter& ch) {
+  std::unordered_set<int64_t> out;
+  const std::vector<chapter::Paragraph>& ps = ch.Paragraphs;
+  for (size_t i = 0; i < ps.size();) {
+    if (!ps[i].InTable()) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < ps.size() && ps[j].InTable()) ++j;
+    std::unordered_map<int64_t, int> rows, cols;
+    for (size_t k = i; k < j; ++k) {
+      if (!loneWordCell(ps[k].Text)) continue;
+      ++rows[ps[k].Cell->Row];
+      ++cols[ps[k].Cell->Col];
+    }
+    for (size_t k = i; k < j; ++k) {
+      if (!loneWordCell(ps[k].Text)) continue;
+      if (rows[ps[k].Cell->Row] > 1 || cols[ps[k].Cell->Col] > 1) out.insert(ps[k].Pid);
+    }
+    i = j;
+  }
+  return out;
+}
+
 std::string paragraphList(const std::vector<int64_t>& pids) {
   std::string s = "paragraphs ";
   for (size_t i = 0; i < pids.size() && i < 8; ++i) {
@@ -132,10 +178,12 @@ class spellingRule : public Rule, public DocumentScoped {
         "A word is questioned when it has the shape of an ordinary lower-case English word and neither "
         "the built-in word list nor the chapter itself accounts for it. The list covers regular "
         "inflections, possessives, hyphenated words whose parts it knows or that it writes closed, a "
-        "listed word after a prefix (sub-, un-, re-, non- and the like) and the British spelling of a "
+        "listed word after a prefix (sub-, un-, re-, non- and the like), a listed word with a combining "
+        "form after a hyphen (do-ocracy) and the British spelling of a "
         "listed word (humour, connexion); the chapter accounts for "
-        "the words it sets in code and the words of its acronym expansions, so the names of tools and "
-        "components are not questioned. An inflection that the list spells another way, with the "
+        "the words it sets in code, the words of its acronym expansions and the lone words of its tables "
+        "of names (a cell holding one word, or one word and another in brackets, beside another such cell "
+        "in its row or column), so the names of tools and components are not questioned. An inflection that the list spells another way, with the "
         "consonant doubled or single, a silent e kept or dropped, a y kept where it turns to i, or an s "
         "where the plural takes es (occuring for occurring, writeing for writing, copyed for copied, "
         "boxs for boxes), is questioned with the listed spelling as its suggestion, and so is a word "
@@ -157,6 +205,7 @@ class spellingRule : public Rule, public DocumentScoped {
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
     const spelling::WordList& words = words_ ? *words_ : spelling::WordList::Builtin();
     const std::unordered_set<std::string> vocab = documentVocabulary(ch);
+    const std::unordered_set<int64_t> names = nameCells(ch);
     // The chapter's words as a list of their own, so that their plurals,
     // possessives and other regular forms are established with them
     // ("multixacts" where the chapter sets multixact in code).
@@ -191,7 +240,7 @@ class spellingRule : public Rule, public DocumentScoped {
     std::vector<Diagnostic> out;
     std::string key;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
-      if (!p.Editable || p.Text.empty()) continue;
+      if (!p.Editable || p.Text.empty() || names.count(p.Pid)) continue;
       std::string_view text = p.Text;
       std::optional<paraRunes> pr;
       std::optional<protectedCursor> prot;

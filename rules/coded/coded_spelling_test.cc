@@ -100,6 +100,41 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
   for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
 }
 
+P cell(std::string text, int64_t row, int64_t col) {
+  P p = tagged("P", std::move(text));
+  p.cell = chapter::Cell{row, col, row == 0};
+  return p;
+}
+
+// A lone word in a cell of a table of names or labels (a header row
+// "package | popcon | size", a column "https | ssmtp (smtps)") is a name;
+// a lone word without such neighbours, and prose in a cell, are checked.
+TEST(SpellingRuleTest, TablesOfNames) {
+  struct row {
+    const char* name;
+    std::vector<P> paras;
+    std::vector<std::string> want;
+  };
+  const row rows[] = {
+      {"a header row of lone words",
+       {cell("library", 0, 0), cell("frobcon", 0, 1), cell("word", 0, 2), cell("The wrod here.", 1, 0),
+        cell("V:1, I:2", 1, 1), cell("10", 1, 2)},
+       {"3 [4,8) suggest wrod=>word " + once("wrod")}},
+      {"a column of names, one with a bracketed name",
+       {cell("here", 0, 0), cell("80", 0, 1), cell("frobtp (frobtps)", 1, 0), cell("465", 1, 1)},
+       {}},
+      {"a lone word with no lone word in its row or column",
+       {cell("frobcon", 0, 0), cell("V:1, I:2", 0, 1), cell("12", 1, 0), cell("The library runs.", 1, 1)},
+       {"0 [0,7) " + once("frobcon")}},
+      {"tables apart: a lone word in each is alone in its own",
+       {cell("frobcon", 0, 0), cell("12", 0, 1), tagged("P", "Between."), cell("word", 0, 0), cell("13", 0, 1)},
+       {"0 [0,7) " + once("frobcon")}},
+      {"two words are no lone word", {cell("frobcon here", 0, 0), cell("word", 0, 1)},
+       {"0 [0,7) " + once("frobcon")}},
+  };
+  for (const row& r : rows) EXPECT_EQ(described(r.paras), r.want) << r.name;
+}
+
 TEST(SpellingRuleTest, OneFindingPerWord) {
   std::vector<P> ps = {tagged("P", "x"), tagged("P", "x"), tagged("P", "x"), tagged("P", "x"),
                        tagged("P", "The wrod and Wrod here."), tagged("P", "x"), tagged("P", "x"),

@@ -5,13 +5,16 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/format.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/chapter.h"
 #include "rules/internal/kinds.h"
+#include "rules/internal/learned.h"
 #include "rules/internal/shared.h"
 
 namespace rules {
@@ -77,10 +80,100 @@ class nameOrQuoteTest {
   offsetSet quoted_;
 };
 
+// The name parts of the chapter's code: its code and uneditable
+// paragraphs, its protected and code-shaped text, each split at white
+// space into names, and each name of two parts or more
+// ("<PackageName>Config.cmake", "foo-config") split into its parts between
+// punctuation and at case boundaries, lower-cased. A short form the
+// chapter's code builds its names on is the tool's own term.
+std::unordered_set<std::string> codeNameParts(const chapter::Chapter& ch) {
+  std::unordered_set<std::string> out;
+  auto addNames = [&](std::string_view text) {
+    const std::u32string r = base::utf8::Decode(text);
+    size_t i = 0;
+    while (i < r.size()) {
+      while (i < r.size() && base::unicode::IsSpace(r[i])) ++i;
+      size_t j = i;
+      while (j < r.size() && !base::unicode::IsSpace(r[j])) ++j;
+      std::vector<std::u32string> parts;
+      std::u32string part;
+      for (size_t k = i; k < j; ++k) {
+        const char32_t c = r[k];
+        if (!base::unicode::IsLetter(c) && !base::unicode::IsDigit(c)) {
+          if (!part.empty()) parts.push_back(std::move(part));
+          part.clear();
+          continue;
+        }
+        // "PackageName" breaks before "N", "XMLParser" before "P".
+        const bool boundary = !part.empty() && base::unicode::IsUpper(c) &&
+                              (base::unicode::IsLower(part.back()) ||
+                               (k + 1 < j && base::unicode::IsLower(r[k + 1]) && base::unicode::IsUpper(part.back())));
+        if (boundary) {
+          parts.push_back(std::move(part));
+          part.clear();
+        }
+        part.push_back(c);
+      }
+      if (!part.empty()) parts.push_back(std::move(part));
+      if (parts.size() >= 2) {
+        for (const std::u32string& p : parts) out.insert(base::utf8::Encode(lowerRunes(p)));
+      }
+      i = j;
+    }
+  };
+  for (const chapter::Paragraph& p : ch.Paragraphs) {
+    if (p.Text.empty()) continue;
+    if (!p.Editable || p.Tag == "CODE") {
+      addNames(p.Text);
+      continue;
+    }
+    for (const chapter::Span& s : p.Protected) addNames(p.Slice(s));
+    for (const chapter::Span& s : p.CodeShaped) addNames(p.Slice(s));
+  }
+  return out;
+}
+
+// Mode "code-terms": the paragraph rule, less the variants that the
+// chapter's own code uses as a part of its names ("config" where the
+// chapter's files are named "<PackageName>Config.cmake"). A chapter whose
+// code never uses a variant gets it reported as in the plain mode.
+class codeTermsRule : public Rule {
+ public:
+  codeTermsRule(std::unique_ptr<Rule> inner, std::vector<std::string> variants)
+      : inner_(std::move(inner)), variants_(std::move(variants)) {}
+
+  std::string ID() const override { return inner_->ID(); }
+  rules::Meta Meta() const override { return inner_->Meta(); }
+
+  std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
+    std::vector<Diagnostic> found = inner_->Check(ch);
+    if (found.empty()) return found;
+    const std::unordered_set<std::string> names = codeNameParts(ch);
+    bool any = false;
+    for (const std::string& v : variants_) any = any || names.count(v);
+    if (!any) return found;
+    std::vector<Diagnostic> out;
+    for (Diagnostic& d : found) {
+      const chapter::Paragraph* p = ch.Para(d.Pid);
+      const std::u32string text = p ? lowerRunes(base::utf8::Decode(p->Slice(d.Span))) : std::u32string();
+      if (!names.count(base::utf8::Encode(text))) out.push_back(std::move(d));
+    }
+    return out;
+  }
+
+ private:
+  std::unique_ptr<Rule> inner_;
+  std::vector<std::string> variants_;  // lower-cased
+};
+
 }  // namespace
 
 base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
   if (f.Either.empty()) return base::Errorf("rule %s: consistency needs an either list", f.ID);
+  if (!f.Mode.empty() && f.Mode != "code-terms") {
+    return base::Errorf("rule %s: consistency mode must be empty or code-terms", f.ID);
+  }
+  std::vector<std::string> lowered;
   std::vector<variant> variants;
   std::vector<base::Regex> all;
   std::vector<literalHint> hints;
@@ -93,6 +186,7 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
       base::Result<base::Regex> re = compile(f.ID, withCase(f.IgnoreCase, wordPattern(group[i])));
       if (!re.ok()) return re.error();
       all.push_back(*re);
+      lowered.push_back(base::utf8::Encode(lowerRunes(base::utf8::Decode(group[i]))));
       hints.push_back(literalHint::forEntry(group[i], f.IgnoreCase));
       variants.push_back({std::move(re).value(), group[0]});
     }
@@ -131,7 +225,9 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
     }
     return out;
   };
-  return std::unique_ptr<Rule>(std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate)));
+  auto rule = std::make_unique<paragraphRule>(meta(f), std::move(check), std::move(select), std::move(gate));
+  if (f.Mode.empty()) return std::unique_ptr<Rule>(std::move(rule));
+  return std::unique_ptr<Rule>(std::make_unique<codeTermsRule>(std::move(rule), std::move(lowered)));
 }
 
 }  // namespace rules

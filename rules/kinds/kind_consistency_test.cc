@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/format.h"
+#include "base/utf8.h"
 #include "chapter/chapter.h"
 #include "rules/internal/kindtest.h"
 #include "rules/rule.h"
@@ -65,6 +67,48 @@ TEST(Consistency, ReportsEveryVariantNamingThePreferredTerm) {
   }
 }
 
+// Mode "code-terms": a short form the chapter's code uses as a part of its
+// names is the chapter's own term; without such a name it is reported.
+TEST(Consistency, CodeTermsLeavesTheShortFormTheChapterCodeNamesAreBuiltOn) {
+  const std::string body = "mode: code-terms\nignorecase: true\neither: [[configuration, config], [directory, dir]]\n";
+  base::Result<std::unique_ptr<rules::Rule>> r = kKind.build(body);
+  ASSERT_TRUE(r.ok()) << r.error().message();
+  auto run = [&](const std::string& codeText, bool codeParagraph) {
+    chapter::Chapter ch;
+    chapter::Paragraph prose;
+    prose.Pid = 1;
+    prose.Tag = "P";
+    prose.Editable = true;
+    prose.Text = "The config file sits in the dir you chose.";
+    chapter::Paragraph code;
+    code.Pid = 2;
+    code.Tag = codeParagraph ? "CODE" : "P";
+    code.Editable = !codeParagraph;
+    code.Text = codeText;
+    if (!codeParagraph) code.Protected.push_back({0, int64_t(base::utf8::Count(codeText))});
+    ch.Paragraphs = {prose, code};
+    std::vector<std::string> got;
+    // The code paragraph's own findings are the run's to drop (scope).
+    for (const rules::Diagnostic& d : (*r)->Check(ch)) {
+      if (d.Pid == 1) got.push_back(base::Sprintf("%d %s", d.Pid, d.Message));
+    }
+    return got;
+  };
+  const std::string config = R"(1 House style. Use "configuration", not "config".)";
+  const std::string dir = R"(1 House style. Use "directory", not "dir".)";
+  const std::vector<std::tuple<std::string, std::string, bool, std::vector<std::string>>> cases = {
+      {"a case boundary and a dot delimit the part", "<PackageName>Config.cmake", false, {dir}},
+      {"a hyphen delimits the part, in a code paragraph", "find foo-config.cmake", true, {dir}},
+      {"an underscore and a slash", "lib_dir/foo", true, {config}},
+      {"code that never uses the short form", "find_package(Foo REQUIRED)", true, {config, dir}},
+      {"a longer word holding it is no part", "Reconfigure.cmake", false, {config, dir}},
+      {"a bare word in code is no name of parts", "config", true, {config, dir}},
+  };
+  for (const auto& [name, codeText, codeParagraph, want] : cases) {
+    EXPECT_EQ(run(codeText, codeParagraph), want) << name;
+  }
+}
+
 TEST(Consistency, ConstructionErrors) {
   const std::string id = "rule tovrel.test.consistency: ";
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -76,6 +120,7 @@ TEST(Consistency, ConstructionErrors) {
       // before a later group's size.
       {"either: [[a, '(b'], [c]]\n",
        id + "bad pattern \"(b\": error parsing regexp: missing ): \"(b\""},
+      {"mode: Code-terms\neither: [[a, b]]\n", id + "consistency mode must be empty or code-terms"},
   };
   for (const auto& [body, want] : cases) {
     base::Result<std::unique_ptr<rules::Rule>> r = kKind.build(body);
