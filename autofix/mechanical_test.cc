@@ -153,6 +153,10 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       {"tovrel.voice.first-person", "I.e., we point it at the server.", {"we=>"}},
       {"tovrel.voice.first-person", "Now we can run it, and we'll see.", {"we can=>you can", "we'll=>you will"}},
       {"tovrel.voice.first-person", "Let's build it.", {"Let's=>You can"}},
+      // The suggestion keeps the case it replaces: a sentence that opened
+      // on "We" opens on "You", and "let's" inside one takes "you".
+      {"tovrel.voice.first-person", "We will now run it. We'll see.", {"We will=>You will", "We'll=>You will"}},
+      {"tovrel.voice.first-person", "So let's build it.", {"let's=>you can"}},
       {"tovrel.voice.first-person", "I think that our sample fits. In our setup it runs.", {"I=>", "our=>", "our=>"}},
       {"tovrel.voice.pov-mix", "I.e., we point it at the server.", {}},
       {"tovrel.caps.hyphenated-compound", "Non-English speakers read it.", {}},

@@ -50,6 +50,8 @@ const std::set<std::string> kEnforcedKinds = {
     "protected",
     // Note references, comment anchors and bookmarks keeping their words.
     "note-mark",
+    // Words the spelling check questions, brought in by the edit.
+    "non-word",
 };
 
 const char kSet[] = "testdata/labelled.tsv";

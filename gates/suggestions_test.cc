@@ -43,7 +43,7 @@ const std::set<std::string> kEnforcedChecks = {
     "undeclared_deletion", "artifact_parens",     "artifact_dots",       "bullet_artifact",
     "reversed_insertion",  "and_removed",         "markdown_introduced", "control_chars",
     "comment_on_deletion", "negation_drift",      "misspelling_introduced", "punctuation_dropped",
-    "undeclared_recast",   "mark_stranded",       "quote_churn",
+    "undeclared_recast",   "mark_stranded",       "quote_churn",         "case_mismatch_start",
 };
 
 // The occurrence an edit list names for the text at code point `start` of

@@ -431,6 +431,13 @@ WordList::derivation WordList::derive(const std::u32string& w) const {
   for (std::u32string_view end : {U"ly", U"er", U"est", U"ness", U"ment", U"able", U"ish"}) {
     if (!endsWith(v, end)) continue;
     const size_t m = n - end.size();
+    // A verb in "ate" names its doer in "ator" where the list has that
+    // noun ("allocator", "creator"): "allocater" is a slip for it, not a
+    // derivation ("updater", with no "updator", stays known).
+    if (end == U"er" && endsWith(v, U"ater") && listed(first(m) + U"or")) {
+      if (out.standard.empty()) out.standard = first(m) + U"or";
+      continue;
+    }
     if (derives({stem(m), stem(m) + U"e"}, end, end != U"ly" || adverbStem(v.substr(0, m)))) return out;
   }
   return out;

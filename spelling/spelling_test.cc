@@ -403,7 +403,7 @@ TEST(WordListTest, RarityGradesTheBuiltinList) {
 TEST(WordListTest, DerivesOnlyWhatEnglishDerives) {
   const WordList l = WordList::FromText(
       "process\nparameter\nparameters\nproc\nbox\nhero\npiano\nhorse\nstomach\nbasic\nap\nquick\n"
-      "values\nfull\nsucc\naddr\n");
+      "values\nfull\nsucc\naddr\nallocate\nallocator\nupdate\ncreate\ncreator\nteach\n");
   struct row {
     const char* word;
     bool known;
@@ -414,6 +414,8 @@ TEST(WordListTest, DerivesOnlyWhatEnglishDerives) {
       {"proces", false},   {"succes", false},   {"addres", false},     {"parameterss", false},
       {"boxs", false},     {"processs", false}, {"basicly", false},    {"aply", false},
       {"valuesly", false}, {"fullly", false},
+      // A verb in "ate" whose doer the list spells "ator" has no "ater".
+      {"allocater", false}, {"creater", false}, {"updater", true},     {"teacher", true},
   };
   for (const row& r : rows) EXPECT_EQ(l.Known(r.word), r.known) << r.word;
 }
