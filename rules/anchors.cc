@@ -142,7 +142,8 @@ class automaton {
 
 }  // namespace
 
-bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, size_t& b) {
+bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, size_t& b,
+                const std::vector<chapter::Span>& protectedSpans) {
   const size_t n = runes.size();
   if (!(s.Start >= 0 && s.Start < s.End && static_cast<uint64_t>(s.End) <= n)) return false;
   a = static_cast<size_t>(s.Start);
@@ -162,6 +163,45 @@ bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, si
   while (!hasAlnum() && a > 0) {
     --a;
     while (a > 0 && anchorWordRune(runes[a - 1])) --a;
+  }
+  // One code point, or punctuation alone, identifies nothing as a
+  // quotation (a lone "3", a quote mark opening the paragraph): the stretch
+  // takes in what follows, a blank-separated piece at a time, until it
+  // holds a letter or digit; failing that, the word before.
+  auto holdsAlnum = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (alnum(runes[i])) return true;
+    }
+    return false;
+  };
+  if (b - a == 1 || !holdsAlnum(a, b)) {
+    size_t c = b;
+    do {
+      while (c < n && base::unicode::IsSpace(runes[c])) ++c;
+      while (c < n && !base::unicode::IsSpace(runes[c])) ++c;
+    } while (c < n && !holdsAlnum(a, c));
+    if (c > b && holdsAlnum(a, c)) {
+      b = c;
+    } else if (a > 0) {
+      size_t d = a;
+      while (d > 0 && base::unicode::IsSpace(runes[d - 1])) --d;
+      while (d > 0 && !base::unicode::IsSpace(runes[d - 1])) --d;
+      a = d;
+    }
+  }
+  // A quotation may not cut protected text, so the anchor takes in every
+  // protected piece it reaches into, whole.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const chapter::Span& p : protectedSpans) {
+      if (p.Start < 0 || static_cast<uint64_t>(p.End) > n || p.Start >= p.End) continue;
+      const size_t ps = static_cast<size_t>(p.Start), pe = static_cast<size_t>(p.End);
+      if (ps < b && a < pe && (ps < a || pe > b)) {
+        a = std::min(a, ps);
+        b = std::max(b, pe);
+        grew = true;
+      }
+    }
   }
   for (size_t i = a; i < b; ++i) {
     if (!base::unicode::IsSpace(runes[i])) return true;
@@ -218,7 +258,8 @@ std::vector<std::vector<size_t>> occurrences(std::u32string_view hay,
   return out;
 }
 
-void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& ds) {
+void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& ds,
+                    const std::vector<chapter::Span>& protectedSpans) {
   struct pending {
     Diagnostic* d;
     size_t a, b, needle;
@@ -228,7 +269,7 @@ void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& d
   std::vector<std::u32string_view> needles;
   for (Diagnostic* d : ds) {
     size_t a = 0, b = 0;
-    if (!anchorSpan(runes, d->Span, a, b)) {
+    if (!anchorSpan(runes, d->Span, a, b, protectedSpans)) {
       d->Anchor.reset();
       continue;
     }

@@ -374,7 +374,7 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
       if (d->Context.empty()) d->Context = contextForRunes(runes, d->Span);
       if (!d->Anchor) group.push_back(d);
     }
-    if (!group.empty()) resolveAnchors(runes, group);
+    if (!group.empty()) resolveAnchors(runes, group, p->Protected);
   }
   std::u32string().swap(runes);
   // The kept findings to the front, in their order, by following the
@@ -569,9 +569,10 @@ std::string firstSentence(std::string_view text) {
 
 namespace {
 
-std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s) {
+std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s,
+                                       const std::vector<chapter::Span>& protectedSpans) {
   size_t a = 0, b = 0;
-  if (!anchorSpan(runes, s, a, b)) return std::nullopt;
+  if (!anchorSpan(runes, s, a, b, protectedSpans)) return std::nullopt;
   std::u32string_view all = runes;
   std::u32string_view anchor = all.substr(a, b - a);
   // Occurrences are counted without overlap, left to right, as locating a
@@ -588,8 +589,9 @@ std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter
 
 }  // namespace
 
-std::optional<AnchorRef> anchorFor(std::string_view text, const chapter::Span& s) {
-  return anchorForRunes(decodeRunes(text), s);
+std::optional<AnchorRef> anchorFor(std::string_view text, const chapter::Span& s,
+                                   const std::vector<chapter::Span>& protectedSpans) {
+  return anchorForRunes(decodeRunes(text), s, protectedSpans);
 }
 
 std::vector<Diagnostic> dedupe(std::vector<Diagnostic> ds) {

@@ -496,7 +496,14 @@ TEST(AnchorTest, WidensToWordsAndCounts) {
       {"inside a word", "the teacher's desk", {6, 8}, AnchorRef{"teacher's", 0}},
       {"comma anchors on the word before", "word, and word again", {4, 5}, AnchorRef{"word,", 0}},
       {"blank only", "a  b", {1, 3}, AnchorRef{"a  ", 0}},
-      {"punctuation at the start stays itself", ", x", {0, 1}, AnchorRef{",", 0}},
+      // One code point is no quotation: it takes in the next word, else
+      // the one before.
+      {"punctuation at the start takes the next word", ", x", {0, 1}, AnchorRef{", x", 0}},
+      {"a lone digit takes the next word", "buy 3 eggs", {4, 5}, AnchorRef{"3 eggs", 0}},
+      {"a lone digit at the end takes the word before", "count to 3", {9, 10}, AnchorRef{"to 3", 0}},
+      {"a quote mark opening the paragraph takes the path after it", "\"/etc/passwd\" holds it", {0, 1},
+       AnchorRef{"\"/etc/passwd\"", 0}},
+      {"punctuation alone takes pieces until a word", "\",\" separated list", {0, 1}, AnchorRef{"\",\" separated", 0}},
       {"second occurrence by overlap only: none", "a a a", {2, 5}, std::nullopt},
       {"first of overlapping occurrences", "a a a", {0, 3}, AnchorRef{"a a", 0}},
       {"whole text", "aaa", {0, 3}, AnchorRef{"aaa", 0}},
@@ -504,6 +511,30 @@ TEST(AnchorTest, WidensToWordsAndCounts) {
       {"curly apostrophe inside", "don\u2019t stop", {0, 3}, AnchorRef{"don\u2019t", 0}},
   };
   for (const row& r : rows) EXPECT_EQ(anchorFor(r.text, r.span), r.want) << r.name;
+}
+
+// An editor copies the anchor into an edit list, and the gates refuse a
+// quotation that cuts protected text: an anchor takes in a protected piece
+// it reaches into whole, and leaves one it does not touch alone.
+TEST(AnchorTest, TakesInTheProtectedTextItReachesInto) {
+  struct row {
+    const char* name;
+    std::string text;
+    chapter::Span span;
+    std::vector<chapter::Span> prot;
+    std::optional<AnchorRef> want;
+  };
+  const row rows[] = {
+      // «"» after the path /etc/apt/sources.list (protected 5..26).
+      {"a quote mark after a path", "Edit /etc/apt/sources.list\" now", {26, 27}, {{5, 26}},
+       AnchorRef{"/etc/apt/sources.list\"", 0}},
+      {"a word that is the tail of a protected name", "Run pkg/distribution \u2014 here", {4, 20}, {{4, 20}},
+       AnchorRef{"pkg/distribution", 0}},
+      {"a dash after a protected name", "apt install package/distribution -- here", {33, 35}, {{12, 32}},
+       AnchorRef{"package/distribution --", 0}},
+      {"protected text elsewhere", "the tool foo_bar and the word", {25, 29}, {{9, 16}}, AnchorRef{"word", 0}},
+  };
+  for (const row& r : rows) EXPECT_EQ(anchorFor(r.text, r.span, r.prot), r.want) << r.name;
 }
 
 TEST(PlaceholderTest, AngleBrackets) {

@@ -20,8 +20,12 @@
 namespace rules {
 
 // The span widened to whole words, as [a, b): false for an invalid span or
-// one that widens to white space only.
-bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, size_t& b);
+// one that widens to white space only. A stretch of one code point takes
+// in the next word (else the one before), and one that reaches into a
+// protected span takes that span in whole, so the anchor is a quotation an
+// edit can use.
+bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, size_t& b,
+                const std::vector<chapter::Span>& protectedSpans = {});
 
 // For each needle, the starts of its non-overlapping occurrences in `hay`
 // counted left to right (each search resumes after the previous
@@ -33,6 +37,7 @@ std::vector<std::vector<size_t>> occurrences(std::u32string_view hay,
 
 // Sets the Anchor of every finding in `ds`, all on the paragraph whose code
 // points are `runes`, to what anchorFor would give it.
-void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& ds);
+void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& ds,
+                    const std::vector<chapter::Span>& protectedSpans = {});
 
 }  // namespace rules

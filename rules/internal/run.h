@@ -46,10 +46,12 @@ std::string contextFor(std::string_view text, const chapter::Span& s);
 // character), else its first line, else all of it; trimmed.
 std::string firstSentence(std::string_view text);
 
-// The span widened to whole words, with its occurrence among the
-// non-overlapping occurrences of that text in the paragraph; none for an
-// invalid span or one that widens to white space only.
-std::optional<AnchorRef> anchorFor(std::string_view text, const chapter::Span& s);
+// The span widened to whole words (and past one code point, and over the
+// protected pieces it reaches into: see anchorSpan), with its occurrence
+// among the non-overlapping occurrences of that text in the paragraph;
+// none for an invalid span or one that widens to white space only.
+std::optional<AnchorRef> anchorFor(std::string_view text, const chapter::Span& s,
+                                   const std::vector<chapter::Span>& protectedSpans = {});
 
 // Of overlapping findings of one rule in one paragraph, keeps the longest
 // (the earliest on a tie), in place of the first it overlaps. `ds` must be
