@@ -209,6 +209,7 @@ finding findMarkStranded(const editContext& c) {
       now = wordsBefore(after, moved(m.At.Start, true));
       const size_t from = sentenceStart(text, p);
       stood = std::u32string_view(text).substr(from, p - from);
+      if (old.empty() || 2 * kept(old, now) > old.size()) continue;
     } else {
       // The parts of the range outside the edit stay; only the part inside moves.
       const int64_t from = std::max(m.At.Start, s.Start), to = std::min(m.At.End, s.End);
@@ -218,10 +219,6 @@ finding findMarkStranded(const editContext& c) {
       const size_t nt = m.At.End > s.End ? size_t(m.At.End) - f + r : moved(to, false);
       now = nt > nf ? words(base::utf8::Encode(std::u32string_view(after).substr(nf, nt - nf)))
                     : std::vector<std::string>{};
-    }
-    if (isPoint(m)) {
-      if (old.empty() || 2 * kept(old, now) > old.size()) continue;
-    } else {
       // A range keeps its place while it keeps one of its words that say
       // something (any word, when it holds only function words).
       std::vector<std::string> content;

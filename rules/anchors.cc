@@ -142,8 +142,26 @@ class automaton {
 
 }  // namespace
 
+std::vector<chapter::Span> protectedRuns(const std::vector<chapter::Span>& spans, size_t n) {
+  std::vector<chapter::Span> out;
+  for (const chapter::Span& p : spans) {
+    if (p.Start >= 0 && p.Start < p.End && static_cast<uint64_t>(p.End) <= n) out.push_back(p);
+  }
+  std::sort(out.begin(), out.end(), [](const chapter::Span& x, const chapter::Span& y) { return x.Start < y.Start; });
+  // Overlapping pieces are one: an anchor reaching into either takes both.
+  std::vector<chapter::Span> joined;
+  for (const chapter::Span& p : out) {
+    if (!joined.empty() && p.Start < joined.back().End) {
+      joined.back().End = std::max(joined.back().End, p.End);
+    } else {
+      joined.push_back(p);
+    }
+  }
+  return joined;
+}
+
 bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, size_t& b,
-                const std::vector<chapter::Span>& protectedSpans) {
+                const std::vector<chapter::Span>& protectedRuns) {
   const size_t n = runes.size();
   if (!(s.Start >= 0 && s.Start < s.End && static_cast<uint64_t>(s.End) <= n)) return false;
   a = static_cast<size_t>(s.Start);
@@ -174,13 +192,17 @@ bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, si
     }
     return false;
   };
-  if (b - a == 1 || !holdsAlnum(a, b)) {
+  bool found = holdsAlnum(a, b);
+  if (b - a == 1 || !found) {
+    // Each piece is looked at once, as it is taken in.
     size_t c = b;
     do {
       while (c < n && base::unicode::IsSpace(runes[c])) ++c;
+      const size_t piece = c;
       while (c < n && !base::unicode::IsSpace(runes[c])) ++c;
-    } while (c < n && !holdsAlnum(a, c));
-    if (c > b && holdsAlnum(a, c)) {
+      found = found || holdsAlnum(piece, c);
+    } while (c < n && !found);
+    if (c > b && found) {
       b = c;
     } else if (a > 0) {
       size_t d = a;
@@ -190,18 +212,14 @@ bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, si
     }
   }
   // A quotation may not cut protected text, so the anchor takes in every
-  // protected piece it reaches into, whole.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const chapter::Span& p : protectedSpans) {
-      if (p.Start < 0 || static_cast<uint64_t>(p.End) > n || p.Start >= p.End) continue;
-      const size_t ps = static_cast<size_t>(p.Start), pe = static_cast<size_t>(p.End);
-      if (ps < b && a < pe && (ps < a || pe > b)) {
-        a = std::min(a, ps);
-        b = std::max(b, pe);
-        grew = true;
-      }
-    }
+  // protected piece it reaches into, whole. The pieces come sorted and
+  // disjoint (protectedRuns), so one pass from the first that ends past a
+  // does, however many the paragraph holds.
+  auto p = std::partition_point(protectedRuns.begin(), protectedRuns.end(),
+                                [&](const chapter::Span& q) { return static_cast<size_t>(q.End) <= a; });
+  for (; p != protectedRuns.end() && static_cast<size_t>(p->Start) < b; ++p) {
+    a = std::min(a, static_cast<size_t>(p->Start));
+    b = std::max(b, static_cast<size_t>(p->End));
   }
   for (size_t i = a; i < b; ++i) {
     if (!base::unicode::IsSpace(runes[i])) return true;
@@ -260,6 +278,7 @@ std::vector<std::vector<size_t>> occurrences(std::u32string_view hay,
 
 void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& ds,
                     const std::vector<chapter::Span>& protectedSpans) {
+  const std::vector<chapter::Span> runs = protectedRuns(protectedSpans, runes.size());
   struct pending {
     Diagnostic* d;
     size_t a, b, needle;
@@ -269,7 +288,7 @@ void resolveAnchors(std::u32string_view runes, const std::vector<Diagnostic*>& d
   std::vector<std::u32string_view> needles;
   for (Diagnostic* d : ds) {
     size_t a = 0, b = 0;
-    if (!anchorSpan(runes, d->Span, a, b, protectedSpans)) {
+    if (!anchorSpan(runes, d->Span, a, b, runs)) {
       d->Anchor.reset();
       continue;
     }

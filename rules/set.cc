@@ -572,7 +572,7 @@ namespace {
 std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s,
                                        const std::vector<chapter::Span>& protectedSpans) {
   size_t a = 0, b = 0;
-  if (!anchorSpan(runes, s, a, b, protectedSpans)) return std::nullopt;
+  if (!anchorSpan(runes, s, a, b, protectedRuns(protectedSpans, runes.size()))) return std::nullopt;
   std::u32string_view all = runes;
   std::u32string_view anchor = all.substr(a, b - a);
   // Occurrences are counted without overlap, left to right, as locating a

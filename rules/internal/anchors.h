@@ -21,11 +21,16 @@ namespace rules {
 
 // The span widened to whole words, as [a, b): false for an invalid span or
 // one that widens to white space only. A stretch of one code point takes
-// in the next word (else the one before), and one that reaches into a
-// protected span takes that span in whole, so the anchor is a quotation an
-// edit can use.
+// in what follows until it holds a letter or digit (else the word before),
+// and one that reaches into a protected piece takes that piece in whole, so
+// the anchor is a quotation an edit can use. `protectedRuns` is what
+// protectedRuns gives for the paragraph.
 bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, size_t& b,
-                const std::vector<chapter::Span>& protectedSpans = {});
+                const std::vector<chapter::Span>& protectedRuns = {});
+
+// A paragraph's protected spans of its `n` code points as anchorSpan reads
+// them: inside the text, sorted, the overlapping ones joined.
+std::vector<chapter::Span> protectedRuns(const std::vector<chapter::Span>& spans, size_t n);
 
 // For each needle, the starts of its non-overlapping occurrences in `hay`
 // counted left to right (each search resumes after the previous
