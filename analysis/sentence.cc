@@ -6,6 +6,7 @@
 #include "analysis/internal/sentence.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/sentence_end.h"
 
 namespace analysis {
 
@@ -20,9 +21,7 @@ void fillWord(field& f) {
   f.classes = classesOf(f.word);
 }
 
-// Any bracket or brace, "$", "_", "\", "/", "=", "<", ">", or an ASCII
-// digit, a period and a digit: what marks a token as code rather than a
-// word that ends a sentence.
+// The closing marks a sentence's last field may carry after its stop.
 constexpr std::u32string_view kClosers = U"\"'\u201D\u2019)]";
 
 }  // namespace
@@ -69,30 +68,15 @@ std::vector<field> splitKeepingOffsets(std::string_view text) {
   return out;
 }
 
-bool endsSentence(std::string_view f) {
+bool endsSentence(std::string_view f, bool nextOpens) {
   std::string_view r = trimMarksRight(f, kClosers);
   if (r.empty()) return false;
   char last = r.back();
   if (last != '.' && last != '!' && last != '?') return false;
-  if (isAbbreviation(r)) return false;
-  if (r.size() == 2 && r[0] >= 'A' && r[0] <= 'Z' && r[1] == '.') return false;  // an initial, "J."
-  // A path, a call or a version that ends with the full stop still ends
-  // the sentence ("in /var/cache/apt/archives/. In case", "see
-  // update-alternatives(1). For example"); the next field must open one.
-  return true;
+  return last != '.' || chapter::FullStopEndsSentence(r, nextOpens);
 }
 
-bool opensSentence(std::string_view f) {
-  size_t i = 0;
-  if (!f.empty() && (f[0] == '"' || f[0] == '\'' || f[0] == '(' || f[0] == '[')) {
-    i = 1;
-  } else if (f.starts_with("\u201C") || f.starts_with("\u2018")) {
-    i = 3;
-  }
-  if (i >= f.size()) return false;
-  char c = f[i];
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '`';
-}
+bool opensSentence(std::string_view f) { return chapter::OpensSentence(f); }
 
 splitText splitSentences(std::string_view text) {
   splitText out;
@@ -107,11 +91,10 @@ splitText splitSentences(std::string_view text) {
     begin = end;
   };
   for (size_t i = 0; i < fs.size(); ++i) {
-    // "etc." is the one abbreviation that ends sentences as often as not:
-    // it closes one where the next field opens one ("..., tag, etc. It is
-    // also possible"), since a list it ends runs on in lower case.
-    if (!endsSentence(fs[i].text) && trimMarksRight(fs[i].text, kClosers) != "etc.") continue;
-    if (i + 1 == fs.size() || opensSentence(fs[i + 1].text)) close(i + 1);
+    // A sentence goes on where the next field opens none; "etc." and its
+    // kind end one only where it does ("..., tag, etc. It is also possible").
+    const bool nextOpens = i + 1 == fs.size() || opensSentence(fs[i + 1].text);
+    if (nextOpens && endsSentence(fs[i].text, true)) close(i + 1);
   }
   if (begin < fs.size()) close(fs.size());
   return out;

@@ -7,6 +7,7 @@
 #include "analysis/internal/sentence.h"
 #include "analysis/internal/words.h"
 #include "base/regex.h"
+#include "chapter/testing.h"
 
 namespace analysis {
 namespace {
@@ -68,6 +69,19 @@ TEST(SplitSentences, OffsetsAroundAbbreviationsDecimalsAndQuotations) {
       {"", {}},
   };
   for (const row& r : rows) EXPECT_EQ(sentencesOf(r.text), r.want) << r.text;
+}
+
+// The committed table of sentence ends, which the rules' splitters read
+// alike (the table's texts are ASCII, so bytes are code points).
+TEST(SplitSentences, ReadsTheRulesTableOfSentenceEnds) {
+  const std::vector<chapter::testchapter::SentenceCase> cases =
+      chapter::testchapter::SentenceEnds("../chapter/testdata/sentence_ends.txt");
+  ASSERT_GE(cases.size(), 20u);
+  for (const chapter::testchapter::SentenceCase& c : cases) {
+    std::vector<int64_t> starts;
+    for (const auto& [at, text] : sentencesOf(c.text)) starts.push_back(at);
+    EXPECT_EQ(starts, c.starts) << c.text;
+  }
 }
 
 TEST(SplitSentences, OffsetsCountCodePointsNotBytes) {
@@ -133,20 +147,38 @@ TEST(EndsSentence, Cases) {
       {"end.", true},        {"end!", true},        {"end?", true},        {"end", false},
       {"end.)", true},       {"end.\u201D", true},  {"end.\u2019", true},  {"end.'\"])", true},
       {"\"", false},         {")", false},          {".", true},           {"e.g.", false},
-      {"E.g.", true},        {"Inc.", false},       {"inc.", true},        {"J.", false},
+      {"E.g.", false},       {"(i.e.", false},      {"Dr.", false},        {"fig.", false},
+      {"inc.", true},        {"J.", false},
       {"J!", true},          {"j.", true},          {"JR.", true},         {"3.5.", true},        {"3.", true},
       // A version, a name in code or a path ends a sentence like a word.
       {"v1.2!", true},       {"a_b.", true},        {"x=1.", true},        {"<b>.", true},
       {"$5.", true},         {"caf\u00e9.", true},  {"end.\u00bb", false}, {"(see.", true},
       {"update-alternatives(1).", true},            {"/var/cache/apt/archives/.", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(endsSentence(c.field), c.want) << c.field;
+  // The next field opens a sentence in every case above.
+  for (const auto& c : cases) EXPECT_EQ(endsSentence(c.field, true), c.want) << c.field;
+  // An abbreviation that may close a sentence closes one only before a
+  // field that opens one; the others never do, and a word always does.
+  const struct {
+    const char* field;
+    bool beforeOpener, beforeLower;
+  } closing[] = {
+      {"etc.", true, false}, {"Inc.)", true, false}, {"U.S.", true, false}, {"p.m.", true, false},
+      {"Mr.", false, false}, {"vol.", false, false}, {"e.g.", false, false}, {"end.", true, true},
+  };
+  for (const auto& c : closing) {
+    EXPECT_EQ(endsSentence(c.field, true), c.beforeOpener) << c.field;
+    EXPECT_EQ(endsSentence(c.field, false), c.beforeLower) << c.field;
+  }
 }
 
 // The hand-written field tests against the patterns they stand for, over
 // random fields of the characters that matter to them.
 TEST(EndsSentence, AgreesWithItsPatterns) {
-  const base::Regex initial = base::Regex::MustCompile(R"(^[A-Z]\.$)");
+  // The stops the pieces below can spell that end no sentence before a
+  // capital: "e.g." in any case, an initial, "Dr.".
+  const base::Regex keepsGoing =
+      base::Regex::MustCompile("^[\"'\u201C\u2018(\\[{]*(?:(?i:e\\.g\\.|i\\.e\\.)|[A-Z]\\.|Dr\\.)$");
   const base::Regex opener = base::Regex::MustCompile("^[\"'\u201C\u2018(\\[]?[A-Z0-9$`]");
   const std::vector<std::string> pieces = {"a", "Z", "J", "3", "0", ".", "!", "?", "(", ")", "[", "]",
                                            "{", "$", "_", "/", "\\", "=", "<", ">", "`", "\"", "'",
@@ -159,9 +191,9 @@ TEST(EndsSentence, AgreesWithItsPatterns) {
     std::string_view r = trimMarksRight(f, U"\"'\u201D\u2019)]");
     bool want = false;
     if (!r.empty() && (r.back() == '.' || r.back() == '!' || r.back() == '?')) {
-      want = !isAbbreviation(r) && !initial.Match(r);
+      want = !keepsGoing.Match(r);
     }
-    ASSERT_EQ(endsSentence(f), want) << f;
+    ASSERT_EQ(endsSentence(f, true), want) << f;
     ASSERT_EQ(opensSentence(f), opener.Match(f)) << f;
   }
 }
@@ -211,9 +243,6 @@ TEST(WordSets, HoldEveryListedWord) {
   // The fronted openers and the phrase openers share a bit: 39 and 26
   // words, of which "once", "unlike", "along"... overlap.
   EXPECT_GE(classSize(kFrontedOpener), 39u);
-  EXPECT_EQ(abbreviationCount(), 25u);
-  EXPECT_TRUE(isAbbreviation("Prof."));
-  EXPECT_FALSE(isAbbreviation("prof."));
   EXPECT_EQ(classesOf("is") & (kSentenceAdverb | kBeVerb | kListVerb), kSentenceAdverb | kBeVerb | kListVerb);
   EXPECT_EQ(classesOf("Is"), 0u);  // the sets hold lower case; callers lower first
   EXPECT_EQ(classesOf(""), 0u);

@@ -178,13 +178,6 @@ const std::unordered_map<std::string_view, uint32_t>& table() {
   return t;
 }
 
-const std::unordered_set<std::string_view>& abbreviations() {
-  static const std::unordered_set<std::string_view> s = {
-      "e.g.", "i.e.", "etc.", "vs.", "cf.", "Mr.", "Mrs.", "Ms.", "Dr.", "Prof.", "Fig.", "fig.", "No.",
-      "no.", "al.", "approx.", "Inc.", "Ltd.", "St.", "vol.", "ch.", "sec.", "min.", "max.", "resp."};
-  return s;
-}
-
 }  // namespace
 
 uint32_t classesOf(std::string_view word) {
@@ -201,8 +194,6 @@ uint32_t classesOf(std::string_view word) {
   return it == t.end() ? 0 : it->second;
 }
 
-bool isAbbreviation(std::string_view text) { return abbreviations().contains(text); }
-
 size_t classSize(uint32_t cls) {
   std::unordered_set<std::string_view> seen;
   for (const wordList& l : kLists) {
@@ -211,7 +202,6 @@ size_t classSize(uint32_t cls) {
   return seen.size();
 }
 
-size_t abbreviationCount() { return abbreviations().size(); }
 
 std::string lowerCase(std::string_view s) {
   std::string out(s);

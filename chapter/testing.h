@@ -3,6 +3,7 @@
 //   chapter::Chapter ch = chapter::testchapter::Prose({"One.", "Two."});
 //   chapter::Chapter mixed = chapter::testchapter::Tagged({{"H1", "Intro"}, {"P", "Text."}});
 //   chapter::Paragraph p = chapter::testchapter::Para(7, "Text.", "CAPTION");
+//   for (const auto& c : chapter::testchapter::SentenceEnds(path)) ...
 //
 // Every chapter carries the chapter schema, and its paragraphs get pids 0,
 // 1, 2, ... in order, the given tag and text, and nothing else set (no
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +55,37 @@ inline Chapter Prose(const std::vector<std::string>& texts) {
     ch.Paragraphs.push_back(Para(static_cast<int64_t>(ch.Paragraphs.size()), t));
   }
   return ch;
+}
+
+// One line of the committed table of sentence ends (testdata/
+// sentence_ends.txt), which every splitter of a chapter's text into
+// sentences is held to: the text with each " | " read as one blank, and
+// the byte offsets where its sentences begin (0 first).
+struct SentenceCase {
+  std::string text;
+  std::vector<int64_t> starts;
+};
+
+// The cases of the table at `path`, lines starting "#" left out; none when
+// it cannot be read, which the caller checks.
+inline std::vector<SentenceCase> SentenceEnds(const std::string& path) {
+  std::vector<SentenceCase> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    SentenceCase c;
+    c.starts.push_back(0);
+    for (size_t from = 0;;) {
+      const size_t bar = line.find(" | ", from);
+      c.text += line.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+      if (bar == std::string::npos) break;
+      c.text += ' ';
+      c.starts.push_back(static_cast<int64_t>(c.text.size()));
+      from = bar + 3;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
 }
 
 }  // namespace chapter::testchapter

@@ -38,7 +38,9 @@ void runTable(checkFn check, const std::string& name, const std::vector<Case>& c
     const CheckResult got = check(newContext(ch, {.Pid = 0, .Find = tc.find, .Replace = tc.replace}, newRunFacts(ch)));
     EXPECT_EQ(got.Name, name);
     EXPECT_EQ(got.Pass, tc.fail.empty()) << got.Detail;
-    if (!tc.fail.empty()) EXPECT_NE(got.Detail.find(tc.fail), std::string::npos) << got.Detail;
+    if (!tc.fail.empty()) {
+      EXPECT_NE(got.Detail.find(tc.fail), std::string::npos) << got.Detail;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/sentence_end.h"
 #include "gates/internal/facts.h"
 
 namespace gates {
@@ -18,8 +19,17 @@ namespace {
 bool joinsWord(char32_t r) { return r == U'.' || r == U'\'' || r == U'\u2019'; }
 bool alnum(char32_t r) { return base::unicode::IsLetter(r) || base::unicode::IsDigit(r); }
 
-// Marks after which a sentence may begin: its end, or a colon.
-bool endsSentence(char32_t r) { return r == U'.' || r == U'!' || r == U'?' || r == U':' || r == U'\u2026'; }
+// Whether the mark at `i` is one after which a sentence may begin: its end,
+// or a colon. A full stop is one only where it ends its sentence as every
+// reader of the chapter takes it, so the name after "Dr." or "Mrs." is
+// read mid-sentence, as a name. The word after it is asked of only when it
+// is capitalised, which opens a sentence.
+bool endsSentence(std::u32string_view r, size_t i) {
+  if (r[i] != U'.') return r[i] == U'!' || r[i] == U'?' || r[i] == U':' || r[i] == U'\u2026';
+  size_t from = i;
+  while (from > 0 && !base::unicode::IsSpace(r[from - 1])) --from;
+  return chapter::FullStopEndsSentence(base::utf8::Encode(r.substr(from, i + 1 - from)), true);
+}
 
 // Marks that may stand between a sentence end and the next word: quotes,
 // brackets, dashes and white space.
@@ -48,7 +58,7 @@ std::vector<nameToken> nameTokens(std::string_view text, bool startsSentence) {
   bool atStart = startsSentence;
   for (size_t i = 0; i < r.size();) {
     if (!alnum(r[i])) {
-      if (endsSentence(r[i])) {
+      if (endsSentence(r, i)) {
         atStart = true;
       } else if ((r[i] == U'\u201c' || r[i] == U'"') && (i == 0 || base::unicode::IsSpace(r[i - 1]))) {
         // An opening quotation starts a sentence of its own.
@@ -107,7 +117,7 @@ bool isName(const nameToken& t, bool heading, const runFacts* facts) {
 bool startsSentenceBefore(std::string_view before) {
   const std::u32string r = base::utf8::Decode(before);
   for (size_t i = r.size(); i-- > 0;) {
-    if (endsSentence(r[i])) return true;
+    if (endsSentence(r, i)) return true;
     if (!betweenSentences(r[i])) return false;
   }
   return true;

@@ -7,7 +7,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "docx/classify.h"
-#include "rules/internal/abbreviations.h"
+#include "chapter/sentence_end.h"
 #include "rules/internal/captions.h"
 
 namespace rules {
@@ -159,7 +159,7 @@ bool holdsSeveralSentences(const std::u32string& r, size_t e) {
     const char32_t c = r[k];
     if (c != U'.' && c != U'!' && c != U'?') continue;
     if (!base::unicode::IsSpace(r[k + 1])) continue;
-    if (c == U'.' && endsWithAbbreviation(base::utf8::Encode(std::u32string_view(r).substr(0, k + 1)))) continue;
+    if (c == U'.' && chapter::EndsWithAbbreviation(base::utf8::Encode(std::u32string_view(r).substr(0, k + 1)))) continue;
     return true;
   }
   return false;
@@ -198,7 +198,7 @@ std::optional<periodFix> listPeriodFix(std::string_view text, bool add) {
   } else {
     if (r[n - 1] != U'.' || n < 2 || !base::unicode::IsWordRune(r[n - 2])) return std::nullopt;
     // The period of "etc." or "U.S." belongs to the word.
-    if (endsWithAbbreviation(base::utf8::Encode(r))) return std::nullopt;
+    if (chapter::EndsWithAbbreviation(base::utf8::Encode(r))) return std::nullopt;
     if (holdsSeveralSentences(r, n - 1)) return std::nullopt;
     e = n - 1;
   }

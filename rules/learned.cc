@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/internal/shared.h"
 #include "rules/match.h"
 
 namespace rules {
@@ -44,6 +45,7 @@ std::vector<base::ByteSpan> splitSentenceSpans(std::string_view text) {
     if (!base::unicode::TrimSpace(text.substr(a, b - a)).empty()) out.push_back({a, b});
   };
   for (const base::ByteSpan& m : end.FindAll(text)) {
+    if (text[m.start] == '.' && !periodEndsSentence(text, m.start)) continue;
     add(from, m.end);
     from = m.end;
   }

@@ -13,6 +13,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/sentence_end.h"
 #include "rules/internal/anchors.h"
 #include "rules/internal/family.h"
 #include "rules/internal/run.h"
@@ -33,23 +34,26 @@ void releaseFreedMemory() {
 bool isSentenceEnd(char32_t r) { return r == U'.' || r == U'!' || r == U'?'; }
 
 // Whether the mark at `i` ends a sentence: a full stop, "!" or "?" that the
-// text's end, white space or a closing mark or bracket follows, and not the
-// last period of "e.g." or "i.e.". A period inside a version or a name
-// ("2.0", "libfoo1.2-dev", "example.org") ends nothing.
+// text's end, white space or a closing mark or bracket follows, and a full
+// stop only where chapter::FullStopEndsSentence takes it as one. A period
+// inside a version or a name ("2.0", "libfoo1.2-dev", "example.org") ends
+// nothing.
 bool endsSentenceAt(std::u32string_view runes, size_t i) {
   if (!isSentenceEnd(runes[i])) return false;
-  if (i + 1 < runes.size()) {
-    const char32_t next = runes[i + 1];
-    const bool closing = next == U'"' || next == U'\'' || next == U')' || next == U']' || next == U'}' ||
-                         next == U'\u201D' || next == U'\u2019' || next == U'\u00BB';
-    if (!closing && !base::unicode::IsSpace(next)) return false;
-  }
-  if (runes[i] == U'.' && i >= 3 && runes[i - 2] == U'.') {
-    const char32_t a = base::unicode::ToLower(runes[i - 3]), b = base::unicode::ToLower(runes[i - 1]);
-    const bool word = i == 3 || !base::unicode::IsLetter(runes[i - 4]);
-    if (word && ((a == U'e' && b == U'g') || (a == U'i' && b == U'e'))) return false;
-  }
-  return true;
+  size_t after = i + 1;  // past the closing marks
+  auto closing = [](char32_t r) {
+    return r == U'"' || r == U'\'' || r == U')' || r == U']' || r == U'}' || r == U'\u201D' || r == U'\u2019' ||
+           r == U'\u00BB';
+  };
+  while (after < runes.size() && closing(runes[after])) ++after;
+  if (after == i + 1 && after < runes.size() && !base::unicode::IsSpace(runes[after])) return false;
+  if (runes[i] != U'.') return true;
+  size_t from = i;
+  while (from > 0 && !base::unicode::IsSpace(runes[from - 1])) --from;
+  while (after < runes.size() && base::unicode::IsSpace(runes[after])) ++after;
+  const std::u32string_view next = runes.substr(after, std::min<size_t>(2, runes.size() - after));
+  return chapter::FullStopEndsSentence(base::utf8::Encode(runes.substr(from, i + 1 - from)),
+                                       chapter::OpensSentence(base::utf8::Encode(next)));
 }
 
 bool validSpan(const chapter::Span& s, size_t n) {
@@ -160,7 +164,6 @@ bool readsWords(std::string_view id);
 // speaker's words or a quoted passage.
 bool readsVoice(std::string_view id);
 std::string contextForRunes(std::u32string_view runes, const chapter::Span& s);
-std::optional<AnchorRef> anchorForRunes(std::u32string_view runes, const chapter::Span& s);
 
 }  // namespace
 

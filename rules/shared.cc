@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/run.h"
+#include "chapter/sentence_end.h"
 #include "rules/set.h"
 
 namespace rules {
@@ -61,26 +62,37 @@ bool setsSentenceFlag(char32_t r) {
   }
 }
 
+}  // namespace
+
 // Whether the period at byte `at` may end a sentence: the text's end,
-// white space or a closing mark or bracket follows it, and it is not the
-// last period of "e.g." or "i.e.".
+// white space or a closing mark or bracket follows it, and the token it
+// closes is no abbreviation that keeps the sentence going.
 bool periodEndsSentence(std::string_view text, size_t at) {
   const std::string_view rest = text.substr(at + 1);
-  if (!rest.empty()) {
-    const char c = rest[0];
-    const bool closing = c == '"' || c == '\'' || c == ')' || c == ']' || c == '}' ||
-                         rest.starts_with("\u201D") || rest.starts_with("\u2019");
-    if (!closing && !isSpace(decodeAt(rest, 0).rune)) return false;
+  size_t after = 0;  // the first byte past the closing marks
+  while (after < rest.size()) {
+    const char c = rest[after];
+    if (c == '"' || c == '\'' || c == ')' || c == ']' || c == '}') {
+      ++after;
+    } else if (rest.substr(after).starts_with("\u201D") || rest.substr(after).starts_with("\u2019")) {
+      after += 3;
+    } else {
+      break;
+    }
   }
-  if (at >= 3 && text[at - 2] == '.') {
-    const char a = static_cast<char>(text[at - 3] | 0x20), b = static_cast<char>(text[at - 1] | 0x20);
-    const bool word = at == 3 || !((text[at - 4] | 0x20) >= 'a' && (text[at - 4] | 0x20) <= 'z');
-    if (word && ((a == 'e' && b == 'g') || (a == 'i' && b == 'e'))) return false;
+  if (after == 0 && !rest.empty() && !isSpace(decodeAt(rest, 0).rune)) return false;
+  // The token the period closes starts after the white space before it.
+  size_t from = at;
+  while (from > 0) {
+    size_t lead = from - 1;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+    if (isSpace(decodeAt(text, lead).rune)) break;
+    from = lead;
   }
-  return true;
+  size_t next = at + 1 + after;
+  while (next < text.size() && isSpace(decodeAt(text, next).rune)) next += static_cast<size_t>(decodeAt(text, next).size);
+  return chapter::FullStopEndsSentence(text.substr(from, at + 1 - from), chapter::OpensSentence(text.substr(next)));
 }
-
-}  // namespace
 
 const base::Regex& properWordPattern() {
   static const base::Regex re = base::Regex::MustCompile(R"(\p{L}[\p{L}\p{Nd}]{2,})");

@@ -4,6 +4,7 @@
 
 #include "base/utf8.h"
 #include "chapter/testing.h"
+#include "rules/internal/learned.h"
 
 #include <algorithm>
 
@@ -34,6 +35,20 @@ TEST(SentenceStartsTest, Table) {
       {"Get libfoo1.2-dev 2.0 from example.org now", {0}},
   };
   for (const row& r : rows) EXPECT_EQ(sorted(sentenceStarts(r.text)), r.want) << r.text;
+}
+
+// The sentence starts, the sentence spans and the full stop's own test read
+// the committed table of sentence ends alike.
+TEST(SentenceEndsTest, EverySplitterReadsTheTable) {
+  const std::vector<chapter::testchapter::SentenceCase> cases =
+      chapter::testchapter::SentenceEnds("../chapter/testdata/sentence_ends.txt");
+  ASSERT_GE(cases.size(), 20u);
+  for (const chapter::testchapter::SentenceCase& c : cases) {
+    EXPECT_EQ(sorted(sentenceStarts(c.text)), c.starts) << c.text;
+    std::vector<int64_t> spans;
+    for (const base::ByteSpan& s : splitSentenceSpans(c.text)) spans.push_back(static_cast<int64_t>(s.start));
+    EXPECT_EQ(spans, c.starts) << c.text;
+  }
 }
 
 TEST(QuotedOffsetsTest, Table) {

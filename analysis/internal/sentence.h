@@ -15,7 +15,9 @@
 // check's set tests are bit tests.
 //
 // This splitter serves only the advisory rules; the coded rules keep their
-// own notion of where a sentence starts.
+// own notion of where a sentence starts. Both ask the rules' one judgment
+// of a full stop (chapter/sentence_end.h), so an abbreviation inside a
+// sentence ends it for neither.
 #pragma once
 
 #include <cstdint>
@@ -61,10 +63,6 @@ enum wordClass : uint32_t {
 // The sets `word` (already trimmed and lower-cased) belongs to; 0 for a
 // word in none. Membership is exact, byte for byte.
 uint32_t classesOf(std::string_view word);
-
-// True when `text` is one of the abbreviations the splitter never ends a
-// sentence at ("e.g.", "Dr.", "Fig.", ...), compared with case as written.
-bool isAbbreviation(std::string_view text);
 
 // `s` lower-cased code point by code point (simple mapping).
 std::string lowerCase(std::string_view s);
@@ -143,18 +141,18 @@ struct splitText {
 };
 
 // True when a field closes a sentence: after trimming " ' ” ’ ) ] from the
-// right it ends with ".", "!" or "?", is no abbreviation or initial ("J."),
-// and without that mark reads as no code (no bracket, brace, "$", "_",
-// "\", "/", "=", "<", ">" and no digit-period-digit).
-bool endsSentence(std::string_view field);
+// right it ends with ".", "!" or "?", and a full stop ends the sentence by
+// chapter::FullStopEndsSentence given `nextOpens`, whether the next field
+// opens a sentence. A path, a call or a version that ends with the stop
+// ends the sentence like any word.
+bool endsSentence(std::string_view field, bool nextOpens);
 
-// True when a field may open a sentence: an optional " ' “ ‘ ( or [, then an
-// ASCII capital or digit, "$" or "`".
+// True when a field may open a sentence (chapter::OpensSentence): an optional
+// " ' “ ‘ ( or [, then an ASCII capital or digit, "$" or "`".
 bool opensSentence(std::string_view field);
 
 // The sentences of a paragraph text. A sentence closes after a field that
-// endsSentence, or that is "etc.", when it is the last field or the next
-// one opensSentence; a
+// endsSentence when it is the last field or the next one opensSentence; a
 // paragraph with no such field is one sentence. Sentences never overlap
 // and leave no field out.
 splitText splitSentences(std::string_view text);

@@ -9,7 +9,4 @@ namespace analysis {
 // The number of distinct words carrying class bit `cls`.
 size_t classSize(uint32_t cls);
 
-// The number of abbreviations the splitter knows.
-size_t abbreviationCount();
-
 }  // namespace analysis

@@ -14,7 +14,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "docx/classify.h"
-#include "rules/internal/abbreviations.h"
+#include "chapter/sentence_end.h"
 #include "rules/internal/captions.h"
 #include "rules/internal/registry.h"
 #include "rules/rule.h"
@@ -175,7 +175,7 @@ class captionStopRule : public Rule {
       bool excepted = false;
       for (std::string_view e : kStopExceptions) excepted = excepted || lower.ends_with(e);
       // The period of "Acme Inc." or "U.S." is the word's own.
-      if (excepted || endsWithAbbreviation(p.Text)) continue;
+      if (excepted || chapter::EndsWithAbbreviation(p.Text)) continue;
       std::u32string r = base::utf8::Decode(p.Text);
       size_t n = r.size();
       while (n > 0 && (r[n - 1] == U' ' || r[n - 1] == U'\t')) --n;

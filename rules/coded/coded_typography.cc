@@ -14,7 +14,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
-#include "rules/internal/abbreviations.h"
+#include "chapter/sentence_end.h"
 #include "rules/internal/captions.h"
 #include "rules/internal/kinds.h"
 #include "rules/internal/registry.h"
@@ -764,7 +764,7 @@ class leadInColonRule : public Rule, public DocumentScoped {
       while (s.ends_with(' ')) s.remove_suffix(1);
       if (!s.ends_with('.') || s.ends_with("..")) continue;
       // "the following tools, etc." keeps the abbreviation's period.
-      if (endsWithAbbreviation(s)) continue;
+      if (chapter::EndsWithAbbreviation(s)) continue;
       if (!announcesTheBlock(s.substr(0, s.size() - 1))) continue;
       const int64_t end = runeCount(s);
       if (p.IsProtected({end - 1, end})) continue;

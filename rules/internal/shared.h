@@ -91,11 +91,17 @@ class offsetSet {
 // The byte offsets at which sentences of `text` begin. A flag, set at the
 // start, is set again by a newline, "!", '"', ".", ":", "?", "“", "‘", "("
 // or "["; white space, "'" and "’" leave it alone; any other code point
-// joins the result when the flag is set, and clears it. A period that a
-// letter, a digit or another mark follows ("example.org", "2.0") or that
-// ends "e.g." or "i.e." passes like white space. At byte 0 a bullet
-// mark ("*", "+", "-", "·", "–", "—", "•", "‣", "▪", "▫", "◦") is passed over.
+// joins the result when the flag is set, and clears it. A period that
+// does not end a sentence by periodEndsSentence passes like white space.
+// At byte 0 a bullet mark ("*", "+", "-", "·", "–", "—", "•", "‣", "▪",
+// "▫", "◦") is passed over.
 offsetSet sentenceStarts(std::string_view text);
+
+// Whether the period at byte `at` of `text` may end a sentence: the text's
+// end, white space or a closing mark follows it ("example.org" and "2.0"
+// hold none), and FullStopEndsSentence holds for the token it closes, the
+// words after it deciding for "etc." and its kind.
+bool periodEndsSentence(std::string_view text, size_t at);
 
 // The byte offsets of `text` inside double quotations: from an opening "“"
 // up to (not including) its "”", or from a '"' to the next '"'. While one is

@@ -1,13 +1,13 @@
-#include "rules/internal/abbreviations.h"
+#include "chapter/sentence_end.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace rules {
+namespace chapter {
 namespace {
 
-TEST(EndsWithAbbreviationTest, Table) {
+TEST(EndsWithAbbreviation, Table) {
   struct row {
     std::string text;
     bool want;
@@ -57,8 +57,28 @@ TEST(EndsWithAbbreviationTest, Table) {
       {"Version 2.0.", false},
       {"AB.", false},
   };
-  for (const row& r : rows) EXPECT_EQ(endsWithAbbreviation(r.text), r.want) << "\"" << r.text << "\"";
+  for (const row& r : rows) EXPECT_EQ(EndsWithAbbreviation(r.text), r.want) << "\"" << r.text << "\"";
+}
+
+TEST(FullStopEndsSentence, AfterEachKindOfWord) {
+  const struct {
+    const char* token;
+    bool beforeOpener, beforeLower;
+  } cases[] = {
+      {"end.", true, true},     {"Prof.", false, false}, {"prof.", true, true},   {"(e.g.", false, false},
+      {"I.E.", false, false},   {"J.", false, false},    {"j.", true, true},      {"No.", false, false},
+      {"etc.)", true, false},   {"Ltd.\u201D", true, false}, {"a.m.", true, false}, {"/etc.", true, true},
+      {"2.4.1.", true, true},   {"end!", true, true},    {"end", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FullStopEndsSentence(c.token, true), c.beforeOpener) << c.token;
+    EXPECT_EQ(FullStopEndsSentence(c.token, false), c.beforeLower) << c.token;
+  }
+  EXPECT_TRUE(OpensSentence("\u201CThe"));
+  EXPECT_TRUE(OpensSentence("(2019)"));
+  EXPECT_FALSE(OpensSentence("and"));
+  EXPECT_FALSE(OpensSentence("\u00c9t\u00e9"));  // ASCII capitals only, as the advisory splitter reads
 }
 
 }  // namespace
-}  // namespace rules
+}  // namespace chapter
