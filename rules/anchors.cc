@@ -194,16 +194,20 @@ bool anchorSpan(std::u32string_view runes, const chapter::Span& s, size_t& a, si
   };
   bool found = holdsAlnum(a, b);
   if (b - a == 1 || !found) {
-    // Each piece is looked at once, as it is taken in.
-    size_t c = b;
+    // Each piece is looked at once, as it is taken in; blanks the text
+    // ends on are no piece, so "3" before them takes the word before.
+    size_t c = b, end = b;
     do {
       while (c < n && base::unicode::IsSpace(runes[c])) ++c;
       const size_t piece = c;
       while (c < n && !base::unicode::IsSpace(runes[c])) ++c;
-      found = found || holdsAlnum(piece, c);
+      if (c > piece) {
+        end = c;
+        found = found || holdsAlnum(piece, c);
+      }
     } while (c < n && !found);
-    if (c > b && found) {
-      b = c;
+    if (end > b && found) {
+      b = end;
     } else if (a > 0) {
       size_t d = a;
       while (d > 0 && base::unicode::IsSpace(runes[d - 1])) --d;

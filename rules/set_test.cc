@@ -501,6 +501,7 @@ TEST(AnchorTest, WidensToWordsAndCounts) {
       {"punctuation at the start takes the next word", ", x", {0, 1}, AnchorRef{", x", 0}},
       {"a lone digit takes the next word", "buy 3 eggs", {4, 5}, AnchorRef{"3 eggs", 0}},
       {"a lone digit at the end takes the word before", "count to 3", {9, 10}, AnchorRef{"to 3", 0}},
+      {"blanks the text ends on are no word to take", "count to 3  ", {9, 10}, AnchorRef{"to 3", 0}},
       {"a quote mark opening the paragraph takes the path after it", "\"/etc/passwd\" holds it", {0, 1},
        AnchorRef{"\"/etc/passwd\"", 0}},
       {"punctuation alone takes pieces until a word", "\",\" separated list", {0, 1}, AnchorRef{"\",\" separated", 0}},
