@@ -34,14 +34,13 @@ abbreviation listed(std::string_view w) {
 
 bool isSpace(char32_t r) { return base::unicode::IsSpace(r); }
 
+// The marks that may open a word ("(e.g.") and close one after its stop
+// ("etc.)", "Inc.'").
 bool isOpener(char32_t r) {
-  switch (r) {
-    case U'(': case U'[': case U'{': case U'"': case U'\'':
-    case U'\u201C': case U'\u2018': case U'\u00AB': case U'\u2039':
-      return true;
-    default:
-      return false;
-  }
+  return std::u32string_view(U"([{\"'\u201C\u2018\u00AB\u2039").find(r) != std::u32string_view::npos;
+}
+bool isClosingMark(char32_t r) {
+  return std::u32string_view(U"\"')]}\u201D\u2019\u00BB\u203A").find(r) != std::u32string_view::npos;
 }
 
 // "J." alone (upper case), or a run of two or more single letters each
@@ -52,16 +51,6 @@ bool isInitialism(std::u32string_view w) {
     if (!base::unicode::IsLetter(w[i]) || w[i + 1] != U'.') return false;
   }
   return w.size() > 2 || base::unicode::IsUpper(w[0]);
-}
-
-bool isClosingMark(char32_t r) {
-  switch (r) {
-    case U'"': case U'\'': case U')': case U']': case U'}':
-    case U'\u201D': case U'\u2019': case U'\u00BB': case U'\u203A':
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
