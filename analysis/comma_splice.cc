@@ -34,12 +34,13 @@ bool leadsWithPhrase(const sentence& s, const std::string& v) {
 }
 
 // Whether what follows the comma of field k is no second clause: a noun
-// with a relative clause ("a work, those who write it") or a short tag of
-// saying or knowing that ends the sentence ("on some filesystems, we are
-// told.").
+// with a relative clause ("a work, those who write it", "it was in fact,
+// a change which must do good") or a short tag of saying or knowing that
+// ends the sentence ("on some filesystems, we are told.").
 bool nounPhraseOrTagAfter(const sentence& s, size_t k) {
-  const std::string_view rel = s.w(k + 2);
-  if (rel == "who" || rel == "whom" || rel == "whose" || rel == "which") return true;
+  auto relative = [](std::string_view w) { return w == "who" || w == "whom" || w == "whose" || w == "which"; };
+  if (relative(s.w(k + 2))) return true;
+  if ((s.cls(k + 1) & kDeterminer) && relative(s.w(k + 3))) return true;
   const size_t n = s.size();
   if (n - 1 - k > 3) return false;
   static constexpr std::string_view kTagVerbs[] = {"told", "said", "think", "believe", "know", "suppose",

@@ -51,6 +51,8 @@ TEST(CommaSplice, Sentences) {
       {"Fully supported by the project, they can focus on work.", {}},
       {"apt being such a marvelous tool, it is tempting to mix.", {}},
       {"The term means the author of a work, those who write it.", {}},
+      {"It was in fact, a change which must do both health and spirits good.", {}},
+      {"It was in fact, a change is coming.", {"fact,"}},
       {"Some versions are no-ops on some filesystems, we are told.", {}},
       {"Some versions are no-ops on some filesystems, we are sure of it.", {"filesystems,"}},
       // So is the leading phrase of a clause that a semicolon opens; the

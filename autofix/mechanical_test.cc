@@ -225,6 +225,9 @@ TEST(Mechanical, SuggestionsReadAsEnglish) {
       // Only a run-in list's last comma becomes a semicolon.
       {"cmos.doc.run-in-semicolons", "Bring a, b; c, d; e, and f.", {", and =>; and "}},
       {"cmos.doc.run-in-semicolons", "He was proud; above his company, and above being pleased; and so he left.", {}},
+      // "That is to say" takes its comma after "say".
+      {"tovrel.mech.that-is", "He came from the north; that is to say, from Kellynch.", {}},
+      {"tovrel.mech.that-is", "Run it first, that is before the install.", {"that is=>"}},
       // A numbered label's title keeps its first capital.
       {"tovrel.caps.feature-nouns", "Listing 4-3: Functions with ownership", {}},
       {"tovrel.caps.feature-nouns", "We run the Functions with ownership.", {"Functions=>functions"}},

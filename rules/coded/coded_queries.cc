@@ -61,15 +61,18 @@ bool attributed(std::string_view t) {
 }
 
 // Whether the body paragraph before or after `i` (empty ones passed over)
-// opens with a quotation mark too: a conversation.
+// opens with a quotation mark too, a conversation; or the one before ends
+// on a dash, a speaker breaking in ("and then added–"), which no
+// extract's lead-in does.
 bool speechNear(const std::vector<chapter::Paragraph>& ps, size_t i) {
   auto opensAt = [&](size_t j) {
     std::string_view t = base::unicode::TrimSpace(ps[j].Text);
     return ps[j].Tag == "P" && opensQuote(t);
   };
   for (size_t j = i; j-- > 0;) {
-    if (base::unicode::TrimSpace(ps[j].Text).empty()) continue;
-    if (opensAt(j)) return true;
+    const std::string_view t = base::unicode::TrimSpace(ps[j].Text);
+    if (t.empty()) continue;
+    if (opensAt(j) || t.ends_with("\u2013") || t.ends_with("\u2014") || t.ends_with("--")) return true;
     break;
   }
   for (size_t j = i + 1; j < ps.size(); ++j) {
@@ -122,7 +125,8 @@ class blockQuoteThresholdRule : public Rule {
         "Chicago's threshold is roughly a hundred words, or any quotation of more than one paragraph, or "
         "quoted material that needs its own formatting. The rule reports a body paragraph that opens and "
         "closes with a quotation mark and runs to eighty words or more, unless it is dialogue: a speech "
-        "broken by its speaker's words, or one of a run of paragraphs that open with quotation marks.\n\n"
+        "broken by its speaker's words, one of a run of paragraphs that open with quotation marks, or one "
+        "after a paragraph that ends on a dash, as its speaker breaks in.\n\n"
         "Setting the passage as an extract is a production decision, so the finding anchors an author "
         "comment rather than an edit.";
     return m;

@@ -39,8 +39,9 @@ TEST(BlockQuoteTest, Table) {
   }
 }
 
-// Dialogue is no extract: a long speech broken by its speaker, or one of a
-// run of speeches; a long quotation among plain paragraphs still is one.
+// Dialogue is no extract: a long speech broken by its speaker, one of a run
+// of speeches, or one its speaker breaks in with a dash; a long quotation
+// among plain paragraphs still is one.
 TEST(BlockQuoteTest, DialogueIsNoExtract) {
   const std::string speech = "\u201C" + words(80) + "\u201D";
   const std::string broken = "\u201C" + words(40) + ",\u201D said she. \u201C" + words(40) + "\u201D";
@@ -53,7 +54,9 @@ TEST(BlockQuoteTest, DialogueIsNoExtract) {
       {"a speech broken by its speaker", {{"P", "He came in."}, {"P", broken}, {"P", "She left."}}, 0},
       {"a run of speeches", {{"P", "\u201CNo,\u201D he said."}, {"P", speech}}, 0},
       {"a run, empty paragraph between", {{"P", speech}, {"P", ""}, {"P", "\u201CYes.\u201D"}}, 0},
+      {"a speech its speaker breaks in on", {{"P", "He laughed, and then added\u2013"}, {"P", speech}}, 0},
       {"a quotation among prose", {{"P", "The charter says:"}, {"P", speech}, {"P", "It holds."}}, 1},
+      {"a quotation after a dash inside prose", {{"P", "It holds \u2013 so the charter says."}, {"P", speech}}, 1},
   };
   for (const row& r : rows) {
     EXPECT_EQ(run("cmos.doc.block-quote", Tagged(r.paras)).size(), r.want) << r.name;
