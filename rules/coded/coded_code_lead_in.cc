@@ -1,6 +1,8 @@
 // tovrel.doc.code-lead-in: a code listing is introduced by the prose above
 // it.
+#include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -132,6 +134,37 @@ bool namesTheListingsCode(const chapter::Paragraph& p, std::string_view listing)
   return false;
 }
 
+// The label of the caption under the listing at `i` ("Listing 16-3",
+// "Example 6.4"), read from the first non-empty paragraph after the run
+// of listings; empty when it has none.
+std::string captionLabel(const chapter::Chapter& ch, size_t i) {
+  static const base::Regex label =
+      base::Regex::MustCompile("^(?:Listing|Example)\\s+[0-9]+(?:[.\\-][0-9]+)*");
+  size_t j = i + 1;
+  while (j < ch.Paragraphs.size() && (ch.Paragraphs[j].Tag == "CODE" || ch.Paragraphs[j].Text.empty())) ++j;
+  if (j == ch.Paragraphs.size() || chapter::IsHeading(ch.Paragraphs[j].Tag)) return {};
+  const std::string_view t = base::unicode::TrimSpace(ch.Paragraphs[j].Text);
+  const std::optional<base::ByteSpan> m = label.Find(t);
+  if (!m) return {};
+  // "Listing 16-3" but not "Listing 16-30": the label ends where its number does.
+  return std::string(t.substr(m->start, m->size()));
+}
+
+// Whether the prose names the listing by its caption's label ("Listing
+// 16-3 shows an attempt to ..."), in any of its sentences: it is talking
+// about that listing.
+bool namesTheCaptionLabel(std::string_view text, const std::string& label) {
+  if (label.empty()) return false;
+  for (size_t at = text.find(label); at != std::string_view::npos; at = text.find(label, at + 1)) {
+    const size_t end = at + label.size();
+    const bool ends = end == text.size() || !(std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                                ((text[end] == '-' || text[end] == '.') && end + 1 < text.size() &&
+                                                 std::isdigit(static_cast<unsigned char>(text[end + 1]))));
+    if (ends) return true;
+  }
+  return false;
+}
+
 bool introduces(std::string_view text) {
   return base::unicode::TrimSpace(text).ends_with(":") || followingPattern().Match(text) ||
          codeIntroPattern().Match(text) || endsOnFollowingPattern().Match(text) ||
@@ -157,7 +190,8 @@ class codeLeadInRule : public documentRule {
                     "the listing, or that holds \"the following\", is a lead-in, and so is a sentence that "
                     "runs on through the listing into the paragraph after it, a last sentence that tells the "
                     "reader to do what the listing does (\"First, retrieve the list of packages.\"), and "
-                    "prose that names in inline code what the listing holds. A title line above the listing "
+                    "prose that names in inline code what the listing holds or names the listing by its caption's label "
+                    "(\"Listing 16-3 shows ...\"). A title line above the listing "
                     "(\"Example 6.4. ...\", \"Filename: src/main.rs\") leaves the leading in to the prose "
                     "before it.",
         }) {}
@@ -183,8 +217,9 @@ class codeLeadInRule : public documentRule {
         continue;
       }
       const bool title = titlesTheListing(p.Text);
+      const std::string label = captionLabel(ch, i);
       if (introduces(p.Text) || instructs(lastSentence(p.Text)) ||
-          (!title && namesTheListingsCode(p, ch.Paragraphs[i].Text))) {
+          (!title && (namesTheListingsCode(p, ch.Paragraphs[i].Text) || namesTheCaptionLabel(p.Text, label)))) {
         continue;
       }
       // A title line above the listing ("Example 6.4. ...", "Filename:
@@ -193,7 +228,7 @@ class codeLeadInRule : public documentRule {
       if (title) {
         const size_t qi = v->prevNonEmpty(pi);
         if (qi != kNone && !chapter::IsHeading(v->at(qi).Tag) && v->at(qi).Tag != "CODE" &&
-            introduces(v->at(qi).Text)) {
+            (introduces(v->at(qi).Text) || namesTheCaptionLabel(v->at(qi).Text, label))) {
           continue;
         }
       }
