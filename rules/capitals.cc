@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/regex.h"
@@ -277,10 +278,17 @@ bool shoutedOrTitle(std::string_view text, size_t start, size_t end) {
     if (!isUpper(text[k])) return false;
   }
   // A common English word set in capitals for stress: "NEVER", "MUST".
+  // Shorter words are as often acronyms ("RAM", "WHO", "CAN"), so only the
+  // pronouns and verbs no acronym spells count ("in HER mind", "LET it").
+  const std::string lower = base::unicode::ToLower(text.substr(start, end - start));
   if (end - start >= 4) {
-    const std::string lower = base::unicode::ToLower(text.substr(start, end - start));
     const spelling::WordList& words = spelling::WordList::Builtin();
     if (words.Has(lower) && words.Rarity(lower) == 0) return true;
+  } else {
+    static const std::unordered_set<std::string_view> stressed = {
+        "her", "him", "his", "she", "you", "our", "let", "one", "was", "had", "has", "did",
+        "too", "own", "yet", "nor", "any", "its", "may", "now", "how", "why", "me", "he", "we"};
+    if (stressed.count(lower)) return true;
   }
   // A title set in capitals: three words or more and none in lower case.
   int capitals = 0;
