@@ -211,8 +211,9 @@ const std::array<Guard, 26> kGuards = {{
     {base::Regex::Deferred(R"(\b[A-Za-z][A-Za-z0-9+.-]*://\S+)"), nullptr, 0, false, kScheme},
     // dollar-identifier
     {base::Regex::Deferred(R"(\$[A-Za-z_][\w.]*)"), nullptr, 0, false, kDollarName},
-    // dotted-call: the match ends with the opening parenthesis
-    {base::Regex::Deferred(R"(\b[\w$]+(?:\.[\w$]+)+\()"), nullptr, 0, false, kDotJoin | kCallParen},
+    // dotted-call: the match ends with the opening parenthesis, or takes
+    // in a manual page's section whole ("dirvish.conf(5)")
+    {base::Regex::Deferred(R"(\b[\w$]+(?:\.[\w$]+)+\((?:[1-9][a-z]*\))?)"), nullptr, 0, false, kDotJoin | kCallParen},
     // camel-case
     {{}, camelCase, 0, false, kInnerUpper},
     // snake-case

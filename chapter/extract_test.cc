@@ -382,6 +382,8 @@ TEST(Extract, GuardPatterns) {
       {"See https://example.org/a?b=1 today", {{4, 29}}, {{4, 29}}},
       {"Set $HOME_DIR first", {{4, 13}}, {{4, 13}}},
       {"Call os.path.join(a) once", {{5, 18}}, {{5, 18}}},
+      // A manual page's section belongs to its name.
+      {"See the dirvish.conf(5) manual page", {{8, 23}}, {{8, 23}}},
       {"the max_value field", {{4, 13}}, {{4, 13}}},
       {"try version2Beta now", {{4, 16}}, {{4, 16}}},
       {"-v prints more", {{0, 2}}, {{0, 2}}},

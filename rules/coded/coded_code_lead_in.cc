@@ -193,7 +193,7 @@ class codeLeadInRule : public documentRule {
                     "prose that names in inline code what the listing holds or names the listing by its caption's label "
                     "(\"Listing 16-3 shows ...\"). A title line above the listing "
                     "(\"Example 6.4. ...\", \"Filename: src/main.rs\") leaves the leading in to the prose "
-                    "before it.",
+                    "before it, which may name in inline code the file the title names.",
         }) {}
 
   std::vector<Diagnostic> Check(const chapter::Chapter& ch) const override {
@@ -223,12 +223,14 @@ class codeLeadInRule : public documentRule {
         continue;
       }
       // A title line above the listing ("Example 6.4. ...", "Filename:
-      // src/main.rs") leaves the leading in to the prose before it; without
+      // src/main.rs") leaves the leading in to the prose before it, which
+      // may also name in inline code the file the title names; without
       // that, the title is reported.
       if (title) {
         const size_t qi = v->prevNonEmpty(pi);
         if (qi != kNone && !chapter::IsHeading(v->at(qi).Tag) && v->at(qi).Tag != "CODE" &&
-            (introduces(v->at(qi).Text) || namesTheCaptionLabel(v->at(qi).Text, label))) {
+            (introduces(v->at(qi).Text) || namesTheCaptionLabel(v->at(qi).Text, label) ||
+             namesTheListingsCode(v->at(qi), p.Text))) {
           continue;
         }
       }

@@ -94,6 +94,10 @@ TEST(CodeLeadInTest, ATitleLineAboveTheListing) {
   file.prot = {{10, 21}};
   P titled = tagged("P", "Examples of find_package() basic signature\u00B6");
   titled.prot = {{12, 26}};
+  P conf = tagged("P", "The main configuration is in the /etc/d/m.conf file.");
+  conf.prot = {{33, 46}};
+  P other = tagged("P", "The main configuration is in the /etc/d/x.conf file.");
+  other.prot = {{33, 46}};
   struct row {
     std::string name;
     std::vector<P> ps;
@@ -126,6 +130,12 @@ TEST(CodeLeadInTest, ATitleLineAboveTheListing) {
        {tagged("P", "Listing 16-30 shows an attempt. It fails, as you will see."), file, code("fn main() {}"),
         tagged("P", "Listing 16-3: Attempting to use a vector")},
        {"1 [0,10)"}},
+      {"a numbered title after prose naming in code the file it names",
+       {conf, tagged("P", "Example 9.3. The /etc/d/m.conf file"), code("bank: /backup")},
+       {}},
+      {"a numbered title after prose naming another file",
+       {other, tagged("P", "Example 9.3. The /etc/d/m.conf file"), code("bank: /backup")},
+       {"1 [0,35)"}},
       {"a title that is a sentence",
        {tagged("P", "Name the distribution:"), tagged("P", "Figure 6.4 shows the install."),
         code("apt install x/unstable")},
