@@ -32,16 +32,19 @@ const base::Regex& calloutOpener() {
   return re;
 }
 // "Figure 3", "Table 2.1:", "fig. 4-2 -"; the classes hold a hyphen and an en dash.
+// A new opener needs its first letter in mayOpenCaption.
 const base::Regex& captionNumber() {
   static const base::Regex re =
       base::Regex::MustCompile(R"re((?i)^(figure|table|listing|fig\.)\s*\d+([.\-–]\d+)?\s*[:.\-–]?)re");
   return re;
 }
+// A new prefix needs its first character in mayOpenCommand.
 const base::Regex& commandPrefix() {
   static const base::Regex re = base::Regex::MustCompile(
       R"re(^(\$|>|#|PS[ >]|C:\\|sudo |npm |pip |git |kubectl |docker |aws |curl |cd |ls |mkdir |python |go |node |dotnet |terraform ))re");
   return re;
 }
+// A new token needs its mark or keyword in mayHoldCodeToken.
 const base::Regex& codeToken() {
   static const base::Regex re = base::Regex::MustCompile(
       R"re([{};=<>()\[\]]|::|->|=>|/\*|//|\bdef \b|\bclass \b|\bfunction \b|\bimport \b|\breturn \b)re");
