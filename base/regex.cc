@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 
 #include "base/format.h"
+#include "base/once.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 
@@ -35,7 +35,7 @@ struct Regex::Compiled {
   // A deferred pattern: the programs and the group facts are filled under
   // their flags, on first use; `full_ready` tells that `re` is built.
   bool deferred = false;
-  mutable std::once_flag full_once, narrow_once, info_once;
+  mutable Once full_once, narrow_once, info_once;
   mutable std::atomic<bool> full_ready{false};
 };
 
@@ -359,7 +359,7 @@ Regex Regex::Deferred(std::string_view pattern) {
 namespace {
 
 const re2::RE2& FullProgram(const Regex::Compiled& cc) {
-  std::call_once(cc.full_once, [c = const_cast<Regex::Compiled*>(&cc)] {
+  cc.full_once.Call([c = const_cast<Regex::Compiled*>(&cc)] {
     if (std::optional<std::string> err = Build(*c)) StopOnBuiltIn(c->pattern, *err);
     c->full_ready.store(true, std::memory_order_release);
   });
@@ -368,7 +368,7 @@ const re2::RE2& FullProgram(const Regex::Compiled& cc) {
 
 // The narrowed program, or null when the pattern has none.
 const re2::RE2* NarrowProgram(const Regex::Compiled& cc) {
-  std::call_once(cc.narrow_once, [c = const_cast<Regex::Compiled*>(&cc)] {
+  cc.narrow_once.Call([c = const_cast<Regex::Compiled*>(&cc)] {
     const std::string narrowed = Narrowed(c->pattern);
     if (narrowed.empty()) return;
     auto re = std::make_unique<re2::RE2>(re2::StringPiece(narrowed.data(), narrowed.size()), Options());
@@ -383,7 +383,7 @@ const re2::RE2* NarrowProgram(const Regex::Compiled& cc) {
 
 const Regex::Compiled* Regex::get() const {
   if (c_ && c_->deferred) {
-    std::call_once(c_->info_once, [c = const_cast<Compiled*>(c_.get())] {
+    c_->info_once.Call([c = const_cast<Compiled*>(c_.get())] {
       const re2::RE2* narrow = NarrowProgram(*c);
       TakeGroups(*c, narrow ? *narrow : FullProgram(*c));
     });

@@ -37,7 +37,8 @@ const contentPatterns& content() {
   return patterns;
 }
 
-// Name patterns, tested in this order against the base name.
+// Name patterns, tested in this order against the base name. Each starts
+// with "_" (detectFromName relies on it).
 struct namePattern {
   DocType type;
   base::Regex re;
@@ -199,6 +200,9 @@ DocType detectFromName(std::string_view path) {
   if (size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name = name.substr(slash + 1);
   if (name.ends_with(".docx")) name.remove_suffix(5);
   if (name.ends_with(".json")) name.remove_suffix(5);
+  // Every name pattern starts with "_", which no case folding reaches: a
+  // name without one is a chapter's, and its run compiles none of them.
+  if (name.find('_') == std::string_view::npos) return {DocType::kChapter};
   for (const namePattern& np : namePatterns()) {
     if (np.re.Match(name)) return np.type;
   }

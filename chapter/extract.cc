@@ -617,6 +617,9 @@ class StyleKinds {
     return {it->second.kind, it->second.level};
   }
 
+  // The sheet's monospace styles, read once for extraction and its plan.
+  const docx::MonospacedStyles& Mono() const { return mono_; }
+
  private:
   docx::MonospacedStyles mono_;
   // Keys view the paragraph records' style ids, which outlive this map.
@@ -728,8 +731,9 @@ struct Overrides {
 
 // The kinds the planner decides with confidence, by pid. Without a
 // catalogue, or with a style sheet that does not parse, there are none.
-// The planner borrows the paragraphs' texts and hands them back.
-Overrides classifiedKinds(docx::Document& doc, std::vector<Paragraph>& ps) {
+// The planner borrows the paragraphs' texts and hands them back, and takes
+// the monospace styles extraction read already.
+Overrides classifiedKinds(docx::Document& doc, std::vector<Paragraph>& ps, const docx::MonospacedStyles& mono) {
   Overrides out;
   const wordstyle::Catalog* cat = HouseCatalog();
   if (!cat) return out;
@@ -740,6 +744,7 @@ Overrides classifiedKinds(docx::Document& doc, std::vector<Paragraph>& ps) {
   for (Paragraph& p : ps) opts.Texts.push_back(std::move(p.Text));
   opts.Shaded = false;
   opts.Tables = false;
+  opts.Mono = &mono;
   base::Result<StylePlan> plan = PlanStyles(doc, *cat, std::move(opts));
   // The plan keeps each given text as its paragraph's text, one paragraph
   // per view in order; a failed plan keeps none, so they are read again.
@@ -790,7 +795,7 @@ base::Result<Chapter> extract(docx::Document* doc, bool classify) {
   }
   Overrides overrides;
   if (classify) {
-    overrides = classifiedKinds(*doc, ps);
+    overrides = classifiedKinds(*doc, ps, kinds.Mono());
     for (size_t i = 0; i < paras.size(); ++i) {
       Paragraph& p = ps[i];
       const std::optional<KindOverride> k = overrides.Find(p.Pid);

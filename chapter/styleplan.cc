@@ -16,6 +16,7 @@ base::Result<StylePlan> PlanStyles(docx::Document& doc, const wordstyle::Catalog
   const std::vector<docx::ParagraphXML>& index = doc.BodyParagraphs();
   docx::FactsOptions facts;
   facts.Shaded = opts.Shaded;
+  facts.Mono = opts.Mono;
   facts.Texts = std::move(opts.Texts);
   if (facts.Texts.size() != index.size()) {
     facts.Texts.clear();

@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "docx/document.h"
+#include "docx/styles.h"
 #include "wordstyle/wordstyle.h"
 
 namespace chapter {
@@ -33,6 +34,9 @@ struct StylePlanOptions {
   // The text views in pid order, one per indexed paragraph, when the caller
   // has them already; any other count is ignored and the views are built.
   std::vector<std::string> Texts;
+  // The document's monospace styles, when the caller has read them already
+  // (docx::FactsOptions::Mono); null reads them.
+  const docx::MonospacedStyles* Mono = nullptr;
 };
 
 // A document's plan.

@@ -271,7 +271,8 @@ base::Result<std::vector<ParagraphFacts>> Facts(Document& d, FactsOptions opts) 
   auto defs = StyleDefs(d);
   if (!defs.ok()) return defs.error();
   numberFormats formats(d);
-  const MonospacedStyles monoStyles = MonospacedParagraphStyles(d);
+  std::optional<MonospacedStyles> ownMono;
+  const MonospacedStyles& monoStyles = opts.Mono ? *opts.Mono : ownMono.emplace(MonospacedParagraphStyles(d));
   const xml::Prefixed& w = wdoc(d).w();
 
   const std::vector<ParagraphXML>& paras = d.BodyParagraphs();

@@ -119,6 +119,9 @@ struct FactsOptions {
   // without walking its runs, which is most of the work. Any other count
   // walks every paragraph.
   std::vector<bool> Walk;
+  // The document's MonospacedParagraphStyles, when the caller has them
+  // already and the style sheet has not changed since; null reads them.
+  const MonospacedStyles* Mono = nullptr;
 };
 
 // Facts, with the work `opts` spares left out; with default options the

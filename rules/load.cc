@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 
 #include "base/format.h"
+#include "base/once.h"
 #include "rules/internal/deferral.h"
 #include "rules/internal/image.h"
 #include "rules/internal/kinds.h"
@@ -126,7 +126,7 @@ class onDemandRule : public Rule {
 
  private:
   const Rule& built() const {
-    std::call_once(once_, [this] {
+    once_.Call([this] {
       // The build compiled this very file from these bytes, with every
       // check, before it wrote the image: it cannot fail here.
       base::Result<ruleFile> f = decodeImageRuleFile(file_.encoded);
@@ -142,7 +142,7 @@ class onDemandRule : public Rule {
   const imageFile& file_;
   rules::Meta m_;
   paragraphRule::literals gate_;
-  mutable std::once_flag once_;
+  mutable base::Once once_;
   mutable std::unique_ptr<Rule> rule_;
 };
 

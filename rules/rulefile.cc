@@ -1,5 +1,6 @@
 // Reading and checking one rule file.
 #include "base/format.h"
+#include "base/once.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "base/yaml.h"
@@ -181,7 +182,7 @@ base::Error validate(const ruleFile& f) {
 bool excluder::excluded(std::string_view text) const {
   if (join_) {
     joined& j = *join_;
-    std::call_once(j.once, [&j] {
+    j.once.Call([&j] {
       base::Result<base::Regex> re = base::Regex::Compile(j.pattern);
       if (!re.ok()) return;
       j.re = std::move(re).value();

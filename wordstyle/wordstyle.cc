@@ -32,16 +32,19 @@ const base::Regex& calloutOpener() {
   return re;
 }
 // "Figure 3", "Table 2.1:", "fig. 4-2 -"; the classes hold a hyphen and an en dash.
+// A new opener needs its first letter in mayOpenCaption.
 const base::Regex& captionNumber() {
   static const base::Regex re =
       base::Regex::MustCompile(R"re((?i)^(figure|table|listing|fig\.)\s*\d+([.\-–]\d+)?\s*[:.\-–]?)re");
   return re;
 }
+// A new prefix needs its first character in mayOpenCommand.
 const base::Regex& commandPrefix() {
   static const base::Regex re = base::Regex::MustCompile(
       R"re(^(\$|>|#|PS[ >]|C:\\|sudo |npm |pip |git |kubectl |docker |aws |curl |cd |ls |mkdir |python |go |node |dotnet |terraform ))re");
   return re;
 }
+// A new token needs its mark or keyword in mayHoldCodeToken.
 const base::Regex& codeToken() {
   static const base::Regex re = base::Regex::MustCompile(
       R"re([{};=<>()\[\]]|::|->|=>|/\*|//|\bdef \b|\bclass \b|\bfunction \b|\bimport \b|\breturn \b)re");
@@ -51,6 +54,28 @@ const base::Regex& codeToken() {
 const base::Regex& terminalMark() {
   static const base::Regex re = base::Regex::MustCompile(R"re([.!?]("|”)?$)re");
   return re;
+}
+
+// What any match of the patterns above must hold, tested before them: a
+// text without it is not searched, and a short run whose paragraphs all
+// lack it compiles none of them. Each is a necessary condition only.
+// A command opens with the first character of one of commandPrefix's
+// alternatives.
+bool mayOpenCommand(std::string_view t) {
+  return !t.empty() && std::string_view("$>#PCsnpgkdaclmt").find(t[0]) != std::string_view::npos;
+}
+// A caption opens with f, t or l in either case; "(?i)" folds none of them
+// to anything beyond ASCII.
+bool mayOpenCaption(std::string_view t) {
+  return !t.empty() && std::string_view("fFtTlL").find(t[0]) != std::string_view::npos;
+}
+// A code token holds one of these marks, or one of the keywords.
+bool mayHoldCodeToken(std::string_view t) {
+  if (t.find_first_of("{};=<>()[]:/") != std::string_view::npos) return true;
+  for (std::string_view w : {"def ", "class ", "function ", "import ", "return "}) {
+    if (t.find(w) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 // A text made wholly of markup: it opens and closes with a tag, and
@@ -94,10 +119,10 @@ size_t countBlanks(std::string_view s) { return std::count(s.begin(), s.end(), '
 
 bool looksLikeCode(std::string_view t) {
   if (t.empty()) return false;
-  if (commandPrefix().Match(t)) return true;
+  if (mayOpenCommand(t) && commandPrefix().Match(t)) return true;
   // A sentence with a few words is prose, whatever symbols it holds.
   if (terminalMark().Match(t) && countBlanks(t) > 6) return false;
-  if (!codeToken().Match(t)) return false;
+  if (!mayHoldCodeToken(t) || !codeToken().Match(t)) return false;
   size_t plain = 0, symbols = 0;
   for (size_t i = 0; i < t.size();) {
     base::utf8::Decoded d = base::utf8::DecodeAt(t, i);
@@ -492,8 +517,10 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
         "the paragraph is shaded like a callout but does not announce itself as one; needs a "
         "person");
   }
-  if (captionNumber().Match(t)) return kind("caption", "the paragraph opens with a figure or table number");
-  if (markupLine().Match(t)) return kind("code", "the paragraph's whole text is markup");
+  if (mayOpenCaption(t) && captionNumber().Match(t)) {
+    return kind("caption", "the paragraph opens with a figure or table number");
+  }
+  if (t.starts_with('<') && markupLine().Match(t)) return kind("code", "the paragraph's whole text is markup");
   if (looksLikeCode(t)) {
     return kind("code", "the paragraph reads as a command or code rather than a sentence");
   }
@@ -628,6 +655,7 @@ void Catalog::codeAmongCode(const std::vector<Paragraph>& paragraphs,
   // A styled line of markup alone is code as an unstyled one is.
   for (size_t i = 0; i < paragraphs.size(); ++i) {
     if (!paragraphs[i].Style.empty() && readsAsProse(i) &&
+        base::unicode::TrimSpace(paragraphs[i].Text).starts_with('<') &&
         markupLine().Match(base::unicode::TrimSpace(paragraphs[i].Text))) {
       toCode(i, "the paragraph's whole text is markup");
     }
@@ -644,7 +672,7 @@ void Catalog::codeAmongCode(const std::vector<Paragraph>& paragraphs,
                                 std::islower(static_cast<unsigned char>(t[1]))))) {
       return false;
     }
-    return codeToken().Match(t);
+    return mayHoldCodeToken(t) && codeToken().Match(t);
   };
   for (size_t i = 0; i < paragraphs.size();) {
     if (blank(i) || !readsAsCode(i)) {

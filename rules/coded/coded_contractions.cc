@@ -71,9 +71,13 @@ base::Regex alternation(bool apostrophes, const contraction* table, size_t n) {
 }
 
 // A table with its pattern, and its entries by the key of their word.
+// `apostrophe`: every entry holds an apostrophe, straight or curly, so a
+// text with neither has no match and is not searched (nor the pattern
+// compiled for it); neither mark has a case fold.
 struct scanner {
   base::Regex re;
   std::unordered_map<std::string, size_t> byKey;
+  bool apostrophe = false;
 };
 
 // Found text as a table word: the case folds "(?i)" applies to the
@@ -99,8 +103,11 @@ std::string entryKey(std::string_view found) {
 }
 
 scanner makeScanner(bool apostrophes, const contraction* table, size_t n) {
-  scanner s{alternation(apostrophes, table, n), {}};
-  for (size_t i = 0; i < n; ++i) s.byKey.emplace(std::string(table[i].word), i);
+  scanner s{alternation(apostrophes, table, n), {}, apostrophes};
+  for (size_t i = 0; i < n; ++i) {
+    s.byKey.emplace(std::string(table[i].word), i);
+    if (table[i].word.find('\'') == std::string_view::npos) s.apostrophe = false;
+  }
   return s;
 }
 
@@ -195,6 +202,10 @@ struct hit {
 std::vector<hit> hits(const scanner& sc, std::string_view text) {
   std::vector<hit> out;
   if (text.empty()) return out;
+  if (sc.apostrophe && text.find('\'') == std::string_view::npos &&
+      text.find("\u2019") == std::string_view::npos) {
+    return out;
+  }
   runeCounter rc(text);
   for (const base::ByteSpan& m : sc.re.FindAll(text)) {
     if (m.start >= m.end) continue;

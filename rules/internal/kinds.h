@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/once.h"
 #include "base/regex.h"
 #include "chapter/chapter.h"
 #include "rules/internal/rule_shapes.h"
@@ -250,7 +251,7 @@ class anyPattern {
     }
     std::vector<size_t> unhinted;                   // patterns without a hint, ascending
     std::string joined;  // the union of the unhinted patterns; empty: no union
-    std::once_flag once;
+    base::Once once;
     bool active = false;
     base::Regex union_;
     std::atomic<size_t> seen{0};  // bytes the unhinted patterns ran over ungated
@@ -258,7 +259,7 @@ class anyPattern {
     // decides first over texts where several would run; compiled on first
     // need.
     std::vector<base::Regex> all;
-    std::once_flag onceAll;
+    base::Once onceAll;
     bool activeAll = false;
     base::Regex unionAll;
   };

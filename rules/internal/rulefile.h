@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "base/once.h"
 #include "base/regex.h"
 #include "base/yaml.h"
 #include "chapter/chapter.h"
@@ -130,7 +130,7 @@ struct excluder {
   friend base::Result<excluder> compileExcludes(const ruleFile& f);
   struct joined {
     std::string pattern;
-    std::once_flag once;
+    base::Once once;
     bool ok = false;
     base::Regex re;
   };

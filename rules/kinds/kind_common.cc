@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/format.h"
+#include "base/once.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/internal/deferral.h"
@@ -1200,7 +1201,7 @@ bool anyPattern::unhintedMayMatch(std::string_view text) const {
     st.seen.fetch_add(text.size(), std::memory_order_relaxed);
     return true;
   }
-  std::call_once(st.once, [&st] {
+  st.once.Call([&st] {
     base::Result<base::Regex> u = base::Regex::Compile(st.joined);
     if (!u.ok()) return;
     st.union_ = std::move(u).value();
@@ -1239,7 +1240,7 @@ void anyPattern::candidates(std::string_view text, std::vector<size_t>& out) con
   // chapters, so a short one compiles no union).
   if (out.size() >= kUnionOf && !st.all.empty() && hintScan::longRun() && hintScan::of(text) != nullptr) {
     state& mut = *s_;
-    std::call_once(mut.onceAll, [&mut] {
+    mut.onceAll.Call([&mut] {
       std::string joined;
       for (const base::Regex& re : mut.all) {
         if (!joined.empty()) joined.push_back('|');
