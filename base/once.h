@@ -3,8 +3,10 @@
 // every first run with a system call that wakes possible waiters, whether
 // or not any thread waits; a short run passes hundreds of such flags (a
 // pattern's programs, a rule built on demand), and those calls were a
-// measurable part of its time. Here a first run costs two atomic
-// operations, and a wake only when another thread really waits.
+// measurable part of its time. Here a done flag is one atomic load, and a
+// first run takes a mutex that no one else holds, which costs no system
+// call either; a caller that meets the work running waits on that mutex.
+// (A wait on the atomic itself hung under the Windows runtime's fallback.)
 //
 //   mutable base::Once once_;
 //   ...
@@ -12,10 +14,12 @@
 //
 // As with std::call_once: the callers that come while the work runs wait
 // for it, every later caller sees what it wrote, and work that ends with
-// an exception counts as not done, so the next caller runs it again.
+// an exception counts as not done, so the next caller runs it again. Work
+// may call another flag, never its own.
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace base {
@@ -28,29 +32,16 @@ class Once {
 
   template <class F>
   void Call(F&& f) {
-    int s = state_.load(std::memory_order_acquire);
-    while (s != kDone) {
-      if (s == kIdle) {
-        if (!state_.compare_exchange_strong(s, kRunning, std::memory_order_acquire)) continue;
-        try {
-          std::forward<F>(f)();
-        } catch (...) {
-          state_.store(kIdle, std::memory_order_release);
-          state_.notify_all();
-          throw;
-        }
-        state_.store(kDone, std::memory_order_release);
-        state_.notify_all();
-        return;
-      }
-      state_.wait(kRunning, std::memory_order_acquire);
-      s = state_.load(std::memory_order_acquire);
-    }
+    if (done_.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (done_.load(std::memory_order_relaxed)) return;
+    std::forward<F>(f)();  // an exception leaves the flag not done
+    done_.store(true, std::memory_order_release);
   }
 
  private:
-  static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-  std::atomic<int> state_{kIdle};
+  std::atomic<bool> done_{false};
+  std::mutex mu_;
 };
 
 }  // namespace base
