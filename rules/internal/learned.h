@@ -39,7 +39,9 @@ struct paraRunes {
 
 // The sentences of `text` as byte spans: each ends with a match of
 // "[.!?](?:[\"'”’)\]]+)?(?:\s|$)" (the one white-space character that ends
-// it included) or at the end of the text; blank pieces are left out.
+// it included) whose full stop, if it is one, periodEndsSentence takes as
+// an end ("Dr. Smith" is one sentence), or at the end of the text; blank
+// pieces are left out.
 std::vector<base::ByteSpan> splitSentenceSpans(std::string_view text);
 
 // `text` lower-cased with only its letters and digits kept, each run of
