@@ -35,42 +35,80 @@ abbreviation listed(std::string_view w) {
 bool isSpace(char32_t r) { return base::unicode::IsSpace(r); }
 
 // The marks that may open a word ("(e.g.") and close one after its stop
-// ("etc.)", "Inc.'").
-bool isOpener(char32_t r) {
-  return std::u32string_view(U"([{\"'\u201C\u2018\u00AB\u2039").find(r) != std::u32string_view::npos;
+// ("etc.)", "Inc.'"), as their UTF-8 spellings.
+constexpr std::string_view kOpeners[] = {"(", "[", "{", "\"", "'", "\u201C", "\u2018", "\u00AB", "\u2039"};
+constexpr std::string_view kClosers[] = {"\"", "'", ")", "]", "}", "\u201D", "\u2019", "\u00BB", "\u203A"};
+
+// `w` without the opening marks at its start, or the closing marks at its
+// end. Bytes only, since a stop's check runs at every sentence end.
+std::string_view trimOpeners(std::string_view w) {
+  for (bool more = true; more;) {
+    more = false;
+    for (std::string_view m : kOpeners) {
+      if (w.starts_with(m)) {
+        w.remove_prefix(m.size());
+        more = true;
+      }
+    }
+  }
+  return w;
 }
-bool isClosingMark(char32_t r) {
-  return std::u32string_view(U"\"')]}\u201D\u2019\u00BB\u203A").find(r) != std::u32string_view::npos;
+std::string_view trimClosers(std::string_view w) {
+  for (bool more = true; more;) {
+    more = false;
+    for (std::string_view m : kClosers) {
+      if (w.ends_with(m)) {
+        w.remove_suffix(m.size());
+        more = true;
+      }
+    }
+  }
+  return w;
 }
 
 // "J." alone (upper case), or a run of two or more single letters each
 // followed by its period, in any case.
-bool isInitialism(std::u32string_view w) {
-  if (w.size() < 2 || w.size() % 2 != 0) return false;
-  for (size_t i = 0; i < w.size(); i += 2) {
-    if (!base::unicode::IsLetter(w[i]) || w[i + 1] != U'.') return false;
+bool isInitialism(std::string_view w) {
+  size_t letters = 0;
+  bool upperFirst = false;
+  for (size_t i = 0; i < w.size(); ++letters) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(w, i);
+    if (!d.valid || !base::unicode::IsLetter(d.rune)) return false;
+    if (letters == 0) upperFirst = base::unicode::IsUpper(d.rune);
+    i += static_cast<size_t>(d.size);
+    if (i >= w.size() || w[i] != '.') return false;
+    ++i;
   }
-  return w.size() > 2 || base::unicode::IsUpper(w[0]);
+  return letters > 1 || (letters == 1 && upperFirst);
 }
 
 }  // namespace
 
 bool FullStopEndsSentence(std::string_view token, bool nextOpens) {
-  std::u32string runes = base::utf8::Decode(token);
-  std::u32string_view w(runes);
-  while (!w.empty() && isClosingMark(w.back())) w.remove_suffix(1);
-  if (w.empty() || w.back() != U'.') return true;
-  while (!w.empty() && isOpener(w.front())) w.remove_prefix(1);
+  std::string_view w = trimClosers(token);
+  if (w.empty() || w.back() != '.') return true;
+  w = trimOpeners(w);
   // "e.g." and "i.e." lead what they introduce, in either case.
-  if (w.size() == 4 && w[1] == U'.' && w[3] == U'.') {
-    const char32_t a = base::unicode::ToLower(w[0]), b = base::unicode::ToLower(w[2]);
-    if ((a == U'e' && b == U'g') || (a == U'i' && b == U'e')) return false;
+  if (w.size() == 4 && w[1] == '.' && w[3] == '.') {
+    const char a = static_cast<char>(w[0] | 0x20), b = static_cast<char>(w[2] | 0x20);
+    if ((a == 'e' && b == 'g') || (a == 'i' && b == 'e')) return false;
   }
-  if (w.size() == 2 && base::unicode::IsUpper(w[0])) return false;  // an initial
-  const abbreviation kind = listed(base::utf8::Encode(w));
+  // An initial: one upper-case letter and its stop.
+  if (const base::utf8::Decoded d = base::utf8::DecodeAt(w, 0);
+      static_cast<size_t>(d.size) + 1 == w.size() && base::unicode::IsUpper(d.rune)) {
+    return false;
+  }
+  const abbreviation kind = listed(w);
   if (kind == abbreviation::kLeads) return false;
   if (kind == abbreviation::kMayClose || isInitialism(w)) return nextOpens;
   return true;
+}
+
+bool IsClosingMark(char32_t r) {
+  for (std::string_view m : kClosers) {
+    if (base::utf8::DecodeAt(m, 0).rune == r) return true;
+  }
+  return false;
 }
 
 bool OpensSentence(std::string_view text) {
@@ -94,10 +132,9 @@ bool EndsWithAbbreviation(std::string_view text) {
   std::u32string_view word(runes.data() + start, end - start);
   size_t dot = word.rfind(U'.');
   if (dot == std::u32string_view::npos) return false;
-  word = word.substr(0, dot + 1);
-  while (!word.empty() && isOpener(word.front())) word.remove_prefix(1);
-  if (isInitialism(word)) return true;
-  return listed(base::utf8::Encode(word)) != abbreviation::kNone;
+  const std::string w = base::utf8::Encode(word.substr(0, dot + 1));
+  const std::string_view bare = trimOpeners(w);
+  return isInitialism(bare) || listed(bare) != abbreviation::kNone;
 }
 
 }  // namespace chapter

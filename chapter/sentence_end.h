@@ -22,6 +22,10 @@ namespace chapter {
 // that does not end in one, ends the sentence.
 bool FullStopEndsSentence(std::string_view token, bool nextOpens);
 
+// Whether `r` is a mark that may close a word after its stop: a closing
+// quotation mark or bracket (" ' ) ] } ” ’ » ›).
+bool IsClosingMark(char32_t r);
+
 // Whether a text, read from its first character, opens a sentence: an
 // optional " ' “ ‘ ( or [, then an ASCII capital or digit, "$" or "`".
 bool OpensSentence(std::string_view text);

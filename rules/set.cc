@@ -41,11 +41,7 @@ bool isSentenceEnd(char32_t r) { return r == U'.' || r == U'!' || r == U'?'; }
 bool endsSentenceAt(std::u32string_view runes, size_t i) {
   if (!isSentenceEnd(runes[i])) return false;
   size_t after = i + 1;  // past the closing marks
-  auto closing = [](char32_t r) {
-    return r == U'"' || r == U'\'' || r == U')' || r == U']' || r == U'}' || r == U'\u201D' || r == U'\u2019' ||
-           r == U'\u00BB';
-  };
-  while (after < runes.size() && closing(runes[after])) ++after;
+  while (after < runes.size() && chapter::IsClosingMark(runes[after])) ++after;
   if (after == i + 1 && after < runes.size() && !base::unicode::IsSpace(runes[after])) return false;
   if (runes[i] != U'.') return true;
   size_t from = i;

@@ -68,19 +68,13 @@ bool setsSentenceFlag(char32_t r) {
 // white space or a closing mark or bracket follows it, and the token it
 // closes is no abbreviation that keeps the sentence going.
 bool periodEndsSentence(std::string_view text, size_t at) {
-  const std::string_view rest = text.substr(at + 1);
-  size_t after = 0;  // the first byte past the closing marks
-  while (after < rest.size()) {
-    const char c = rest[after];
-    if (c == '"' || c == '\'' || c == ')' || c == ']' || c == '}') {
-      ++after;
-    } else if (rest.substr(after).starts_with("\u201D") || rest.substr(after).starts_with("\u2019")) {
-      after += 3;
-    } else {
-      break;
-    }
+  size_t after = at + 1;  // the first byte past the closing marks
+  while (after < text.size()) {
+    const base::utf8::Decoded d = decodeAt(text, after);
+    if (!chapter::IsClosingMark(d.rune)) break;
+    after += static_cast<size_t>(d.size);
   }
-  if (after == 0 && !rest.empty() && !isSpace(decodeAt(rest, 0).rune)) return false;
+  if (after == at + 1 && after < text.size() && !isSpace(decodeAt(text, after).rune)) return false;
   // The token the period closes starts after the white space before it.
   size_t from = at;
   while (from > 0) {
@@ -89,7 +83,7 @@ bool periodEndsSentence(std::string_view text, size_t at) {
     if (isSpace(decodeAt(text, lead).rune)) break;
     from = lead;
   }
-  size_t next = at + 1 + after;
+  size_t next = after;
   while (next < text.size() && isSpace(decodeAt(text, next).rune)) next += static_cast<size_t>(decodeAt(text, next).size);
   return chapter::FullStopEndsSentence(text.substr(from, at + 1 - from), chapter::OpensSentence(text.substr(next)));
 }

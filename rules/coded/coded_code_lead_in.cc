@@ -58,13 +58,18 @@ bool endsASentence(std::string_view t) {
   return !t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?' || t.back() == ':');
 }
 
-// Whether the first non-empty paragraph after the listing at `i` (and any
-// listings right after it) opens in lower case.
-bool continuesAfter(const chapter::Chapter& ch, size_t i) {
+// The text of the first non-empty paragraph after the listing at `i` and
+// any listings right after it; empty at the chapter's end or a heading.
+std::string_view textAfter(const chapter::Chapter& ch, size_t i) {
   size_t j = i + 1;
   while (j < ch.Paragraphs.size() && (ch.Paragraphs[j].Tag == "CODE" || ch.Paragraphs[j].Text.empty())) ++j;
-  if (j == ch.Paragraphs.size() || chapter::IsHeading(ch.Paragraphs[j].Tag)) return false;
-  const std::string_view t = base::unicode::TrimSpace(ch.Paragraphs[j].Text);
+  if (j == ch.Paragraphs.size() || chapter::IsHeading(ch.Paragraphs[j].Tag)) return {};
+  return base::unicode::TrimSpace(ch.Paragraphs[j].Text);
+}
+
+// Whether the paragraph after the listing at `i` opens in lower case.
+bool continuesAfter(const chapter::Chapter& ch, size_t i) {
+  const std::string_view t = textAfter(ch, i);
   return !t.empty() && base::unicode::IsLower(base::utf8::DecodeAt(t, 0).rune);
 }
 
@@ -135,18 +140,13 @@ bool namesTheListingsCode(const chapter::Paragraph& p, std::string_view listing)
 }
 
 // The label of the caption under the listing at `i` ("Listing 16-3",
-// "Example 6.4"), read from the first non-empty paragraph after the run
-// of listings; empty when it has none.
+// "Example 6.4"), read from the paragraph after it; empty when it has none.
 std::string captionLabel(const chapter::Chapter& ch, size_t i) {
   static const base::Regex label =
       base::Regex::MustCompile("^(?:Listing|Example)\\s+[0-9]+(?:[.\\-][0-9]+)*");
-  size_t j = i + 1;
-  while (j < ch.Paragraphs.size() && (ch.Paragraphs[j].Tag == "CODE" || ch.Paragraphs[j].Text.empty())) ++j;
-  if (j == ch.Paragraphs.size() || chapter::IsHeading(ch.Paragraphs[j].Tag)) return {};
-  const std::string_view t = base::unicode::TrimSpace(ch.Paragraphs[j].Text);
+  const std::string_view t = textAfter(ch, i);
   const std::optional<base::ByteSpan> m = label.Find(t);
   if (!m) return {};
-  // "Listing 16-3" but not "Listing 16-30": the label ends where its number does.
   return std::string(t.substr(m->start, m->size()));
 }
 
@@ -216,10 +216,10 @@ class codeLeadInRule : public documentRule {
         out.push_back(std::move(d));
         continue;
       }
+      if (introduces(p.Text) || instructs(lastSentence(p.Text))) continue;
       const bool title = titlesTheListing(p.Text);
       const std::string label = captionLabel(ch, i);
-      if (introduces(p.Text) || instructs(lastSentence(p.Text)) ||
-          (!title && (namesTheListingsCode(p, ch.Paragraphs[i].Text) || namesTheCaptionLabel(p.Text, label)))) {
+      if (!title && (namesTheListingsCode(p, ch.Paragraphs[i].Text) || namesTheCaptionLabel(p.Text, label))) {
         continue;
       }
       // A title line above the listing ("Example 6.4. ...", "Filename:
