@@ -10,6 +10,7 @@
 #include "chapter/locate.h"
 #include "edit/edit.h"
 #include "edit/internal/shared.h"
+#include "gates/nearmiss.h"
 
 namespace edit {
 
@@ -98,6 +99,10 @@ std::set<std::string> wordSet(std::string_view text) {
 
 }  // namespace
 
+std::string locateDetail(const chapter::Chapter& ch, int64_t pid, std::string_view find, const base::Error& err) {
+  return err.Is(chapter::ErrFindNotFound) ? gates::MissingFindDetail(ch, pid, find) : err.message();
+}
+
 std::optional<CommentRejection> CheckComment(const chapter::Chapter& ch, const chapter::Comment& c,
                                              chapter::Span* anchor) {
   if (blank(c.Text)) return CommentRejection{c, "comment_empty", "a comment with no text says nothing"};
@@ -115,7 +120,7 @@ std::optional<CommentRejection> CheckComment(const chapter::Chapter& ch, const c
   } else if (err.Is(chapter::ErrOccurrenceOutOfRange)) {
     reason = "find_ambiguous";
   }
-  return CommentRejection{c, reason, err.message()};
+  return CommentRejection{c, reason, locateDetail(ch, c.Pid, c.Find, err)};
 }
 
 std::vector<std::optional<CommentRejection>> CheckComments(const chapter::Chapter& ch,
@@ -137,7 +142,7 @@ std::vector<std::optional<FormatRejection>> CheckFormats(const chapter::Chapter&
     }
     base::Result<chapter::Span> at = ch.Locate(asEdit(f));
     if (!at.ok()) {
-      out.push_back(FormatRejection{f, "find_missing", at.error().message()});
+      out.push_back(FormatRejection{f, "find_missing", locateDetail(ch, f.Pid, f.Find, at.error())});
       continue;
     }
     if (auto detail = formatSplitsWord(ch, f.Pid, *at)) {

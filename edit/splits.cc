@@ -11,6 +11,7 @@
 #include "chapter/locate.h"
 #include "edit/edit.h"
 #include "edit/internal/shared.h"
+#include "gates/nearmiss.h"
 
 namespace edit {
 namespace {
@@ -33,6 +34,14 @@ std::string truncateSplit(std::string_view s) {
   std::u32string r = base::utf8::Decode(s);
   if (r.size() <= 50) return std::string(s);
   return base::utf8::Encode(std::u32string_view(r).substr(0, 50)) + "\u2026";
+}
+
+// The end of a lead-in cut to its last 50 code points after "…": the
+// refusal says it must end with a colon, so its end is what shows why.
+std::string truncateLead(std::string_view s) {
+  std::u32string r = base::utf8::Decode(s);
+  if (r.size() <= 50) return std::string(s);
+  return "\u2026" + base::utf8::Encode(std::u32string_view(r).substr(r.size() - 50));
 }
 
 // The U+0020 spaces that end runes[0, pos).
@@ -96,10 +105,16 @@ SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapte
       const std::u32string q = base::utf8::Decode(norm);
       size_t at = runes.find(q, static_cast<size_t>(cursor));
       if (at == std::u32string::npos) {
+        // Nearly there (other quote marks, spacing or case): say what the
+        // paragraph has, so the item can be quoted as it stands.
+        std::string has;
+        if (auto near = gates::FindNear(p->Text, norm, cursor); near && !near->Differs.empty()) {
+          has = base::Sprintf("; it has %q, with %s:", truncateSplit(near->Text), near->Differs);
+        }
         refuse("find_missing",
-               base::Sprintf("item %d (%q) does not appear in paragraph %d after the previous item; quote the "
+               base::Sprintf("item %d (%q) does not appear in paragraph %d after the previous item%s quote the "
                              "paragraph exactly and in order",
-                             static_cast<int64_t>(k + 1), truncateSplit(norm), s.Pid));
+                             static_cast<int64_t>(k + 1), truncateSplit(norm), s.Pid, has.empty() ? ";" : has));
         bad = true;
         break;
       }
@@ -111,7 +126,7 @@ SplitPlacement LocateSplits(const chapter::Chapter& ch, const std::vector<chapte
     if (lead.empty() || lead.back() != ':') {
       refuse("split_lead", base::Sprintf("the text before the first item must be a lead-in ending with a colon; "
                                          "found %q",
-                                         truncateSplit(lead)));
+                                         truncateLead(lead)));
       continue;
     }
     std::vector<docx::Span> seps;

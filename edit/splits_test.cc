@@ -51,6 +51,17 @@ TEST(LocateSplits, PlacesOrRefusesEachRequest) {
        "the text before the first item must be a lead-in ending with a colon; found \"\"", {}, {}},
       {"LeadWithoutColon", "Pick tea, coffee", {"tea", "coffee"}, "split_lead",
        "the text before the first item must be a lead-in ending with a colon; found \"Pick\"", {}, {}},
+      // A long lead-in is shown by its end, where the colon is missing.
+      {"LongLeadShowsItsEnd",
+       "Before the build can start on a fresh machine, the following should be installed tea, coffee",
+       {"tea", "coffee"}, "split_lead",
+       "the text before the first item must be a lead-in ending with a colon; found \"\u2026a fresh machine, the "
+       "following should be installed\"",
+       {}, {}},
+      {"ItemNearlyQuoted", "Pick: tea, Coffee", {"tea", "coffee"}, "find_missing",
+       "item 2 (\"coffee\") does not appear in paragraph 0 after the previous item; it has \"Coffee\", with other "
+       "letter case: quote the paragraph exactly and in order",
+       {}, {}},
       {"ItemMissing", "Pick: tea, coffee", {"coffee", "tea"}, "find_missing",
        "item 2 (\"tea\") does not appear in paragraph 0 after the previous item; quote the paragraph exactly and in "
        "order",

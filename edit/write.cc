@@ -223,7 +223,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
     }
     base::Result<chapter::Span> at = ch.Locate(asEdit(f));
     if (!at.ok()) {
-      result.FormatsRejected.push_back(FormatRejection{f, "find_missing", at.error().message()});
+      result.FormatsRejected.push_back(FormatRejection{f, "find_missing", locateDetail(ch, f.Pid, f.Find, at.error())});
       continue;
     }
     auto moved = shiftSpan(byPid.Of(f.Pid), *at);

@@ -283,6 +283,64 @@ TEST(DryRun, ForecastsTheWritersRefusals) {
   EXPECT_EQ(f.splits, (std::vector<std::string>{"split_lead", "split_collision"}));
 }
 
+// A quotation with straight quote marks where the paragraph has curly ones
+// is refused with the paragraph's own text, in the same words for an edit,
+// a comment, a format request and a split item, by the writer and by the
+// dry-run checks alike.
+TEST(WriteEverything, AQuotationNearlyRightSaysWhatTheParagraphHas) {
+  auto doc = docx::testdoc::OpenBody(para(run("You won\u2019t need it.")) + para(run("Read the \u201cmanual\u201d first.")) +
+                                         para(run("Pack: tea, \u201cmilk\u201d.")),
+                                     {{"word/styles.xml", docx::testdoc::StylesPart(kStyles)}});
+  ASSERT_TRUE(doc);
+  auto ch = chapter::ExtractRaw(doc.get());
+  ASSERT_TRUE(ch.ok());
+  const std::vector<chapter::Edit> edits = {{.Pid = 0, .Find = "won't", .Replace = "will not"}};
+  const std::vector<chapter::Comment> comments = {{.Pid = 1, .Find = "won't", .Occurrence = 0, .Text = "Why?"}};
+  WriteOptions opt;
+  chapter::Format f;
+  f.Pid = 1, f.Find = "\"manual\"", f.Add = "italic";
+  opt.Formats = {f};
+  opt.Splits = {chapter::Split{.Pid = 2, .Items = {"tea", "\"milk\""}, .Style = "", .Note = ""}};
+  opt.StyleFor = [](const std::string&) { return std::pair<std::string, bool>{"LBullets", true}; };
+  const std::string curly = "curly quote marks where the quotation has straight ones";
+  const std::string editDetail = "\"won't\" does not appear in paragraph 0; it has \"won\u2019t\", with " + curly +
+                                 ": quote the paragraph exactly";
+  const std::string commentDetail = "\"won't\" does not appear in paragraph 1; paragraph 0 has \"won\u2019t\", with " +
+                                    curly + ": set \"pid\" to 0 and quote it exactly";
+  const std::string formatDetail = "\"\\\"manual\\\"\" does not appear in paragraph 1; it has \"\u201cmanual\u201d\", with " +
+                                   curly + ": quote the paragraph exactly";
+  const std::string splitDetail = "item 2 (\"\\\"milk\\\"\") does not appear in paragraph 2 after the previous item; it "
+                                  "has \"\u201cmilk\u201d\", with " + curly + ": quote the paragraph exactly and in order";
+
+  WriteResult res;
+  ASSERT_TRUE(WriteEverything(*doc, *ch, edits, comments, opt, res).ok());
+  ASSERT_EQ(res.Rejected.size(), 1u);
+  EXPECT_EQ(res.Rejected[0].Reason, "find_missing");
+  EXPECT_EQ(res.Rejected[0].Detail, editDetail);
+  ASSERT_EQ(res.CommentsRejected.size(), 1u);
+  EXPECT_EQ(res.CommentsRejected[0].Reason, "find_missing");
+  EXPECT_EQ(res.CommentsRejected[0].Detail, commentDetail);
+  ASSERT_EQ(res.FormatsRejected.size(), 1u);
+  EXPECT_EQ(res.FormatsRejected[0].Reason, "find_missing");
+  EXPECT_EQ(res.FormatsRejected[0].Detail, formatDetail);
+  ASSERT_EQ(res.SplitsRejected.size(), 1u);
+  EXPECT_EQ(res.SplitsRejected[0].Reason, "find_missing");
+  EXPECT_EQ(res.SplitsRejected[0].Detail, splitDetail);
+
+  // The dry run, as check-edit forecasts it.
+  const auto c = CheckComments(*ch, comments);
+  ASSERT_TRUE(c[0]);
+  EXPECT_EQ(c[0]->Detail, commentDetail);
+  const auto fr = CheckFormats(*ch, opt.Formats);
+  ASSERT_TRUE(fr[0]);
+  EXPECT_EQ(fr[0]->Detail, formatDetail);
+  const SplitPlacement sp = LocateSplits(*ch, opt.Splits, [](const chapter::Split&) {
+    return std::pair<std::string, bool>{"LBullets", true};
+  });
+  ASSERT_EQ(sp.Rejected.size(), 1u);
+  EXPECT_EQ(sp.Rejected[0].Detail, splitDetail);
+}
+
 TEST(CheckCommentEcho, SevenSharedWordsEchoFourDoNot) {
   std::vector<chapter::Comment> cs = {
       {.Pid = 1, .Find = "a", .Occurrence = 0, .Text = "Consider cutting this line; it slows everything."},

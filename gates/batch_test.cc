@@ -238,9 +238,9 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
       {2, 400, true, false, false,
        "9672c9f7c366147f43ac16fe938cc9b354243b583e664a5c3bda95f81a2650c3"},
       {3, 300, true, true, false,
-       "35176f28ab16b02aa81a98dca20a6fb3a259512ea3158ba445b7d2ab8f5054d2"},
+       "0d9390371e668fd7ec465907dc73812ecd368fff0e5d0d3ea190be576b45939f"},
       {4, 300, false, true, false,
-       "d3ca99b3f8e96b80c0c51c63532ab55c16a483dcf6b749ac9e3c4b2352fa4db8"},
+       "9753740cf403fdbee3587596538c2cb1035d3e5c4ccb535c204c484877cca044"},
       {5, 300, false, false, true,
        "c440075e711f0cfd31b0f8c7274a4d0a626cbecede0af504c5d75525ee2a9318"},
   };

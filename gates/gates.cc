@@ -20,13 +20,13 @@
 #include "chapter/locate.h"
 #include "gates/internal/context.h"
 #include "gates/internal/facts.h"
+#include "gates/nearmiss.h"
 
 namespace gates {
 
 namespace {
 
-// How much of a quotation or a piece of protected text a detail repeats.
-constexpr size_t kFindShown = 60;
+// How much of a piece of protected text a detail repeats.
 constexpr size_t kProtectedShown = 40;
 
 // The most checks one verdict holds: four paragraph checks, three location
@@ -320,8 +320,7 @@ void appendLocationChecks(resultSink& out, const editContext& c) {
   if (err.Is(chapter::ErrFindEmpty)) {
     out.failed("find_missing", "the edit quotes no text");
   } else if (err.Is(chapter::ErrFindNotFound)) {
-    out.failed("find_missing", base::Sprintf("%q does not appear in paragraph %d; quote the paragraph exactly",
-                                             cutRunes(c.find, kFindShown), c.edit.Pid));
+    out.failed("find_missing", MissingFindDetail(*c.ch, c.edit.Pid, c.find));
   } else if (err.Is(chapter::ErrFindAmbiguous)) {
     out.passed("find_missing");
     out.failed("find_ambiguous", chapter::AmbiguousFindDetail(err));

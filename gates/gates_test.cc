@@ -172,8 +172,11 @@ TEST(Run, LocationChecks) {
       {"not found, normalised in the detail",
        {.Pid = 1, .Find = "quick  red\nfox", .Replace = "x"},
        {{"find_missing", false, "\"quick red fox\" does not appear in paragraph 1; quote the paragraph exactly"}}},
-      {"case-sensitive", {.Pid = 1, .Find = "QUICK", .Replace = "swift"},
-       {{"find_missing", false, "\"QUICK\" does not appear in paragraph 1; quote the paragraph exactly"}}},
+      {"case-sensitive, and the detail shows the paragraph's own case",
+       {.Pid = 1, .Find = "QUICK", .Replace = "swift"},
+       {{"find_missing", false,
+         "\"QUICK\" does not appear in paragraph 1; it has \"quick\", with other letter case: quote the paragraph "
+         "exactly"}}},
       {"60 code points are shown whole",
        {.Pid = 1, .Find = long60, .Replace = "x"},
        {{"find_missing", false,

@@ -31,6 +31,12 @@ inline chapter::Edit asEdit(const chapter::Format& f) {
   return e;
 }
 
+// The detail a refusal gives for `err`, the failure to locate `find` in
+// paragraph `pid`: where the text is when it is near, for a quotation the
+// paragraph does not hold (as the gates say it for an edit), else the
+// error's own text.
+std::string locateDetail(const chapter::Chapter& ch, int64_t pid, std::string_view find, const base::Error& err);
+
 // The placed edits of a batch filed by pid, so that each comment and format
 // request looks at its own paragraph's edits only, whatever the size of the
 // batch. Holds pointers into `placed`, which must outlive it unchanged.
