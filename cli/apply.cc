@@ -49,7 +49,9 @@ constexpr std::string_view kApplySchema = "tovrel-zoror/apply-report@1";
 struct applyReport {
   std::string Output;
   std::string Author;
-  int64_t Applied = 0;
+  int64_t Applied = 0;  // every tracked text edit: the list's and the mechanical fixes
+  // Of those, the mechanical fixes; set whenever --mechanical planned them.
+  std::optional<int64_t> MechanicalApplied;
   std::vector<edit::Rejection> Rejected;  // always written
   int64_t CommentsApplied = 0;
   int64_t FormatsApplied = 0;
@@ -75,6 +77,23 @@ struct applyReport {
   base::json::Value UnknownKeys;  // the edit list's keys that name nothing (unknownKeysJSON)
 };
 
+// How many of the batch's mechanical fixes (its edits from `fixesFrom` on)
+// were written: the writer refuses in batch order, so one walk pairs each
+// refusal with its edit.
+int64_t fixesWritten(const std::vector<chapter::Edit>& batch, size_t fixesFrom,
+                     const std::vector<edit::Rejection>& rejected) {
+  int64_t n = 0;
+  size_t r = 0;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    if (r < rejected.size() && rejected[r].Edit == batch[i]) {
+      ++r;
+    } else if (i >= fixesFrom) {
+      ++n;
+    }
+  }
+  return n;
+}
+
 template <typename T>
 base::json::Value listJSON(const std::vector<T>& items) {
   return base::json::Value::ArrayFrom(items, [](const T& item) { return edit::ToJSON(item); });
@@ -86,6 +105,9 @@ base::json::Value applyJSON(const applyReport& r) {
   v.Set("output", r.Output);
   v.Set("author", r.Author);
   v.Set("applied", static_cast<long long>(r.Applied));
+  // "applied" counts both kinds, as it always has; these say each.
+  v.Set("editsApplied", static_cast<long long>(r.Applied - r.MechanicalApplied.value_or(0)));
+  if (r.MechanicalApplied) v.Set("mechanicalApplied", static_cast<long long>(*r.MechanicalApplied));
   v.Set("rejected", listJSON(r.Rejected));
   v.SetIfNonZero("commentsApplied", r.CommentsApplied);
   v.SetIfNonZero("formatsApplied", r.FormatsApplied);
@@ -125,11 +147,22 @@ base::json::Value applyJSON(const applyReport& r) {
 void writeApplyText(const IO& io, const applyReport& r) {
   // The first line counts the edits alone: the passes below say what else
   // went in as tracked changes, each under its own count.
-  std::string b =
-      r.Applied > 0
-          ? base::Sprintf("%s written to %s as tracked changes, attributed to %q.\n", base::Counted(r.Applied, "edit"),
-                          r.Output, r.Author)
-          : base::Sprintf("%s written, attributed to %q; it holds no edit of the list.\n", r.Output, r.Author);
+  // The list's edits and the mechanical fixes are each said, so the count
+  // of edits matches the list.
+  const int64_t fixes = r.MechanicalApplied.value_or(0);
+  const int64_t edits = r.Applied - fixes;
+  std::string b;
+  if (edits > 0) {
+    const std::string what = fixes > 0 ? base::Sprintf("%s and %s", base::Counted(edits, "edit"),
+                                                       base::Counted(fixes, "mechanical fix"))
+                                       : base::Counted(edits, "edit");
+    b = base::Sprintf("%s written to %s as tracked changes, attributed to %q.\n", what, r.Output, r.Author);
+  } else if (fixes > 0) {
+    b = base::Sprintf("%s written to %s as tracked changes, attributed to %q; it holds no edit of the list.\n",
+                      base::Counted(fixes, "mechanical fix"), r.Output, r.Author);
+  } else {
+    b = base::Sprintf("%s written, attributed to %q; it holds no edit of the list.\n", r.Output, r.Author);
+  }
   if (r.StylesApplied > 0) {
     b += base::Sprintf("%s re-styled in the same pass, as tracked style changes.\n",
                        base::Counted(r.StylesApplied, "paragraph"));
@@ -502,6 +535,7 @@ int runApply(const IO& io, const Args& args) {
   }
 
   rep.Applied = res.Applied;
+  if (*mechanical) rep.MechanicalApplied = fixesWritten(batch, mech.fixesFrom, res.Rejected);
   rep.Voice = appliedVoice(ch, batch, res.Rejected);
   rep.CommentsApplied = res.CommentsApplied;
   rep.FormatsApplied = res.FormatsApplied;

@@ -149,7 +149,7 @@ TEST_F(ApplyCommand, WritesEditsCommentsAndTheReport) {
   const std::string none = write("none.json", editList(""));
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--json"}), 0);
   EXPECT_EQ(out.str(), "{\n  \"schema\": \"tovrel-zoror/apply-report@1\",\n  \"output\": " + clitest::JSONString(o) +
-                           ",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"rejected\": [],\n"
+                           ",\n  \"author\": \"Tovrel CE\",\n  \"applied\": 0,\n  \"editsApplied\": 0,\n  \"rejected\": [],\n"
                            "  \"formatsRejected\": [],\n  \"commentsRejected\": [],\n  \"splitsRejected\": []\n}\n");
 }
 
@@ -592,7 +592,14 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
   auto doc = base::json::Parse(out.str());
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ((*doc)["applied"], 3) << out.str();
+  EXPECT_EQ((*doc)["editsApplied"], 0) << out.str();
+  EXPECT_EQ((*doc)["mechanicalApplied"], 3) << out.str();
   EXPECT_EQ((*doc)["spacingDefects"], 1) << out.str();
+  // The text says the fixes as fixes.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", none, "--mechanical"}), 0) << err.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "3 mechanical fixes written to " + o + " as tracked changes, attributed to \"Tovrel CE\"; it holds no "
+            "edit of the list.");
   EXPECT_EQ(bodyText(o).find("colour"), std::string::npos) << bodyText(o);
   EXPECT_NE(bodyText(o).find("The color of the center is gray, we think."), std::string::npos) << bodyText(o);
 
@@ -628,6 +635,8 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
   ASSERT_TRUE(doc.ok());
   EXPECT_FALSE(doc->contains("mechanicalSuperseded")) << out.str();
   EXPECT_EQ((*doc)["applied"], 3) << out.str();
+  EXPECT_EQ((*doc)["editsApplied"], 0) << out.str();
+  EXPECT_EQ((*doc)["mechanicalApplied"], 3) << out.str();
 
   // The budget counts the user's edits first: the fixes beyond it are
   // refused.
@@ -636,8 +645,17 @@ TEST_F(ApplyCommand, MechanicalFixesAndSpacing) {
   doc = base::json::Parse(out.str());
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ((*doc)["applied"], 2) << out.str();
+  EXPECT_EQ((*doc)["editsApplied"], 1) << out.str();
+  EXPECT_EQ((*doc)["mechanicalApplied"], 1) << out.str();
   ASSERT_EQ((*doc)["rejected"].size(), 2u) << out.str();
   EXPECT_EQ((*doc)["rejected"][0]["reason"], "budget_exceeded");
+  // Each kind under its own noun, so the edits match the list's count.
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", one, "--mechanical", "--budget", "2"}), 1);
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "1 edit and 1 mechanical fix written to " + o + " as tracked changes, attributed to \"Tovrel CE\".");
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", one, "--mechanical"}), 0);
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "1 edit and 3 mechanical fixes written to " + o + " as tracked changes, attributed to \"Tovrel CE\".");
 }
 
 // The untracked spacing repair, whichever pass runs it, leaves what is not
@@ -802,7 +820,8 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   ASSERT_TRUE(rep.ok()) << out.str();
   std::vector<std::string> keys;
   for (const auto& m : rep->items()) keys.push_back(m.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "output", "author", "applied", "rejected", "stylesApplied",
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "output", "author", "applied", "editsApplied", "rejected",
+                                            "stylesApplied",
                                             "stylesLeft", "spacingDefects", "spacingFixes", "spacingLeft",
                                             "formatsRejected", "commentsRejected", "splitsRejected",
                                             "stylesRedefined", "chapterFurniture",
@@ -858,6 +877,40 @@ TEST_F(ApplyCommand, TheHouseStylePass) {
   EXPECT_EQ(out.str().find("spacingDefects"), std::string::npos) << out.str();
 }
 
+// A contents page keeps Word's contents styles and asks nobody about them;
+// paragraphs left for one reason are one entry, with their pids as ranges.
+TEST_F(ApplyCommand, TheContentsPageIsKeptAndLeftParagraphsAreNamedTogether) {
+  const std::string in = write(
+      "in.docx",
+      docx::testdoc::Package(docx::testdoc::MainPart(
+          styledPara("TOC1", "Introduction 1") + styledPara("TOC2", "Setting up 3") + styledPara("TOC1", "Usage 7") +
+          para("Installing the tool takes a few steps, and each of them matters for what follows.") +
+          styledPara("Compact", "The first line set compact.") + styledPara("Compact", "The second line set compact.") +
+          styledPara("Compact", "The third line set compact.") +
+          para("Then the tool is ready for its first real run on a chapter of the book, which is where we begin.") +
+          styledPara("Compact", "A fourth line set compact, apart from the rest."))));
+  const std::string o = path("o.docx");
+  const std::string edits = write("e.json", editList(""));
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles", "--json"}), 0) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["stylesLeft"].size(), 4u) << out.str();  // the JSON still lists each
+  EXPECT_EQ(stylesOf(o), (std::vector<std::string>{"TOC1", "TOC2", "TOC1", "P-Regular", "Compact", "Compact",
+                                                   "Compact", "P-Regular", "Compact"}));
+  const std::string entry =
+      "paragraphs 4-6 and 8 (4 of them) \u2014 \"Compact\" is not a house style and not a name the corpus maps\n";
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str();
+  EXPECT_NE(out.str().find("4 paragraphs were left as they are for a person to decide:\n  " + entry +
+                           "    \"The first line set compact.\"\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(run({"review", "-i", in}), 1) << err.str();
+  EXPECT_NE(out.str().find("  styles         2 unstyled, 2 to re-style, 4 need a person:\n    " + entry +
+                           "      \"The first line set compact.\"\n"),
+            std::string::npos)
+      << out.str();
+}
+
 // A paragraph with another editor's pending style revision keeps it: not
 // restyled, not counted, not stripped, and named in a note.
 // A list typed by hand among unstyled prose, one of its items in a style
@@ -905,13 +958,11 @@ TEST_F(ApplyCommand, TheStylePassNamesWhatItLeaves) {
             o + " written, attributed to \"Tovrel CE\"; it holds no edit of the list.\n"
                 "3 paragraphs re-styled in the same pass, as tracked style changes.\n"
                 "4 paragraphs were left as they are for a person to decide:\n"
-                "  paragraph 2 \u2014 " + item + waits + " (best guess: P-Regular)\n"
+                "  paragraphs 2 and 4 \u2014 " + item + waits + " (best guess: P-Regular)\n"
                 "    \"1. Download the archive from the site.\"\n"
                 "  paragraph 3 \u2014 \"Compact\" is not a house style and not a name the corpus maps (best guess: "
                 "P-Regular)\n"
                 "    \"2. Unpack it\"\n"
-                "  paragraph 4 \u2014 " + item + waits + " (best guess: P-Regular)\n"
-                "    \"3. Run the installer and follow every prompt it shows you on\u2026\"\n"
                 "  paragraph 5 \u2014 the paragraph is short, has no terminal punctuation, and is followed by prose, "
                 "so it may be a heading; the level needs a person\n"
                 "    \"Getting started\"\n"
@@ -927,7 +978,7 @@ TEST_F(ApplyCommand, TheStylePassNamesWhatItLeaves) {
   EXPECT_EQ((*bundle)["styles"]["left"], (*rep)["stylesLeft"]);
   EXPECT_EQ(run({"review", "-i", in}), 1) << err.str();
   EXPECT_NE(out.str().find("  styles         5 unstyled, 3 to re-style, 4 need a person:\n"
-                           "    paragraph 2 \u2014 " + item + waits + " (best guess: P-Regular)\n"
+                           "    paragraphs 2 and 4 \u2014 " + item + waits + " (best guess: P-Regular)\n"
                            "      \"1. Download the archive from the site.\"\n"),
             std::string::npos)
       << out.str();

@@ -55,11 +55,25 @@ std::string commentsOutOfOrder() {
                                  comment("4", "on the first") + "</w:comments>"}});
 }
 
+// One comment whose anchor runs across a line break.
+std::string commentOverABreak() {
+  using docx::testdoc::kDecl;
+  const std::string w = std::string(docx::xml::kMainNamespace);
+  return docx::testdoc::Package(
+      docx::testdoc::MainPart("<w:p><w:r><w:t xml:space=\"preserve\">Run </w:t></w:r>"
+                              "<w:commentRangeStart w:id=\"1\"/><w:r><w:t>--verbose</w:t><w:br/>"
+                              "<w:t>make all</w:t></w:r><w:commentRangeEnd w:id=\"1\"/></w:p>"),
+      {{"word/comments.xml", kDecl + "<w:comments xmlns:w=\"" + w + "\">" +
+                                 "<w:comment w:id=\"1\" w:author=\"Ed\"><w:p><w:r><w:t>Two commands?</w:t></w:r>"
+                                 "</w:p></w:comment></w:comments>"}});
+}
+
 TEST_F(CommentsCommand, TextReports) {
   const std::string sample = copy(kSample, "sample.docx");
   const std::string plain = copy(kPandoc, "plain.docx");
   const std::string two = write("two.docx", twoComments());
   const std::string order = write("order.docx", commentsOutOfOrder());
+  const std::string broken = write("broken.docx", commentOverABreak());
   struct Case {
     std::string in, out;
   };
@@ -79,6 +93,8 @@ TEST_F(CommentsCommand, TextReports) {
                   "paragraph 2, by Ed\n  on: \"third\"\n  on the third\n\n"
                   "not anchored, by Ed\n  loose\n\n"
                   "1 of them is anchored to nothing, so Word shows it against no text.\n"},
+      // The two lines of the anchor as the text view reads them.
+      {broken, "1 comment in " + broken + ".\n\nparagraph 0, by Ed\n  on: \"--verbose make all\"\n  Two commands?\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);

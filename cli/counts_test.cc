@@ -23,9 +23,10 @@ namespace fs = std::filesystem;
 TEST(CountedNouns, NoCountIsWrittenBeforeItsNounByHand) {
   // Words after a "%d " that are no noun of the number: "3 of 4 edits",
   // "2 not checked", "paragraph 4 is", "edit 3 rejected", "past 400 a
-  // rewrite", "... against 12 quoted", "paragraph 4 with its neighbour".
+  // rewrite", "... against 12 quoted", "paragraph 4 with its neighbour",
+  // "paragraph 4 holds it", "paragraph 4 has", "set pid to 4 and".
   const std::set<std::string> notNouns = {"of", "not", "already", "unstyled", "to", "more", "fired", "rule-backed",
-                                          "rejected", "is", "a", "it", "quoted", "with"};
+                                          "rejected", "is", "a", "it", "quoted", "with", "holds", "has", "and"};
   const std::regex countThenWord(R"(%d ([A-Za-z][A-Za-z-]*))");
   std::string offenders;
   size_t scanned = 0;

@@ -171,10 +171,54 @@ base::json::Value styleDecisionJSON(const styleDecision& l) {
   return v;
 }
 
+namespace {
+
+// "2 and 4", "4-9 and 12", "1, 3-5 and 8": ascending pids, a run of
+// neighbours as its ends.
+std::string pidRanges(const std::vector<int64_t>& pids) {
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < pids.size();) {
+    size_t j = i;
+    while (j + 1 < pids.size() && pids[j + 1] == pids[j] + 1) ++j;
+    parts.push_back(j == i ? base::Sprintf("%d", pids[i]) : base::Sprintf("%d-%d", pids[i], pids[j]));
+    i = j + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
 void writeStylesLeft(std::string& b, const std::vector<styleDecision>& left, std::string_view indent) {
-  const std::string in(indent);
+  // Paragraphs left for one reason, with one best guess, are one entry: a
+  // run of lines in a style nobody maps reads as one question, not one per
+  // line. Entries come in the order of their first paragraph.
+  std::vector<std::vector<const styleDecision*>> groups;
+  std::map<std::pair<std::string_view, std::string_view>, size_t> groupOf;
   for (const styleDecision& l : left) {
-    b += in + base::Sprintf("paragraph %d \u2014 %s", l.Pid, l.Reason);
+    auto [it, fresh] = groupOf.try_emplace({l.Reason, l.To}, groups.size());
+    if (fresh) groups.emplace_back();
+    groups[it->second].push_back(&l);
+  }
+  const std::string in(indent);
+  for (const std::vector<const styleDecision*>& g : groups) {
+    const styleDecision& l = *g.front();
+    if (g.size() == 1) {
+      b += in + base::Sprintf("paragraph %d \u2014 %s", l.Pid, l.Reason);
+    } else {
+      std::vector<int64_t> pids;
+      for (const styleDecision* d : g) pids.push_back(d->Pid);
+      std::sort(pids.begin(), pids.end());
+      // A range hides how many it holds: said, unless every pid is named.
+      const std::string named = pidRanges(pids);
+      const bool ranged = named.find('-') != std::string::npos;
+      b += in + base::Sprintf("paragraphs %s%s \u2014 %s", named,
+                              ranged ? base::Sprintf(" (%d of them)", static_cast<int64_t>(g.size())) : "", l.Reason);
+    }
     if (!l.To.empty()) b += base::Sprintf(" (best guess: %s)", l.To);
     b += "\n" + in + base::Sprintf("  %q\n", l.Quote);
   }

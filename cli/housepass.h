@@ -133,8 +133,10 @@ std::vector<styleDecision> leftForAPerson(const chapter::StylePlan& plan,
 // no best guess), "reason", "quote".
 base::json::Value styleDecisionJSON(const styleDecision& l);
 
-// Appends one entry per paragraph left to `b`, each line after `indent`:
-// "paragraph 4 — reason (best guess: P-Regular)", then its quote under it.
+// Appends one entry per reason paragraphs were left for to `b`, each line
+// after `indent`: "paragraph 4 — reason (best guess: P-Regular)", or for
+// several left for one reason with one best guess "paragraphs 4-9 and 12
+// (7 of them) — reason ...", then the first one's quote under it.
 void writeStylesLeft(std::string& b, const std::vector<styleDecision>& left, std::string_view indent);
 
 // What the pass did; the apply report copies each field into its own.

@@ -154,6 +154,32 @@ using Readme = clitest::Captured;
 // of record, the intents, the occurrence and every format kind. The
 // command is the README's own, so a flag it lacks (the sample carries a
 // tracked change) fails here too.
+// The first copyedit's steps name the author flag and the author apply
+// signs with when it is not given, and say that a batch with refusals is
+// written in part with exit 1: both as apply does them.
+TEST_F(Readme, TheFirstCopyeditSaysWhoSignsAndWhatARefusalLeaves) {
+  std::string setup = section(readme(), "## Set-up");
+  std::replace(setup.begin(), setup.end(), '\n', ' ');
+  EXPECT_NE(setup.find("`--author \""), std::string::npos) << "the first copyedit does not say to set the author";
+  EXPECT_NE(setup.find("signed \"Tovrel CE\""), std::string::npos) << "the default author is not named";
+  EXPECT_NE(setup.find("still writes the rest and exits 1"), std::string::npos) << "a partial batch is not explained";
+
+  const std::string in = write("in.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                                              "<w:p><w:r><w:t>The tool reads the file once.</w:t></w:r></w:p>"
+                                              "<w:p><w:r><w:t>It never writes it.</w:t></w:r></w:p>")));
+  const std::string edits = write(
+      "e.json", "{\"edits\": [{\"pid\": 0, \"find\": \"reads the file\", \"replace\": \"opens the file\"}, "
+                "{\"pid\": 1, \"find\": \"never writes\", \"replace\": \"writes\"}]}");
+  const std::string o = path("o.docx");
+  EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 1) << err.str();
+  auto rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  EXPECT_EQ((*rep)["author"], "Tovrel CE");
+  EXPECT_EQ((*rep)["applied"], 1);
+  EXPECT_EQ((*rep)["rejected"].size(), 1u);
+  EXPECT_TRUE(fs::exists(o));
+}
+
 TEST_F(Readme, WorkedExamplesGiveTheirVerdicts) {
   const std::string sec = section(readme(), "## The edit list");
   ASSERT_FALSE(sec.empty()) << "the README has no section \"## The edit list\"";

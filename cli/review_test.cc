@@ -105,7 +105,7 @@ TEST_F(ReviewCommand, SampleChapterTextReport) {
           "  mechanical     1 fix needing no judgement",
           "  comments       1 already in the document, from an earlier reviewer",
           "  styles         0 unstyled, 29 to re-style, 3 need a person:",
-          "    paragraph 20 — \"List Number\" is not a house style and not a name the corpus maps",
+          "    paragraphs 20-22 (3 of them) — \"List Number\" is not a house style and not a name the corpus maps",
           "      \"Load the file and count the rows.\"",
           "  ! this document already carries 1 comment, by R. Editor" + base::Sprintf(kOneCommentTail, in),
           "  ! this document already carries tracked changes, which apply will not write over unless told how. "

@@ -19,6 +19,27 @@ constexpr const char* kCommentsPart = "word/comments.xml";
 // document's prefix.
 bool markerID(const xml::Prefixed& w, pugi::xml_node el, int64_t& id) { return parseDecimalID(w.attr(el, "id"), id); }
 
+// `s` with each run of white space made one space and both ends trimmed,
+// the spacing of the text view.
+std::string singleSpaced(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool pending = false;
+  for (size_t i = 0; i < s.size();) {
+    const base::utf8::Decoded d = base::utf8::DecodeAt(s, i);
+    const size_t size = static_cast<size_t>(d.size);
+    if (d.valid && base::unicode::IsSpace(d.rune)) {
+      pending = !out.empty();
+    } else {
+      if (pending) out += ' ';
+      pending = false;
+      out.append(s.substr(i, size));
+    }
+    i += size;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool parseDecimalID(std::string_view s, int64_t& out) {
@@ -135,11 +156,17 @@ std::map<int64_t, markedRange> markedTexts(const Document& d, const ParagraphXML
       n = xml::Next(n, scope, false);
       continue;
     }
+    // A line break or a tab parts the words on either side, as the text
+    // view reads it; left out, "--verbose" and "make all" on two lines
+    // would read "--verbosemake all".
+    if (w.is(n, "br") || w.is(n, "cr") || w.is(n, "tab") || w.is(n, "ptab")) {
+      for (int64_t oid : open) st[oid].text += ' ';
+    }
     n = xml::Next(n, scope);
   }
 
   std::map<int64_t, markedRange> out;
-  for (auto& [id, s] : st) out[id] = markedRange{std::string(base::unicode::TrimSpace(s.text)), s.found};
+  for (auto& [id, s] : st) out[id] = markedRange{singleSpaced(s.text), s.found};
   return out;
 }
 

@@ -176,6 +176,28 @@ TEST(Comments, OverlappingRangesInOneParagraph) {
             (std::map<int64_t, commentAnchor>{{1, {0, "b c", 0}}, {2, {0, "c d", 1}}, {3, {0, "e", 2}}}));
 }
 
+TEST(Comments, AnAnchorReadsAsTheTextViewReadsIt) {
+  // A line break, a carriage return or a tab inside the range parts its
+  // words with one space, however many stand together.
+  const std::string range = "<w:commentRangeStart w:id=\"1\"/>";
+  struct Case {
+    std::string name, runs, want;
+  } cases[] = {
+      {"line break", "<w:r><w:t>--verbose</w:t><w:br/><w:t>make all</w:t></w:r>", "--verbose make all"},
+      {"carriage return", "<w:r><w:t>one</w:t><w:cr/></w:r><w:r><w:t>two</w:t></w:r>", "one two"},
+      {"tab", "<w:r><w:t>name</w:t><w:tab/><w:t>value</w:t></w:r>", "name value"},
+      {"a break beside spaces", "<w:r><w:t xml:space=\"preserve\">end </w:t><w:br/><w:t xml:space=\"preserve\">  "
+                                "start</w:t></w:r>",
+       "end start"},
+      {"a break at the end", "<w:r><w:t>last</w:t><w:br/></w:r>", "last"},
+  };
+  for (const Case& c : cases) {
+    auto d = testdoc::OpenBody("<w:p>" + range + c.runs + "<w:commentRangeEnd w:id=\"1\"/></w:p>");
+    ASSERT_TRUE(d) << c.name;
+    EXPECT_EQ(markedText(*d, d->BodyParagraphs().at(0), 1), (markedRange{c.want, true})) << c.name;
+  }
+}
+
 TEST(Comments, MarkerContentIsNotWalkedForItsOwnID) {
   // Markers are empty in real documents; one with content is, for its own
   // id, an element whose children are not walked, and for other ids an

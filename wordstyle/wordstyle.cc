@@ -113,6 +113,13 @@ std::string squash(std::string_view s) {
   return out;
 }
 
+// True for the name of one of Word's contents styles, "TOC 1" to "TOC 9"
+// (id "TOC1", display name "toc 1").
+bool contentsStyle(std::string_view name) {
+  const std::string s = squash(name);
+  return s.size() == 4 && s.starts_with("toc") && s[3] >= '1' && s[3] <= '9';
+}
+
 // `s` without Unicode white space at either end.
 
 size_t countBlanks(std::string_view s) { return std::count(s.begin(), s.end(), ' '); }
@@ -457,6 +464,9 @@ std::optional<Decision> Catalog::decideStyled(const Paragraph& p) const {
   if (!p.StyleName.empty() && p.StyleName != p.Style) {
     if (std::optional<std::string> x = Alias(p.StyleName)) return renamed(p.StyleName, *x);
   }
+  // Word's contents styles ("TOC 1" to "TOC 9") lay out a contents page,
+  // which Word rebuilds from the headings: they stay, with no one to ask.
+  if (contentsStyle(p.Style) || contentsStyle(p.StyleName)) return std::nullopt;
   d.Reason = base::Sprintf("%q is not a house style and not a name the corpus maps", shown);
   return d;
 }

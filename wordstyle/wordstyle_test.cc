@@ -202,6 +202,14 @@ TEST(StylePlan, Decisions) {
        {para(0, "Text.", "MyBody")},
        {{0, "MyBody", "", "\"MyBody\" is not a house style and not a name the corpus maps",
          false}}},
+      // A contents page keeps Word's contents styles, which lay it out:
+      // nothing to change and nobody to ask, on any of the nine levels;
+      // other names that start alike are not contents styles.
+      {"contents styles are kept",
+       {para(0, "Introduction\t1", "TOC1", "toc 1"), para(1, "Setting up\t3", "TOC3", "toc 3"),
+        para(2, "Deep level\t9", "a9", "TOC 9"), para(3, "Text.", "TOC10"), para(4, "Text.", "TOCHeading2")},
+       {{3, "TOC10", "", "\"TOC10\" is not a house style and not a name the corpus maps", false},
+        {4, "TOCHeading2", "", "\"TOCHeading2\" is not a house style and not a name the corpus maps", false}}},
       {"unknown style shown by its display name",
        {para(0, "Text.", "MyBody", "My Body")},
        {{0, "MyBody", "", "\"My Body\" is not a house style and not a name the corpus maps",
