@@ -331,6 +331,44 @@ TEST_F(CheckEditCommand, ForecastsWhatApplyDoesOnTheLabelledEdits) {
   EXPECT_LT(refused, judged);
 }
 
+// A quotation nearly right (straight quote marks where the paragraph has
+// curly ones; the paragraph after the one named) gets the same detail from
+// check-edit as from apply, edits and comments alike, and the detail says
+// what the paragraph has.
+TEST_F(CheckEditCommand, ANearlyRightQuotationGetsApplysDetail) {
+  const std::string in = write("in.docx", docx::testdoc::Package(docx::testdoc::MainPart(
+                                              "<w:p><w:r><w:t>Setup comes first.</w:t></w:r></w:p>"
+                                              "<w:p><w:r><w:t>You won\u2019t need the network.</w:t></w:r></w:p>")));
+  const std::string edits =
+      write("e.json", editList(anEdit(1, "won't need", "will not need") + ", " + anEdit(0, "the network", "a network"),
+                               "\"comments\": [{\"pid\": 0, \"find\": \"won\u2019t\", \"text\": \"Why not?\"}]"));
+  const std::vector<std::string> want = {
+      "\"won't need\" does not appear in paragraph 1; it has \"won\u2019t need\", with curly quote marks where the "
+      "quotation has straight ones: quote the paragraph exactly",
+      "\"the network\" does not appear in paragraph 0; paragraph 1 holds it: set \"pid\" to 1",
+      "\"won\u2019t\" does not appear in paragraph 0; paragraph 1 holds it: set \"pid\" to 1",
+  };
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"}), 1) << err.str();
+  auto forecast = base::json::Parse(out.str());
+  ASSERT_TRUE(forecast.ok()) << out.str();
+  std::vector<std::string> forecastDetails;
+  for (const Json& v : (*forecast)["verdicts"]) {
+    for (const Json& c : v["checks"]) {
+      if (c["name"] == "find_missing" && c["pass"] == false) forecastDetails.push_back(c["detail"].get<std::string>());
+    }
+  }
+  for (const Json& c : (*forecast)["commentsRejected"]) forecastDetails.push_back(c["detail"].get<std::string>());
+  EXPECT_EQ(forecastDetails, want);
+
+  EXPECT_EQ(run({"apply", "-i", in, "-o", path("o.docx"), "--edits", edits, "--json"}), 1) << err.str();
+  auto applied = base::json::Parse(out.str());
+  ASSERT_TRUE(applied.ok()) << out.str();
+  std::vector<std::string> applyDetails;
+  for (const Json& r : (*applied)["rejected"]) applyDetails.push_back(r["detail"].get<std::string>());
+  for (const Json& r : (*applied)["commentsRejected"]) applyDetails.push_back(r["detail"].get<std::string>());
+  EXPECT_EQ(applyDetails, want);
+}
+
 TEST_F(CheckEditCommand, TextReport) {
   const std::string in = write("in.docx", batchDoc());
   const std::string edits = write(
