@@ -145,10 +145,10 @@ base::json::Value applyJSON(const applyReport& r) {
 }
 
 void writeApplyText(const IO& io, const applyReport& r) {
-  // The first line counts the edits alone: the passes below say what else
-  // went in as tracked changes, each under its own count.
-  // The list's edits and the mechanical fixes are each said, so the count
-  // of edits matches the list.
+  // The first line counts the text edits alone, the list's and the
+  // mechanical fixes each, so the count of edits matches the list: the
+  // passes below say what else went in as tracked changes, each under its
+  // own count.
   const int64_t fixes = r.MechanicalApplied.value_or(0);
   const int64_t edits = r.Applied - fixes;
   std::string b;
