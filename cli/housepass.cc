@@ -272,6 +272,20 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     const docx::GeometryResult pages = docx::NormalizeSectionGeometry(doc, stamp, houseGeometry());
     out.SectionsNormalized = pages.Changed;
     for (const docx::KeptSection& s : pages.Kept) notes.push_back(keptSectionNote(s, houseGeometry()));
+    if (!pages.TabsMoved.empty()) {
+      notes.push_back(base::Sprintf(
+          "%s had tab stops that the narrower house page put past its right margin (a contents page's page "
+          "numbers, say): they now stand at the margin, as a tracked change (%s %s)",
+          base::Counted(pages.TabsMoved.size(), "paragraph"), base::NounFor(pages.TabsMoved.size(), "pid"), bracketed(pages.TabsMoved)));
+    }
+    if (!pages.TabsKept.empty()) {
+      notes.push_back(base::Sprintf(
+          "%s kept tab stops that fall past the house page's right margin, where what they align (page numbers, "
+          "say) does not show: another editor's paragraph revision is pending there (%s %s); once it is resolved "
+          "in Word, move the stops to the margin",
+          base::Counted(pages.TabsKept.size(), "paragraph"), base::NounFor(pages.TabsKept.size(), "pid"),
+          bracketed(pages.TabsKept)));
+    }
     // A settings part that does not parse stops the pass: written over, it
     // would lose the document's settings.
     auto modern = docx::EnsureModernCompatibility(doc);

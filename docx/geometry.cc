@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
 #include <unordered_map>
 #include <string_view>
 #include <vector>
@@ -137,6 +139,107 @@ void resetAttr(const xml::Prefixed& w, pugi::xml_node e, std::string_view key, c
   e.append_attribute(w.name(key).c_str()) = value.c_str();
 }
 
+// A length in twentieths of a point written as a whole decimal number,
+// or nothing.
+std::optional<int64_t> twips(std::string_view s) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// The width of a section's text column: the page's width less its left,
+// right and gutter margins; nothing when one of them is not a number.
+std::optional<int64_t> textWidth(std::string_view page, std::string_view left, std::string_view right,
+                                 std::string_view gutter) {
+  auto w = twips(page), l = twips(left), r = twips(right);
+  auto g = gutter.empty() ? std::optional<int64_t>(0) : twips(gutter);
+  if (!w || !l || !r || !g) return std::nullopt;
+  return *w - *l - *r - *g;
+}
+
+// Whether paragraph `p` stands in a table cell or a text box, whose
+// columns are not the page's.
+bool inFrame(const xml::Prefixed& w, pugi::xml_node p, pugi::xml_node body) {
+  for (pugi::xml_node n = p.parent(); n && n != body; n = n.parent()) {
+    if (xml::LocalName(n) == "txbxContent" || w.is(n, "tc")) return true;
+  }
+  return false;
+}
+
+// One section in force: its last indexed paragraph, and when the house
+// page narrowed its text column, the widths before and after.
+struct sectionSpan {
+  pugi::xml_node sect;
+  int64_t lastPid = -1;
+  int64_t was = 0, now = 0;  // equal unless narrowed
+};
+
+// Moves the paragraph's own tab stops that a column narrowed from `was` to
+// `now` puts past the right margin (they stood at or within it before) to
+// the margin, as a tracked paragraph-property change; of the stops that
+// would meet there, the one that stood furthest right stays. Returns
+// whether it moved one.
+bool fitTabStops(Document& d, const xml::Prefixed& w, pugi::xml_node pPr, int64_t was, int64_t now,
+                 const RedlineOptions& o) {
+  pugi::xml_node tabs = w.child(pPr, "tabs");
+  if (!tabs) return false;
+  std::vector<pugi::xml_node> past;  // the stops past the new margin
+  pugi::xml_node rightmost;
+  int64_t furthest = 0;
+  bool moves = false;
+  for (pugi::xml_node t = tabs.first_child(); t; t = t.next_sibling()) {
+    if (!w.is(t, "tab") || w.attr(t, "val") == "clear") continue;
+    auto pos = twips(w.attr(t, "pos"));
+    if (!pos || *pos <= now) continue;
+    if (*pos <= was) moves = true;
+    past.push_back(t);
+    if (!rightmost || *pos >= furthest) {
+      rightmost = t;
+      furthest = *pos;
+    }
+  }
+  if (!moves) return false;
+  pugi::xml_node change = beginPropertyChange(d, pPr, "pPrChange", o, {"rPr", "sectPr"});
+  xml::Tree& tree = wdoc(d).doc();
+  for (pugi::xml_node t : past) {
+    if (t != rightmost) tree.Remove(t);
+  }
+  resetAttr(w, rightmost, "pos", std::to_string(now));
+  pPr.append_move(change);
+  return true;
+}
+
+// fitTabStops over the paragraphs of the narrowed sections that stand in
+// the page's own column; a paragraph with another author's pending
+// property change keeps its stops and is listed in r.TabsKept.
+void fitSectionTabs(Document& d, const wordDocument& wd, std::vector<sectionSpan>& spans,
+                    std::unordered_map<const void*, int64_t>& pids, const RedlineOptions& o, GeometryResult& r) {
+  if (std::none_of(spans.begin(), spans.end(), [](const sectionSpan& s) { return s.now < s.was; })) return;
+  for (sectionSpan& s : spans) s.lastPid = lastParagraphOf(wd, s.sect, pids);
+  const xml::Prefixed& w = wd.w();
+  size_t at = 0;
+  for (const ParagraphXML& p : wd.BodyParagraphs()) {
+    while (at < spans.size() && spans[at].lastPid < p.Index) ++at;
+    if (at == spans.size()) break;
+    const sectionSpan& s = spans[at];
+    if (s.now >= s.was || p.Cell || inFrame(w, p.el, wd.body())) continue;
+    pugi::xml_node pPr = w.child(p.el, "pPr");
+    if (!w.child(pPr, "tabs")) continue;
+    if (foreignRecord(w, pPr, "pPrChange", o.Author)) {
+      // Only a paragraph whose stops would move is listed.
+      bool would = false;
+      for (pugi::xml_node t = w.child(w.child(pPr, "tabs"), "tab"); t; t = t.next_sibling()) {
+        auto pos = twips(w.attr(t, "pos"));
+        would = would || (w.is(t, "tab") && w.attr(t, "val") != "clear" && pos && *pos > s.now && *pos <= s.was);
+      }
+      if (would) r.TabsKept.push_back(p.Index);
+      continue;
+    }
+    if (fitTabStops(d, w, pPr, s.was, s.now, o)) r.TabsMoved.push_back(p.Index);
+  }
+}
+
 }  // namespace
 
 GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const SectionGeometry& g) {
@@ -146,8 +249,11 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
   GeometryResult r;
   std::unordered_map<const void*, int64_t> pids;  // for naming a kept section
   int64_t number = 0;
+  std::vector<sectionSpan> spans;
   for (pugi::xml_node sect : sectionsInForce(wd)) {
     ++number;
+    sectionSpan& span = spans.emplace_back();
+    span.sect = sect;
     pugi::xml_node pgSz = w.child(sect, "pgSz");
     pugi::xml_node pgMar = w.child(sect, "pgMar");
     if (!pgSz || !pgMar) continue;
@@ -171,8 +277,18 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
       r.Kept.push_back({number, lastParagraphOf(wd, sect, pids), std::string(w.attr(w.child(sect, "sectPrChange"), "author"))});
       continue;
     }
+    const auto was = textWidth(w.attr(pgSz, "w"), w.attr(pgMar, "left"), w.attr(pgMar, "right"),
+                               w.attr(pgMar, "gutter"));
+    const auto now = textWidth(width, g.MarginLeft, g.MarginRight, g.MarginGutter);
+    if (was && now && *now > 0 && *now < *was) {
+      span.was = *was;
+      span.now = *now;
+    }
     pugi::xml_node change =
         beginPropertyChange(d, sect, "sectPrChange", o, {"headerReference", "footerReference"});
+    // The paper code names a paper size: kept beside another size, it
+    // would tell the printer one paper and the page another.
+    if (w.attr(pgSz, "w") != width || w.attr(pgSz, "h") != height) pgSz.remove_attribute(w.name("code").c_str());
     resetAttr(w, pgSz, "w", width);
     resetAttr(w, pgSz, "h", height);
     pgSz.remove_attribute(w.name("orient").c_str());
@@ -180,6 +296,7 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
     sect.append_move(change);
     ++r.Changed;
   }
+  fitSectionTabs(d, wd, spans, pids, o, r);
   return r;
 }
 
