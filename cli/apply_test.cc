@@ -1261,5 +1261,86 @@ TEST_F(ApplyCommand, LinksFieldsAndContentsKeepWhatTheyAre) {
   }
 }
 
+// The first copyedit as the README gives it, on a chapter as Word writes
+// one with a contents page: the house page is narrower than the author's A4,
+// and the contents' right-aligned page numbers would fall past its margin
+// and vanish. Their tab stops move to the margin, so LibreOffice still
+// prints each heading with its page number on one line, and the A4 paper
+// code goes with the A4 size.
+TEST_F(ApplyCommand, FirstCopyeditKeepsTheContentsPageNumbers) {
+  auto fld = [](const std::string& type) { return "<w:r><w:fldChar w:fldCharType=\"" + type + "\"/></w:r>"; };
+  auto text = [](const std::string& t) { return "<w:r><w:t xml:space=\"preserve\">" + t + "</w:t></w:r>"; };
+  const std::string tabs = "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9016\"/></w:tabs>";
+  auto entry = [&](const std::string& style, const std::string& title, const std::string& page,
+                   const std::string& before, const std::string& after) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/>" + tabs + "</w:pPr>" + before + text(title) +
+           "<w:r><w:tab/></w:r>" + text(page) + after + "</w:p>";
+  };
+  auto heading = [&](const std::string& style, const std::string& words) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>" + text(words) + "</w:p>";
+  };
+  const std::string body =
+      heading("Title", "Working with the build") +
+      "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+      "</w:docPartObj></w:sdtPr><w:sdtContent>" +
+      heading("TOCHeading", "Contents") +
+      entry("TOC1", "Getting started", "1",
+            fld("begin") + "<w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" \\h \\z \\u </w:instrText></w:r>" +
+                fld("separate"),
+            "") +
+      entry("TOC2", "Installing the tools", "1", "", "") + entry("TOC1", "Running the tests", "2", "", fld("end")) +
+      "</w:sdtContent></w:sdt>" + heading("Heading1", "Getting started") +
+      para("Every chapter begins with a question about the colour of the build.") +
+      heading("Heading2", "Installing the tools") + para("The tools install with one command.") +
+      "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + heading("Heading1", "Running the tests") +
+      para("The tests run in a minute.") +
+      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\" w:code=\"9\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+      "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+  auto style = [](const std::string& id, const std::string& name) {
+    return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name + "\"/></w:style>";
+  };
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>" +
+      style("Title", "Title") + style("Heading1", "heading 1") + style("Heading2", "heading 2") +
+      style("TOCHeading", "TOC Heading") + style("TOC1", "toc 1") + style("TOC2", "toc 2"));
+  const std::string in = write("chapter.docx", docx::testdoc::Package(docx::testdoc::MainPart(body),
+                                                                      {{"word/styles.xml", styles}}));
+  const std::string chapter = path("chapter.json");
+  ASSERT_EQ(run(Args{"extract", "-i", in, "-o", chapter}), 0) << err.str();
+  const std::string edits = write("edits.json", editList(anEdit(11, "in a minute", "in about a minute")));
+  const std::string o = path("chapter_CE.docx");
+  const int code = run(Args{"apply", "-i", in, "-o", o, "--edits", edits, "--chapter", chapter, "--accept",
+                            "--mechanical", "--styles"});
+  ASSERT_LE(code, 1) << err.str() << out.str();
+  EXPECT_NE(err.str().find("3 paragraphs had tab stops that the narrower house page put past its right margin"),
+            std::string::npos)
+      << err.str();
+
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  const std::string* xml = docx::testdoc::StoredPart(**d, "word/document.xml");
+  ASSERT_TRUE(xml);
+  const std::string moved = "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"7920\"/></w:tabs>";
+  size_t n = 0;
+  for (size_t at = xml->find(moved); at != std::string::npos; at = xml->find(moved, at + 1)) ++n;
+  EXPECT_EQ(n, 3u) << *xml;
+  EXPECT_EQ(xml->find("w:code=\"9\"/><w:pgMar w:top=\"2347\""), std::string::npos) << *xml;
+  EXPECT_NE(xml->find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos) << *xml;
+
+  if (!docx::testdoc::HaveTool("soffice") || !docx::testdoc::HaveTool("pdftotext")) {
+    GTEST_SKIP() << "soffice or pdftotext is not installed: the contents page as printed not checked";
+  }
+  std::string log;
+  ASSERT_TRUE(docx::testdoc::OfficeConvert(o, "pdf", dir().string(), dir().string() + "/lo", log)) << log;
+  std::string printed;
+  ASSERT_TRUE(docx::testdoc::RunTool("pdftotext -layout " + dir().string() + "/lo/chapter_CE.pdf -", printed))
+      << printed;
+  for (const std::string& line : {"Getting started", "Installing the tools", "Running the tests"}) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(printed, m, std::regex(std::string(line) + "[ .]+[0-9]+\n"))) << line << ":\n"
+                                                                                                 << printed;
+  }
+}
+
 }  // namespace
 }  // namespace cli
