@@ -15,6 +15,7 @@
 #include "cli/clitest.h"
 #include "docx/document.h"
 #include "docx/testing.h"
+#include "docx/zip.h"
 
 namespace cli {
 namespace {
@@ -1339,6 +1340,105 @@ TEST_F(ApplyCommand, FirstCopyeditKeepsTheContentsPageNumbers) {
     std::smatch m;
     EXPECT_TRUE(std::regex_search(printed, m, std::regex(std::string(line) + "[ .]+[0-9]+\n"))) << line << ":\n"
                                                                                                  << printed;
+  }
+}
+
+// A part is the one the package names: comments kept in
+// "word/comments1.xml", styles in "word/styles2.xml" (their relationships
+// and content types pointing there), or parts under another letter case
+// ("word/Comments.xml", "word/fonttable.xml", the relationships part
+// "word/_rels/Document.xml.rels") are read and written where they are.
+// apply adds no second part beside one, the comment written shows among
+// the document's own in LibreOffice, and the program reads its own output.
+TEST_F(ApplyCommand, WritesEachPartWhereThePackageKeepsIt) {
+  const std::string w = "xmlns:w=\"" + std::string(docx::xml::kMainNamespace) + "\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string ct = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  auto package = [&](const std::string& relsName, const std::string& comments, const std::string& styles,
+                     const std::string& fonts) {
+    auto target = [](const std::string& n) { return n.substr(5); };  // beside word/document.xml
+    const std::string body =
+        "<w:p><w:commentRangeStart w:id=\"1\"/><w:r><w:t>The first paragraph holds a comment.</w:t></w:r>"
+        "<w:commentRangeEnd w:id=\"1\"/><w:r><w:commentReference w:id=\"1\"/></w:r></w:p>" +
+        para("The second paragraph gets one.");
+    return docx::testdoc::Package(
+        docx::testdoc::MainPart(body),
+        {{"[Content_Types].xml",
+          docx::testdoc::kDecl +
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" ContentType=\"" + ct + "document.main+xml\"/>"
+              "<Override PartName=\"/" + comments + "\" ContentType=\"" + ct + "comments+xml\"/>"
+              "<Override PartName=\"/" + styles + "\" ContentType=\"" + ct + "styles+xml\"/>"
+              "<Override PartName=\"/" + fonts + "\" ContentType=\"" + ct + "fontTable+xml\"/></Types>"},
+         {relsName, docx::testdoc::kDecl +
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "comments\" Target=\"" + target(comments) + "\"/>"
+                        "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"" + target(styles) + "\"/>"
+                        "<Relationship Id=\"rId3\" Type=\"" + rel + "fontTable\" Target=\"" + target(fonts) + "\"/>"
+                        "</Relationships>"},
+         {comments, docx::testdoc::kDecl + "<w:comments " + w + "><w:comment w:id=\"1\" w:author=\"Ann\" "
+                        "w:initials=\"A\"><w:p><w:r><w:t>An old query.</w:t></w:r></w:p></w:comment></w:comments>"},
+         {styles, docx::testdoc::StylesPart("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+                                            "<w:name w:val=\"Normal\"/></w:style>")},
+         {fonts, docx::testdoc::kDecl + "<w:fonts " + w + "><w:font w:name=\"Calibri\"/></w:fonts>"}});
+  };
+  const struct {
+    std::string name, rels, comments, styles, fonts;
+    bool officeReads;  // LibreOffice finds the relationships part
+  } cases[] = {
+      {"named otherwise", "word/_rels/document.xml.rels", "word/comments1.xml", "word/styles2.xml",
+       "word/fontTable3.xml", true},
+      {"in another case", "word/_rels/document.xml.rels", "word/Comments.xml", "word/Styles.xml",
+       "word/fonttable.xml", true},
+      {"relationships in another case", "word/_rels/Document.xml.rels", "word/comments.xml", "word/styles.xml",
+       "word/fontTable.xml", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write(c.name + ".docx", package(c.rels, c.comments, c.styles, c.fonts));
+    // The comment already there is seen.
+    ASSERT_EQ(run(Args{"comments", "--json", "-i", in}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"count\": 1,"), std::string::npos) << out.str();
+    const std::string edits = write("edits.json", "{\"comments\": [{\"pid\": 1, \"find\": \"gets one\", \"text\": "
+                                                  "\"A new query.\"}]}");
+    const std::string o = path(c.name + " out.docx");
+    ASSERT_EQ(run(Args{"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str() << out.str();
+
+    // The same entries, no new one, each in its place.
+    const std::string bytes = read(o);
+    auto entries = docx::zip::ReadDirectory(bytes);
+    ASSERT_TRUE(entries.ok()) << entries.error().message();
+    std::vector<std::string> names;
+    for (const auto& e : *entries) names.push_back(e.header.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml", c.rels,
+                                               c.comments, c.styles, c.fonts}));
+    auto part = [&](const std::string& name) -> std::string {
+      for (const auto& e : *entries) {
+        if (e.header.name == name) return docx::zip::Extract(bytes, e).value();
+      }
+      return "";
+    };
+    EXPECT_NE(part(c.comments).find("A new query."), std::string::npos) << part(c.comments);
+    EXPECT_NE(part(c.styles).find("w:styleId=\"P-Regular\""), std::string::npos) << part(c.styles);
+    EXPECT_NE(part(c.fonts).find("Crimson Pro"), std::string::npos) << part(c.fonts);
+    // The declarations name the parts as held, once each.
+    const std::string types = part("[Content_Types].xml");
+    EXPECT_EQ(types.find("comments+xml"), types.rfind("comments+xml")) << types;
+    EXPECT_EQ(part(c.rels).find("rId4"), std::string::npos) << part(c.rels);
+
+    // The program reads what it wrote, both comments with it.
+    ASSERT_EQ(run(Args{"comments", "--json", "-i", o}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"count\": 2,"), std::string::npos) << out.str();
+    if (c.officeReads && docx::testdoc::HaveTool("soffice")) {
+      std::string log;
+      ASSERT_TRUE(docx::testdoc::OfficeConvert("'" + o + "'", "fodt", dir().string(), dir().string() + "/lo", log))
+          << log;
+      const std::string fodt = read(dir().string() + "/lo/" + c.name + " out.fodt");
+      EXPECT_NE(fodt.find("An old query."), std::string::npos) << log;
+      EXPECT_NE(fodt.find("A new query."), std::string::npos) << log;
+    }
   }
 }
 

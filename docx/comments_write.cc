@@ -62,9 +62,18 @@ base::Error ensureContentTypeOverride(Document& d) {
     return base::Errorf("%s has no %s, so a comments part cannot be declared", d.SourcePath(), kContentTypes);
   }
   pugi::xml_node root = (*tree)->Root();
-  const std::string partName = "/" + std::string(kCommentsPart);
+  // The part as the package holds it ("word/comments1.xml" where the
+  // relationships say so); content type part names compare without regard
+  // to case.
+  const std::string partName = "/" + wdoc(d).partName(kCommentsPart);
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return out;
+  };
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && xml::LocalName(c) == "Override" && xml::AnyAttr(c, "PartName") == partName) {
+    if (c.type() == pugi::node_element && xml::LocalName(c) == "Override" &&
+        lower(xml::AnyAttr(c, "PartName")) == lower(partName)) {
       return base::Error();
     }
   }
