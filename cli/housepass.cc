@@ -125,6 +125,9 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
                                               const docx::RedlineOptions& stamp, bool stripFurniture) {
   auto kept = docx::ApplyStyleChanges(doc, changes, stamp);
   if (!kept.ok()) return kept.error();
+  // A part the restyle read as absent because it could not be read (the
+  // numbering) would make every note drawn from it false.
+  if (base::Error err = doc.ReadFault()) return err;
   restyleResult out;
   out.Kept = std::move(kept).value();
   out.Applied = static_cast<int64_t>(changes.size() - out.Kept.size());
@@ -215,6 +218,8 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   if (opts.Restyle) {
     auto plan = chapter::PlanStyles(doc, cat);
     if (!plan.ok()) return failure("%v", plan.error());
+    // Nothing is decided from a part that failed to read.
+    if (base::Error err = doc.ReadFault()) return failure("%v", err);
     left = leftForAPerson(*plan, overrides);
     for (const wordstyle::Decision& d : plan->Decisions) {
       if (!d.Confident || d.To.empty() || overrides.count(d.Pid)) continue;
