@@ -271,11 +271,33 @@ base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span spa
   if (splitRunBefore(p, b, m, cutSide::behind)) m = buildTextMap(p);
   runeRef first = m.raw[a];
   runeRef last = m.raw[b - 1];
-  first.container.insert_move_before(markerElement(d, "commentRangeStart", id), first.run);
-  pugi::xml_node end = last.container.insert_move_after(markerElement(d, "commentRangeEnd", id), last.run);
+  // A range that takes in the whole base text of a ruby, at its start or
+  // its end, is marked outside the ruby, beside the run that holds it:
+  // marks inside the base would cut the ruby's text from its guide.
+  const xml::Prefixed& w = wdoc(d).w();
+  auto rubyRunOf = [&](const runeRef& r) -> pugi::xml_node {
+    for (pugi::xml_node n = r.run.parent(); n && n != p.el; n = n.parent()) {
+      if (!w.is(n, "rubyBase")) continue;
+      const pugi::xml_node run = n.parent().parent();
+      return w.is(n.parent(), "ruby") && w.is(run, "r") ? run : pugi::xml_node();
+    }
+    return {};
+  };
+  pugi::xml_node startBefore = first.run, startIn = first.container;
+  if (pugi::xml_node ruby = rubyRunOf(first); ruby && (a == 0 || rubyRunOf(m.raw[a - 1]) != ruby)) {
+    startBefore = ruby;
+    startIn = ruby.parent();
+  }
+  pugi::xml_node endAfter = last.run, endIn = last.container;
+  if (pugi::xml_node ruby = rubyRunOf(last); ruby && (b == int64_t(m.raw.size()) || rubyRunOf(m.raw[b]) != ruby)) {
+    endAfter = ruby;
+    endIn = ruby.parent();
+  }
+  startIn.insert_move_before(markerElement(d, "commentRangeStart", id), startBefore);
+  pugi::xml_node end = endIn.insert_move_after(markerElement(d, "commentRangeEnd", id), endAfter);
   pugi::xml_node ref = newElement(wdoc(d).doc(), wdoc(d).w().name("r"));
   ref.append_move(markerElement(d, "commentReference", id));
-  last.container.insert_move_after(ref, end);
+  endIn.insert_move_after(ref, end);
   return base::Error();
 }
 
