@@ -1336,6 +1336,17 @@ TEST_F(ApplyCommand, FirstCopyeditKeepsTheContentsPageNumbers) {
   std::string printed;
   ASSERT_TRUE(docx::testdoc::RunTool("pdftotext -layout " + dir().string() + "/lo/chapter_CE.pdf -", printed))
       << printed;
+  // Each word, page numbers included, lies within the house page's right
+  // margin: 8.5 in less 1.5 in is 504 points from the left edge. Past it,
+  // Word drops what a tab stop there aligns.
+  std::string boxes;
+  ASSERT_TRUE(docx::testdoc::RunTool("pdftotext -bbox " + dir().string() + "/lo/chapter_CE.pdf -", boxes)) << boxes;
+  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  size_t words = 0;
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it, ++words) {
+    EXPECT_LE(std::stod((*it)[1].str()), 505.0) << (*it)[2].str();
+  }
+  EXPECT_GT(words, 20u) << boxes;
   for (const std::string& line : {"Getting started", "Installing the tools", "Running the tests"}) {
     std::smatch m;
     EXPECT_TRUE(std::regex_search(printed, m, std::regex(std::string(line) + "[ .]+[0-9]+\n"))) << line << ":\n"
