@@ -45,10 +45,13 @@ struct GeometryResult {
   int64_t Skipped = 0;  // sections left alone for another author's pending section change
   std::vector<KeptSection> Kept;  // those sections, in document order
   // Paragraphs of a section whose text column the house page narrowed
-  // whose own tab stops stood within the old right margin and past the new
+  // (outside table cells and text boxes) with tab stops, their own or
+  // their style's, that stood within the old right margin and past the new
   // one (a contents page's right-aligned page numbers): their stops were
-  // moved to the new margin, as a tracked paragraph-property change. Of
-  // several that meet there, the one that stood furthest right stays.
+  // moved to the new margin, as a tracked paragraph-property change (a
+  // style's stop is cleared in the paragraph and set anew). Of several
+  // that meet there, the one that stood furthest right stays; stops past
+  // the old margin already are the author's and stay.
   std::vector<int64_t> TabsMoved;
   // Such paragraphs left as they were for another author's pending
   // paragraph-property change.

@@ -256,12 +256,19 @@ TEST(NormalizeSectionGeometry, MovesTabStopsThePagePutsPastItsMargin) {
            "</w:pPrChange>", "Theirs") +                                                                // 6: kept
       para("<w:tabs>" + tab("right", "9016") + "</w:tabs><w:pPrChange w:id=\"5\" w:author=\"Ed\"><w:pPr>"
            "<w:jc w:val=\"center\"/></w:pPr></w:pPrChange>", "Ours before") +                         // 7: moves
+      // A stop its style gives it, through the style it is based on.
+      para("<w:pStyle w:val=\"TOC2\"/>", "From the style") +                                             // 8: moves
+      para("<w:pStyle w:val=\"TOC2\"/><w:tabs>" + tab("clear", "9016") + "</w:tabs>", "Cleared here") +  // 9
       a4;
-  auto d = testdoc::OpenBody(body);
+  const std::string styles = testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:styleId=\"TOCBase\"><w:name w:val=\"toc base\"/><w:pPr><w:tabs>" +
+      tab("right", "9016") + "</w:tabs></w:pPr></w:style><w:style w:type=\"paragraph\" w:styleId=\"TOC2\">"
+      "<w:name w:val=\"toc 2\"/><w:basedOn w:val=\"TOCBase\"/></w:style>");
+  auto d = testdoc::OpenBody(body, {{"word/styles.xml", styles}});
   ASSERT_TRUE(d);
   GeometryResult r = NormalizeSectionGeometry(*d, kStamp, kHouse);
   EXPECT_EQ(r.Changed, 1);
-  EXPECT_EQ(r.TabsMoved, (std::vector<int64_t>{0, 1, 7}));
+  EXPECT_EQ(r.TabsMoved, (std::vector<int64_t>{0, 1, 7, 8}));
   EXPECT_EQ(r.TabsKept, (std::vector<int64_t>{6}));
   const std::string xml = partXML(*d, "word/document.xml");
   EXPECT_NE(xml.find("<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"7920\"/></w:tabs>"
@@ -281,6 +288,14 @@ TEST(NormalizeSectionGeometry, MovesTabStopsThePagePutsPastItsMargin) {
   }
   // The cell's, Ann's, and the records of paragraphs 0 and 1.
   EXPECT_EQ(count(xml, tab("right", "9016")), 4u) << xml;
+  // The style's stop is cleared in the paragraph and set anew at the margin.
+  EXPECT_NE(xml.find("<w:pPr><w:pStyle w:val=\"TOC2\"/><w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" "
+                     "w:pos=\"7920\"/><w:tab w:val=\"clear\" w:pos=\"9016\"/></w:tabs><w:pPrChange"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<w:pPr><w:pStyle w:val=\"TOC2\"/><w:tabs>" + tab("clear", "9016") + "</w:tabs></w:pPr>"),
+            std::string::npos)
+      << xml;
   // Our own earlier record keeps the original it holds.
   EXPECT_EQ(xml.find("w:id=\"5\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("<w:pPr><w:jc w:val=\"center\"/></w:pPr></w:pPrChange>"), std::string::npos) << xml;
