@@ -152,6 +152,61 @@ TEST_F(AcceptCommand, EveryPartIsAcceptedAndCounted) {
   if (read.office) EXPECT_NE(read.office->find("Body text"), std::string::npos) << *read.office;
 }
 
+// A formatting change pending in a list level of the numbering or in a
+// style of the style sheet is a tracked change as much as one in the text:
+// extract names its part, apply stops on it, and accept settles it.
+TEST_F(AcceptCommand, ChangesPendingInNumberingAndStylesAreFound) {
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  const std::string body = docx::testdoc::MainPart(
+      "<w:p><w:pPr><w:pStyle w:val=\"ListParagraph\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+      "</w:pPr><w:r><w:t>An item of a list.</w:t></w:r></w:p>");
+  const std::string numbering =
+      "<w:numbering " + w + "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+      "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"-\"/><w:rPr><w:b/><w:rPrChange w:id=\"5\" w:author=\"Ann\" "
+      "w:date=\"2024-01-01T00:00:00Z\"><w:rPr/></w:rPrChange></w:rPr></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/><w:pPr>"
+      "<w:ind w:left=\"720\"/><w:pPrChange w:id=\"6\" w:author=\"Ann\" w:date=\"2024-01-01T00:00:00Z\"><w:pPr/>"
+      "</w:pPrChange></w:pPr></w:style>");
+  const struct {
+    std::string name;
+    std::vector<docx::testdoc::Part> parts;
+    std::string where;
+  } cases[] = {
+      {"numbering", docx::testdoc::RelatedParts("numbering", numbering), "word/numbering.xml"},
+      {"styles", {{"word/styles.xml", styles}}, "word/styles.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write(c.name + ".docx", docx::testdoc::Package(body, c.parts));
+    EXPECT_EQ(run({"extract", "-i", in, "-o", path("chapter.json")}), 0) << err.str();
+    EXPECT_NE(err.str().find("already contains tracked changes (in " + c.where + ")"), std::string::npos)
+        << err.str();
+    const std::string edits = write("edits.json", "{\"edits\": []}");
+    EXPECT_EQ(run({"apply", "-i", in, "-o", path("applied.docx"), "--edits", edits}), 3) << err.str();
+    EXPECT_NE(err.str().find("already contains tracked changes (in " + c.where + ")"), std::string::npos)
+        << err.str();
+    EXPECT_FALSE(fs::exists(path("applied.docx")));
+
+    const std::string o = path(c.name + " accepted.docx");
+    EXPECT_EQ(run({"accept", "-i", in, "-o", o}), 0) << err.str();
+    EXPECT_EQ(out.str(), "Accepted every tracked change into " + o +
+                             ": 0 insertions kept, 0 deletions removed, 1 format change settled.\n"
+                             "  in " + c.where + ": 0 insertions kept, 0 deletions removed, 1 format change settled.\n" +
+                             kHistory);
+    auto d = docx::Open(o);
+    ASSERT_TRUE(d.ok());
+    const std::string part = docx::testdoc::PartXML(**d, c.where).value_or("");
+    EXPECT_EQ(part.find("PrChange"), std::string::npos) << part;
+    EXPECT_TRUE(part.find("<w:b/>") != std::string::npos || part.find("<w:ind w:left=\"720\"/>") != std::string::npos)
+        << part;
+    // Nothing is pending afterwards: apply writes.
+    EXPECT_EQ(run({"apply", "-i", o, "-o", path("applied.docx"), "--edits", edits}), 0) << err.str();
+    fs::remove(path("applied.docx"));
+  }
+}
+
 TEST_F(AcceptCommand, NoTrackedChangesStillWritesTheOutput) {
   const std::string in = copy(kPandoc, "plain.docx");
   const std::string o = path("copy.docx");

@@ -15,6 +15,7 @@
 #include "cli/clitest.h"
 #include "docx/document.h"
 #include "docx/testing.h"
+#include "docx/zip.h"
 
 namespace cli {
 namespace {
@@ -1309,6 +1310,197 @@ TEST_F(ApplyCommand, LinksFieldsAndContentsKeepWhatTheyAre) {
     std::string log;
     ASSERT_TRUE(docx::testdoc::OfficeConvert(o, "txt", dir().string(), dir().string() + "/lo", log)) << log;
     EXPECT_TRUE(fs::exists(dir() / "lo" / "out.txt")) << log;
+  }
+}
+
+// The first copyedit as the README gives it, on a chapter as Word writes
+// one with a contents page: the house page is narrower than the author's A4,
+// and the contents' right-aligned page numbers would fall past its margin
+// and vanish. Their tab stops move to the margin, so LibreOffice still
+// prints each heading with its page number on one line, and the A4 paper
+// code goes with the A4 size.
+TEST_F(ApplyCommand, FirstCopyeditKeepsTheContentsPageNumbers) {
+  auto fld = [](const std::string& type) { return "<w:r><w:fldChar w:fldCharType=\"" + type + "\"/></w:r>"; };
+  auto text = [](const std::string& t) { return "<w:r><w:t xml:space=\"preserve\">" + t + "</w:t></w:r>"; };
+  const std::string tabs = "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9016\"/></w:tabs>";
+  auto entry = [&](const std::string& style, const std::string& title, const std::string& page,
+                   const std::string& before, const std::string& after) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/>" + tabs + "</w:pPr>" + before + text(title) +
+           "<w:r><w:tab/></w:r>" + text(page) + after + "</w:p>";
+  };
+  auto heading = [&](const std::string& style, const std::string& words) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>" + text(words) + "</w:p>";
+  };
+  const std::string body =
+      heading("Title", "Working with the build") +
+      "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+      "</w:docPartObj></w:sdtPr><w:sdtContent>" +
+      heading("TOCHeading", "Contents") +
+      entry("TOC1", "Getting started", "1",
+            fld("begin") + "<w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" \\h \\z \\u </w:instrText></w:r>" +
+                fld("separate"),
+            "") +
+      entry("TOC2", "Installing the tools", "1", "", "") + entry("TOC1", "Running the tests", "2", "", fld("end")) +
+      "</w:sdtContent></w:sdt>" + heading("Heading1", "Getting started") +
+      para("Every chapter begins with a question about the colour of the build.") +
+      heading("Heading2", "Installing the tools") + para("The tools install with one command.") +
+      "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + heading("Heading1", "Running the tests") +
+      para("The tests run in a minute.") +
+      "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\" w:code=\"9\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+      "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+  auto style = [](const std::string& id, const std::string& name) {
+    return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name + "\"/></w:style>";
+  };
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>" +
+      style("Title", "Title") + style("Heading1", "heading 1") + style("Heading2", "heading 2") +
+      style("TOCHeading", "TOC Heading") + style("TOC1", "toc 1") + style("TOC2", "toc 2"));
+  const std::string in = write("chapter.docx", docx::testdoc::Package(docx::testdoc::MainPart(body),
+                                                                      {{"word/styles.xml", styles}}));
+  const std::string chapter = path("chapter.json");
+  ASSERT_EQ(run(Args{"extract", "-i", in, "-o", chapter}), 0) << err.str();
+  const std::string edits = write("edits.json", editList(anEdit(11, "in a minute", "in about a minute")));
+  const std::string o = path("chapter_CE.docx");
+  const int code = run(Args{"apply", "-i", in, "-o", o, "--edits", edits, "--chapter", chapter, "--accept",
+                            "--mechanical", "--styles"});
+  ASSERT_LE(code, 1) << err.str() << out.str();
+  EXPECT_NE(err.str().find("3 paragraphs had tab stops that the narrower house page put past its right margin"),
+            std::string::npos)
+      << err.str();
+
+  auto d = docx::Open(o);
+  ASSERT_TRUE(d.ok()) << d.error().message();
+  const std::string* xml = docx::testdoc::StoredPart(**d, "word/document.xml");
+  ASSERT_TRUE(xml);
+  const std::string moved = "<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"7920\"/></w:tabs>";
+  size_t n = 0;
+  for (size_t at = xml->find(moved); at != std::string::npos; at = xml->find(moved, at + 1)) ++n;
+  EXPECT_EQ(n, 3u) << *xml;
+  EXPECT_EQ(xml->find("w:code=\"9\"/><w:pgMar w:top=\"2347\""), std::string::npos) << *xml;
+  EXPECT_NE(xml->find("<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"), std::string::npos) << *xml;
+
+  if (!docx::testdoc::HaveTool("soffice") || !docx::testdoc::HaveTool("pdftotext")) {
+    GTEST_SKIP() << "soffice or pdftotext is not installed: the contents page as printed not checked";
+  }
+  std::string log;
+  ASSERT_TRUE(docx::testdoc::OfficeConvert(o, "pdf", dir().string(), dir().string() + "/lo", log)) << log;
+  std::string printed;
+  ASSERT_TRUE(docx::testdoc::RunTool("pdftotext -layout " + dir().string() + "/lo/chapter_CE.pdf -", printed))
+      << printed;
+  // Each word, page numbers included, lies within the house page's right
+  // margin: 8.5 in less 1.5 in is 504 points from the left edge. Past it,
+  // Word drops what a tab stop there aligns.
+  std::string boxes;
+  ASSERT_TRUE(docx::testdoc::RunTool("pdftotext -bbox " + dir().string() + "/lo/chapter_CE.pdf -", boxes)) << boxes;
+  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  size_t words = 0;
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it, ++words) {
+    EXPECT_LE(std::stod((*it)[1].str()), 505.0) << (*it)[2].str();
+  }
+  EXPECT_GT(words, 20u) << boxes;
+  for (const std::string& line : {"Getting started", "Installing the tools", "Running the tests"}) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(printed, m, std::regex(std::string(line) + "[ .]+[0-9]+\n"))) << line << ":\n"
+                                                                                                 << printed;
+  }
+}
+
+// A part is the one the package names: comments kept in
+// "word/comments1.xml", styles in "word/styles2.xml" (their relationships
+// and content types pointing there), or parts under another letter case
+// ("word/Comments.xml", "word/fonttable.xml", the relationships part
+// "word/_rels/Document.xml.rels") are read and written where they are.
+// apply adds no second part beside one, the comment written shows among
+// the document's own in LibreOffice, and the program reads its own output.
+TEST_F(ApplyCommand, WritesEachPartWhereThePackageKeepsIt) {
+  const std::string w = "xmlns:w=\"" + std::string(docx::xml::kMainNamespace) + "\"";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string ct = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  auto package = [&](const std::string& relsName, const std::string& comments, const std::string& styles,
+                     const std::string& fonts) {
+    auto target = [](const std::string& n) { return n.substr(5); };  // beside word/document.xml
+    const std::string body =
+        "<w:p><w:commentRangeStart w:id=\"1\"/><w:r><w:t>The first paragraph holds a comment.</w:t></w:r>"
+        "<w:commentRangeEnd w:id=\"1\"/><w:r><w:commentReference w:id=\"1\"/></w:r></w:p>" +
+        para("The second paragraph gets one.");
+    return docx::testdoc::Package(
+        docx::testdoc::MainPart(body),
+        {{"[Content_Types].xml",
+          docx::testdoc::kDecl +
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" ContentType=\"" + ct + "document.main+xml\"/>"
+              "<Override PartName=\"/" + comments + "\" ContentType=\"" + ct + "comments+xml\"/>"
+              "<Override PartName=\"/" + styles + "\" ContentType=\"" + ct + "styles+xml\"/>"
+              "<Override PartName=\"/" + fonts + "\" ContentType=\"" + ct + "fontTable+xml\"/></Types>"},
+         {relsName, docx::testdoc::kDecl +
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "comments\" Target=\"" + target(comments) + "\"/>"
+                        "<Relationship Id=\"rId2\" Type=\"" + rel + "styles\" Target=\"" + target(styles) + "\"/>"
+                        "<Relationship Id=\"rId3\" Type=\"" + rel + "fontTable\" Target=\"" + target(fonts) + "\"/>"
+                        "</Relationships>"},
+         {comments, docx::testdoc::kDecl + "<w:comments " + w + "><w:comment w:id=\"1\" w:author=\"Ann\" "
+                        "w:initials=\"A\"><w:p><w:r><w:t>An old query.</w:t></w:r></w:p></w:comment></w:comments>"},
+         {styles, docx::testdoc::StylesPart("<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+                                            "<w:name w:val=\"Normal\"/></w:style>")},
+         {fonts, docx::testdoc::kDecl + "<w:fonts " + w + "><w:font w:name=\"Calibri\"/></w:fonts>"}});
+  };
+  const struct {
+    std::string name, rels, comments, styles, fonts;
+    bool officeReads;  // LibreOffice finds the relationships part
+  } cases[] = {
+      {"named otherwise", "word/_rels/document.xml.rels", "word/comments1.xml", "word/styles2.xml",
+       "word/fontTable3.xml", true},
+      {"in another case", "word/_rels/document.xml.rels", "word/Comments.xml", "word/Styles.xml",
+       "word/fonttable.xml", true},
+      {"relationships in another case", "word/_rels/Document.xml.rels", "word/comments.xml", "word/styles.xml",
+       "word/fontTable.xml", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = write(c.name + ".docx", package(c.rels, c.comments, c.styles, c.fonts));
+    // The comment already there is seen.
+    ASSERT_EQ(run(Args{"comments", "--json", "-i", in}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"count\": 1,"), std::string::npos) << out.str();
+    const std::string edits = write("edits.json", "{\"comments\": [{\"pid\": 1, \"find\": \"gets one\", \"text\": "
+                                                  "\"A new query.\"}]}");
+    const std::string o = path(c.name + " out.docx");
+    ASSERT_EQ(run(Args{"apply", "-i", in, "-o", o, "--edits", edits, "--styles"}), 0) << err.str() << out.str();
+
+    // The same entries, no new one, each in its place.
+    const std::string bytes = read(o);
+    auto entries = docx::zip::ReadDirectory(bytes);
+    ASSERT_TRUE(entries.ok()) << entries.error().message();
+    std::vector<std::string> names;
+    for (const auto& e : *entries) names.push_back(e.header.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml", c.rels,
+                                               c.comments, c.styles, c.fonts}));
+    auto part = [&](const std::string& name) -> std::string {
+      for (const auto& e : *entries) {
+        if (e.header.name == name) return docx::zip::Extract(bytes, e).value();
+      }
+      return "";
+    };
+    EXPECT_NE(part(c.comments).find("A new query."), std::string::npos) << part(c.comments);
+    EXPECT_NE(part(c.styles).find("w:styleId=\"P-Regular\""), std::string::npos) << part(c.styles);
+    EXPECT_NE(part(c.fonts).find("Crimson Pro"), std::string::npos) << part(c.fonts);
+    // The declarations name the parts as held, once each.
+    const std::string types = part("[Content_Types].xml");
+    EXPECT_EQ(types.find("comments+xml"), types.rfind("comments+xml")) << types;
+    EXPECT_EQ(part(c.rels).find("rId4"), std::string::npos) << part(c.rels);
+
+    // The program reads what it wrote, both comments with it.
+    ASSERT_EQ(run(Args{"comments", "--json", "-i", o}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"count\": 2,"), std::string::npos) << out.str();
+    if (c.officeReads && docx::testdoc::HaveTool("soffice")) {
+      std::string log;
+      ASSERT_TRUE(docx::testdoc::OfficeConvert("'" + o + "'", "fodt", dir().string(), dir().string() + "/lo", log))
+          << log;
+      const std::string fodt = read(dir().string() + "/lo/" + c.name + " out.fodt");
+      EXPECT_NE(fodt.find("An old query."), std::string::npos) << log;
+      EXPECT_NE(fodt.find("A new query."), std::string::npos) << log;
+    }
   }
 }
 

@@ -125,6 +125,9 @@ base::Result<restyleResult> restyleParagraphs(docx::Document& doc, const wordsty
                                               const docx::RedlineOptions& stamp, bool stripFurniture) {
   auto kept = docx::ApplyStyleChanges(doc, changes, stamp);
   if (!kept.ok()) return kept.error();
+  // A part the restyle read as absent because it could not be read (the
+  // numbering) would make every note drawn from it false.
+  if (base::Error err = doc.ReadFault()) return err;
   restyleResult out;
   out.Kept = std::move(kept).value();
   out.Applied = static_cast<int64_t>(changes.size() - out.Kept.size());
@@ -259,6 +262,8 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
   if (opts.Restyle) {
     auto plan = chapter::PlanStyles(doc, cat);
     if (!plan.ok()) return failure("%v", plan.error());
+    // Nothing is decided from a part that failed to read.
+    if (base::Error err = doc.ReadFault()) return failure("%v", err);
     left = leftForAPerson(*plan, overrides);
     for (const wordstyle::Decision& d : plan->Decisions) {
       if (!d.Confident || d.To.empty() || overrides.count(d.Pid)) continue;
@@ -316,6 +321,20 @@ loaded<houseStyleResult> applyHouseStyles(docx::Document& doc, const chapter::Ch
     const docx::GeometryResult pages = docx::NormalizeSectionGeometry(doc, stamp, houseGeometry());
     out.SectionsNormalized = pages.Changed;
     for (const docx::KeptSection& s : pages.Kept) notes.push_back(keptSectionNote(s, houseGeometry()));
+    if (!pages.TabsMoved.empty()) {
+      notes.push_back(base::Sprintf(
+          "%s had tab stops that the narrower house page put past its right margin (a contents page's page "
+          "numbers, say): they now stand at the margin, as a tracked change (%s %s)",
+          base::Counted(pages.TabsMoved.size(), "paragraph"), base::NounFor(pages.TabsMoved.size(), "pid"), bracketed(pages.TabsMoved)));
+    }
+    if (!pages.TabsKept.empty()) {
+      notes.push_back(base::Sprintf(
+          "%s kept tab stops that fall past the house page's right margin, where what they align (page numbers, "
+          "say) does not show: another editor's paragraph revision is pending there (%s %s); once it is resolved "
+          "in Word, move the stops to the margin",
+          base::Counted(pages.TabsKept.size(), "paragraph"), base::NounFor(pages.TabsKept.size(), "pid"),
+          bracketed(pages.TabsKept)));
+    }
     // A settings part that does not parse stops the pass: written over, it
     // would lose the document's settings.
     auto modern = docx::EnsureModernCompatibility(doc);

@@ -241,6 +241,35 @@ std::string listChapter() {
 // Paragraph" that Word neither numbers nor bullets takes the house style
 // that keeps it unbulleted, and the run says so; the code line in a
 // bulleted item keeps its place in the list.
+// A numbering part that cannot be read stops the pass before anything is
+// decided from it: no note computed as if the lists had no numbering (that
+// they took a style that keeps them unbulleted) comes before the failure.
+TEST_F(HousePass, NothingIsDecidedFromAPartThatFailed) {
+  const std::string styles = docx::testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/></w:style>");
+  const std::string body = para("A paragraph before the list.") +
+                           para("One item.", styled("ListParagraph", numPr("1"))) +
+                           para("Another item.", styled("ListParagraph", numPr("1"))) + para("After the list.");
+  const std::string in =
+      write("broken.docx", listPackage(body, styles, kDecl + "<w:numbering xmlns:w=\"" + kW + "\"><w:num>"));
+  const std::string edits = write("e.json", "{\"edits\": []}");
+  const struct {
+    std::string name;
+    Args args;
+  } cases[] = {
+      {"apply", {"apply", "-i", in, "-o", path("out.docx"), "--edits", edits, "--styles"}},
+      {"styles apply", {"styles", "apply", "-i", in, "-o", path("out.docx")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.args), 3) << err.str();
+    EXPECT_NE(err.str().find("parsing word/numbering.xml"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("unbulleted"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(path("out.docx")));
+  }
+}
+
 TEST_F(HousePass, ListItemsStayItemsAndTextUnderAnItemGainsNoBullet) {
   const std::string in = write("lists.docx", listChapter());
   const std::string styled = path("lists-styled.docx");

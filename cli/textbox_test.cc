@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -41,6 +42,87 @@ std::string boxDocument() {
       box +
       "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" +
       para("Nothing else here needs a change.")));
+}
+
+// boxDocument with `text` in the box.
+std::string boxDocumentOf(const std::string& text) {
+  return docx::testdoc::Package(docx::testdoc::MainPart(
+      "<w:p><w:r><w:t>The host paragraph says little.</w:t></w:r><w:r>"
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+      "<mc:Choice Requires=\"wps\"><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/"
+      "drawingml/2006/wordprocessingDrawing\"><wp:extent cx=\"2000000\" cy=\"500000\"/><wp:docPr id=\"40\" "
+      "name=\"Box\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+      "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp xmlns:wps=\""
+      "http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:spPr/><wps:txbx><w:txbxContent>" +
+      para(text) +
+      "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing>"
+      "</mc:Choice><mc:Fallback><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "style=\"width:150pt;height:40pt\"><v:textbox><w:txbxContent>" +
+      para(text) +
+      "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" +
+      para("Nothing else here needs a change.")));
+}
+
+// The style of each paragraph of the document at `path`, in pid order.
+std::vector<std::string> stylesOf(const std::string& path) {
+  std::vector<std::string> out;
+  auto d = docx::Open(path);
+  if (!d.ok()) return out;
+  for (const auto& p : (*d)->BodyParagraphs()) out.push_back(p.Style);
+  return out;
+}
+
+// A style override named on either copy of a text box restyles both, so
+// every reader shows it; a split on either copy is refused with its reason,
+// the forecast agreeing; and a comment on one copy stops a split of the
+// other as it stops one of its own paragraph.
+TEST_F(TextBoxCommand, StylesReachBothCopiesAndSplitsAreRefused) {
+  const std::string in = write("box.docx", boxDocumentOf("Pack these: tents, ropes and maps."));
+  for (int pid : {1, 2}) {
+    SCOPED_TRACE(pid);
+    const std::string edits =
+        write("s.json", base::Sprintf(R"({"edits": [], "styles": [{"pid": %d, "style": "P - Quote"}]})", pid));
+    const std::string o = path("styled" + std::to_string(pid) + ".docx");
+    ASSERT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << err.str();
+    const std::vector<std::string> styles = stylesOf(o);
+    ASSERT_EQ(styles.size(), 4u);
+    EXPECT_EQ(styles[1], "P-Quote");
+    EXPECT_EQ(styles[2], "P-Quote");
+    ASSERT_EQ(run({"extract", "-i", o, "-o", path("after.json")}), 0) << err.str();
+    auto after = base::json::Parse(read(path("after.json")));
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ((*after)["paragraphs"][2]["shadowOf"], 1);
+  }
+
+  const struct {
+    std::string name, edits, reason;
+  } cases[] = {
+      {"a split of either copy",
+       R"({"edits": [], "splits": [{"pid": 2, "items": ["tents", "ropes", "maps"]}]})", "split_in_twin_text_box"},
+      {"a comment on the other copy",
+       R"({"edits": [], "comments": [{"pid": 2, "find": "Pack these", "text": "Which list?"}],
+           "splits": [{"pid": 1, "items": ["tents", "ropes", "maps"]}]})",
+       "split_collision"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string edits = write("split.json", c.edits);
+    EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits, "--mechanical=false", "--json"}), 1)
+        << out.str();
+    EXPECT_NE(out.str().find("\"" + c.reason + "\""), std::string::npos) << out.str();
+    const std::string o = path("split.docx");
+    ASSERT_LE(run({"apply", "-i", in, "-o", o, "--edits", edits, "--json"}), 1) << err.str();
+    auto rep = base::json::Parse(out.str());
+    ASSERT_TRUE(rep.ok()) << out.str();
+    EXPECT_NE(out.str().find("\"" + c.reason + "\""), std::string::npos) << out.str();
+    // Nothing of the split is written: the box reads as before in both copies.
+    ASSERT_EQ(run({"extract", "-i", o, "-o", path("after.json")}), 0) << err.str();
+    auto after = base::json::Parse(read(path("after.json")));
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ((*after)["paragraphs"].size(), 4u);
+    EXPECT_EQ((*after)["paragraphs"][1]["text"], "Pack these: tents, ropes and maps.");
+    EXPECT_EQ((*after)["paragraphs"][2]["text"], "Pack these: tents, ropes and maps.");
+  }
 }
 
 // The pids of the findings of a lint report.

@@ -725,6 +725,19 @@ base::Result<std::vector<std::string>> storyParts(wordDocument& d) {
   return out;
 }
 
+// The parts that define what the text refers to and can carry tracked
+// changes of their own (a list level's or a style's formatting change),
+// as the package holds them: the numbering, the style sheet and the
+// settings.
+std::vector<std::string> definitionParts(wordDocument& d) {
+  std::vector<std::string> out;
+  for (std::string_view usual : {"word/numbering.xml", "word/styles.xml", "word/settings.xml"}) {
+    const std::string name = d.partName(usual);
+    if (d.partData(name) != nullptr || d.parsedPart(name) != nullptr) out.push_back(name);
+  }
+  return out;
+}
+
 // Whether stored part bytes may hold a tracked change: a revision element
 // or a property-change record under some prefix. A part without one is
 // left as stored rather than parsed and written again.
@@ -852,13 +865,19 @@ namespace {
 // What the tracked changes of the part `root` belongs to leave pending:
 // whether any insertion, deletion, move or cell change, and whether one
 // of them changes the part's structure.
-void pendingIn(pugi::xml_node root, bool& any, bool& structural) {
+// With `formats`, a property-change record counts too: in a part that
+// holds no text of the document's, such a record is the change.
+void pendingIn(pugi::xml_node root, bool& any, bool& structural, bool formats = false) {
   const xml::Prefixed w(xml::MainPrefix(root));
   for (pugi::xml_node n = root; n; n = xml::Next(n, root)) {
     if (n.type() != pugi::node_element) continue;
     const std::string_view l = xml::LocalName(n);
     if (!w.is(n, l)) continue;
     const bool mark = l == "ins" || l == "del" || l == "moveFrom" || l == "moveTo";
+    if (formats && !mark && (l.ends_with("PrChange") || l == "numberingChange" || l == "tblGridChange")) {
+      any = true;
+      continue;
+    }
     if (!mark && l != "cellIns" && l != "cellDel" && l != "cellMerge") continue;
     any = true;
     const pugi::xml_node parent = n.parent();
@@ -880,10 +899,14 @@ base::Result<PendingRevisions> FindPendingRevisions(Document& doc) {
   out.Structural = out.Body && doc.HasStructuralRevisions();
   auto names = storyParts(d);
   if (!names.ok()) return names.error();
-  for (const std::string& name : *names) {
+  const size_t stories = names->size();
+  for (std::string& name : definitionParts(d)) names->push_back(std::move(name));
+  for (size_t i = 0; i < names->size(); ++i) {
+    const std::string& name = (*names)[i];
+    const bool formats = i >= stories;
     bool any = false, structural = false;
     if (xml::Tree* live = d.parsedPart(name)) {
-      pendingIn(live->Root(), any, structural);
+      pendingIn(live->Root(), any, structural, formats);
     } else {
       const std::string* bytes = d.partData(name);
       if (bytes == nullptr) {
@@ -894,7 +917,7 @@ base::Result<PendingRevisions> FindPendingRevisions(Document& doc) {
       auto tree = xml::Parse(*bytes);
       if (!tree.ok()) return base::Errorf("parsing %s: %w", name, tree.error());
       if (!tree->Root()) return base::Errorf("%s has no root element", name);
-      pendingIn(tree->Root(), any, structural);
+      pendingIn(tree->Root(), any, structural, formats);
     }
     if (any) out.Parts.push_back(name);
     out.Structural = out.Structural || structural;
@@ -908,6 +931,7 @@ base::Result<AcceptReport> AcceptRevisions(Document& doc) {
   // cannot be read fails the acceptance as a whole.
   auto names = storyParts(d);
   if (!names.ok()) return names.error();
+  for (std::string& name : definitionParts(d)) names->push_back(std::move(name));
   std::vector<std::pair<std::string, xml::Tree*>> others;
   for (const std::string& name : *names) {
     const std::string* bytes = d.partData(name);

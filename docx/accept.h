@@ -9,8 +9,9 @@
 // Manuscripts often arrive with the author's own tracked changes pending,
 // and paragraph ids and text views depend on how those resolve, so the
 // writers refuse such documents until they are accepted. Acceptance works on
-// the main document part and on every part it names that holds text of its
-// own (headers, footers, footnotes, endnotes, comments), and resolves:
+// the main document part, on every part it names that holds text of its
+// own (headers, footers, footnotes, endnotes, comments), and on the
+// numbering, the style sheet and the settings, and resolves:
 // - paragraph marks tracked as deleted or moved away: the paragraph is
 //   joined to the paragraph after it, which keeps its own properties and
 //   receives everything the joined one held but its properties;
@@ -141,7 +142,10 @@ struct PendingRevisions {
   // or deleted.
   bool Structural = false;
   // The other parts that hold pending insertions, deletions, moves or
-  // cell changes, in the order the main part names them.
+  // cell changes, in the order the main part names them, then the
+  // numbering, the style sheet and the settings when they hold a pending
+  // change of any kind (a list level's or a style's formatting change
+  // included: there it is the change, not a mark on the text).
   std::vector<std::string> Parts;
   bool Any() const { return Body || !Parts.empty(); }
 };

@@ -62,9 +62,18 @@ base::Error ensureContentTypeOverride(Document& d) {
     return base::Errorf("%s has no %s, so a comments part cannot be declared", d.SourcePath(), kContentTypes);
   }
   pugi::xml_node root = (*tree)->Root();
-  const std::string partName = "/" + std::string(kCommentsPart);
+  // The part as the package holds it ("word/comments1.xml" where the
+  // relationships say so); content type part names compare without regard
+  // to case.
+  const std::string partName = "/" + wdoc(d).partName(kCommentsPart);
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return out;
+  };
   for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && xml::LocalName(c) == "Override" && xml::AnyAttr(c, "PartName") == partName) {
+    if (c.type() == pugi::node_element && xml::LocalName(c) == "Override" &&
+        lower(xml::AnyAttr(c, "PartName")) == lower(partName)) {
       return base::Error();
     }
   }
@@ -262,11 +271,33 @@ base::Error anchorComment(const ParagraphXML& p, const std::string& id, Span spa
   if (splitRunBefore(p, b, m, cutSide::behind)) m = buildTextMap(p);
   runeRef first = m.raw[a];
   runeRef last = m.raw[b - 1];
-  first.container.insert_move_before(markerElement(d, "commentRangeStart", id), first.run);
-  pugi::xml_node end = last.container.insert_move_after(markerElement(d, "commentRangeEnd", id), last.run);
+  // A range that takes in the whole base text of a ruby, at its start or
+  // its end, is marked outside the ruby, beside the run that holds it:
+  // marks inside the base would cut the ruby's text from its guide.
+  const xml::Prefixed& w = wdoc(d).w();
+  auto rubyRunOf = [&](const runeRef& r) -> pugi::xml_node {
+    for (pugi::xml_node n = r.run.parent(); n && n != p.el; n = n.parent()) {
+      if (!w.is(n, "rubyBase")) continue;
+      const pugi::xml_node run = n.parent().parent();
+      return w.is(n.parent(), "ruby") && w.is(run, "r") ? run : pugi::xml_node();
+    }
+    return {};
+  };
+  pugi::xml_node startBefore = first.run, startIn = first.container;
+  if (pugi::xml_node ruby = rubyRunOf(first); ruby && (a == 0 || rubyRunOf(m.raw[a - 1]) != ruby)) {
+    startBefore = ruby;
+    startIn = ruby.parent();
+  }
+  pugi::xml_node endAfter = last.run, endIn = last.container;
+  if (pugi::xml_node ruby = rubyRunOf(last); ruby && (b == int64_t(m.raw.size()) || rubyRunOf(m.raw[b]) != ruby)) {
+    endAfter = ruby;
+    endIn = ruby.parent();
+  }
+  startIn.insert_move_before(markerElement(d, "commentRangeStart", id), startBefore);
+  pugi::xml_node end = endIn.insert_move_after(markerElement(d, "commentRangeEnd", id), endAfter);
   pugi::xml_node ref = newElement(wdoc(d).doc(), wdoc(d).w().name("r"));
   ref.append_move(markerElement(d, "commentReference", id));
-  last.container.insert_move_after(ref, end);
+  endIn.insert_move_after(ref, end);
   return base::Error();
 }
 

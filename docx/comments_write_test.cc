@@ -349,6 +349,41 @@ TEST(ApplyComments, NestsAndKeepsUncuttableRunsWhole) {
       << partXML(*d, "word/comments.xml");
 }
 
+// A comment quoting the whole base text of rubies is marked outside them,
+// beside the runs that hold them; one quoting part of a base is marked
+// inside it, around what it quotes.
+TEST(ApplyComments, MarksAWholeRubyOutsideIt) {
+  auto ruby = [](const std::string& guide, const std::string& base) {
+    return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"center\"/></w:rubyPr><w:rt><w:r><w:t>" + guide +
+           "</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>" + base + "</w:t></w:r></w:rubyBase></w:ruby></w:r>";
+  };
+  const std::string kan = "\xE6\xBC\xA2", ji = "\xE5\xAD\x97";  // two characters, each a ruby
+  const std::string body = "<w:p><w:r><w:t xml:space=\"preserve\">Read </w:t></w:r>" + ruby("kan", kan) +
+                           ruby("ji", ji) + "<w:r><w:t xml:space=\"preserve\"> now.</w:t></w:r></w:p>";
+  const struct {
+    std::string name;
+    Span span;
+    std::string want;
+  } cases[] = {
+      {"both bases whole", {5, 7},
+       "</w:r><w:commentRangeStart w:id=\"2\"/>" + ruby("kan", kan) + ruby("ji", ji) +
+           "<w:commentRangeEnd w:id=\"2\"/><w:r><w:commentReference w:id=\"2\"/></w:r><w:r>"},
+      {"the text before and one base", {0, 6},
+       "<w:p><w:commentRangeStart w:id=\"2\"/><w:r><w:t xml:space=\"preserve\">Read </w:t></w:r>" + ruby("kan", kan) +
+           "<w:commentRangeEnd w:id=\"2\"/><w:r><w:commentReference w:id=\"2\"/></w:r>" + ruby("ji", ji)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = testdoc::OpenBody(body);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(ApplyComments(*d, {{0, c.span, "Check the reading."}}, {"", "", kWhen}).ok());
+    const std::string xml = partXML(*d, "word/document.xml");
+    EXPECT_NE(xml.find(c.want), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:rubyBase><w:comment"), std::string::npos) << xml;
+    EXPECT_EQ((*d).BodyParagraphs()[0].Text(), "Read " + kan + ji + " now.");
+  }
+}
+
 // ---- Real clients: the written comments read right in other programs ----
 
 // Text with the XML tags taken out.

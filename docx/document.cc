@@ -213,7 +213,7 @@ base::Result<std::unique_ptr<Document>> openBytes(std::string bytes, const std::
     return base::Errorf("%s has no %s: not a Word document", path, target.empty() ? std::string(kMainPart) : target);
   }
   if (auto err = d->inflate(size_t(d->docIndex_))) return err;
-  if (int64_t styles = d->findPart(kStylesPart); styles >= 0) {
+  if (int64_t styles = d->findPart(d->partName(kStylesPart)); styles >= 0) {
     if (auto err = d->inflate(size_t(styles))) return err;
   }
   // Every other part is inflated when a reader first asks for it, and a
@@ -532,8 +532,9 @@ int64_t wordDocument::maxRevisionID() const {
 
 base::Error wordDocument::collectCodeStyles() {
   codeIDs_.clear();
-  if (auto it = readTrees_.find(kStylesPart); it != readTrees_.end()) readTrees_.erase(it);
-  const int64_t at = findPart(kStylesPart);
+  const std::string sheet = partName(kStylesPart);
+  if (auto it = readTrees_.find(sheet); it != readTrees_.end()) readTrees_.erase(it);
+  const int64_t at = findPart(sheet);
   if (at < 0) return {};
   if (auto err = inflate(size_t(at))) return err;
   // A tree of its own: the sheet as stored, neither registered nor saved.
@@ -542,8 +543,8 @@ base::Error wordDocument::collectCodeStyles() {
   // to read as absent: every style, list and code paragraph would be
   // read wrong.
   auto parsed = xml::Parse(parts_[size_t(at)].data);
-  if (!parsed.ok()) return base::Errorf("parsing %s: %w", kStylesPart, parsed.error());
-  xml::Tree& tree = readTrees_.emplace(std::string(kStylesPart), std::move(parsed).value()).first->second;
+  if (!parsed.ok()) return base::Errorf("parsing %s: %w", sheet, parsed.error());
+  xml::Tree& tree = readTrees_.emplace(sheet, std::move(parsed).value()).first->second;
   // A sheet without a root element reads as one without styles.
   const pugi::xml_node root = tree.Root();
   if (!root) return {};
@@ -717,7 +718,8 @@ bool Document::HasStructuralRevisions() const {
   return tableInFlux(d, false);
 }
 
-base::Result<xml::Tree*> wordDocument::editPart(std::string_view name) {
+base::Result<xml::Tree*> wordDocument::editPart(std::string_view asked) {
+  const std::string name = partName(asked);
   // A second tree of the main part would be silently lost by Save.
   if (name == mainName_) return &doc_;
   if (auto it = edited_.find(name); it != edited_.end()) return &it->second;
@@ -750,7 +752,61 @@ int64_t wordDocument::findPart(std::string_view name) const {
   for (size_t i = 0; i < parts_.size(); ++i) {
     if (parts_[i].name == name) return int64_t(i);
   }
+  // Another spelling of the same part: names differ in case at most.
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const std::string& n = parts_[i].name;
+    if (n.size() == name.size() && asciiLower(n) == asciiLower(name)) return int64_t(i);
+  }
   return -1;
+}
+
+namespace {
+
+// The parts the Word layer asks for by their usual names, and the last
+// segment of the type of the relationship by which the main document
+// names each.
+constexpr std::pair<std::string_view, std::string_view> kRelatedParts[] = {
+    {"word/comments.xml", "comments"},   {"word/endnotes.xml", "endnotes"}, {"word/fontTable.xml", "fontTable"},
+    {"word/footnotes.xml", "footnotes"}, {"word/numbering.xml", "numbering"}, {"word/settings.xml", "settings"},
+    {"word/styles.xml", "styles"},
+};
+
+}  // namespace
+
+const std::map<std::string, std::string, std::less<>>& wordDocument::relatedParts() const {
+  if (related_) return *related_;
+  related_.emplace();
+  const int64_t at = findPart(mainRelsName());
+  // An unreadable relationships part is its readers' to report; here it
+  // names nothing.
+  if (at < 0 || inflate(size_t(at))) return *related_;
+  auto tree = xml::Parse(parts_[size_t(at)].data);
+  if (!tree.ok() || !tree->Root()) return *related_;
+  const size_t slash = mainName_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : mainName_.substr(0, slash + 1);
+  for (pugi::xml_node c = tree->Root().first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || xml::LocalName(c) != "Relationship") continue;
+    if (xml::AnyAttr(c, "TargetMode") == "External") continue;
+    const std::string_view type = xml::AnyAttr(c, "Type");
+    const std::string_view kind = type.substr(type.rfind('/') + 1);
+    if (related_->count(kind)) continue;  // the first of a type, as Word reads it
+    const std::string_view target = xml::AnyAttr(c, "Target");
+    const std::string name = cleanName(!target.empty() && target[0] == '/' ? std::string(target.substr(1))
+                                                                           : folder + std::string(target));
+    if (const int64_t i = findPart(name); i >= 0) related_->emplace(std::string(kind), parts_[size_t(i)].name);
+  }
+  return *related_;
+}
+
+std::string wordDocument::partName(std::string_view name) const {
+  for (const auto& [usual, kind] : kRelatedParts) {
+    if (usual != name) continue;
+    const auto& related = relatedParts();
+    if (auto it = related.find(kind); it != related.end()) return it->second;
+    break;
+  }
+  if (const int64_t i = findPart(name); i >= 0) return parts_[size_t(i)].name;
+  return std::string(name);
 }
 
 base::Error wordDocument::inflate(size_t i) const {
@@ -783,8 +839,8 @@ base::Error Document::CheckParts() const {
   return {};
 }
 
-const std::string* wordDocument::partData(std::string_view name) const {
-  const int64_t i = findPart(name);
+const std::string* wordDocument::partData(std::string_view asked) const {
+  const int64_t i = findPart(partName(asked));
   if (i < 0) return nullptr;
   if (i != docIndex_ || !mainReleased_) {
     if (base::Error err = inflate(size_t(i))) {
@@ -806,12 +862,13 @@ void wordDocument::fault(base::Error err) const {
   if (readFault_.ok()) readFault_ = std::move(err);
 }
 
-const xml::Tree* wordDocument::readTree(std::string_view name) const {
-  auto it = readTrees_.find(name);
+const xml::Tree* wordDocument::readTree(std::string_view asked) const {
+  auto it = readTrees_.find(partName(asked));
   return it == readTrees_.end() ? nullptr : &it->second;
 }
 
-const xml::Tree* wordDocument::lookTree(std::string_view name, std::optional<xml::Tree>& own) {
+const xml::Tree* wordDocument::lookTree(std::string_view asked, std::optional<xml::Tree>& own) {
+  const std::string name = partName(asked);
   if (const xml::Tree* tree = parsedPart(name)) return tree;
   if (const xml::Tree* tree = readTree(name)) return tree;
   const std::string* data = partData(name);
@@ -829,7 +886,8 @@ const xml::Tree* wordDocument::lookTree(std::string_view name, std::optional<xml
   return &*own;
 }
 
-base::Result<std::optional<xml::Tree>> wordDocument::storedTree(std::string_view name) {
+base::Result<std::optional<xml::Tree>> wordDocument::storedTree(std::string_view asked) {
+  const std::string name = partName(asked);
   if (auto it = readTrees_.find(name); it != readTrees_.end()) {
     std::optional<xml::Tree> tree(std::move(it->second));
     readTrees_.erase(it);
@@ -862,7 +920,8 @@ xml::Tree& wordDocument::newPart(const std::string& name, std::string_view root_
   return addPart(name, std::move(tree));
 }
 
-xml::Tree& wordDocument::addPart(const std::string& name, xml::Tree tree) {
+xml::Tree& wordDocument::addPart(const std::string& asked, xml::Tree tree) {
+  const std::string name = partName(asked);
   auto it = edited_.find(name);
   if (it != edited_.end()) {
     it->second = std::move(tree);
@@ -918,7 +977,8 @@ base::Error Document::Save(const std::string& path) const {
   return {};
 }
 
-xml::Tree* wordDocument::parsedPart(std::string_view name) {
+xml::Tree* wordDocument::parsedPart(std::string_view asked) {
+  const std::string name = partName(asked);
   if (name == mainName_) return &doc_;
   auto it = edited_.find(name);
   return it == edited_.end() ? nullptr : &it->second;

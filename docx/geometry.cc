@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <map>
+#include <optional>
 #include <unordered_map>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "docx/internal/history.h"
 #include "docx/internal/mainnames.h"
 #include "docx/internal/nodes.h"
+#include "docx/internal/styles.h"
 #include "docx/internal/vocabulary.h"
 
 namespace docx {
@@ -137,6 +141,172 @@ void resetAttr(const xml::Prefixed& w, pugi::xml_node e, std::string_view key, c
   e.append_attribute(w.name(key).c_str()) = value.c_str();
 }
 
+// A length in twentieths of a point written as a whole decimal number,
+// or nothing.
+std::optional<int64_t> twips(std::string_view s) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// The width of a section's text column: the page's width less its left,
+// right and gutter margins; nothing when one of them is not a number.
+std::optional<int64_t> textWidth(std::string_view page, std::string_view left, std::string_view right,
+                                 std::string_view gutter) {
+  auto w = twips(page), l = twips(left), r = twips(right);
+  auto g = gutter.empty() ? std::optional<int64_t>(0) : twips(gutter);
+  if (!w || !l || !r || !g) return std::nullopt;
+  return *w - *l - *r - *g;
+}
+
+// Whether paragraph `p` stands in a table cell or a text box, whose
+// columns are not the page's.
+bool inFrame(const xml::Prefixed& w, pugi::xml_node p, pugi::xml_node body) {
+  for (pugi::xml_node n = p.parent(); n && n != body; n = n.parent()) {
+    if (xml::LocalName(n) == "txbxContent" || w.is(n, "tc")) return true;
+  }
+  return false;
+}
+
+// One section in force: its last indexed paragraph, and when the house
+// page narrowed its text column, the widths before and after.
+struct sectionSpan {
+  pugi::xml_node sect;
+  int64_t lastPid = -1;
+  int64_t was = 0, now = 0;  // equal unless narrowed
+};
+
+// The tab stops a paragraph style sets, through the styles it is based
+// on (the base's first), by position: a clearing stop of a later style
+// takes an earlier one away.
+using stopsByPos = std::map<int64_t, pugi::xml_node>;
+void addStops(const xml::Prefixed& w, pugi::xml_node tabs, stopsByPos& out) {
+  for (pugi::xml_node t = tabs.first_child(); t; t = t.next_sibling()) {
+    if (!w.is(t, "tab")) continue;
+    auto pos = twips(w.attr(t, "pos"));
+    if (!pos) continue;
+    if (w.attr(t, "val") == "clear") {
+      out.erase(*pos);
+    } else {
+      out[*pos] = t;
+    }
+  }
+}
+
+// The stops style `id` of the style sheet `root` gives a paragraph, the
+// sheet read with its own prefix.
+stopsByPos styleStops(pugi::xml_node root, std::string id) {
+  stopsByPos out;
+  if (!root) return out;
+  const xml::Prefixed w(xml::MainPrefix(root));
+  std::vector<pugi::xml_node> chain;
+  for (int depth = 0; depth < 32 && !id.empty(); ++depth) {
+    pugi::xml_node style;
+    for (pugi::xml_node s = root.first_child(); s && !style; s = s.next_sibling()) {
+      if (w.is(s, "style") && w.attr(s, "styleId") == id && w.attr(s, "type") != "character") style = s;
+    }
+    if (!style || std::find(chain.begin(), chain.end(), style) != chain.end()) break;
+    chain.push_back(style);
+    id = std::string(w.attr(w.child(style, "basedOn"), "val"));
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) addStops(w, w.child(w.child(*it, "pPr"), "tabs"), out);
+  return out;
+}
+
+// The stops of a paragraph that a column narrowed from `was` to `now` puts
+// past the right margin (they stood at or within it before): its own, and
+// those its style gives it that it does not clear, by position.
+stopsByPos strandedStops(const xml::Prefixed& w, pugi::xml_node pPr, const stopsByPos& inherited, int64_t was,
+                         int64_t now) {
+  stopsByPos all = inherited;
+  addStops(w, w.child(pPr, "tabs"), all);
+  stopsByPos out;
+  for (const auto& [pos, t] : all) {
+    if (pos > now && pos <= was) out.emplace(pos, t);
+  }
+  return out;
+}
+
+// Moves the stops `stranded` of the paragraph whose properties are `pPr`
+// to the right margin `now`, as a tracked paragraph-property change: the
+// one that stood furthest right stays, moved, and the others go (a stop
+// the style gives is cleared in the paragraph's own stops and, when it is
+// the one that stays, set anew at the margin).
+void moveStops(Document& d, const xml::Prefixed& w, pugi::xml_node pPr, const stopsByPos& stranded, int64_t now,
+               const RedlineOptions& o) {
+  pugi::xml_node change = beginPropertyChange(d, pPr, "pPrChange", o, {"rPr", "sectPr"});
+  xml::Tree& tree = wdoc(d).doc();
+  pugi::xml_node tabs = w.child(pPr, "tabs");
+  if (!tabs) tabs = insertParagraphProperty(w, pPr, "tabs");
+  auto own = [&](pugi::xml_node t) { return t.parent() == tabs; };
+  const auto keeper = std::prev(stranded.end());
+  for (auto it = stranded.begin(); it != stranded.end(); ++it) {
+    pugi::xml_node t = it->second;
+    if (!own(t)) {
+      pugi::xml_node clear = tabs.append_child(w.name("tab").c_str());
+      clear.append_attribute(w.name("val").c_str()) = "clear";
+      clear.append_attribute(w.name("pos").c_str()) = std::to_string(it->first).c_str();
+      if (it != keeper) continue;
+      // Written with the main part's prefix, whatever the style sheet's.
+      pugi::xml_node copy = tabs.append_child(w.name("tab").c_str());
+      for (pugi::xml_attribute a = t.first_attribute(); a; a = a.next_attribute()) {
+        copy.append_attribute(w.name(xml::SplitName(a.name()).local).c_str()) = a.value();
+      }
+      t = copy;
+    } else if (it != keeper) {
+      tree.Remove(t);
+      continue;
+    }
+    resetAttr(w, t, "pos", std::to_string(now));
+  }
+  // Word keeps a paragraph's stops in the order of their positions.
+  std::vector<std::pair<int64_t, pugi::xml_node>> order;
+  for (pugi::xml_node t = tabs.first_child(); t; t = t.next_sibling()) {
+    if (t.type() == pugi::node_element) order.emplace_back(twips(w.attr(t, "pos")).value_or(0), t);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [pos, t] : order) tabs.append_move(t);
+  pPr.append_move(change);
+}
+
+// The stranded stops of the paragraphs of the narrowed sections that
+// stand in the page's own column moved to the margin; a paragraph with
+// another author's pending property change keeps its stops and is listed
+// in r.TabsKept.
+void fitSectionTabs(Document& d, wordDocument& wd, std::vector<sectionSpan>& spans,
+                    std::unordered_map<const void*, int64_t>& pids, const RedlineOptions& o, GeometryResult& r) {
+  if (std::none_of(spans.begin(), spans.end(), [](const sectionSpan& s) { return s.now < s.was; })) return;
+  for (sectionSpan& s : spans) s.lastPid = lastParagraphOf(wd, s.sect, pids);
+  const xml::Prefixed& w = wd.w();
+  std::optional<xml::Tree> own;
+  const xml::Tree* sheet = readStylesTree(d, own);
+  const pugi::xml_node root = sheet ? sheet->Root() : pugi::xml_node();
+  const std::string fallback = root ? defaultParagraphStyle(xml::Prefixed(xml::MainPrefix(root)), root) : "";
+  std::map<std::string, stopsByPos> byStyle;  // each style's stops, read once
+  size_t at = 0;
+  for (const ParagraphXML& p : wd.BodyParagraphs()) {
+    while (at < spans.size() && spans[at].lastPid < p.Index) ++at;
+    if (at == spans.size()) break;
+    const sectionSpan& s = spans[at];
+    if (s.now >= s.was || p.Cell || inFrame(w, p.el, wd.body())) continue;
+    const std::string style = p.Style.empty() ? fallback : p.Style;
+    auto inherited = byStyle.find(style);
+    if (inherited == byStyle.end()) inherited = byStyle.emplace(style, styleStops(root, style)).first;
+    pugi::xml_node pPr = w.child(p.el, "pPr");
+    if (!w.child(pPr, "tabs") && inherited->second.empty()) continue;
+    const stopsByPos stranded = strandedStops(w, pPr, inherited->second, s.was, s.now);
+    if (stranded.empty()) continue;
+    if (foreignRecord(w, pPr, "pPrChange", o.Author)) {
+      r.TabsKept.push_back(p.Index);
+      continue;
+    }
+    if (!pPr) pPr = pugi::xml_node(p.el).prepend_child(w.name("pPr").c_str());
+    moveStops(d, w, pPr, stranded, s.now, o);
+    r.TabsMoved.push_back(p.Index);
+  }
+}
+
 }  // namespace
 
 GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const SectionGeometry& g) {
@@ -146,8 +316,11 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
   GeometryResult r;
   std::unordered_map<const void*, int64_t> pids;  // for naming a kept section
   int64_t number = 0;
+  std::vector<sectionSpan> spans;
   for (pugi::xml_node sect : sectionsInForce(wd)) {
     ++number;
+    sectionSpan& span = spans.emplace_back();
+    span.sect = sect;
     pugi::xml_node pgSz = w.child(sect, "pgSz");
     pugi::xml_node pgMar = w.child(sect, "pgMar");
     if (!pgSz || !pgMar) continue;
@@ -171,8 +344,18 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
       r.Kept.push_back({number, lastParagraphOf(wd, sect, pids), std::string(w.attr(w.child(sect, "sectPrChange"), "author"))});
       continue;
     }
+    const auto was = textWidth(w.attr(pgSz, "w"), w.attr(pgMar, "left"), w.attr(pgMar, "right"),
+                               w.attr(pgMar, "gutter"));
+    const auto now = textWidth(width, g.MarginLeft, g.MarginRight, g.MarginGutter);
+    if (was && now && *now > 0 && *now < *was) {
+      span.was = *was;
+      span.now = *now;
+    }
     pugi::xml_node change =
         beginPropertyChange(d, sect, "sectPrChange", o, {"headerReference", "footerReference"});
+    // The paper code names a paper size: kept beside another size, it
+    // would tell the printer one paper and the page another.
+    if (w.attr(pgSz, "w") != width || w.attr(pgSz, "h") != height) pgSz.remove_attribute(w.name("code").c_str());
     resetAttr(w, pgSz, "w", width);
     resetAttr(w, pgSz, "h", height);
     pgSz.remove_attribute(w.name("orient").c_str());
@@ -180,6 +363,7 @@ GeometryResult NormalizeSectionGeometry(Document& d, RedlineOptions o, const Sec
     sect.append_move(change);
     ++r.Changed;
   }
+  fitSectionTabs(d, wd, spans, pids, o, r);
   return r;
 }
 

@@ -44,6 +44,18 @@ struct GeometryResult {
   int64_t Changed = 0;  // sections given the house page
   int64_t Skipped = 0;  // sections left alone for another author's pending section change
   std::vector<KeptSection> Kept;  // those sections, in document order
+  // Paragraphs of a section whose text column the house page narrowed
+  // (outside table cells and text boxes) with tab stops, their own or
+  // their style's, that stood within the old right margin and past the new
+  // one (a contents page's right-aligned page numbers): their stops were
+  // moved to the new margin, as a tracked paragraph-property change (a
+  // style's stop is cleared in the paragraph and set anew). Of several
+  // that meet there, the one that stood furthest right stays; stops past
+  // the old margin already are the author's and stay.
+  std::vector<int64_t> TabsMoved;
+  // Such paragraphs left as they were for another author's pending
+  // paragraph-property change.
+  std::vector<int64_t> TabsKept;
 };
 
 // Gives every section in force the house page: the body's own w:sectPr and
@@ -51,7 +63,8 @@ struct GeometryResult {
 // inside a change record (those hold earlier values). A section without w:pgSz or w:pgMar
 // is left alone. Orientation plays no part in the comparison: a section
 // of the house size conforms whatever its w:orient, and one that is given
-// the house size loses its w:orient. A section that differs gets a w:sectPrChange stamped with `o` (defaults
+// the house size loses its w:orient, and its paper code (w:code) when its
+// size changes. A section that differs gets a w:sectPrChange stamped with `o` (defaults
 // applied) holding its properties as they stood, without header and footer
 // references (the schema allows none there); an earlier record of the
 // stamp's own author (or none) keeps its original properties, one of

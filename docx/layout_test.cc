@@ -202,8 +202,12 @@ TEST(NormalizeSectionGeometry, OrientationPlaysNoPartInTheSizeTest) {
        "<w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"portrait\"/>"},
       // The house page turned is another size.
       {"<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>", 1, "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
+      // The paper code names the old size: it goes with it (A4 is 9).
       {"<w:pgSz w:orient=\"landscape\" w:w=\"16838\" w:h=\"11906\" w:code=\"9\"/>", 1,
-       "<w:pgSz w:code=\"9\" w:w=\"12240\" w:h=\"15840\"/>"},
+       "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
+      {"<w:pgSz w:w=\"11906\" w:h=\"16838\" w:code=\"9\"/>", 1, "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
+      // A page of the house size keeps its code (Letter is 1).
+      {"<w:pgSz w:w=\"12240\" w:h=\"15840\" w:code=\"1\"/>", 0, "<w:pgSz w:w=\"12240\" w:h=\"15840\" w:code=\"1\"/>"},
       {"<w:pgSz w:w=\"11906\" w:h=\"16838\"/>", 1, "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
   };
   for (const Case& c : cases) {
@@ -219,6 +223,87 @@ TEST(NormalizeSectionGeometry, OrientationPlaysNoPartInTheSizeTest) {
     }
     EXPECT_EQ(testdoc::SchemaOrderFault(body), "");
   }
+}
+
+// A tab stop that stood within the author's right margin and falls past the
+// house page's narrower one (a contents page's right-aligned page numbers,
+// which would not show) moves to the new margin, as a tracked change; stops
+// that fit, stops past the old margin already, cleared stops and the
+// columns of cells and text boxes are left alone, and another author's
+// pending paragraph revision keeps its paragraph as it was.
+TEST(NormalizeSectionGeometry, MovesTabStopsThePagePutsPastItsMargin) {
+  // A4 with inch margins: a 9026-twip column; the house page's is 7920.
+  const std::string a4 = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\" w:code=\"9\"/><w:pgMar w:top=\"1440\" "
+                         "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" "
+                         "w:gutter=\"0\"/></w:sectPr>";
+  auto tab = [](const std::string& val, const std::string& pos) {
+    return "<w:tab w:val=\"" + val + "\" w:leader=\"dot\" w:pos=\"" + pos + "\"/>";
+  };
+  auto para = [](const std::string& pPr, const std::string& text) {
+    return "<w:p><w:pPr>" + pPr + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r><w:r><w:tab/><w:t>3</w:t></w:r></w:p>";
+  };
+  const std::string toc = "<w:pStyle w:val=\"TOC1\"/>";
+  const std::string body =
+      para(toc + "<w:tabs>" + tab("right", "9016") + "</w:tabs>", "Getting started") +                  // 0: moves
+      para(toc + "<w:tabs>" + tab("left", "4000") + tab("left", "8500") + tab("right", "9016") + "</w:tabs>",
+           "Two stops meet") +                                                                          // 1: one stays
+      para("<w:tabs>" + tab("right", "7000") + "</w:tabs>", "Fits") +                                    // 2
+      para("<w:tabs>" + tab("right", "9500") + "</w:tabs>", "Past the old margin too") +                 // 3
+      para("<w:tabs>" + tab("clear", "9016") + "</w:tabs>", "Cleared") +                                 // 4
+      "<w:tbl><w:tr><w:tc>" + para("<w:tabs>" + tab("right", "9016") + "</w:tabs>", "In a cell") +      // 5
+      "</w:tc></w:tr></w:tbl>" +
+      para("<w:tabs>" + tab("right", "9016") + "</w:tabs><w:pPrChange w:id=\"4\" w:author=\"Ann\"><w:pPr/>"
+           "</w:pPrChange>", "Theirs") +                                                                // 6: kept
+      para("<w:tabs>" + tab("right", "9016") + "</w:tabs><w:pPrChange w:id=\"5\" w:author=\"Ed\"><w:pPr>"
+           "<w:jc w:val=\"center\"/></w:pPr></w:pPrChange>", "Ours before") +                         // 7: moves
+      // A stop its style gives it, through the style it is based on.
+      para("<w:pStyle w:val=\"TOC2\"/>", "From the style") +                                             // 8: moves
+      para("<w:pStyle w:val=\"TOC2\"/><w:tabs>" + tab("clear", "9016") + "</w:tabs>", "Cleared here") +  // 9
+      a4;
+  const std::string styles = testdoc::StylesPart(
+      "<w:style w:type=\"paragraph\" w:styleId=\"TOCBase\"><w:name w:val=\"toc base\"/><w:pPr><w:tabs>" +
+      tab("right", "9016") + "</w:tabs></w:pPr></w:style><w:style w:type=\"paragraph\" w:styleId=\"TOC2\">"
+      "<w:name w:val=\"toc 2\"/><w:basedOn w:val=\"TOCBase\"/></w:style>");
+  auto d = testdoc::OpenBody(body, {{"word/styles.xml", styles}});
+  ASSERT_TRUE(d);
+  GeometryResult r = NormalizeSectionGeometry(*d, kStamp, kHouse);
+  EXPECT_EQ(r.Changed, 1);
+  EXPECT_EQ(r.TabsMoved, (std::vector<int64_t>{0, 1, 7, 8}));
+  EXPECT_EQ(r.TabsKept, (std::vector<int64_t>{6}));
+  const std::string xml = partXML(*d, "word/document.xml");
+  EXPECT_NE(xml.find("<w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"7920\"/></w:tabs>"
+                     "<w:pPrChange w:id=\""),
+            std::string::npos)
+      << xml;
+  // The record gives back the stop where it stood.
+  EXPECT_NE(xml.find(kMark + "><w:pPr>" + toc + "<w:tabs>" + tab("right", "9016") + "</w:tabs></w:pPr></w:pPrChange>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<w:tabs>" + tab("left", "4000") + "<w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"7920\"/>"
+                     "</w:tabs>"),
+            std::string::npos)
+      << xml;
+  for (const std::string& kept : {tab("right", "7000"), tab("right", "9500"), tab("clear", "9016")}) {
+    EXPECT_NE(xml.find("<w:tabs>" + kept + "</w:tabs></w:pPr>"), std::string::npos) << kept;
+  }
+  // The cell's, Ann's, and the records of paragraphs 0 and 1.
+  EXPECT_EQ(count(xml, tab("right", "9016")), 4u) << xml;
+  // The style's stop is cleared in the paragraph and set anew at the margin.
+  EXPECT_NE(xml.find("<w:pPr><w:pStyle w:val=\"TOC2\"/><w:tabs><w:tab w:val=\"right\" w:leader=\"dot\" "
+                     "w:pos=\"7920\"/><w:tab w:val=\"clear\" w:pos=\"9016\"/></w:tabs><w:pPrChange"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<w:pPr><w:pStyle w:val=\"TOC2\"/><w:tabs>" + tab("clear", "9016") + "</w:tabs></w:pPr>"),
+            std::string::npos)
+      << xml;
+  // Our own earlier record keeps the original it holds.
+  EXPECT_EQ(xml.find("w:id=\"5\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<w:pPr><w:jc w:val=\"center\"/></w:pPr></w:pPrChange>"), std::string::npos) << xml;
+  EXPECT_EQ(testdoc::SchemaOrderFault(xml), "");
+  // Done once: a second pass finds the page and the stops in place.
+  GeometryResult again = NormalizeSectionGeometry(*d, kStamp, kHouse);
+  EXPECT_EQ(again.Changed, 0);
+  EXPECT_TRUE(again.TabsMoved.empty());
 }
 
 TEST(EnsureModernCompatibility, ComparesTheModeAsText) {

@@ -137,19 +137,27 @@ std::string numberFormats::lookUp(std::string numID, const std::string& ilvl) {
 base::Error ensureNumberingDeclared(Document& d) {
   auto types = wdoc(d).editPart(kContentTypesPart);
   if (!types.ok()) return types.error();
+  // The part as the package holds it; content type part names compare
+  // without regard to case.
+  const std::string held = wdoc(d).partName(kNumberingPartName);
+  const std::string partName = "/" + held;
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return out;
+  };
   if (*types) {
     pugi::xml_node root = (*types)->Root();
     bool found = false;
     for (pugi::xml_node c = root.first_child(); c && !found; c = c.next_sibling()) {
       if (c.type() != pugi::node_element || xml::LocalName(c) != "Override") continue;
       for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-        if (xml::SplitName(a.name()).local == "PartName" && std::string_view(a.value()) == "/word/numbering.xml")
-          found = true;
+        if (xml::SplitName(a.name()).local == "PartName" && lower(a.value()) == lower(partName)) found = true;
       }
     }
     if (!found) {
       pugi::xml_node o = root.append_child(likeRoot(root, "Override").c_str());
-      o.append_attribute("PartName") = "/word/numbering.xml";
+      o.append_attribute("PartName") = partName.c_str();
       o.append_attribute("ContentType") = kNumberingContentType;
     }
   }
@@ -165,7 +173,7 @@ base::Error ensureNumberingDeclared(Document& d) {
   pugi::xml_node r = root.append_child(likeRoot(root, "Relationship").c_str());
   r.append_attribute("Id") = id.c_str();
   r.append_attribute("Type") = kNumberingRelType;
-  r.append_attribute("Target") = wdoc(d).targetFromMain(kNumberingPartName).c_str();
+  r.append_attribute("Target") = wdoc(d).targetFromMain(held).c_str();
   return {};
 }
 

@@ -22,6 +22,15 @@ std::string likeRoot(pugi::xml_node root, std::string_view local) {
   return std::string(prefix) + ":" + std::string(local);
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string freeRelationshipID(pugi::xml_node rels) {
@@ -49,16 +58,23 @@ base::Error declarePart(Document& d, const partDeclaration& decl) {
   wordDocument& wd = wdoc(d);
   auto types = wd.editPart(kTypesPart);
   if (!types.ok()) return types.error();
+  // The part as the package holds it (a "word/comments1.xml" the
+  // relationships name, a "word/Comments.xml"); part names in the content
+  // types compare without regard to case.
+  std::string_view usual = decl.partName;
+  if (usual.starts_with('/')) usual.remove_prefix(1);
+  const std::string held = wd.partName(usual);
+  const std::string partName = "/" + held;
   if (*types) {
     pugi::xml_node root = (*types)->Root();
     bool found = false;
     for (pugi::xml_node c = root.first_child(); c && !found; c = c.next_sibling()) {
       found = c.type() == pugi::node_element && xml::LocalName(c) == "Override" &&
-              xml::AnyAttr(c, "PartName") == decl.partName;
+              sameIgnoringCase(xml::AnyAttr(c, "PartName"), partName);
     }
     if (!found) {
       pugi::xml_node o = root.append_child(likeRoot(root, "Override").c_str());
-      o.append_attribute("PartName") = std::string(decl.partName).c_str();
+      o.append_attribute("PartName") = partName.c_str();
       o.append_attribute("ContentType") = std::string(decl.contentType).c_str();
     }
   }
@@ -82,9 +98,7 @@ base::Error declarePart(Document& d, const partDeclaration& decl) {
   r.append_attribute("Id") = id.c_str();
   r.append_attribute("Type") = std::string(decl.relType).c_str();
   // The target is taken from the main part, wherever the package keeps it.
-  std::string_view name = decl.partName;
-  if (name.starts_with('/')) name.remove_prefix(1);
-  r.append_attribute("Target") = wd.targetFromMain(name).c_str();
+  r.append_attribute("Target") = wd.targetFromMain(held).c_str();
   return {};
 }
 

@@ -2,6 +2,9 @@
 
 #include "docx/proporder.h"
 #include "docx/internal/history.h"
+#include "docx/internal/shadow.h"
+
+#include <algorithm>
 
 #include "base/format.h"
 #include "docx/document.h"
@@ -69,12 +72,19 @@ base::Result<std::vector<int64_t>> ApplyStyleChanges(Document& d, const std::vec
   }
   std::vector<int64_t> skipped;
   std::vector<StyleChange> apply;
-  for (const StyleChange& c : changes) {
+  // A text box Word keeps twice is restyled through the copy Word shows,
+  // and its other copy is then made again from it, as edits are: a style
+  // named on either copy shows in every reader. The same change named on
+  // both is made once.
+  const bool shadows = hasShadows(d);
+  for (StyleChange c : changes) {
+    const int64_t named = c.Pid;
+    if (shadows && paras[size_t(c.Pid)].ShadowOf >= 0) c.Pid = paras[size_t(c.Pid)].ShadowOf;
     const std::string author = pPrChangeAuthor(paras[size_t(c.Pid)]);
     if (!author.empty() && author != o.Author) {
-      skipped.push_back(c.Pid);
-    } else {
-      apply.push_back(c);
+      skipped.push_back(named);
+    } else if (!shadows || paras[size_t(c.Pid)].Shadow < 0 || std::find(apply.begin(), apply.end(), c) == apply.end()) {
+      apply.push_back(std::move(c));
     }
   }
   auto plans = planListNumbering(d, apply);
@@ -86,6 +96,11 @@ base::Result<std::vector<int64_t>> ApplyStyleChanges(Document& d, const std::vec
     listPlan plan;
     if (auto it = plans->find(c.Pid); it != plans->end()) plan = it->second;
     setStyle(p, c.StyleID, plan.set, plan.strip, o);
+  }
+  if (shadows) {
+    std::vector<int64_t> pids;
+    for (const StyleChange& c : apply) pids.push_back(c.Pid);
+    syncShadows(d, pids);
   }
   return skipped;
 }

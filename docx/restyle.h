@@ -27,7 +27,10 @@ namespace docx {
 class Document;
 class ParagraphXML;
 
-// Restyles the paragraphs of `changes`. Returns the pids skipped because a
+// Restyles the paragraphs of `changes`; a text box Word keeps twice is
+// restyled through the copy Word shows, whichever copy a change names,
+// and its other copy is then made again from it (the index is rebuilt).
+// Returns the pids (as the changes name them) skipped because a
 // paragraph-property change by another author (w:author not empty and not
 // the stamp's, compared exactly) is pending on them, in the order of the
 // changes. Every change is checked before anything is written: errors

@@ -138,8 +138,12 @@ struct WriteResult {
 // separator over an equation, an item start inside a link, field or content
 // control that holds text before it) is refused "protected_span" with the
 // Word layer's reason in the detail, its paragraph left as it was, after
-// the other split refusals. JudgeEverything with a document tries the same
-// steps on it and puts each paragraph back, so it forecasts those refusals.
+// the other split refusals. A text box Word keeps twice is one paragraph
+// to the splits: a change of the batch on either copy refuses a split of
+// the other ("split_collision"), and a split of either copy is refused
+// "split_in_twin_text_box", since it is not written on both alike.
+// JudgeEverything with a document tries the same steps on it and puts
+// each paragraph back, so it forecasts those refusals.
 base::Error WriteEverything(docx::Document& doc, const chapter::Chapter& ch,
                             const std::vector<chapter::Edit>& edits,
                             const std::vector<chapter::Comment>& comments, const WriteOptions& opt,

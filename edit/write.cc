@@ -103,6 +103,21 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   // Per paragraph, the first change of the batch that touches it, kept
   // only for a batch with splits.
   std::map<int64_t, touch> touched;
+  // A text box Word keeps twice is touched through either copy: both are
+  // filed under the copy Word shows, and `twin` holds each paragraph of
+  // such a box (either copy) with its other copy.
+  std::map<int64_t, int64_t> twin;
+  if (!opt.Splits.empty() && chapter::HasShadows(ch)) {
+    for (const chapter::Paragraph& p : ch.Paragraphs) {
+      if (!p.ShadowOf) continue;
+      twin[p.Pid] = *p.ShadowOf;
+      twin[*p.ShadowOf] = p.Pid;
+    }
+  }
+  auto shownOf = [&](int64_t pid) {
+    const chapter::Paragraph* p = twin.empty() ? nullptr : ch.Para(pid);
+    return p && p->ShadowOf ? *p->ShadowOf : pid;
+  };
   // A text box Word keeps twice is one paragraph to write (the Word layer
   // writes either copy through the shown one): per shown copy, the spans
   // and replacements placed on it, so that edits named on the two copies
@@ -153,7 +168,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
     } else {
       if (!opt.Splits.empty()) {
         const bool planned = nextEdit > opt.JudgedFrom;  // the planned fixes follow the list's edits
-        touched.try_emplace(given.Pid, touch{planned ? touch::fix : touch::edit, &given.Find, &given});
+        touched.try_emplace(shownOf(given.Pid), touch{planned ? touch::fix : touch::edit, &given.Find, &given});
       }
       const docx::Span span{at->Start, at->End};
       // A verdict not kept is dropped next: its texts are taken, not copied.
@@ -192,7 +207,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
           "comment field"});
       continue;
     }
-    if (!opt.Splits.empty()) touched.try_emplace(c.Pid, touch{touch::comment, &c.Find, nullptr});
+    if (!opt.Splits.empty()) touched.try_emplace(shownOf(c.Pid), touch{touch::comment, &c.Find, nullptr});
     batchComments.push_back({.ParaIndex = c.Pid, .Span = {anchor.Start, anchor.End}, .Text = c.Text});
   }
 
@@ -252,7 +267,7 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
       }
       c.CodeStyle = codeStyle;
     }
-    if (!opt.Splits.empty()) touched.try_emplace(f.Pid, touch{touch::format, &f.Find, nullptr});
+    if (!opt.Splits.empty()) touched.try_emplace(shownOf(f.Pid), touch{touch::format, &f.Find, nullptr});
     changes.push_back(std::move(c));
     changeOf.push_back(&f);
   }
@@ -293,8 +308,17 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   if (!opt.Splits.empty()) {
     std::vector<chapter::Split> kept;
     for (const chapter::Split& s : opt.Splits) {
-      if (auto t = touched.find(s.Pid); t != touched.end()) {
+      if (auto t = touched.find(shownOf(s.Pid)); t != touched.end()) {
         result.SplitsRejected.push_back(SplitRejection{s, "split_collision", splitCollisionDetail(t->second)});
+      } else if (auto other = twin.find(s.Pid); other != twin.end()) {
+        // Word shows one copy and other readers the other; a split made on
+        // one would show in some readers only, and the two copies cannot
+        // be split alike as an edit's text is copied.
+        result.SplitsRejected.push_back(SplitRejection{
+            s, "split_in_twin_text_box",
+            base::Sprintf("this paragraph is in a text box that Word keeps twice (paragraphs %d and %d), and a split "
+                          "is not written on both copies alike; make the list in Word",
+                          std::min(s.Pid, other->second), std::max(s.Pid, other->second))});
       } else {
         kept.push_back(s);
       }

@@ -90,8 +90,21 @@ class wordDocument final : public Document {
   // Style ids whose runs count as code.
   bool isCodeStyle(const std::string& id) const { return codeIDs_.count(id) > 0; }
 
-  // The parsed tree of part `name` (compared exactly with the cleaned entry
-  // names, e.g. "word/comments.xml", "[Content_Types].xml"), parsed once
+  // The name under which the package holds part `name`, which every
+  // operation taking a part name below goes through: for a part the main
+  // document names by its relationship's type ("word/styles.xml",
+  // "word/comments.xml", "word/numbering.xml", "word/fontTable.xml",
+  // "word/settings.xml", "word/footnotes.xml", "word/endnotes.xml"), the
+  // part that relationship targets when the package holds it (Word finds
+  // them so, and saves them as "word/comments1.xml" or "word/styles2.xml"
+  // too); else the stored part of that name compared without regard to
+  // ASCII case (Open refuses two names that differ in case alone); else
+  // `name` itself. So a reader finds, and a writer changes, the part Word
+  // reads, and no second part of the same name is made.
+  std::string partName(std::string_view name) const;
+
+  // The parsed tree of part `name` (found as partName says, e.g.
+  // "word/comments.xml", "[Content_Types].xml"), parsed once
   // and registered so that Save rewrites it, changed or not. A null
   // pointer, with no error and nothing registered, when the package has no
   // such part. Errors: "parsing %s: %w", "%s has no root element"; a failed
@@ -178,8 +191,14 @@ class wordDocument final : public Document {
 
   base::Error parseDocument();
   base::Error afterParse();
-  // The index in parts_ of the first part named `name`, or -1.
+  // The index in parts_ of the part named `name`, compared without regard
+  // to ASCII case, or -1.
   int64_t findPart(std::string_view name) const;
+  // The stored part names the main document's relationships target, by
+  // the last segment of the relationship's type ("comments"); read once,
+  // from the stored relationships part.
+  const std::map<std::string, std::string, std::less<>>& relatedParts() const;
+  mutable std::optional<std::map<std::string, std::string, std::less<>>> related_;
   // Inflates part `i` unless it is already: "reading %s from %s: %w" (the
   // entry name as stored, the source path, the cause) when it cannot be.
   base::Error inflate(size_t i) const;
