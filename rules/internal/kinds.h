@@ -70,7 +70,16 @@ class quotedWords {
   // letters, case counted.
   bool leaveAlone(std::string_view found, std::string_view replacement);
 
+  // True when `found`, a view into the text, lies inside a double
+  // quotation of two words or more that each begin with a capital (a menu
+  // item, a button, a dialog: "Save Changes For Review") and `replacement`
+  // differs from it only in case. Such a label is written as the program
+  // shows it, capitals included.
+  bool recasesLabel(std::string_view found, std::string_view replacement);
+
  private:
+  void ready();
+
   std::string_view text_;
   bool ready_ = false;
   offsetSet quoted_;
