@@ -218,8 +218,11 @@ const std::array<Guard, 26> kGuards = {{
     {{}, camelCase, 0, false, kInnerUpper},
     // snake-case
     {{}, snakeCase, 0, false, kSnake},
-    // cli-flag: the flag without the character before it
-    {base::Regex::Deferred(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
+    // cli-flag: the flag without the character before it. A flag stands
+    // apart, after white space, an opening mark, code or "="; hyphens joined to
+    // the punctuation before them are a dash typed as hyphens ("the
+    // deck;--well-worn boards"), as old prose sets it.
+    {base::Regex::Deferred(R"((^|[\s(\[{"'`=|\x{201C}\x{2018}])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
     // path: the path without the white space before it
     {base::Regex::Deferred(R"((^|\s)(/[\w./-]{2,}))"), nullptr, 2, false, kRootSlash},
     // qualified-key

@@ -398,7 +398,12 @@ TEST(Extract, GuardPatterns) {
       // ASCII, which is not a word character here.
       {"/ab", {{0, 3}}, {{0, 3}}},
       {"x:Y", {{0, 3}}, {{0, 3}}},
-      {"é--all", {{1, 6}}, {{1, 6}}},
+      // Between words, or after a word's punctuation, two hyphens are a
+      // dash typed as hyphens, as old prose sets it; a flag stands apart.
+      {"é--all", {}, {}},
+      {"the deck;--well-worn boards, the wind--cold and wet--came", {}, {}},
+      {"the deck; --well-worn is a flag", {{10, 21}}, {{10, 21}}},
+      {"pass (--dry-run) or \"--force\"", {{6, 15}, {21, 28}}, {{6, 15}, {21, 28}}},
       {"$_t", {{0, 3}}, {{0, 3}}},
       {"a_b", {{0, 3}}, {{0, 3}}},
       {"\\Ab", {{0, 3}}, {{0, 3}}},
@@ -570,7 +575,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), 0, true},
       {base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)"), 0, true},
       {base::Regex::MustCompile(R"(\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)"), 0, true},
-      {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), 2, true},
+      {base::Regex::MustCompile(R"((^|[\s(\[{"'`=|\x{201C}\x{2018}])(--?[A-Za-z][\w-]*))"), 2, true},
       {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), 2, true},
       {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), 0, true},
       {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), 0, true},
