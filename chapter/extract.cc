@@ -114,7 +114,7 @@ bool productName(std::string_view t) {
 // Parts of the hyphenated English modifiers that stand where a package
 // name would ("a well-known library", "the built-in module"): a pair
 // holding one of them is read as English, not as a name.
-constexpr std::array<std::string_view, 64> kModifierParts = {
+constexpr std::array<std::string_view, 69> kModifierParts = {
     "well",     "high",     "low",       "open",     "closed",  "built",   "cross",    "third",
     "full",     "general",  "multi",     "non",      "self",    "light",   "long",     "short",
     "real",     "single",   "double",    "first",    "second",  "last",    "next",     "small",
@@ -123,6 +123,7 @@ constexpr std::array<std::string_view, 64> kModifierParts = {
     "safe",     "based",    "driven",    "ready",    "aware",   "free",    "friendly", "specific",
     "like",     "time",     "side",      "end",      "scale",   "quality", "weight",   "made",
     "defined",  "written",  "maintained", "tested",  "supported", "native", "oriented", "powered",
+    "style",    "existing", "compatible", "wide",    "related",
 };
 
 bool isModifierPart(std::string_view w) {

@@ -463,6 +463,7 @@ TEST(Extract, AddressesFileAndPackageNames) {
       {"Node.js runs on Amazon.com servers.", {}, {"Node.js", "Amazon.com"}},
       // English that shares a mark with these shapes.
       {"A well-known library, a built-in module and/or a high-level package.", {}, {}},
+      {"A config-style package file and a pre-existing package stay prose.", {}, {}},
       {"Read it, e.g. at 9 a.m., in the U.S. or in Figure 1.c of vol. 2.", {}, {}},
       {"Ask for Ann, a.k.a the boss.", {}, {}},
       {"It runs on a.c. or d.c. power.", {}, {}},
