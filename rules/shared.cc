@@ -298,7 +298,7 @@ bool mentionCue(std::string_view w) {
   static const std::unordered_set<std::string_view> cues = {
       "spell",  "spells",  "spelled", "spelt", "spelling", "spellings", "respell", "called",
       "named",  "termed",  "meaning", "means", "word",     "words",     "term",    "terms",
-      "dubbed", "written", "writes",  "write"};
+      "dubbed", "written"};
   return cues.count(w) > 0;
 }
 
