@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -83,6 +84,8 @@ class quotedWords {
   std::string_view text_;
   bool ready_ = false;
   offsetSet quoted_;
+  std::vector<int64_t> opening_;  // by byte: where its quotation opens, -1 outside one; made on first use
+  std::unordered_map<int64_t, bool> labels_;  // by a quotation's first byte: whether it is a label
 };
 
 // The literals a regular expression cannot match without, as its

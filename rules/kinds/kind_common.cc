@@ -89,8 +89,16 @@ bool quotedWords::recasesLabel(std::string_view found, std::string_view replacem
   const int64_t start = found.data() - text_.data();
   if (!quoted_.count(start)) return false;
   // The quotation's bytes run from its opening mark to before its closing one.
-  int64_t from = start;
-  while (from > 0 && quoted_.count(from - 1)) --from;
+  if (opening_.empty()) {
+    opening_.assign(text_.size(), -1);
+    for (int64_t b = 0; b < int64_t(text_.size()); ++b) {
+      if (quoted_.count(b)) opening_[size_t(b)] = b > 0 && opening_[size_t(b - 1)] >= 0 ? opening_[size_t(b - 1)] : b;
+    }
+  }
+  const int64_t from = opening_[size_t(start)];
+  // Each quotation is read once, however many findings it holds.
+  auto [known, fresh] = labels_.try_emplace(from, false);
+  if (!fresh) return known->second;
   int64_t to = start;
   while (to < int64_t(text_.size()) && quoted_.count(to)) ++to;
   const std::u32string runes = base::utf8::Decode(text_.substr(size_t(from), size_t(to - from)));
@@ -104,7 +112,8 @@ bool quotedWords::recasesLabel(std::string_view found, std::string_view replacem
     }
     inWord = letter || r == U'\'' || r == U'\u2019' || r == U'-';
   }
-  return words >= 2;
+  known->second = words >= 2;
+  return known->second;
 }
 
 bool quotedWords::leaveAlone(std::string_view found, std::string_view replacement) {
