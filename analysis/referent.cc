@@ -21,7 +21,15 @@ bool opensOnSubject(const sentence& s) {
   const bool name = !opener && !raw.empty() && raw[0] >= 'A' && raw[0] <= 'Z' && !(classesOf(first) & kPronoun) &&
                     !(classesOf(first) & (kFrontedOpener | kSubordinator | kConjunction | kPreposition));
   if (!opener && !name) return false;
-  for (size_t k = 1; k < s.size() && k <= 4; ++k) {
+  // A name's expansion or gloss in parentheses right after it ("Perl
+  // (Practical Extraction and Report Language) is ...") is passed over.
+  size_t from = 1;
+  if (from < s.size() && s[from].text.starts_with('(')) {
+    size_t k = from;
+    while (k < s.size() && k < from + 8 && !trimMarksRight(s[k].text, U",").ends_with(')')) ++k;
+    if (k < s.size() && k < from + 8) from = k + 1;
+  }
+  for (size_t k = from; k < s.size() && k <= from + 3; ++k) {
     // A comma before the verb is an opening phrase, not the subject.
     if (s[k - 1].text.ends_with(',')) return false;
     if (!isVerb(s.cls(k))) continue;

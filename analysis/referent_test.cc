@@ -34,6 +34,8 @@ TEST(Referent, Sentences) {
       // "It" after a sentence that opens on its subject takes it up.
       {"The cache holds pages. It drops the oldest.", {}},
       {"SQLite is small. It can wait.", {}},
+      {"Perl (Practical Extraction and Report Language) is a language. It has many modules.", {}},
+      {"Perl (Practical Extraction and Report Language) modules are small. It has many.", {"It has"}},
       {"Each worker reads a queue. It can stall.", {}},
       // A subject that is itself a referent, a phrase before the subject,
       // or a "This" tell nothing.

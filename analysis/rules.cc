@@ -1,5 +1,6 @@
 // The nine sentence rules: one record type, a table of their metadata, and
 // the list that analysis.h gives out.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -143,9 +144,16 @@ class sentenceGroup {
   static std::vector<std::vector<rules::Diagnostic>> checkAll(const chapter::Chapter& ch,
                                                               const std::vector<const sentenceRow*>& rows) {
     std::vector<std::vector<rules::Diagnostic>> out(rows.size());
+    std::vector<int64_t> codeStarts;
     for (const chapter::Paragraph& p : ch.Paragraphs) {
       if (p.Text.empty()) continue;
-      splitText st = splitSentences(p.Text);
+      // Code starts, in order, so that a full stop before a code word in
+      // lower case ends its sentence.
+      codeStarts.clear();
+      for (const chapter::Span& sp : p.Protected) codeStarts.push_back(sp.Start);
+      for (const chapter::Span& sp : p.CodeShaped) codeStarts.push_back(sp.Start);
+      std::sort(codeStarts.begin(), codeStarts.end());
+      splitText st = splitSentences(p.Text, codeStarts);
       auto add = [&](size_t i, const spans& found) {
         for (const chapter::Span& sp : found) {
           rules::Diagnostic d;

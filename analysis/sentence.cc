@@ -78,7 +78,19 @@ bool endsSentence(std::string_view f, bool nextOpens) {
 
 bool opensSentence(std::string_view f) { return chapter::OpensSentence(f); }
 
-splitText splitSentences(std::string_view text) {
+namespace {
+
+// A field that ends on a full stop of a word that is no abbreviation: the
+// stop ends the sentence whatever follows ("buffer.", not "e.g." or
+// "etc.", whose sentence the next word decides).
+bool endsWithPlainStop(std::string_view f) {
+  std::string_view r = trimMarksRight(f, kClosers);
+  return r.ends_with('.') && chapter::FullStopEndsSentence(r, false);
+}
+
+}  // namespace
+
+splitText splitSentences(std::string_view text, std::span<const int64_t> codeStarts) {
   splitText out;
   out.fields = splitKeepingOffsets(text);
   const std::vector<field>& fs = out.fields;
@@ -90,10 +102,17 @@ splitText splitSentences(std::string_view text) {
     out.sentences.push_back(s);
     begin = end;
   };
+  size_t code = 0;  // the first code start not before the next field
+  // Whether field k opens on code, behind at most one opening mark.
+  auto opensOnCode = [&](const field& f) {
+    while (code < codeStarts.size() && codeStarts[code] < f.start) ++code;
+    return code < codeStarts.size() && codeStarts[code] <= f.start + 1;
+  };
   for (size_t i = 0; i < fs.size(); ++i) {
     // A sentence goes on where the next field opens none; "etc." and its
     // kind end one only where it does ("..., tag, etc. It is also possible").
-    const bool nextOpens = i + 1 == fs.size() || opensSentence(fs[i + 1].text);
+    const bool nextOpens = i + 1 == fs.size() || opensSentence(fs[i + 1].text) ||
+                           (!codeStarts.empty() && opensOnCode(fs[i + 1]) && endsWithPlainStop(fs[i].text));
     if (nextOpens && endsSentence(fs[i].text, true)) close(i + 1);
   }
   if (begin < fs.size()) close(fs.size());

@@ -84,6 +84,33 @@ TEST(SplitSentences, ReadsTheRulesTableOfSentenceEnds) {
   }
 }
 
+// A full stop before a code word in lower case ends the sentence as one
+// before a capital does; an abbreviation's stop before it, or a word in
+// lower case that is not code, does not.
+TEST(SplitSentences, CodeInLowerCaseOpensTheNextSentence) {
+  struct row {
+    std::string text;
+    std::vector<int64_t> code;
+    sentences want;
+  };
+  const row rows[] = {
+      {"It writes the buffer. flush may be called later.", {22},
+       {{0, "It writes the buffer."}, {22, "flush may be called later."}}},
+      {"It writes the buffer. (flush) may be called later.", {23},
+       {{0, "It writes the buffer."}, {22, "(flush) may be called later."}}},
+      {"It writes the buffer. flush may be called later.", {},
+       {{0, "It writes the buffer. flush may be called later."}}},
+      {"Use a tool, e.g. grep for it.", {17}, {{0, "Use a tool, e.g. grep for it."}}},
+      {"Name them, etc. grep finds them.", {16}, {{0, "Name them, etc. grep finds them."}}},
+  };
+  for (const row& r : rows) {
+    std::vector<std::pair<int64_t, std::string>> got;
+    splitText st = splitSentences(r.text, r.code);
+    for (const sentence& s : st.sentences) got.emplace_back(s.start, s.text());
+    EXPECT_EQ(got, r.want) << r.text;
+  }
+}
+
 TEST(SplitSentences, OffsetsCountCodePointsNotBytes) {
   struct row {
     std::string text;

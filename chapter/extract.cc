@@ -114,7 +114,7 @@ bool productName(std::string_view t) {
 // Parts of the hyphenated English modifiers that stand where a package
 // name would ("a well-known library", "the built-in module"): a pair
 // holding one of them is read as English, not as a name.
-constexpr std::array<std::string_view, 64> kModifierParts = {
+constexpr std::array<std::string_view, 69> kModifierParts = {
     "well",     "high",     "low",       "open",     "closed",  "built",   "cross",    "third",
     "full",     "general",  "multi",     "non",      "self",    "light",   "long",     "short",
     "real",     "single",   "double",    "first",    "second",  "last",    "next",     "small",
@@ -123,6 +123,7 @@ constexpr std::array<std::string_view, 64> kModifierParts = {
     "safe",     "based",    "driven",    "ready",    "aware",   "free",    "friendly", "specific",
     "like",     "time",     "side",      "end",      "scale",   "quality", "weight",   "made",
     "defined",  "written",  "maintained", "tested",  "supported", "native", "oriented", "powered",
+    "style",    "existing", "compatible", "wide",    "related",
 };
 
 bool isModifierPart(std::string_view w) {
@@ -218,8 +219,11 @@ const std::array<Guard, 26> kGuards = {{
     {{}, camelCase, 0, false, kInnerUpper},
     // snake-case
     {{}, snakeCase, 0, false, kSnake},
-    // cli-flag: the flag without the character before it
-    {base::Regex::Deferred(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
+    // cli-flag: the flag without the character before it. A flag stands
+    // apart, after white space, an opening mark, code or "="; hyphens joined to
+    // the punctuation before them are a dash typed as hyphens ("the
+    // deck;--well-worn boards"), as old prose sets it.
+    {base::Regex::Deferred(R"((^|[\s(\[{"'`=|\x{201C}\x{2018}])(--?[A-Za-z][\w-]*))"), nullptr, 2, false, kFlag},
     // path: the path without the white space before it
     {base::Regex::Deferred(R"((^|\s)(/[\w./-]{2,}))"), nullptr, 2, false, kRootSlash},
     // qualified-key

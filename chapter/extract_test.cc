@@ -398,7 +398,12 @@ TEST(Extract, GuardPatterns) {
       // ASCII, which is not a word character here.
       {"/ab", {{0, 3}}, {{0, 3}}},
       {"x:Y", {{0, 3}}, {{0, 3}}},
-      {"é--all", {{1, 6}}, {{1, 6}}},
+      // Between words, or after a word's punctuation, two hyphens are a
+      // dash typed as hyphens, as old prose sets it; a flag stands apart.
+      {"é--all", {}, {}},
+      {"the deck;--well-worn boards, the wind--cold and wet--came", {}, {}},
+      {"the deck; --well-worn is a flag", {{10, 21}}, {{10, 21}}},
+      {"pass (--dry-run) or \"--force\"", {{6, 15}, {21, 28}}, {{6, 15}, {21, 28}}},
       {"$_t", {{0, 3}}, {{0, 3}}},
       {"a_b", {{0, 3}}, {{0, 3}}},
       {"\\Ab", {{0, 3}}, {{0, 3}}},
@@ -458,6 +463,7 @@ TEST(Extract, AddressesFileAndPackageNames) {
       {"Node.js runs on Amazon.com servers.", {}, {"Node.js", "Amazon.com"}},
       // English that shares a mark with these shapes.
       {"A well-known library, a built-in module and/or a high-level package.", {}, {}},
+      {"A config-style package file and a pre-existing package stay prose.", {}, {}},
       {"Read it, e.g. at 9 a.m., in the U.S. or in Figure 1.c of vol. 2.", {}, {}},
       {"Ask for Ann, a.k.a the boss.", {}, {}},
       {"It runs on a.c. or d.c. power.", {}, {}},
@@ -570,7 +576,7 @@ TEST(Extract, GuardsMatchAFullSearchOfEveryRow) {
       {base::Regex::MustCompile(R"(\b[\w$]+(?:\.[\w$]+)+\()"), 0, true},
       {base::Regex::MustCompile(R"(\b[a-z][a-z0-9]*[A-Z]\w*\b)"), 0, true},
       {base::Regex::MustCompile(R"(\b[A-Za-z0-9]+_[A-Za-z0-9_]+\b)"), 0, true},
-      {base::Regex::MustCompile(R"((^|[^\w-])(--?[A-Za-z][\w-]*))"), 2, true},
+      {base::Regex::MustCompile(R"((^|[\s(\[{"'`=|\x{201C}\x{2018}])(--?[A-Za-z][\w-]*))"), 2, true},
       {base::Regex::MustCompile(R"((^|\s)(/[\w./-]{2,}))"), 2, true},
       {base::Regex::MustCompile(R"(\b[A-Za-z][\w.-]*:[A-Za-z][\w./-]*)"), 0, true},
       {base::Regex::MustCompile(R"(\\[A-Za-z][\w\\]*)"), 0, true},

@@ -290,6 +290,46 @@ bool shoutedOrTitle(std::string_view text, size_t start, size_t end) {
         "too", "own", "yet", "nor", "any", "its", "may", "now", "how", "why", "me", "he", "we"};
     if (stressed.count(lower)) return true;
   }
+  // A run of capitals for stress or a heading set in capitals inside the
+  // text ("READ THE MANUAL", "THIS IS NOT A DRILL"): the word stands among
+  // two or more words in capitals, one of which is a common English word
+  // of four letters or more. A run of acronyms ("NASA and ESA", "the CPU
+  // RAM") holds no such word.
+  {
+    const spelling::WordList& words = spelling::WordList::Builtin();
+    auto wordAt = [&](size_t a, size_t b) {
+      for (size_t k = a; k < b; ++k) {
+        if (!isUpper(text[k])) return false;
+      }
+      return true;
+    };
+    size_t from = start, to = end;
+    int run = 1;
+    bool common = false;
+    auto commonWord = [&](size_t a, size_t b) {
+      if (b - a < 4) return false;
+      const std::string w = base::unicode::ToLower(text.substr(a, b - a));
+      return words.Has(w) && words.Rarity(w) == 0;
+    };
+    // Leftward, word by word over single blanks.
+    while (from >= 2 && text[from - 1] == ' ' && isUpper(text[from - 2])) {
+      size_t a = from - 1;
+      while (a > 0 && isLetter(text[a - 1])) --a;
+      if (!wordAt(a, from - 1)) break;
+      common = common || commonWord(a, from - 1);
+      ++run;
+      from = a;
+    }
+    while (to + 1 < text.size() && text[to] == ' ' && isUpper(text[to + 1])) {
+      size_t b = to + 1;
+      while (b < text.size() && isLetter(text[b])) ++b;
+      if (!wordAt(to + 1, b)) break;
+      common = common || commonWord(to + 1, b);
+      ++run;
+      to = b;
+    }
+    if (run >= 2 && common) return true;
+  }
   // A title set in capitals: three words or more and none in lower case.
   int capitals = 0;
   for (size_t i = 0; i < text.size();) {

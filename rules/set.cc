@@ -1,5 +1,6 @@
 #include "rules/set.h"
 
+#include <cctype>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -263,6 +264,18 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
     }
     return it->second;
   };
+  // Whether a fix changes letters, case counted, rather than marks or
+  // spacing alone.
+  auto changesWords = [](const Fix& f) {
+    auto letters = [](std::string_view t) {
+      std::u32string out;
+      for (char32_t r : base::utf8::Decode(t)) {
+        if (base::unicode::IsLetter(r) || base::unicode::IsDigit(r)) out.push_back(r);
+      }
+      return out;
+    };
+    return letters(f.Find) != letters(f.Replace);
+  };
   // Which code points of a paragraph are quoted words, worked out once per
   // paragraph and only for the paragraphs a voice rule reports on.
   struct quotedText {
@@ -319,7 +332,9 @@ std::vector<Diagnostic> Set::run(const chapter::Chapter& ch, int64_t pid,
         d.Fix.reset();
         d.Suggest.reset();
       }
-      if (d.Fix && (!m.Autofix || isForeign(*p))) {
+      if (d.Fix && (!m.Autofix || isForeign(*p) || (changesWords(*d.Fix) && speaks(*p, d.Span)))) {
+        // A quotation's words are its speaker's or its author's ("in order
+        // to" in an old manual quoted): a change of them is for a person.
         d.Suggest = std::move(d.Fix);
         d.Fix.reset();
       }

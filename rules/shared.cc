@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cctype>
+#include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -286,6 +289,60 @@ bool quotationStyle(std::string_view style) {
     if (lower.find(w) != std::string::npos) return true;
   }
   return false;
+}
+
+namespace {
+
+// The words before a mentioned word that say it is mentioned.
+bool mentionCue(std::string_view w) {
+  static const std::unordered_set<std::string_view> cues = {
+      "spell",  "spells",  "spelled", "spelt", "spelling", "spellings", "respell", "called",
+      "named",  "termed",  "meaning", "means", "word",     "words",     "term",    "terms",
+      "dubbed", "written"};
+  return cues.count(w) > 0;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool mentionedWord(std::string_view text, size_t start, size_t end) {
+  if (start > end || end > text.size()) return false;
+  const std::string_view before = text.substr(0, start);
+  const std::string_view after = text.substr(end);
+  auto endsWithAny = [](std::string_view s, std::initializer_list<std::string_view> marks) {
+    for (std::string_view m : marks) {
+      if (s.ends_with(m)) return true;
+    }
+    return false;
+  };
+  auto startsWithAny = [](std::string_view s, std::initializer_list<std::string_view> marks) {
+    for (std::string_view m : marks) {
+      if (s.starts_with(m)) return true;
+    }
+    return false;
+  };
+  if (endsWithAny(before, {"'", "\u2018"}) && startsWithAny(after, {"'", "\u2019"})) return true;
+  // The four words before it, back to its sentence's start.
+  size_t words = 0;
+  size_t i = before.size();
+  while (words < 4 && i > 0) {
+    while (i > 0 && !std::isalpha(static_cast<unsigned char>(before[i - 1]))) {
+      const char c = before[i - 1];
+      if (c == '.' || c == '!' || c == '?' || c == ';' || c == ':') return false;
+      --i;
+    }
+    const size_t wordEnd = i;
+    while (i > 0 && std::isalpha(static_cast<unsigned char>(before[i - 1]))) --i;
+    if (i == wordEnd) break;
+    std::string w;
+    for (size_t k = i; k < wordEnd; ++k) w.push_back(lowerAscii(before[k]));
+    if (mentionCue(w)) return true;
+    ++words;
+  }
+  std::string next;
+  for (size_t k = 0; k < after.size() && k < 16; ++k) next.push_back(lowerAscii(after[k]));
+  return next.starts_with(" stands for") || next.starts_with(" means ") || next.starts_with(", meaning");
 }
 
 bool hasInnerUpper(std::u32string_view runes) {

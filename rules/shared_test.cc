@@ -97,6 +97,36 @@ TEST(QuotedSpeechTest, Table) {
   }
 }
 
+// A word is mentioned when quoted in single marks or named by words about
+// spelling, naming or meaning close before it, or glossed right after it;
+// the same word used in a sentence of the same shape is not.
+TEST(MentionedWordTest, Table) {
+  struct row {
+    std::string text;
+    std::string word;
+    bool want;
+  };
+  const row rows[] = {
+      {"The toolkit spells it gray, not grey, here.", "grey", true},
+      {"The toolkit paints it gray, not grey, here.", "grey", false},
+      {"The label read 'colour' on every page.", "colour", true},
+      {"The label read \u2018colour\u2019 on every page.", "colour", true},
+      {"The label read colour on every page.", "colour", false},
+      {"The setting is called colour in the old release.", "colour", true},
+      {"Call shades (meaning shades of grey, if dark).", "grey", true},
+      {"Grey stands for the disabled state.", "Grey", true},
+      {"Grey shows the disabled state.", "Grey", false},
+      // The cue must stand in the same sentence.
+      {"It is spelled out. Colour matters.", "Colour", false},
+      {"Write the colour to the file.", "colour", false},
+  };
+  for (const row& r : rows) {
+    const size_t at = r.text.find(r.word);
+    ASSERT_NE(at, std::string::npos) << r.text;
+    EXPECT_EQ(mentionedWord(r.text, at, at + r.word.size()), r.want) << r.text;
+  }
+}
+
 TEST(QuotationStyleTest, NamesThatSetAPassageAsAQuotation) {
   for (const char* s : {"Quote", "P - Quote", "IntenseQuote", "Epigraph", "P-Epigraph", "Extract"}) {
     EXPECT_TRUE(quotationStyle(s)) << s;

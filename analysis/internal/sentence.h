@@ -154,8 +154,11 @@ bool opensSentence(std::string_view field);
 // The sentences of a paragraph text. A sentence closes after a field that
 // endsSentence when it is the last field or the next one opensSentence; a
 // paragraph with no such field is one sentence. Sentences never overlap
-// and leave no field out.
-splitText splitSentences(std::string_view text);
+// and leave no field out. `codeStarts`, ascending code-point offsets where
+// the paragraph's code begins (protected or code-shaped text), open a
+// sentence too: a full stop before a code word in lower case ("the
+// buffer. flush may be called") ends the sentence as before a capital.
+splitText splitSentences(std::string_view text, std::span<const int64_t> codeStarts = {});
 
 // The lower-cased words of `text`: runs of letters, decimal digits, "'",
 // "-" and "’".

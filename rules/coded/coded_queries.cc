@@ -18,6 +18,7 @@
 #include "base/regex.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "chapter/sentence_end.h"
 #include "rules/internal/capitals.h"
 #include "rules/internal/registry.h"
 #include "rules/match.h"
@@ -180,6 +181,14 @@ class sentenceSymbolStartRule : public Rule, public ProtectedAware {
         if (!opens && s.Start > 1 && r[size_t(s.Start - 1)] == U' ') {
           char32_t end = r[size_t(s.Start - 2)];
           opens = end == U'.' || end == U'!' || end == U'?';
+          // The stop of an abbreviation that leads what follows ("(e.g.
+          // postfix | sendmail)") ends no sentence.
+          if (opens && end == U'.') {
+            size_t from = size_t(s.Start - 2);
+            while (from > 0 && r[from - 1] != U' ') --from;
+            const std::string token = base::utf8::Encode(std::u32string_view(r).substr(from, size_t(s.Start - 1) - from));
+            opens = !chapter::EndsWithAbbreviation(token);
+          }
         }
         if (!opens) continue;
         Diagnostic d;

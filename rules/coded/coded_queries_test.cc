@@ -83,6 +83,9 @@ TEST(SymbolStartTest, Table) {
       {"arr[0]", {{0, 6}}, false, {}},                      // runs to the end
       {"Done. --dry-run skips it.", {{6, 15}}, false, {{6, 15}}},
       {"Done, --dry-run skips it.", {{6, 15}}, false, {}},
+      // After an abbreviation that leads what follows no sentence starts.
+      {"Use one (e.g. postfix | exim4) only.", {{14, 29}}, false, {}},
+      {"Use one. postfix | exim4 will do.", {{9, 24}}, false, {{9, 24}}},
       {"--> then", {{0, 3}}, false, {}},                    // symbols only
       {"npm install first.", {{0, 11}}, true, {}},          // a step opening on its command
       // A footnote or citation mark, a name or a title reads as words; a

@@ -216,7 +216,9 @@ class spellingRule : public Rule, public DocumentScoped {
     // the chapter or the list knows ("multixact-age").
     auto chapterForm = [&](std::string_view tok) {
       if (chapterWords.size() == 0) return false;
-      if (chapterWords.Known(tok)) return true;
+      // A form the list spells another way ("closeing" beside close(),
+      // which the list inflects as "closing") is a slip, not the code's.
+      if (chapterWords.Known(tok)) return words.Respelling(tok).empty();
       std::string_view t = tok;
       while (!t.empty() && !base::unicode::IsLetter(base::utf8::DecodeAt(t, 0).rune)) t.remove_prefix(1);
       if (t.find('-') == std::string_view::npos) return false;

@@ -90,6 +90,13 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
        {tagged("P", "The frobnicates runs; frobnicate's words, frobnicate-word here."), prot}, {}},
       {"a slip of a word set in code elsewhere", {tagged("P", "The frobnciate runs."), prot},
        {"0 [4,14) " + once("frobnciate")}},
+      // The code's word excuses its forms, not a form the list spells
+      // another way ("writeing" beside write(), the list's "writing").
+      {"an inflection of a code word the list spells another way",
+       {tagged("P", "The writeing runs."), codedtest::code("write()")},
+       {"0 [4,12) suggest writeing=>writing " + once("writeing")}},
+      {"a form of a code word the list does not hold",
+       {tagged("P", "The frobnicating runs."), codedtest::code("frobnicate()")}, {}},
       // A setting joined to "=" is a name the chapter establishes.
       {"a setting's name", {tagged("P", "PRAGMA frobnicity=ON;"), tagged("P", "Setting frobnicity here.")}, {}},
       {"a word beside a setting", {tagged("P", "PRAGMA frobnicity=ON; wrod.")}, {"0 [22,26) suggest wrod=>word " + once("wrod")}},

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -70,10 +71,21 @@ class quotedWords {
   // letters, case counted.
   bool leaveAlone(std::string_view found, std::string_view replacement);
 
+  // True when `found`, a view into the text, lies inside a double
+  // quotation of two words or more that each begin with a capital (a menu
+  // item, a button, a dialog: "Save Changes For Review") and `replacement`
+  // differs from it only in case. Such a label is written as the program
+  // shows it, capitals included.
+  bool recasesLabel(std::string_view found, std::string_view replacement);
+
  private:
+  void ready();
+
   std::string_view text_;
   bool ready_ = false;
   offsetSet quoted_;
+  std::vector<int64_t> opening_;  // by byte: where its quotation opens, -1 outside one; made on first use
+  std::unordered_map<int64_t, bool> labels_;  // by a quotation's first byte: whether it is a label
 };
 
 // The literals a regular expression cannot match without, as its

@@ -145,6 +145,15 @@ bool quotationStyle(std::string_view style);
 // shorter than the span.
 bool isCitedTitle(std::string_view text, const chapter::Span& s);
 
+// True when the word at bytes [start, end) of `text` is mentioned rather
+// than used: set in single quotation marks ('grey', ‘grey’), or named by
+// words about spelling, naming or meaning within the four words before it
+// in its sentence ("spells it grey", "the word colour", "is called
+// colour", "meaning shades of grey") or straight after it ("grey stands
+// for", "colour means"). Respelling such a word makes the sentence say
+// something else, so a fix of it is for a person to make.
+bool mentionedWord(std::string_view text, size_t start, size_t end);
+
 // True when any code point after the first is an upper-case letter.
 bool hasInnerUpper(std::u32string_view runes);
 

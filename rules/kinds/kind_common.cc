@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -70,12 +71,54 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void quotedWords::ready() {
+  if (ready_) return;
+  quoted_ = quotedOffsets(text_);
+  ready_ = true;
+}
+
+bool quotedWords::recasesLabel(std::string_view found, std::string_view replacement) {
+  if (found == replacement || found.size() != replacement.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(found[i])) != std::tolower(static_cast<unsigned char>(replacement[i]))) {
+      return false;
+    }
+  }
+  ready();
+  if (quoted_.empty() || found.data() < text_.data()) return false;
+  const int64_t start = found.data() - text_.data();
+  if (!quoted_.count(start)) return false;
+  // The quotation's bytes run from its opening mark to before its closing one.
+  if (opening_.empty()) {
+    opening_.assign(text_.size(), -1);
+    for (int64_t b = 0; b < int64_t(text_.size()); ++b) {
+      if (quoted_.count(b)) opening_[size_t(b)] = b > 0 && opening_[size_t(b - 1)] >= 0 ? opening_[size_t(b - 1)] : b;
+    }
+  }
+  const int64_t from = opening_[size_t(start)];
+  // Each quotation is read once, however many findings it holds.
+  auto [known, fresh] = labels_.try_emplace(from, false);
+  if (!fresh) return known->second;
+  int64_t to = start;
+  while (to < int64_t(text_.size()) && quoted_.count(to)) ++to;
+  const std::u32string runes = base::utf8::Decode(text_.substr(size_t(from), size_t(to - from)));
+  int words = 0;
+  bool inWord = false;
+  for (char32_t r : runes) {
+    const bool letter = base::unicode::IsLetter(r) || base::unicode::IsDigit(r);
+    if (letter && !inWord) {
+      if (!base::unicode::IsUpper(r)) return false;
+      ++words;
+    }
+    inWord = letter || r == U'\'' || r == U'\u2019' || r == U'-';
+  }
+  known->second = words >= 2;
+  return known->second;
+}
+
 bool quotedWords::leaveAlone(std::string_view found, std::string_view replacement) {
   if (sameLetters(found, replacement)) return false;
-  if (!ready_) {
-    quoted_ = quotedOffsets(text_);
-    ready_ = true;
-  }
+  ready();
   if (quoted_.empty() || found.data() < text_.data()) return false;
   const int64_t start = found.data() - text_.data();
   for (int64_t b = start; b < start + int64_t(found.size()); ++b) {

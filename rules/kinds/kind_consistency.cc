@@ -220,6 +220,10 @@ base::Result<std::unique_ptr<Rule>> newConsistency(const ruleFile& f) {
         d.Message = base::Sprintf("%s Use %q, not %q.", message, v.preferred, h.text);
         if (autofix) d.Fix = Fix{std::string(h.text), matchCase(h.text, v.preferred)};
         requireEvidence(proof, h.groups[0].start, d);
+        if (d.Fix && mentionedWord(p.Text, h.groups[0].start, h.groups[0].end)) {
+          d.Suggest = std::move(d.Fix);
+          d.Fix.reset();
+        }
         out.push_back(std::move(d));
       });
     }

@@ -69,6 +69,7 @@ void checkEntry(const regexEntry& e, const excluder& ex, const std::string& mess
     // finding stands without a fix ("$1" for a form a person rewords).
     if (d.Fix && d.Fix->Replace == d.Fix->Find) d.Fix.reset();
     if (autofix && d.Fix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
+    if (d.Fix && quoted.recasesLabel(h.text, d.Fix->Replace)) return;
     requireEvidence(ev, whole.start, d);
     out.push_back(std::move(d));
   }, /*allGroups=*/e.tmpl.find('$') != std::string::npos);

@@ -62,6 +62,10 @@ base::Result<std::unique_ptr<Rule>> newSubstitution(const ruleFile& f) {
         // A mechanical fix leaves the words of a quotation alone.
         if (autofix && quoted.leaveAlone(h.text, d.Fix->Replace)) return;
         requireEvidence(proof, h.groups[0].start, d);
+        if (d.Fix && mentionedWord(p.Text, h.groups[0].start, h.groups[0].end)) {
+          d.Suggest = std::move(d.Fix);
+          d.Fix.reset();
+        }
         out.push_back(std::move(d));
       });
     }
