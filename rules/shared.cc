@@ -269,6 +269,10 @@ bool releaseTitle(std::string_view text) {
     const char c = text[i];
     const bool space = c == ' ' || c == '\t';
     if (!space && !inWord) ++words;
+    // A title is short: past its tenth word the text is prose whatever
+    // follows, and a paragraph of thousands of words is asked once per
+    // finding.
+    if (words > 10) return false;
     inWord = !space;
     // A version after the first word: a leading "2.2.1." numbers a section.
     if (c == '.' && words > 1 && i + 1 < text.size() && text[i - 1] >= '0' && text[i - 1] <= '9' &&
