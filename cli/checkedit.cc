@@ -629,6 +629,10 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   opt.Author = *f.author;
   opt.Budget = *f.budget;
   opt.JudgedFrom = mech.fixesFrom;  // marks the planned fixes, so a refusal can tell them from the list's edits
+  // The plan judged its fixes on this chapter already, and of their
+  // verdicts the report reads only whether they pass and why not: they are
+  // placed and put through the batch checks, not judged again.
+  opt.FullVerdicts = false;
   if (!list->Splits.empty()) {
     if (cat == nullptr) {
       for (const chapter::Split& s : list->Splits) rep.splitsRejected.push_back({s, "no_catalog", catErr});
