@@ -559,7 +559,20 @@ struct marker {
   std::string text;
 };
 
+// Whether `t` begins the way every typed marker begins: a digit, "(", a
+// letter followed by "." or ")", "*", "-" or the lead byte the bullets'
+// encodings share. Most paragraphs start with a word, and the pattern need
+// not be run on them.
+bool mayOpenWithMarker(std::string_view t) {
+  if (t.empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(t[0]);
+  if ((c >= '0' && c <= '9') || c == '(' || c == '*' || c == '-' || c == 0xE2) return true;
+  const unsigned char lower = c | 0x20;
+  return lower >= 'a' && lower <= 'z' && t.size() > 1 && (t[1] == '.' || t[1] == ')');
+}
+
 std::optional<marker> markerOf(std::string_view t) {
+  if (!mayOpenWithMarker(t)) return std::nullopt;
   std::optional<std::vector<base::ByteSpan>> found = typedMarker().FindSubmatch(t);
   if (!found) return std::nullopt;
   const std::vector<base::ByteSpan>& g = *found;
