@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,20 +60,23 @@ std::string prose() {
   return env ? env : ZOROR_PROSE_PATH;
 }
 
+const char* keptDir() { return std::getenv("ZOROR_BENCH_DIR"); }
+
 std::filesystem::path workDir() {
   static const std::filesystem::path dir = [] {
-    if (const char* keep = std::getenv("ZOROR_BENCH_DIR")) {
-      std::filesystem::create_directories(keep);
-      return std::filesystem::path(keep);
-    }
-    std::filesystem::path d = std::filesystem::temp_directory_path() / ("bench-batch-" + std::to_string(::getpid()));
+    std::filesystem::path d = keptDir() ? std::filesystem::path(keptDir())
+                                        : std::filesystem::temp_directory_path() /
+                                              ("bench-batch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(workDir(), ec);
-    });
     return d;
   }();
+  // Registered after `dir` is built, so it runs before `dir` is destroyed.
+  static const bool cleanup = keptDir() || (std::atexit([] {
+                                             std::error_code ec;
+                                             std::filesystem::remove_all(workDir(), ec);
+                                           }),
+                                            true);
+  (void)cleanup;
   return dir;
 }
 
@@ -82,29 +86,22 @@ void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The book with its tracked changes accepted, as a manuscript stands once
-// `accept` has run.
-const std::string& book() {
-  static const std::string path = [] {
-    const std::string raw = inDir("book_raw.docx");
-    writeFile(raw,
-              bench::bookPackage(20000, "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
-                                        "2006/main\"><w:style w:type=\"character\" w:styleId=\"CodeChar\"/>"
-                                        "</w:styles>"));
-    auto d = docx::Open(raw);
-    (void)docx::AcceptRevisions(**d);
-    const std::string p = inDir("book.docx");
-    (*d)->Save(p).Ignore();
-    return p;
-  }();
-  return path;
+// The book at `p`: the generated package with its tracked changes
+// accepted, as a manuscript stands once `accept` has run.
+void makeBook(const std::string& p) {
+  const std::string raw = inDir("book_raw.docx");
+  writeFile(raw, bench::bookPackage(20000, "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                                           "2006/main\"><w:style w:type=\"character\" w:styleId=\"CodeChar\"/>"
+                                           "</w:styles>"));
+  auto d = docx::Open(raw);
+  (void)docx::AcceptRevisions(**d);
+  (*d)->Save(p).Ignore();
 }
 
-// `n` edits against the book, one per body paragraph outside the tables.
-std::string editsFile(size_t n) {
-  const std::string path = inDir("edits_" + std::to_string(n) + ".json");
-  if (std::filesystem::exists(path)) return path;
-  auto d = docx::Open(book());
+// `n` edits against the book at `book`, one per body paragraph outside
+// the tables, written to `path`.
+void makeEdits(const std::string& book, size_t n, const std::string& path) {
+  auto d = docx::Open(book);
   auto ch = chapter::Extract(d->get());
   chapter::EditList list;
   list.Schema = std::string(chapter::kEditListSchema);
@@ -116,6 +113,36 @@ std::string editsFile(size_t n) {
     list.Edits.push_back(e);
   }
   writeFile(path, base::json::Encode(chapter::ToJSON(list)).value());
+}
+
+// Runs `make` in a child process. A process started from this one counts
+// this one's peak memory as its own until it runs the program, so the
+// inputs are made where their memory stays out of the figures.
+void inChild(const std::function<void()>& make) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    make();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+}
+
+const std::string& book() {
+  static const std::string path = [] {
+    const std::string p = inDir("book.docx");
+    if (!std::filesystem::exists(p)) inChild([&] { makeBook(p); });
+    return p;
+  }();
+  return path;
+}
+
+std::string editsFile(size_t n) {
+  const std::string path = inDir("edits_" + std::to_string(n) + ".json");
+  if (!std::filesystem::exists(path)) {
+    const std::string& b = book();
+    inChild([&] { makeEdits(b, n, path); });
+  }
   return path;
 }
 
