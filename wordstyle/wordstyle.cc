@@ -636,9 +636,18 @@ void Catalog::codeAmongCode(const std::vector<Paragraph>& paragraphs,
                             std::vector<std::optional<Decision>>& decisions) const {
   const std::optional<std::string> code = firstOf("code");
   if (!code) return;
+  // Asked of nearly every paragraph, and most name the same style as the
+  // one before: the last answer is kept.
+  std::string lastID;  // a copy: a decision it came from may be replaced
+  std::string_view lastKind;
+  bool asked = false;
   auto kindOf = [&](std::string_view id) -> std::string_view {
+    if (asked && id == lastID) return lastKind;
     const Style* s = ByID(id);
-    return s ? std::string_view(s->Kind) : std::string_view();
+    lastID = id;
+    lastKind = s ? std::string_view(s->Kind) : std::string_view();
+    asked = true;
+    return lastKind;
   };
   // Read as prose: planned to running text, or, without a style, held
   // back as a possible heading.
