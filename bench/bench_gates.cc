@@ -159,6 +159,41 @@ void BM_RunAllBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RunAllBatch)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// A few edits whose checks need the chapter-wide facts (the capitalised
+// word that opens each sentence must be told from a name, which takes the
+// chapter's mid-sentence names, and a lower-case word from the code words),
+// judged on a 20,000-paragraph chapter. Arg 0: a chapter not judged before
+// in each iteration (a copy with one paragraph changed), so the facts are
+// built; Arg 1: the same chapter every time, as a command's batch, placed
+// batch and mechanical plan judge it. Goal: the second costs no chapter
+// scan, a small part of the first.
+void BM_FactsOncePerChapter(benchmark::State& state) {
+  static const chapter::Chapter base = bookLikeChapter(20000);
+  std::vector<chapter::Edit> list;
+  for (int64_t pid : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+    const chapter::Paragraph& p = base.Paragraphs[size_t(pid)];
+    const size_t space = p.Text.find(' ');
+    chapter::Edit e;
+    e.Pid = pid;
+    e.Find = p.Text.substr(0, space);
+    e.Replace = e.Find == "The" ? "This" : "The";
+    list.push_back(std::move(e));
+  }
+  chapter::Chapter ch = base;
+  int64_t round = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      state.PauseTiming();
+      ch.Paragraphs.back().Text = "Round " + std::to_string(++round) + " of the run.";
+      state.ResumeTiming();
+    }
+    auto verdicts = gates::RunAll(ch, list, 0);
+    benchmark::DoNotOptimize(verdicts);
+  }
+  state.SetLabel(state.range(0) == 0 ? "a chapter judged for the first time" : "the same chapter again");
+}
+BENCHMARK(BM_FactsOncePerChapter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The book's chapter and apply's batch on it, made once.
 struct Book {
   chapter::Chapter ch;

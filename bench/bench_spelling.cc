@@ -125,6 +125,10 @@ void BM_Suspect(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(suspect);
   state.SetItemsProcessed(state.iterations() * std::size(kProbe));
+  // The goal is per word, not per pass over the probes.
+  state.counters["per_word"] = benchmark::Counter(static_cast<double>(state.iterations() * std::size(kProbe)),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel("goal: per_word within 3 us");
 }
 BENCHMARK(BM_Suspect);
 

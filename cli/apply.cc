@@ -415,7 +415,11 @@ int runApply(const IO& io, const Args& args) {
                  u.detail);
   }
 
-  auto rs = loadRuleSetForOff(*profile, &ch, *in, *off);
+  // Without the mechanical plan the set serves only its notes and the
+  // checks of the profile, --off and the decisions file, none of which the
+  // built-in profile that "auto" picks by the document's type changes: the
+  // detection is left out.
+  auto rs = loadRuleSetForOff(*mechanical || *profile != "auto" ? *profile : std::string("default"), &ch, *in, *off);
   if (!rs.ok()) return report(io, rs.error());
   printNotes(io, *rs);
 

@@ -23,6 +23,7 @@
 // not pass, and the report says on which document, as it is or as
 // accepted, the forecast was made.
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -320,12 +321,15 @@ base::json::Value uncheckedJSON(const uncheckedItem<T>& x, const char* key) {
   return v;
 }
 
-base::json::Value reportJSON(const checkReport& r) {
+// The report as one tree; with `verdicts` false its "verdicts" is [], for
+// writeReportJSON to fill.
+base::json::Value reportJSON(const checkReport& r, bool verdicts = true) {
   using base::json::Value;
   Value v = Value::Object();
   v.Set("schema", std::string(gates::kVerdictsSchema));
   v.Set("pass", r.pass());
-  v.Set("verdicts", listJSON(r.verdicts, [](const gates::Verdict& x) { return gates::ToJSON(x); }));
+  v.Set("verdicts", verdicts ? listJSON(r.verdicts, [](const gates::Verdict& x) { return gates::ToJSON(x); })
+                             : Value::Array());
   v.SetIfNonZero("commentsChecked", r.commentsChecked);
   v.Set("commentsRejected", listJSON(r.commentsRejected, [](const edit::CommentRejection& x) { return edit::ToJSON(x); }));
   v.SetIfNonZero("formatsChecked", r.formatsChecked);
@@ -349,6 +353,47 @@ base::json::Value reportJSON(const checkReport& r) {
   v.Set("trackedChanges", toJSON(r.tracked));
   v.SetIfNotEmpty("unknownKeys", r.unknownKeys);
   return v;
+}
+
+// The text of writeJSON(w, reportJSON(r)), written as it goes: the report
+// without its verdicts is encoded whole, and each verdict is encoded on its
+// own and spliced in at its depth (two levels: the report object and the
+// array), so a batch of thousands of edits never stands in memory as one
+// tree and one text besides its verdicts.
+base::Error writeReportJSON(Writer& w, const checkReport& r) {
+  base::Result<std::string> head = base::json::Encode(reportJSON(r, false));
+  if (!head.ok()) return head.error();
+  // "schema" and "pass" come first, and their values hold no such text.
+  constexpr std::string_view kEmpty = "\n  \"verdicts\": []";
+  const size_t at = head->find(kEmpty);
+  if (r.verdicts.empty() || at == std::string::npos) return w.Write(*head);
+  const size_t open = at + kEmpty.size() - 2;  // the "[" of "[]"
+  std::string buf = head->substr(0, open);
+  buf += "[\n";
+  constexpr size_t kChunk = 64 << 10;
+  for (size_t i = 0; i < r.verdicts.size(); ++i) {
+    base::Result<std::string> one = base::json::Encode(gates::ToJSON(r.verdicts[i]));
+    if (!one.ok()) return one.error();
+    if (i > 0) buf += ",\n";
+    buf += "    ";
+    // Every line break of the encoded text is between tokens (a string
+    // escapes its own), so each line moves in by the two levels.
+    const std::string_view text(one->data(), one->size() - 1);  // its final newline dropped
+    size_t from = 0;
+    for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', from)) {
+      buf.append(text, from, nl + 1 - from);
+      buf += "    ";
+      from = nl + 1;
+    }
+    buf.append(text, from, std::string_view::npos);
+    if (buf.size() >= kChunk) {
+      if (base::Error err = w.Write(buf)) return err;
+      buf.clear();
+    }
+  }
+  buf += "\n  ]";
+  buf.append(*head, open + 2, std::string::npos);
+  return w.Write(buf);
 }
 
 void writeTrackedChangesText(std::string& b, const checkReport& r) {
@@ -584,6 +629,10 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   opt.Author = *f.author;
   opt.Budget = *f.budget;
   opt.JudgedFrom = mech.fixesFrom;  // marks the planned fixes, so a refusal can tell them from the list's edits
+  // The plan judged its fixes on this chapter already, and of their
+  // verdicts the report reads only whether they pass and why not: they are
+  // placed and put through the batch checks, not judged again.
+  opt.FullVerdicts = false;
   if (!list->Splits.empty()) {
     if (cat == nullptr) {
       for (const chapter::Split& s : list->Splits) rep.splitsRejected.push_back({s, "no_catalog", catErr});
@@ -600,7 +649,18 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
     return fail(io, "%v", err);
   }
   const size_t n = list->Edits.size();
-  rep.verdicts.assign(res.Verdicts.begin(), res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n));
+  // What reads the whole batch's verdicts comes first, so that the list's
+  // own verdicts can then be moved out rather than copied.
+  for (size_t i = n; i < res.Verdicts.size(); ++i) {
+    const gates::Verdict& v = res.Verdicts[i];
+    if (v.Pass) continue;
+    const gates::CheckResult first = v.Failures().front();
+    rep.fixesRejected.push_back({v.Edit, first.Name, first.Detail});
+  }
+  commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
+  rep.verdicts.assign(std::make_move_iterator(res.Verdicts.begin()),
+                      std::make_move_iterator(res.Verdicts.begin() + static_cast<std::ptrdiff_t>(n)));
+  res.Verdicts = {};
   // The voice reads the edits as they meet the accepted chapter.
   rep.voice = voiceAdvisory(ch, rep.verdicts);
   if (mapped) rep.verdicts = mapped->userVerdicts(rep.verdicts);
@@ -619,13 +679,6 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
     }
     for (; at < judged.size(); ++at) rep.verdicts.push_back(std::move(judged[at]));
   }
-  for (size_t i = n; i < res.Verdicts.size(); ++i) {
-    const gates::Verdict& v = res.Verdicts[i];
-    if (v.Pass) continue;
-    const gates::CheckResult first = v.Failures().front();
-    rep.fixesRejected.push_back({v.Edit, first.Name, first.Detail});
-  }
-  commentRefusals(ch, res.Verdicts, list->Comments, list->Formats, rep);
   rep.formatsRejected = std::move(res.FormatsRejected);
   for (edit::SplitRejection& s : res.SplitsRejected) rep.splitsRejected.push_back(std::move(s));
   if (mapped) {
@@ -655,7 +708,7 @@ int runCheckEditBody(const IO& io, const checkFlags& f, chapterSource& src, cons
   }
 
   if (*f.jsonOut) {
-    if (auto err = writeJSON(io.out, reportJSON(rep))) return fail(io, "writing JSON: %v", err);
+    if (auto err = writeReportJSON(io.out, rep)) return fail(io, "writing JSON: %v", err);
   } else {
     std::string b;
     writeTrackedChangesText(b, rep);

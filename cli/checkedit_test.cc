@@ -502,6 +502,27 @@ TEST_F(CheckEditCommand, JSONReport) {
   EXPECT_EQ((*rep)["mechanicalRejected"].size(), 3u);
   EXPECT_EQ((*rep)["mechanicalRejected"][0]["reason"], "budget_exceeded");
   EXPECT_EQ((*rep)["stylesResolved"][0], Json::parse(R"({"pid": 5, "style": "Heading 2", "resolvesTo": "H2-Heading"})"));
+
+  // The verdicts are written one at a time into the report: laid out as
+  // the whole tree would be, two levels in, passing and refused alike.
+  const std::string several = write(
+      "s.json", editList(anEdit(0, "begins with", "opens with") + ", " + anEdit(42, "x", "y") + ", " +
+                         anEdit(2, "Nothing else", "\"Nothing\" else")));
+  EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", several, "--json", "--mechanical=false"}), 1);
+  rep = base::json::Parse(out.str());
+  ASSERT_TRUE(rep.ok()) << out.str();
+  ASSERT_EQ((*rep)["verdicts"].size(), 3u);
+  std::string want;
+  for (char c : (*rep)["verdicts"].dump(2)) {
+    want += c;
+    if (c == '\n') want += "  ";
+  }
+  const std::string text = out.str();
+  const size_t at = text.find("\n  \"verdicts\": ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at + 15, want.size()), want);
+  EXPECT_EQ(text.substr(at + 15 + want.size(), 3), ",\n ");
+  EXPECT_EQ(text.back(), '\n');
 }
 
 // "pass" and the exit code: a batch whose edits all pass fails on any other

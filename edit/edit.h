@@ -103,6 +103,12 @@ struct WriteOptions {
   // put through the batch checks (gates::RunEachPlaced), which decides
   // the same. Past the end, the default: every edit is judged in full.
   size_t JudgedFrom = SIZE_MAX;
+  // False, with KeepVerdicts: the edits from JudgedFrom on are only placed
+  // too, and their verdicts list just the batch checks they were put
+  // through, for a caller that reads of them only whether they passed and
+  // their first failure (which are the same). True: every kept verdict
+  // lists every check.
+  bool FullVerdicts = true;
 };
 
 // What one batch did.

@@ -97,9 +97,10 @@ base::Error runBatch(docx::Document* doc, bool write, const chapter::Chapter& ch
   std::vector<docx::LocatedComment> batchComments;
   placed.reserve(edits.size());
   if (opt.KeepVerdicts) result.Verdicts.reserve(edits.size());
-  // A kept verdict lists every check, so only without them may edits
-  // judged before be taken as judged.
-  const size_t judgedFrom = opt.KeepVerdicts ? edits.size() : std::min(opt.JudgedFrom, edits.size());
+  // A kept verdict lists every check unless the caller asks for less, so
+  // only then may edits judged before be taken as judged.
+  const size_t judgedFrom =
+      opt.KeepVerdicts && opt.FullVerdicts ? edits.size() : std::min(opt.JudgedFrom, edits.size());
   // Per paragraph, the first change of the batch that touches it, kept
   // only for a batch with splits.
   std::map<int64_t, touch> touched;

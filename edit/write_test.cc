@@ -187,10 +187,11 @@ TEST(WriteEverything, DroppingTheVerdictsChangesNothingElse) {
 // Fixes a plan judged before, marked as such, are written exactly as when
 // the writer judges them again: the same document, refusals and counts; a
 // fix over a user edit is still refused "overlap". Kept verdicts are
-// judged in full whatever the mark says.
+// judged in full whatever the mark says, unless full verdicts are not
+// asked for.
 TEST(WriteEverything, FixesJudgedBeforeWriteAsWhenJudgedAgain) {
-  auto again = batchDoc(), judged = batchDoc(), keptDoc = batchDoc();
-  ASSERT_TRUE(again && judged && keptDoc);
+  auto again = batchDoc(), judged = batchDoc(), keptDoc = batchDoc(), placedDoc = batchDoc();
+  ASSERT_TRUE(again && judged && keptDoc && placedDoc);
   auto ch = chapter::ExtractRaw(again.get());
   ASSERT_TRUE(ch.ok()) << ch.error().message();
   Batch b = batch();
@@ -220,6 +221,22 @@ TEST(WriteEverything, FixesJudgedBeforeWriteAsWhenJudgedAgain) {
   ASSERT_TRUE(WriteEverything(*keptDoc, *ch, b.edits, b.comments, b.opt, kept).ok());
   ASSERT_EQ(kept.Verdicts.size(), b.edits.size());
   EXPECT_EQ(kept.Verdicts.back().Checks.front().Name, "pid_range");
+
+  // Kept but not in full: the judged edits' verdicts list the batch checks
+  // alone, and pass or fail as the full ones do, on the same first failure.
+  b.opt.FullVerdicts = false;
+  WriteResult placedOnly;
+  ASSERT_TRUE(WriteEverything(*placedDoc, *ch, b.edits, b.comments, b.opt, placedOnly).ok());
+  expectSameWrite(placedOnly, *placedDoc, full, *again);
+  ASSERT_EQ(placedOnly.Verdicts.size(), b.edits.size());
+  for (size_t i = 0; i < b.edits.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(placedOnly.Verdicts[i].Pass, kept.Verdicts[i].Pass);
+    if (!kept.Verdicts[i].Pass) {
+      EXPECT_EQ(placedOnly.Verdicts[i].Failures().front(), kept.Verdicts[i].Failures().front());
+    }
+  }
+  EXPECT_EQ(placedOnly.Verdicts.back().Checks.front().Name, "overlap");
 }
 
 // check-edit's forecast of a batch from the chapter alone.

@@ -1,11 +1,15 @@
-// The whole-chapter facts of one run: each filled on first need, with every
+// The whole-chapter facts: each filled on first need, with every
 // paragraph scanned at most once for it, in place of a chapter scan per
-// edit.
+// edit, and kept for the chapter from one batch to the next.
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -17,6 +21,8 @@
 namespace gates {
 
 runFacts::runFacts(const chapter::Chapter& ch) : ch_(&ch), count_(ch.Paragraphs.size()) {}
+
+void runFacts::readFrom(const chapter::Chapter& ch) const { ch_ = &ch; }
 
 void runFacts::makeRecords() const {
   // Made on first need, so a run that never asks costs no allocation per
@@ -238,6 +244,76 @@ void runFacts::fillAll() const {
 
 std::shared_ptr<const runFacts> lazyRunFacts(const chapter::Chapter& ch) {
   return std::make_shared<const runFacts>(ch);
+}
+
+bool runFacts::filled() const {
+  return !paragraphs.empty() || definitionsDone_ || usesCounted_ || entitiesDone_ || pidsDone_ || namesDone_ ||
+         codeDone_;
+}
+
+namespace {
+
+// Facts kept from one batch to the next, with the copy of the chapter they
+// read from then on, so that they outlive the chapter the caller judged.
+struct keptFacts {
+  std::unique_ptr<const chapter::Chapter> ch;
+  std::shared_ptr<const runFacts> facts;
+};
+
+// The facts of the chapters last judged, the last first. Two, since a
+// command judges its chapter, then the chapter as its batch leaves it (the
+// fixes still owed), then its chapter again. Kept and read only on the
+// thread that kept the first, since a runFacts serves one thread.
+struct factsCache {
+  std::mutex mu;
+  std::optional<std::thread::id> owner;
+  std::array<keptFacts, 2> entries;
+};
+
+factsCache& cache() {
+  static factsCache* const c = new factsCache;  // never destroyed: a run may end after statics do
+  return *c;
+}
+
+// True on the thread the cache serves, which is the first to ask.
+bool cacheServes(factsCache& c) {
+  if (!c.owner) c.owner = std::this_thread::get_id();
+  return *c.owner == std::this_thread::get_id();
+}
+
+}  // namespace
+
+std::shared_ptr<const runFacts> chapterRunFacts(const chapter::Chapter& ch) {
+  factsCache& c = cache();
+  const std::lock_guard<std::mutex> lock(c.mu);
+  if (cacheServes(c)) {
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+      // The facts read nothing but the paragraphs: equal paragraphs, equal
+      // facts, whichever chapter object holds them.
+      if (c.entries[i].ch == nullptr || c.entries[i].ch->Paragraphs != ch.Paragraphs) continue;
+      std::rotate(c.entries.begin(), c.entries.begin() + static_cast<std::ptrdiff_t>(i),
+                  c.entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return c.entries[0].facts;
+    }
+  }
+  return lazyRunFacts(ch);
+}
+
+void keepRunFacts(const std::shared_ptr<const runFacts>& facts, const chapter::Chapter& ch) {
+  // Nothing was built: nothing to share, and no copy to make.
+  if (facts == nullptr || !facts->filled()) return;
+  factsCache& c = cache();
+  const std::lock_guard<std::mutex> lock(c.mu);
+  if (!cacheServes(c)) return;
+  for (const keptFacts& e : c.entries) {
+    if (e.facts == facts) return;
+  }
+  keptFacts kept{std::make_unique<const chapter::Chapter>(ch), facts};
+  // The copy holds the same paragraphs as `ch`, from which the facts so far
+  // were built; they read it from now on.
+  facts->readFrom(*kept.ch);
+  std::rotate(c.entries.rbegin(), c.entries.rbegin() + 1, c.entries.rend());
+  c.entries[0] = std::move(kept);
 }
 
 std::shared_ptr<const runFacts> newRunFacts(const chapter::Chapter& ch) {

@@ -475,7 +475,7 @@ void batchChecks(Verdict& v, size_t from, const chapter::Span& span, recordedSpa
 void runBatch(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edits, int64_t budget,
               size_t judgedFrom, const std::function<void(Verdict&, const chapter::Span*)>& each) {
   if (edits.empty()) return;
-  const std::shared_ptr<const runFacts> facts = lazyRunFacts(ch);
+  const std::shared_ptr<const runFacts> facts = chapterRunFacts(ch);
   takenSpans taken(ch);  // spans recorded so far, per paragraph
   int64_t accepted = 0;
   // One verdict and one context serve every edit in turn: each edit's are
@@ -509,6 +509,7 @@ void runBatch(const chapter::Chapter& ch, const std::vector<chapter::Edit>& edit
     }
     each(v, v.Pass && placed ? &c.span : nullptr);
   }
+  keepRunFacts(facts, ch);
 }
 
 }  // namespace

@@ -426,6 +426,43 @@ TEST(RunFacts, ScansTheChapterOnce) {
   EXPECT_TRUE(checkInsertEntities(contextFor(bare, add, f)).Pass);
 }
 
+// The facts a batch built are kept for the next batch on a chapter with
+// the same paragraphs (a command judges its chapter several times), read
+// from a copy of their own, and never handed to a chapter that differs.
+TEST(RunFacts, KeptFromBatchToBatchOfOneChapter) {
+  const chapter::Edit gain{.Pid = 1, .Find = "Use the kit.", .Replace = "Use the SDK."};
+  const chapter::Chapter same = chapterOf({"An application programming interface (API).", "Use the kit."});
+  {
+    const chapter::Chapter judged = same;
+    // Gaining an acronym asks for the chapter's definitions.
+    ASSERT_FALSE(RunAll(judged, {gain}, 0)[0].Pass);
+  }
+  // Another chapter object with the same paragraphs, the first one gone.
+  const std::shared_ptr<const runFacts> kept = chapterRunFacts(same);
+  EXPECT_TRUE(kept->filled());
+  EXPECT_EQ(kept->definedAcronyms, (std::set<std::string>{"API"}));
+  ASSERT_NE(kept->forPid(1), nullptr);  // read from the facts' own copy
+  EXPECT_EQ(chapterRunFacts(same), kept);
+
+  // A paragraph more, or one changed: facts of its own, built afresh.
+  const chapter::Chapter more =
+      chapterOf({"An application programming interface (API).", "Use the kit.", "A software development kit (SDK)."});
+  EXPECT_NE(chapterRunFacts(more), kept);
+  EXPECT_FALSE(chapterRunFacts(more)->filled());
+  EXPECT_TRUE(RunAll(more, {gain}, 0)[0].Pass);
+  chapter::Chapter changed = same;
+  changed.Paragraphs[0].Text = "A software development kit (SDK).";
+  EXPECT_TRUE(RunAll(changed, {gain}, 0)[0].Pass);
+  // The two last judged are kept; the first is judged as before.
+  EXPECT_FALSE(RunAll(same, {gain}, 0)[0].Pass);
+
+  // A batch that needs no fact keeps nothing.
+  const chapter::Chapter plain = chapterOf({"The cat sat here.", "Open the web site now."});
+  EXPECT_TRUE(RunAll(plain, {{.Pid = 1, .Find = "web site", .Replace = "website"}}, 0)[0].Pass);
+  EXPECT_FALSE(chapterRunFacts(plain)->filled());
+  EXPECT_NE(chapterRunFacts(plain), chapterRunFacts(plain));
+}
+
 TEST(RunFacts, ContextWithoutFactsComputesThem) {
   const chapter::Chapter ch = chapterOf({"Use the kit.", "A software development kit (SDK)."});
   editContext c = contextFor(ch, {.Pid = 0, .Find = "Use the kit.", .Replace = "Use the SDK."});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/file.h"
 #include "base/format.h"
@@ -82,16 +83,40 @@ bool pathMatch(std::string_view pattern, std::string_view name, bool& ok) {
   return globMatch(pattern, name, ok);
 }
 
+namespace {
+
+// The characters that make a key a pattern rather than an id.
+constexpr std::string_view kPatternMarks = "*?[\\";
+
+bool isPattern(std::string_view key) { return key.find_first_of(kPatternMarks) != std::string_view::npos; }
+
+}  // namespace
+
 bool Profile::Enabled(std::string_view id) const {
   const std::string* best = nullptr;
   bool value = true;
-  for (const auto& [key, on] : Rules) {
-    bool ok = false;
-    if (key != id && !pathMatch(key, id, ok)) continue;
-    // Of equally long keys the first in byte order decides.
-    if (!best || key.size() > best->size()) {
+  // Of the keys that decide, the longest; of equally long ones the first
+  // in byte order.
+  auto consider = [&](const std::string& key, bool on) {
+    if (!best || key.size() > best->size() || (key.size() == best->size() && key < *best)) {
       best = &key;
       value = on;
+    }
+  };
+  if (auto it = Rules.find(std::string(id)); it != Rules.end()) consider(it->first, it->second);
+  // A pattern matches only where the text before its first mark is the
+  // id's own beginning, so only the keys that begin with a beginning of
+  // the id and a mark are tried: a profile of thousands of ids costs each
+  // rule a few look-ups, not a pass over every key.
+  std::string from;
+  for (size_t n = 0; n <= id.size(); ++n) {
+    for (char mark : kPatternMarks) {
+      from.assign(id.substr(0, n));
+      from.push_back(mark);
+      for (auto it = Rules.lower_bound(from); it != Rules.end() && it->first.starts_with(from); ++it) {
+        bool ok = false;
+        if (it->first != id && pathMatch(it->first, id, ok)) consider(it->first, it->second);
+      }
     }
   }
   return value;
@@ -285,15 +310,15 @@ base::Result<std::map<std::string, std::string>> LoadBookFile(const std::string&
 }
 
 std::vector<std::string> UnmatchedRuleKeys(const std::vector<std::string>& keys, const std::vector<std::string>& ids) {
+  // An id matches only itself: looked up, so that thousands of stale ids
+  // cost no pass over the rules each.
+  const std::unordered_set<std::string_view> known(ids.begin(), ids.end());
   std::vector<std::string> out;
   for (const std::string& key : keys) {
-    bool matched = false;
-    for (const std::string& id : ids) {
+    bool matched = known.contains(key);
+    for (size_t i = 0; !matched && isPattern(key) && i < ids.size(); ++i) {
       bool ok = true;
-      if (key == id || (pathMatch(key, id, ok) && ok)) {
-        matched = true;
-        break;
-      }
+      matched = pathMatch(key, ids[i], ok) && ok;
     }
     if (!matched) out.push_back(key);
   }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace rules {
 namespace {
@@ -43,6 +45,23 @@ TEST(EnabledTest, LongestMatchingKeyDecides) {
   for (const row& r : rows) EXPECT_EQ(p.Enabled(r.id), r.want) << r.id;
   EXPECT_TRUE(Enabled(nullptr, "anything"));
   EXPECT_EQ(Option(nullptr, "contractions"), "");
+}
+
+TEST(UnmatchedRuleKeysTest, IdsPatternsAndSlips) {
+  const std::vector<std::string> ids = {"cmos.mech.thousands-comma", "tovrel.words.such-as", "tovrel.words.utilize"};
+  const std::vector<std::string> keys = {
+      "tovrel.words.such-as",   // an id
+      "tovrel.words.such-az",   // a slip
+      "tovrel.words.*",         // a pattern that matches
+      "cmos.caps.*",            // one that matches nothing
+      "tovrel.words.[",         // malformed
+      "cmos.mech.thousands-comma",
+      "tovrel.words.such-as",   // repeated: matched again
+  };
+  EXPECT_EQ(UnmatchedRuleKeys(keys, ids),
+            (std::vector<std::string>{"tovrel.words.such-az", "cmos.caps.*", "tovrel.words.["}));
+  EXPECT_TRUE(UnmatchedRuleKeys({}, ids).empty());
+  EXPECT_EQ(UnmatchedRuleKeys({"a"}, {}), std::vector<std::string>{"a"});
 }
 
 TEST(PathMatchTest, Table) {

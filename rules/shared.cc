@@ -272,6 +272,10 @@ bool releaseTitle(std::string_view text) {
     const char c = text[i];
     const bool space = c == ' ' || c == '\t';
     if (!space && !inWord) ++words;
+    // A title is short: past its tenth word the text is prose whatever
+    // follows, and a paragraph of thousands of words is asked once per
+    // finding.
+    if (words > 10) return false;
     inWord = !space;
     // A version after the first word: a leading "2.2.1." numbers a section.
     if (c == '.' && words > 1 && i + 1 < text.size() && text[i - 1] >= '0' && text[i - 1] <= '9' &&
@@ -845,6 +849,26 @@ void judgeQuotations(const chapter::Paragraph& p, std::vector<Diagnostic>& found
     return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
   };
 
+  // The findings whose span holds each quotation's closing mark, in their
+  // order: found once per finding, so a paragraph of thousands of
+  // quotations and findings is not a pass over every finding per
+  // quotation.
+  std::vector<int64_t> closes;
+  closes.reserve(qs.size());
+  for (const quotation& q : qs) closes.push_back(q.closeRune);
+  std::sort(closes.begin(), closes.end());
+  closes.erase(std::unique(closes.begin(), closes.end()), closes.end());
+  std::vector<std::vector<size_t>> holding(closes.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    const chapter::Span& s = found[i].Span;
+    for (auto it = std::lower_bound(closes.begin(), closes.end(), s.Start); it != closes.end() && *it < s.End; ++it) {
+      holding[static_cast<size_t>(it - closes.begin())].push_back(i);
+    }
+  }
+  auto holdingClose = [&](const quotation& q) -> const std::vector<size_t>& {
+    return holding[static_cast<size_t>(std::lower_bound(closes.begin(), closes.end(), q.closeRune) - closes.begin())];
+  };
+
   std::vector<bool> drop(found.size(), false);
   // Per sentence, whether every list in it that has a mark to move is
   // proven, and the findings judged there.
@@ -875,7 +899,7 @@ void judgeQuotations(const chapter::Paragraph& p, std::vector<Diagnostic>& found
       // Of the findings on one mark the run keeps the longest, the first
       // on a tie: that one's fix or suggestion is the quotation's.
       const Diagnostic* kept = nullptr;
-      for (size_t i = 0; i < found.size(); ++i) {
+      for (size_t i : holdingClose(q)) {
         Diagnostic& d = found[i];
         if (!moves(d, q)) continue;
         if (separates) {

@@ -116,7 +116,31 @@ const WordList& WordList::Builtin() {
 
 bool WordList::listed(std::u32string_view w) const {
   if (w.empty()) return false;
-  return Has(base::utf8::Encode(w));
+  // Asked dozens of times a word: encoded in place, without an allocation,
+  // for any word the table can hold. The encoding is utf8::Encode's.
+  char buf[internal::kMaxSlotLength];
+  size_t n = 0;
+  for (char32_t r : w) {
+    if (r >= 0xD800 && r <= 0xDFFF) r = 0xFFFD;
+    if (r > 0x10FFFF) r = 0xFFFD;
+    if (n + 4 > sizeof buf) return Has(base::utf8::Encode(w));
+    if (r < 0x80) {
+      buf[n++] = static_cast<char>(r);
+    } else if (r < 0x800) {
+      buf[n++] = static_cast<char>(0xC0 | (r >> 6));
+      buf[n++] = static_cast<char>(0x80 | (r & 0x3F));
+    } else if (r < 0x10000) {
+      buf[n++] = static_cast<char>(0xE0 | (r >> 12));
+      buf[n++] = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+      buf[n++] = static_cast<char>(0x80 | (r & 0x3F));
+    } else {
+      buf[n++] = static_cast<char>(0xF0 | (r >> 18));
+      buf[n++] = static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+      buf[n++] = static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+      buf[n++] = static_cast<char>(0x80 | (r & 0x3F));
+    }
+  }
+  return Has(std::string_view(buf, n));
 }
 
 bool WordList::Known(std::string_view word) const {
@@ -265,10 +289,13 @@ bool WordList::variantKnown(const std::u32string& w) const {
   // ("datacenter", "listmasters"), unless one is a function word or the
   // whole is one slip from a listed word.
   if (w.size() >= 7) {
+    const std::u32string_view all(w);
     for (size_t cut = 3; cut + 3 <= w.size(); ++cut) {
-      const std::u32string head = w.substr(0, cut), tail = w.substr(cut);
+      const std::u32string_view head = all.substr(0, cut), tail = all.substr(cut);
       if (functionWord(head) || functionWord(tail) || !listed(head)) continue;
-      if (knownForm(tail, false) && tail.find(U'-') == std::u32string::npos && !slipOfListed(w)) return true;
+      if (knownForm(std::u32string(tail), false) && tail.find(U'-') == std::u32string_view::npos && !slipOfListed(w)) {
+        return true;
+      }
     }
   }
   return false;

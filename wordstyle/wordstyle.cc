@@ -569,7 +569,20 @@ struct marker {
   std::string text;
 };
 
+// Whether `t` begins the way every typed marker begins: a digit, "(", a
+// letter followed by "." or ")", "*", "-" or the lead byte the bullets'
+// encodings share. Most paragraphs start with a word, and the pattern need
+// not be run on them.
+bool mayOpenWithMarker(std::string_view t) {
+  if (t.empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(t[0]);
+  if ((c >= '0' && c <= '9') || c == '(' || c == '*' || c == '-' || c == 0xE2) return true;
+  const unsigned char lower = c | 0x20;
+  return lower >= 'a' && lower <= 'z' && t.size() > 1 && (t[1] == '.' || t[1] == ')');
+}
+
 std::optional<marker> markerOf(std::string_view t) {
+  if (!mayOpenWithMarker(t)) return std::nullopt;
   std::optional<std::vector<base::ByteSpan>> found = typedMarker().FindSubmatch(t);
   if (!found) return std::nullopt;
   const std::vector<base::ByteSpan>& g = *found;
@@ -633,9 +646,18 @@ void Catalog::codeAmongCode(const std::vector<Paragraph>& paragraphs,
                             std::vector<std::optional<Decision>>& decisions) const {
   const std::optional<std::string> code = firstOf("code");
   if (!code) return;
+  // Asked of nearly every paragraph, and most name the same style as the
+  // one before: the last answer is kept.
+  std::string lastID;  // a copy: a decision it came from may be replaced
+  std::string_view lastKind;
+  bool asked = false;
   auto kindOf = [&](std::string_view id) -> std::string_view {
+    if (asked && id == lastID) return lastKind;
     const Style* s = ByID(id);
-    return s ? std::string_view(s->Kind) : std::string_view();
+    lastID = id;
+    lastKind = s ? std::string_view(s->Kind) : std::string_view();
+    asked = true;
+    return lastKind;
   };
   // Read as prose: planned to running text, or, without a style, held
   // back as a possible heading.

@@ -490,6 +490,16 @@ TEST(StylePlan, TheItemsOfATypedListKeepOneFace) {
         {1, "", "P-Regular",
          "the paragraph is an item of a list typed by hand (\"\u2022\" to \"\u2022\"), with no style", true},
         {2, "", "P-Regular", kProse, true}}},
+      // Each way a typed marker may open an item.
+      {"capitals and dashes typed by hand",
+       {para(0, "B. Milk"), para(1, "C. Eggs"), para(2, longer), para(3, "- Milk"), para(4, "- Eggs"),
+        para(5, longer)},
+       {{0, "", "P-Regular", "the paragraph is an item of a list typed by hand (\"B.\" to \"C.\"), with no style", true},
+        {1, "", "P-Regular", "the paragraph is an item of a list typed by hand (\"B.\" to \"C.\"), with no style", true},
+        {2, "", "P-Regular", kProse, true},
+        {3, "", "P-Regular", "the paragraph is an item of a list typed by hand (\"-\" to \"-\"), with no style", true},
+        {4, "", "P-Regular", "the paragraph is an item of a list typed by hand (\"-\" to \"-\"), with no style", true},
+        {5, "", "P-Regular", kProse, true}}},
       // Markers out of sequence, or a single one, make no list: "1. Setup"
       // alone may be a numbered heading.
       {"markers that do not follow one another",

@@ -204,6 +204,12 @@ struct runFacts {
   // Fills every fact now.
   void fillAll() const;
 
+  // Whether any fact has been filled.
+  bool filled() const;
+  // Reads from `ch` from now on: a chapter with the same paragraphs as the
+  // one the facts were made for, which `ch` must outlive.
+  void readFrom(const chapter::Chapter& ch) const;
+
   // The facts, as the methods above fill them.
   mutable std::set<std::string> definedAcronyms;
   mutable std::array<entityCounts, kEntityKindCount> chapterEntities;
@@ -221,7 +227,7 @@ struct runFacts {
   void fillDefines(size_t i) const;
   void fillUses(size_t i) const;
 
-  const chapter::Chapter* ch_;
+  mutable const chapter::Chapter* ch_;
   size_t count_;  // the chapter's paragraphs
   mutable std::vector<char> definesDone_, usesDone_;  // per paragraph
   mutable bool definitionsDone_ = false, usesCounted_ = false, entitiesDone_ = false, pidsDone_ = false;
@@ -231,6 +237,17 @@ struct runFacts {
 // Facts that fill themselves on first use, for one run over `ch`; `ch`
 // must outlive them. RunAll and Run judge against these.
 std::shared_ptr<const runFacts> lazyRunFacts(const chapter::Chapter& ch);
+
+// The facts of `ch` for one batch: those kept from an earlier batch on a
+// chapter with the same paragraphs (a command's batch, its placed batch and
+// its mechanical plan judge one chapter), else new ones that fill on first
+// use. `ch` must outlive the batch.
+std::shared_ptr<const runFacts> chapterRunFacts(const chapter::Chapter& ch);
+
+// At the end of a batch on `ch`: keeps `facts` for the batches after it
+// when the batch built some fact, reading from then on a copy of `ch`. A
+// batch that needed none costs no copy.
+void keepRunFacts(const std::shared_ptr<const runFacts>& facts, const chapter::Chapter& ch);
 
 // The run's facts for `c`: its shared facts, or, for a context built
 // without them, facts of its chapter made now.
