@@ -3,6 +3,8 @@
 // changes a few words in place; these recognise, from the quotation and the
 // replacement alone, edits that are not copyedits or that are damaged.
 
+#include <algorithm>
+#include <cctype>
 #include <array>
 #include <map>
 #include <optional>
@@ -296,6 +298,38 @@ finding findReversedInsertion(const editContext& c) {
                              cutRunes(prefix, kPrefixShown)));
 }
 
+// True when an "and" that the edit drops is the one that closes a series:
+// the clause before it, the paragraph's words before the quotation
+// included, lists an item and a comma before the item the "and" follows
+// ("apples, pears, and plums"; "tea, milk and sugar"). The "and" of "tired
+// and cold, and hungry", or one that a sentence split drops ("; and yet"
+// becoming ". Yet"), closes none.
+bool closesSeries(const editContext& c, const std::string& lowerFind) {
+  std::string before;
+  if (c.located && c.para) {
+    const base::utf8::OffsetMap offsets(c.para->Text);
+    before = c.para->Text.substr(0, offsets.ByteOf(c.span.Start));
+  }
+  // The "and" that goes is the first word where the two texts part; it is
+  // the k-th "and" of the quotation.
+  size_t first = 0;
+  while (first < c.replaceWords.size() && c.findWords[first] == c.replaceWords[first]) ++first;
+  const size_t k = static_cast<size_t>(std::count(c.findWords.begin(), c.findWords.begin() + first, "and"));
+  size_t seen = 0;
+  for (size_t at = lowerFind.find("and"); at != std::string::npos; at = lowerFind.find("and", at + 3)) {
+    const bool wordStart = at == 0 || !std::isalnum(static_cast<unsigned char>(lowerFind[at - 1]));
+    const bool wordEnd = at + 3 >= lowerFind.size() || !std::isalnum(static_cast<unsigned char>(lowerFind[at + 3]));
+    if (!wordStart || !wordEnd) continue;
+    if (seen++ != k) continue;
+    std::string clause = before + c.find.substr(0, at);
+    while (!clause.empty() && (clause.back() == ' ' || clause.back() == ',')) clause.pop_back();
+    const size_t cut = clause.find_last_of(".;:!?(");
+    if (cut != std::string::npos) clause.erase(0, cut + 1);
+    return clause.find(',') != std::string::npos;
+  }
+  return false;
+}
+
 finding findAndRemoved(const editContext& c) {
   // Losing exactly one word and gaining none leaves the replacement one
   // word shorter; any other count passes without comparing the words.
@@ -312,8 +346,9 @@ finding findAndRemoved(const editContext& c) {
   if (rest && base::unicode::EqualFold(*rest, c.replace)) return finding{};
   const std::vector<std::string> lost = wordsMissing(c.findWords, c.replaceWords);
   const std::vector<std::string> gained = wordsMissing(c.replaceWords, c.findWords);
-  if (lost.size() == 1 && lost.front() == "and" && gained.empty()) {
-    return fault("the edit removes a serial \"and\" and changes nothing else, which reverses the house rule");
+  if (lost.size() == 1 && lost.front() == "and" && gained.empty() && closesSeries(c, lower)) {
+    return fault("the edit removes a serial \"and\" and changes nothing else, which reverses the house rule; "
+                 "keep the \"and\" before the last item of the series");
   }
   return finding{};
 }
@@ -665,6 +700,7 @@ const gateCheck kPlainList[] = {
     kPunctuationDroppedCheck,
     kUndeclaredRecastCheck,
     kMarkStrandedCheck,
+    kClaimDriftCheck,
 };
 }  // namespace
 
