@@ -635,7 +635,63 @@ finding findUndeclaredRecast(const editContext& c) {
                              kept, base::Counted(all, "content word"), "delete"));
 }
 
+namespace {
+
+// The marks that end a sentence or lead into what follows, in order: a
+// stop, question or exclamation mark, colon or ellipsis with a space, a
+// closing quotation mark or bracket, or the text's end after it ("2.1" and
+// "e.g.," hold none).
+std::u32string sentenceMarks(std::string_view text) {
+  const std::u32string r = base::utf8::Decode(text);
+  std::u32string out;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const char32_t m = r[i];
+    if (m != U'.' && m != U'?' && m != U'!' && m != U':' && m != U'\u2026') continue;
+    if (i == 0 || base::unicode::IsSpace(r[i - 1])) continue;
+    if (m == U'.' && i > 0 && r[i - 1] == U'.') continue;
+    size_t j = i + 1;
+    while (j < r.size() && (r[j] == U'"' || r[j] == U'\'' || r[j] == U'\u2019' || r[j] == U'\u201d' ||
+                            r[j] == U')' || r[j] == U']')) {
+      ++j;
+    }
+    if (j == r.size() || base::unicode::IsSpace(r[j])) out.push_back(m);
+  }
+  return out;
+}
+
+}  // namespace
+
 finding findPunctuationDropped(const editContext& c) {
+  // A sentence's end turned into another: a question into a statement, a
+  // statement into an exclamation, a lead-in colon into a stop.
+  if (!c.replace.empty()) {
+    const std::u32string before = sentenceMarks(c.find);
+    const std::u32string after = sentenceMarks(c.replace);
+    std::optional<std::pair<char32_t, char32_t>> turned;
+    if (!before.empty() && !after.empty() && endsWithStop(c.find, true) && endsWithStop(c.replace, true) &&
+        before.back() != after.back()) {
+      turned = std::make_pair(before.back(), after.back());
+    } else if (before.size() == after.size()) {
+      for (size_t i = 0; i < before.size() && !turned; ++i) {
+        if (before[i] != after[i]) turned = std::make_pair(before[i], after[i]);
+      }
+    }
+    // An exclamation toned down to a statement, and a statement that leads
+    // into what follows ("as follows." becoming "as follows:"), say the
+    // same thing: the house makes both changes itself.
+    if (turned && ((turned->first == U'!' && turned->second == U'.') ||
+                   (turned->first == U'.' && turned->second == U':'))) {
+      turned.reset();
+    }
+    if (turned) {
+      const std::string from = base::utf8::EncodeRune(turned->first);
+      const std::string to = base::utf8::EncodeRune(turned->second);
+      return fault(base::Sprintf("the replacement turns the sentence's %q into %q, which changes what kind of "
+                                 "sentence it is; keep %q and quote only the words that change, or raise it with the "
+                                 "author in a comment",
+                                 from, to, from));
+    }
+  }
   // A full stop that ends the sentence where the quotation ends: a
   // replacement that keeps words must keep it too. An empty replacement
   // deletes the sentence's end with its words.
