@@ -255,7 +255,9 @@ const std::vector<phrase>& claimPhrases() {
         {{"one", "another"}, {}},
         {{"so", "as", "to"}, {"to"}},
         {{"prior", "to"}, {"before"}},
+        {{"a", "very", "few"}, {"§afew"}},
         {{"a", "few"}, {"§afew"}},
+        {{"no", "need", "to"}, {"§neednot"}},
         {{"two", "times"}, {"twice"}},
         {{"each", "and", "every"}, {"every"}},
         {{"any", "and", "all"}, {"all"}},
@@ -533,7 +535,128 @@ std::optional<std::string> seriesItemLost(std::string_view find, std::string_vie
   return std::string(item);
 }
 
+// Words often confused with each other, and a possessive's number: what a
+// hurried hand brings in for the word meant.
+const std::set<std::pair<std::string_view, std::string_view>>& confusables() {
+  static const auto* table = [] {
+    auto* t = new std::set<std::pair<std::string_view, std::string_view>>;
+    auto pair = [&](std::initializer_list<std::string_view> a, std::initializer_list<std::string_view> b) {
+      for (auto ia = a.begin(), ib = b.begin(); ia != a.end() && ib != b.end(); ++ia, ++ib) {
+        t->insert({*ia, *ib});
+        t->insert({*ib, *ia});
+      }
+    };
+    pair({"affect", "affects", "affected", "affecting"}, {"effect", "effects", "effected", "effecting"});
+    pair({"lose", "loses", "losing"}, {"loose", "looses", "loosing"});
+    pair({"their", "their"}, {"there", "they're"});
+    pair({"there"}, {"they're"});
+    pair({"its"}, {"it's"});
+    pair({"its"}, {"it’s"});
+    pair({"too"}, {"to"});
+    pair({"than"}, {"then"});
+    pair({"whose"}, {"who's"});
+    pair({"whose"}, {"who’s"});
+    pair({"your"}, {"you're"});
+    pair({"your"}, {"you’re"});
+    pair({"principal", "principals"}, {"principle", "principles"});
+    pair({"complement", "complements", "complementary"}, {"compliment", "compliments", "complimentary"});
+    pair({"accept", "accepts"}, {"except", "excepts"});
+    pair({"advice"}, {"advise"});
+    pair({"breath"}, {"breathe"});
+    pair({"cite", "cites"}, {"site", "sites"});
+    pair({"council"}, {"counsel"});
+    pair({"discreet"}, {"discrete"});
+    pair({"stationary"}, {"stationery"});
+    pair({"weather"}, {"whether"});
+    pair({"lead"}, {"led"});
+    pair({"passed"}, {"past"});
+    pair({"ensure", "ensures"}, {"insure", "insures"});
+    return t;
+  }();
+  return *table;
+}
+
+// The stem and the number of a possessive ("user's" one user, "users'"
+// many), or nothing.
+std::optional<std::pair<std::string, bool>> possessive(const std::string& w) {
+  for (std::string_view ap : {"'", "’"}) {
+    if (w.size() > ap.size() + 1 && w.ends_with(std::string(ap) + "s")) {
+      return std::make_pair(w.substr(0, w.size() - ap.size() - 1), false);
+    }
+    if (w.size() > ap.size() + 1 && w.ends_with("s" + std::string(ap))) {
+      return std::make_pair(w.substr(0, w.size() - ap.size() - 1), true);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vector<std::string>& findWords,
+                                                                const std::vector<std::string>& replaceWords) {
+  const std::vector<std::string> lost = missingFrom(findWords, replaceWords);
+  const std::vector<std::string> gained = missingFrom(replaceWords, findWords);
+  for (const std::string& l : lost) {
+    for (const std::string& g : gained) {
+      if (confusables().count({l, g})) return std::make_pair(l, g);
+      // "users'" and "user's", "others" and "other's": one word's number or
+      // its possessive changed in place.
+      const auto pl = possessive(l), pg = possessive(g);
+      if (pl && pg && pl->first == pg->first && pl->second != pg->second) return std::make_pair(l, g);
+      if (pl && pg && pl->second && !pg->second && pl->first == pg->first + "s") return std::make_pair(l, g);
+      if (pl && pg && !pl->second && pg->second && pg->first == pl->first + "s") return std::make_pair(l, g);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> referencesIn(std::string_view text) {
+  // A reference word and its letter or numeral ("Exhibit A", "Appendix
+  // B", "item (iii)"), and a lettered or numbered item in parentheses
+  // ("(a)", "(ii)", "(3)"): numbers are judged as numbers, these are the
+  // letters.
+  static const std::set<std::string_view> kWords = {
+      "exhibit", "exhibits", "appendix", "appendices", "annex", "schedule", "section", "sections", "figure",
+      "figures", "table", "tables", "item", "items", "part", "parts", "chapter", "chapters", "article",
+      "clause", "step", "option", "listing", "example", "paragraph", "subsection", "and", "or", "to"};
+  std::vector<std::string> out;
+  const std::u32string r = base::utf8::Decode(text);
+  auto isRoman = [](std::u32string_view w) {
+    if (w.empty() || w.size() > 5) return false;
+    return std::all_of(w.begin(), w.end(), [](char32_t ch) {
+      return ch == U'i' || ch == U'v' || ch == U'x' || ch == U'I' || ch == U'V' || ch == U'X';
+    });
+  };
+  std::u32string prev;
+  for (size_t i = 0; i < r.size();) {
+    if (r[i] == U'(') {
+      size_t j = i + 1;
+      while (j < r.size() && j - i <= 6 && (base::unicode::IsLetter(r[j]) || base::unicode::IsDigit(r[j]))) ++j;
+      if (j < r.size() && r[j] == U')' && j > i + 1) {
+        const std::u32string_view in(r.data() + i + 1, j - i - 1);
+        if (in.size() == 1 || isRoman(in)) out.push_back(base::utf8::Encode(r.substr(i, j - i + 1)));
+      }
+      ++i;
+      continue;
+    }
+    if (!base::unicode::IsLetter(r[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < r.size() && base::unicode::IsLetter(r[j])) ++j;
+    const std::u32string w = r.substr(i, j - i);
+    const bool afterWord = kWords.count(base::unicode::ToLower(base::utf8::Encode(prev))) > 0 &&
+                           !prev.empty() && prev != U"and" && prev != U"or" && prev != U"to";
+    const bool inList = (prev == U"and" || prev == U"or" || prev == U"to") && !out.empty();
+    if ((afterWord || inList) && ((w.size() == 1 && base::unicode::IsUpper(w[0])) || (isRoman(w) && w.size() > 1))) {
+      out.push_back(base::utf8::Encode(w));
+    }
+    prev = w;
+    i = j;
+  }
+  return out;
+}
 
 int oppositeSwaps(const std::vector<std::string>& findWords, const std::vector<std::string>& replaceWords) {
   const std::vector<std::string> lost = missingFrom(findWords, replaceWords);
@@ -562,9 +685,13 @@ finding findClaimDrift(const editContext& c) {
   const std::vector<std::string> lostWords = missingFrom(fw, rw);
   const std::vector<std::string> gainedWords = missingFrom(rw, fw);
   const int negationShift = negationCountShift(c);
+  auto denies = [](const std::string& w) { return w.starts_with("fail") || w.starts_with("unsuccessful"); };
   for (const std::string& l : lostWords) {
     for (const std::string& g : gainedWords) {
-      if (oppositeWords(l, g) && negationShift == 0) {
+      // A word of the pair that is itself a negation ("failed") makes the
+      // shift it would otherwise be compensated by.
+      const int own = (denies(g) ? 1 : 0) - (denies(l) ? 1 : 0);
+      if (oppositeWords(l, g) && negationShift == own) {
         return fault(base::Sprintf("the replacement turns %s into its opposite %s, which reverses what the sentence "
                                    "claims; %s",
                                    quote(l), quote(g), kHowToPass));
@@ -624,6 +751,10 @@ finding findClaimDrift(const editContext& c) {
         if (x->weak) continue;
         // A modal that goes with its verb goes with the clause it
         // qualified ("as it can be on the heap" becoming "as on the heap").
+        if (k == kModal && !x->next.empty()) {
+          auto v = std::find(rw.begin(), rw.end(), x->next);
+          if (v != rw.begin() && v != rw.end() && *(v - 1) == "to") continue;  // "when to provide"
+        }
         if (k == kModal && !x->next.empty() && std::find(rw.begin(), rw.end(), x->next) == rw.end() &&
             std::none_of(rw.begin(), rw.end(), [&](const std::string& w) {
               return x->next.size() >= 4 && w.starts_with(x->next.substr(0, 4));

@@ -1073,6 +1073,28 @@ finding findEntityDrift(const editContext& c) {
     }
     return fault(driftDetail(kind.name, lost, gained));
   }
+  // A reference's letter or numeral: "Exhibit A" and "Exhibit B", "(i)"
+  // and "(ii)", exchanged or changed.
+  {
+    const std::vector<std::string> refsBefore = referencesIn(c.find);
+    const std::vector<std::string> refsAfter = referencesIn(c.replace);
+    if (refsBefore != refsAfter && !refsBefore.empty() && !refsAfter.empty()) {
+      entityCounts rb, ra;
+      for (const std::string& r : refsBefore) ++rb[r];
+      for (const std::string& r : refsAfter) ++ra[r];
+      diffCounts(rb, ra, lost, gained);
+      if (lost.empty() && gained.empty()) {
+        for (size_t i = 0; i < refsBefore.size() && i < refsAfter.size(); ++i) {
+          if (refsBefore[i] != refsAfter[i]) {
+            lost = {refsBefore[i]};
+            gained = {refsAfter[i]};
+            break;
+          }
+        }
+      }
+      if (!lost.empty() || !gained.empty()) return fault(driftDetail("reference", lost, gained));
+    }
+  }
   // Names come last, after the kinds every chapter's facts are made of.
   if (wordsChange || reordered) {
     nameDrift(c, lost, gained);

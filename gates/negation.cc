@@ -89,6 +89,11 @@ std::vector<negation> negationsOf(const std::vector<std::string>& ws) {
       out.push_back({"help but", "fail"});
       continue;
     }
+    // "Neither ... nor" is one negation, as "no ... or" is.
+    if (w == "nor" && std::find(ws.begin(), ws.begin() + static_cast<std::ptrdiff_t>(i), "neither") !=
+                          ws.begin() + static_cast<std::ptrdiff_t>(i)) {
+      continue;
+    }
     std::string_view rest = w;
     while (true) {
       const size_t dash = rest.find('-');

@@ -589,6 +589,13 @@ openHalves halvesOf(std::string_view text) {
 
 finding findMisspellingIntroduced(const editContext& c) {
   if (c.replace.empty()) return finding{};
+  // A real word, spelt right, in the place of one it is often confused
+  // with: the spelling check cannot see it.
+  if (const auto slip = realWordSlip(c.findWords, c.replaceWords)) {
+    return fault(base::Sprintf("the replacement brings in %q where the quotation has %q, a word often confused with "
+                               "it or the same word in another number; keep %q, or quote only the words that change",
+                               slip->second, slip->first, slip->first));
+  }
   // The quotation's words, then the paragraph's, lower-cased and with
   // curly apostrophes made straight: curling one brings in no word.
   auto key = [](std::string_view w) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -320,6 +321,16 @@ inline constexpr gateCheck kClaimDriftCheck{"claim_drift", findClaimDrift};
 // the sense ("not possible" and "impossible").
 int oppositeSwaps(const std::vector<std::string>& findWords, const std::vector<std::string>& replaceWords);
 int negationCountShift(const editContext& c);
+
+// The word the replacement brings in for one often confused with it
+// ("affect" and "effect", "its" and "it's"), or a possessive whose number
+// it changes ("users'" and "user's"): the two words, lost first.
+std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vector<std::string>& findWords,
+                                                                const std::vector<std::string>& replaceWords);
+
+// The letters and numerals of references in `text`, in order: "Exhibit
+// A", "Appendices A and B", "item (iii)", "(b)".
+std::vector<std::string> referencesIn(std::string_view text);
 
 // `text` with curly and low double quotes folded to U+0022 and curly and
 // low single quotes to U+0027.
