@@ -788,11 +788,19 @@ finding findClaimDrift(const editContext& c) {
   // A pronoun of another person, number or gender in the place of one.
   {
     std::vector<std::pair<std::string_view, const std::string*>> pb, pa;
-    for (const std::string& w : fw) {
-      if (auto p = pronounOf(w); !p.empty()) pb.push_back({p, &w});
+    // "It" that stands for nothing ("it is possible to", "it is clear
+    // that") is no one the sentence speaks of.
+    auto expletive = [](const std::vector<std::string>& ws, size_t i) {
+      return ws[i] == "it" && i + 2 < ws.size() && (ws[i + 1] == "is" || ws[i + 1] == "was") &&
+             (ws[i + 2] == "possible" || ws[i + 2] == "necessary" || ws[i + 2] == "important" ||
+              ws[i + 2] == "clear" || ws[i + 2] == "likely" || ws[i + 2] == "easy" || ws[i + 2] == "hard" ||
+              ws[i + 2] == "difficult" || ws[i + 2] == "advisable" || ws[i + 2] == "best");
+    };
+    for (size_t i = 0; i < fw.size(); ++i) {
+      if (auto p = pronounOf(fw[i]); !p.empty() && !expletive(fw, i)) pb.push_back({p, &fw[i]});
     }
-    for (const std::string& w : rw) {
-      if (auto p = pronounOf(w); !p.empty()) pa.push_back({p, &w});
+    for (size_t i = 0; i < rw.size(); ++i) {
+      if (auto p = pronounOf(rw[i]); !p.empty() && !expletive(rw, i)) pa.push_back({p, &rw[i]});
     }
     if (pb.size() == pa.size()) {
       for (size_t j = 0; j < pb.size(); ++j) {

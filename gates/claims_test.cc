@@ -155,5 +155,73 @@ TEST(ClaimDrift, TimeWordsAndFractionsAreQuantities) {
   });
 }
 
+TEST(SentenceEnds, AnEndTurnedIntoAnotherKindIsRefused) {
+  judge({
+      {kTech, "until the last block.", "until the last block?", "punctuation_dropped", "turns the sentence's \".\""},
+      {"Is the stream valid? Check it first.", "Is the stream valid?", "Is the stream valid.", "punctuation_dropped",
+       "keep \"?\""},
+      {"“Indeed!” was the reply.", "“Indeed!” was the reply", "“Indeed?” was the reply", "punctuation_dropped", ""},
+      {"Keep at it! It works.", "Keep at it!", "Keep at it.", "", ""},  // toned down
+      {"The terms are as follows. Each party signs.", "as follows.", "as follows:", "", ""},  // a lead-in
+      {"The terms are these: each party signs.", "are these:", "are these.", "punctuation_dropped", ""},
+      {kLegal, "the period, and may", "the period; and may", "", ""},
+  });
+}
+
+TEST(NamesKept, NamesExchangedOrPutInAnotherPlaceAreRefused) {
+  const std::string story = "“It is late,” said Anne to Mary, for Mary was tired.";
+  judge({
+      {story, "said Anne to Mary", "said Mary to Anne", "entity_drift", "\"Anne\" becomes \"Mary\""},
+      {story, "“It is late,” said Anne", "“It is late,” said Mary", "entity_drift", ""},
+      {story, "said Anne to Mary", "said Anne to her", "", ""},  // the paragraph still names her
+      {story, "said Anne to Mary", "Anne said to Mary", "", ""},
+      {"Install the Plug-In from the menu.", "the Plug-In", "the Plug-Ins", "", ""},
+      {"Open the Win 10 settings.", "the Win 10 settings", "the Windows 10 settings", "", ""},
+  });
+}
+
+TEST(ReferencesKept, LettersAndNumeralsOfReferencesAreFacts) {
+  judge({
+      {kLegal, "except as permitted in writing", "except as permitted in Exhibit B", "entity_drift", ""},
+      {"The notice in Exhibit A applies.", "in Exhibit A applies", "in Exhibit B applies", "entity_drift",
+       "\"A\" becomes \"B\""},
+      {"See items (i) and (ii) below.", "items (i) and (ii)", "items (ii) and (i)", "entity_drift", ""},
+      {"See items (i) and (ii) below.", "See items (i) and (ii) below.", "See items (i) and (ii), below.", "", ""},
+      {"Appendices A and B list them.", "Appendices A and B", "Appendices B and A", "entity_drift", ""},
+  });
+}
+
+TEST(RealWordSlips, ConfusablesAndPossessivesAreRefused) {
+  judge({
+      {kStory, "they rarely went there", "they rarely went their", "misspelling_introduced", "\"their\""},
+      {"The change will affect every user.", "will affect every user", "will effect every user",
+       "misspelling_introduced", "keep \"affect\""},
+      {"The users' files stay.", "The users' files", "The user's files", "misspelling_introduced", ""},
+      {"The operating systems disk cache.", "operating systems disk", "operating system’s disk", "", ""},
+      {"The licence and its terms apply.", "and its terms", "and it's terms", "misspelling_introduced", ""},
+  });
+}
+
+// The same quantity, negation or claim in other words passes, in the three
+// kinds of prose.
+TEST(SameClaimInOtherWords, Passes) {
+  judge({
+      {"The job takes a dozen steps.", "a dozen steps", "twelve steps", "", ""},
+      {"It retries twice before failing.", "retries twice", "retries two times", "", ""},
+      {"Follow a 3-step process to install it.", "a 3-step process", "a three-step process", "", ""},
+      {"Do not call it twice.", "Do not call it", "Avoid calling it", "", ""},
+      {"It fails if the key is not set.", "if the key is not set", "unless the key is set", "", ""},
+      {"It runs not unless it is asked.", "not unless it is asked", "only if it is asked", "", ""},
+      {"Keep no fewer than three copies.", "no fewer than three copies", "at least three copies", "", ""},
+      {"She cannot help but smile.", "cannot help but smile", "cannot fail to smile", "", ""},
+      {"None but the owner may sign.", "None but the owner", "Only the owner", "", ""},
+      {kTech, "You must call init()", "You have to call init()", "", ""},
+      {"The reader can skip a block.", "can skip a block", "is able to skip a block", "", ""},
+      {"It is possible to skip a block.", "It is possible to skip", "You can skip", "", ""},
+      {"Call it in order to flush the cache.", "in order to flush", "to flush", "", ""},
+      {"The archive was sent in Feb 2024.", "in Feb 2024", "in February 2024", "", ""},
+  });
+}
+
 }  // namespace
 }  // namespace gates

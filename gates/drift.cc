@@ -572,6 +572,10 @@ void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector
   // A short form written out ("Feb" and "February", "Win 10" and
   // "Windows 10") and a compound's part made plural ("Plug-In" and
   // "Plug-Ins") name the same thing.
+  const bool drifted = !lost.empty() || !gained.empty();
+  std::erase_if(gained, [&](const std::string& n) {
+    return std::any_of(findTokens.begin(), findTokens.end(), [&](const nameToken& t) { return t.text + "s" == n; });
+  });
   for (auto l = lost.begin(); l != lost.end();) {
     auto g = std::find_if(gained.begin(), gained.end(), [&](const std::string& n) {
       return l->size() >= 2 && n.size() > l->size() && n.starts_with(*l) &&
@@ -587,6 +591,7 @@ void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector
   // The same names in another order: two names exchanged, or a speaker
   // moved beside another verb of saying.
   if (lost.empty() && gained.empty()) {
+    if (drifted) return;
     std::vector<const nameToken*> order, reordered;
     for (const nameToken& t : findTokens) {
       if (before.contains(t.text)) order.push_back(&t);
