@@ -112,6 +112,8 @@ const std::unordered_map<std::string_view, claimValue>& claimWords() {
     // "many installations" and "often".
     put(kQuantity, "all", {"all", "every", "each", "whole", "entire", "entirely", "always", "invariably", "constantly"});
     put(kQuantity, "any", {"any"}, true);
+    // "Per customer" is "for each customer"; "a year" may become "per year".
+    put(kQuantity, "all", {"per"}, true);
     put(kQuantity, "most", {"most", "usually", "normally", "generally", "typically", "ordinarily", "commonly"}, true);
     put(kQuantity, "many", {"many", "numerous", "often", "frequently", "repeatedly", "regularly"}, true);
     put(kQuantity, "some", {"some", "several", "§afew", "sometimes", "occasionally"}, true);
@@ -122,7 +124,7 @@ const std::unordered_map<std::string_view, claimValue>& claimWords() {
     // An indirect question's "if" is "whether" (the house says so).
     put(kCondition, "if", {"if", "when", "whenever", "whether"});
     put(kCondition, "unless", {"unless"});
-    put(kCondition, "until", {"until", "till", "untill"});
+    put(kCondition, "until", {"until", "till", "untill", "til", "'til", "’til"});
     put(kCondition, "while", {"while", "whilst"}, true);
     put(kScope, "except", {"except", "excluding", "excepting", "§except"});
     put(kScope, "including", {"including", "§include"});
@@ -413,6 +415,21 @@ bool prefixOpposite(std::string_view a, std::string_view b) {
   return false;
 }
 
+bool oppositeWords(const std::string& a, const std::string& b, const std::vector<std::string>& aSide,
+                   const std::vector<std::string>& bSide) {
+  if (opposites().count({a, b})) return true;
+  // "Irregardless" is a slip for "regardless", not its opposite.
+  if (a == "irregardless" || b == "irregardless") return false;
+  for (std::string_view p : {"non", "un", "in", "dis", "de"}) {
+    // The prefix written apart ("non Windows" becoming "non-Windows").
+    if ((a.starts_with(p) && std::find(bSide.begin(), bSide.end(), p) != bSide.end()) ||
+        (b.starts_with(p) && std::find(aSide.begin(), aSide.end(), p) != aSide.end())) {
+      return false;
+    }
+  }
+  return prefixOpposite(a, b) || prefixOpposite(b, a);
+}
+
 bool oppositeWords(const std::string& a, const std::string& b) {
   if (opposites().count({a, b})) return true;
   return prefixOpposite(a, b) || prefixOpposite(b, a);
@@ -664,7 +681,7 @@ int oppositeSwaps(const std::vector<std::string>& findWords, const std::vector<s
   int n = 0;
   for (const std::string& l : lost) {
     for (auto it = gained.begin(); it != gained.end(); ++it) {
-      if (oppositeWords(l, *it)) {
+      if (oppositeWords(l, *it, findWords, replaceWords)) {
         ++n;
         gained.erase(it);
         break;
@@ -691,7 +708,7 @@ finding findClaimDrift(const editContext& c) {
       // A word of the pair that is itself a negation ("failed") makes the
       // shift it would otherwise be compensated by.
       const int own = (denies(g) ? 1 : 0) - (denies(l) ? 1 : 0);
-      if (oppositeWords(l, g) && negationShift == own) {
+      if (oppositeWords(l, g, fw, rw) && negationShift == own) {
         return fault(base::Sprintf("the replacement turns %s into its opposite %s, which reverses what the sentence "
                                    "claims; %s",
                                    quote(l), quote(g), kHowToPass));
@@ -699,6 +716,24 @@ finding findClaimDrift(const editContext& c) {
     }
   }
 
+  // A sum's currency: "$40" and "€40" are other amounts.
+  {
+    auto symbols = [](std::string_view t) {
+      std::string out;
+      for (size_t i = 0; i < t.size(); ++i) {
+        for (std::string_view sym : {"$", "€", "£", "¥"}) {
+          if (t.substr(i).starts_with(sym)) {
+            const size_t after = i + sym.size();
+            // "$PATH" is a variable, not a sum.
+            if (sym != "$" || (after < t.size() && t[after] >= '0' && t[after] <= '9')) out += sym;
+          }
+        }
+      }
+      return out;
+    };
+    const std::string a = symbols(c.find), b = symbols(c.replace);
+    if (a != b && !a.empty() && !b.empty()) return claimChanged(a, b);
+  }
   const std::vector<claim> before = claimsOf(fw);
   const std::vector<claim> after = claimsOf(rw);
   for (size_t k = 0; k < kClassCount; ++k) {

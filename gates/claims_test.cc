@@ -152,6 +152,10 @@ TEST(ClaimDrift, TimeWordsAndFractionsAreQuantities) {
        "claim_drift", ""},
       {"The batch runs every night and takes half a day.", "runs every night", "runs every week", "claim_drift",
        "\"week\""},
+      {"The fee is $40 a year.", "The fee is $40", "The fee is €40", "claim_drift", "\"€\""},
+      {"The fee is $40 a year.", "$40 a year", "$40 a month", "claim_drift", "\"month\""},
+      {"The fee is $40 a year.", "$40 a year", "$40 per year", "", ""},
+      {"The lot is 2 square miles.", "2 square miles", "2 miles", "claim_drift", "\"square\""},
   });
 }
 

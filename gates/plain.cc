@@ -656,12 +656,17 @@ std::u32string sentenceMarks(std::string_view text) {
     if (m != U'.' && m != U'?' && m != U'!' && m != U':' && m != U'\u2026') continue;
     if (i == 0 || base::unicode::IsSpace(r[i - 1])) continue;
     if (m == U'.' && i > 0 && r[i - 1] == U'.') continue;
+    // A cluster of marks and closers ("Stop!”." or "Why?.") ends its
+    // sentence as its first mark does: a stop doubled after it says
+    // nothing more.
     size_t j = i + 1;
     while (j < r.size() && (r[j] == U'"' || r[j] == U'\'' || r[j] == U'\u2019' || r[j] == U'\u201d' ||
-                            r[j] == U')' || r[j] == U']')) {
+                            r[j] == U')' || r[j] == U']' || r[j] == U'.' || r[j] == U'?' || r[j] == U'!' ||
+                            r[j] == U':' || r[j] == U'\u2026')) {
       ++j;
     }
     if (j == r.size() || base::unicode::IsSpace(r[j])) out.push_back(m);
+    i = j - 1;
   }
   return out;
 }
@@ -675,13 +680,15 @@ finding findPunctuationDropped(const editContext& c) {
     const std::u32string before = sentenceMarks(c.find);
     const std::u32string after = sentenceMarks(c.replace);
     std::optional<std::pair<char32_t, char32_t>> turned;
-    if (!before.empty() && !after.empty() && endsWithStop(c.find, true) && endsWithStop(c.replace, true) &&
-        before.back() != after.back()) {
-      turned = std::make_pair(before.back(), after.back());
-    } else if (before.size() == after.size()) {
+    if (after.size() >= before.size()) {
+      // Each end in its place; a sentence added after them ("question." to
+      // "question. Why?") turns none.
       for (size_t i = 0; i < before.size() && !turned; ++i) {
         if (before[i] != after[i]) turned = std::make_pair(before[i], after[i]);
       }
+    } else if (!before.empty() && !after.empty() && endsWithStop(c.find, true) && endsWithStop(c.replace, true) &&
+               before.back() != after.back()) {
+      turned = std::make_pair(before.back(), after.back());
     }
     // An exclamation toned down to a statement, and a statement that leads
     // into what follows ("as follows." becoming "as follows:"), say the
