@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "aaee87fd571611e26fccc8a5cc05725cd3c2b393313116d3f4acaafabbfb7edf"},
+       "475f6b37f123321249dfa1dfb1c2e8f153ae40b48583a270a54195eda3a796d8"},
       {2, 400, true, false, false,
-       "9672c9f7c366147f43ac16fe938cc9b354243b583e664a5c3bda95f81a2650c3"},
+       "81c72ca39a8fa2321d50b876dc3830c7309ed8673631310297d259a321b94cd7"},
       {3, 300, true, true, false,
-       "35176f28ab16b02aa81a98dca20a6fb3a259512ea3158ba445b7d2ab8f5054d2"},
+       "faac43917cbb7e4a60eee1bb0b75e7df1ae6aeda52f6799d7d1535432336d3f1"},
       {4, 300, false, true, false,
-       "d3ca99b3f8e96b80c0c51c63532ab55c16a483dcf6b749ac9e3c4b2352fa4db8"},
+       "f7eaa0971d521ecda2df2914538faffe65316ce03eb1a082180feca774915a56"},
       {5, 300, false, false, true,
-       "c440075e711f0cfd31b0f8c7274a4d0a626cbecede0af504c5d75525ee2a9318"},
+       "9f0913c9f7f76b3e69ebe3ccd6a2780eb68a26cdd799fd816d4b94fe7e91dbc3"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

@@ -484,19 +484,23 @@ finding claimChanged(const std::string& from, const std::string& to) {
 // taken out ("A, B, and C" becoming "A and C"; "A, B, C" becoming "A, C").
 // Returns the item lost, or nothing.
 std::optional<std::string> seriesItemLost(std::string_view find, std::string_view replace) {
+  // The common start and end, each back to a word boundary, so that the
+  // cut starts and ends between words.
+  auto wordByte = [](char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+  };
   size_t pre = 0;
   while (pre < find.size() && pre < replace.size() && find[pre] == replace[pre]) ++pre;
+  while (pre > 0 && pre < find.size() && wordByte(find[pre - 1]) && wordByte(find[pre])) --pre;
   size_t suf = 0;
   while (suf < find.size() - pre && suf < replace.size() - pre &&
          find[find.size() - 1 - suf] == replace[replace.size() - 1 - suf]) {
     ++suf;
   }
-  // Back to a word boundary, so that the cut starts and ends between words.
-  auto wordByte = [](char ch) {
-    const auto b = static_cast<unsigned char>(ch);
-    return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-  };
-  while (pre > 0 && pre < find.size() && wordByte(find[pre - 1]) && wordByte(find[pre])) --pre;
+  while (suf > 0 && suf < find.size() && wordByte(find[find.size() - suf - 1]) && wordByte(find[find.size() - suf])) {
+    --suf;
+  }
   std::string_view gone = find.substr(pre, find.size() - suf - pre);
   std::string_view put = replace.substr(pre, replace.size() - suf - pre);
   auto trim = [](std::string_view s) {

@@ -139,6 +139,8 @@ TEST(ClaimDrift, ASeriesKeepsEveryItem) {
   judge({
       {t, "holds logs, traces, and dumps", "holds logs and dumps", "claim_drift", "drops \"traces\" from a series"},
       {t, "holds logs, traces, and dumps", "holds logs, traces and dumps", "", ""},
+      {"It asked about the house, and terms, and taxes, than he did.", "and terms, and taxes, than",
+       "and taxes, than", "claim_drift", "\"terms\""},
       {"She was tired and cold, and hungry.", "tired and cold, and hungry", "tired and cold, hungry", "", ""},
       {"It is, however, true.", "It is, however, true", "It is true", "", ""},
   });
@@ -155,7 +157,8 @@ TEST(ClaimDrift, TimeWordsAndFractionsAreQuantities) {
       {"The fee is $40 a year.", "The fee is $40", "The fee is €40", "claim_drift", "\"€\""},
       {"The fee is $40 a year.", "$40 a year", "$40 a month", "claim_drift", "\"month\""},
       {"The fee is $40 a year.", "$40 a year", "$40 per year", "", ""},
-      {"The lot is 2 square miles.", "2 square miles", "2 miles", "claim_drift", "\"square\""},
+      {"The lot is 2 square miles.", "2 square miles", "2 miles", "entity_drift", ""},
+      {"The lot is two square miles.", "is two square miles", "is two miles", "entity_drift", ""},
   });
 }
 

@@ -574,7 +574,8 @@ void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector
   // "Plug-Ins") name the same thing.
   const bool drifted = !lost.empty() || !gained.empty();
   std::erase_if(gained, [&](const std::string& n) {
-    return std::any_of(findTokens.begin(), findTokens.end(), [&](const nameToken& t) { return t.text + "s" == n; });
+    return c.replace.find("-" + n) != std::string::npos &&
+           std::any_of(findTokens.begin(), findTokens.end(), [&](const nameToken& t) { return t.text + "s" == n; });
   });
   for (auto l = lost.begin(); l != lost.end();) {
     auto g = std::find_if(gained.begin(), gained.end(), [&](const std::string& n) {
@@ -592,6 +593,12 @@ void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector
   // moved beside another verb of saying.
   if (lost.empty() && gained.empty()) {
     if (drifted) return;
+    // A possessive turned round ("the Contributor's Contribution" to "the
+    // Contribution of the Contributor") keeps who is meant.
+    const bool possessiveTurned = (c.find.find("\u2019s") != std::string::npos ||
+                                   c.find.find("'s") != std::string::npos) &&
+                                  c.replace.find(" of ") != std::string::npos;
+    if (possessiveTurned) return;
     std::vector<const nameToken*> order, reordered;
     for (const nameToken& t : findTokens) {
       if (before.contains(t.text)) order.push_back(&t);
