@@ -56,6 +56,7 @@ enum klass : uint8_t {
   kSimilarity,
   kHedge,
   kConjunction,
+  kStream,
   kClassCount,
 };
 
@@ -79,6 +80,7 @@ constexpr std::array<claimClass, kClassCount> kClasses = {{
     {"similarity", false},
     {"hedge", false},
     {"conjunction", false},
+    {"stream", false},
 }};
 
 struct claimValue {
@@ -155,9 +157,13 @@ const std::unordered_map<std::string_view, claimValue>& claimWords() {
     put(kSpeed, "-", {"slower", "slow", "slowest", "slowly"});
     put(kTime, "-", {"before", "earlier", "earliest", "sooner", "previously", "beforehand", "formerly"});
     put(kTime, "+", {"after", "later", "latest", "subsequently", "afterwards", "afterward", "thereafter"});
-    put(kDirection, "+", {"import", "imports", "imported", "importing", "input", "inputs", "stdin", "left",
+    // The standard streams are three, not a pair.
+    put(kStream, "stdin", {"stdin"});
+    put(kStream, "stdout", {"stdout"});
+    put(kStream, "stderr", {"stderr"});
+    put(kDirection, "+", {"import", "imports", "imported", "importing", "input", "inputs", "left",
                           "ascending", "top", "inbound", "upload", "uploads", "uploaded"});
-    put(kDirection, "-", {"export", "exports", "exported", "exporting", "output", "outputs", "stdout", "right",
+    put(kDirection, "-", {"export", "exports", "exported", "exporting", "output", "outputs", "right",
                           "descending", "bottom", "outbound", "download", "downloads", "downloaded"});
     put(kOrdinal, "first", {"first", "firstly"});
     put(kOrdinal, "second", {"second", "secondly"});

@@ -195,6 +195,10 @@ TEST(ReferencesKept, LettersAndNumeralsOfReferencesAreFacts) {
       {"See items (i) and (ii) below.", "items (i) and (ii)", "items (ii) and (i)", "entity_drift", ""},
       {"See items (i) and (ii) below.", "See items (i) and (ii) below.", "See items (i) and (ii), below.", "", ""},
       {"Appendices A and B list them.", "Appendices A and B", "Appendices B and A", "entity_drift", ""},
+      {"It reads stdin and writes stdout.", "writes stdout", "writes stderr", "claim_drift", "\"stderr\""},
+      {"It reads stdin and writes stdout.", "reads stdin and writes stdout", "reads stdout and writes stdin",
+       "claim_drift", "exchanges"},
+      {"Most time goes on file i/o here.", "file i/o here", "file I/O here", "", ""},  // capitals only
   });
 }
 

@@ -442,6 +442,12 @@ void allowDefinedAcronyms(const editContext& c, const entityCounts& before, cons
   const std::vector<nameToken> findTokens = nameTokens(c.find, false);
   const std::vector<nameToken> replaceTokens = nameTokens(c.replace, false);
   std::erase_if(gained, [&](const std::string& a) { return caseChangeOf(a, c.replace, findTokens); });
+  // An acronym the quotation writes in small letters ("file i/o" to "file
+  // I/O") is only set in capitals.
+  if (!gained.empty()) {
+    const entityCounts capitalised = extractEntities(base::unicode::ToUpper(c.find), entityKinds[kAcronymKind]);
+    std::erase_if(gained, [&](const std::string& a) { return capitalised.contains(a); });
+  }
   std::erase_if(lost, [&](const std::string& a) { return caseChangeOf(a, c.find, replaceTokens); });
   if (lost.empty() && gained.empty()) return;
   const std::shared_ptr<const runFacts> facts = factsFor(c);
