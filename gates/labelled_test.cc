@@ -221,7 +221,8 @@ TEST(LabelledEdits, EnforcedKindsAreJudgedRight) {
 // first half only; the held-out half is only scored. The test prints each
 // half's figures per kind, lists the misjudged edits of the tuning half
 // alone (so that nobody tunes on the other), and fails on an edit that does
-// not place or a row it cannot read.
+// not place, a row it cannot read, or a tuning half judged worse than it
+// was tuned to.
 const char kNewHand[] = "testdata/labelled-new-hand.tsv";
 
 TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
@@ -273,6 +274,18 @@ TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
     }
   }
 
+  // The tuning half stays as well judged as when the checks were tuned on
+  // it (testdata/README.md gives its figures): a change that lets more of
+  // its harmful edits through, or refuses more of its good ones, shows here.
+  {
+    tally tune;
+    for (const auto& [kind, t] : halves["tune"]) {
+      tune.harmfulPassed += t.harmfulPassed;
+      tune.goodRefused += t.goodRefused;
+    }
+    EXPECT_LE(tune.harmfulPassed, 6) << "harmful edits of the tuning half passed";
+    EXPECT_LE(tune.goodRefused, 5) << "good edits of the tuning half refused";
+  }
   for (const char* half : {"tune", "held"}) {
     std::string table = std::string("half \"") + half +
                         "\": harmful passed / harmful, good refused / good, borderline passed / borderline\n";
