@@ -234,5 +234,29 @@ TEST(SameClaimInOtherWords, Passes) {
   });
 }
 
+// A negation in other words is a negation: dropped or turned round it is
+// refused, said another way it passes.
+TEST(NegationInOtherWords, IsKept) {
+  judge({
+      {kStory, "Anne had scarcely any hope", "Anne had some hope", "negation_drift", "\"scarcely\""},
+      {kStory, "Anne had scarcely any hope", "Anne had hardly any hope", "", ""},
+      {"The cache is far from full.", "is far from full", "is full", "negation_drift", "\"far from\""},
+      {"The cache is far from full.", "is far from full", "is by no means full", "", ""},
+      {"Unlike arrays, sets keep no order.", "Unlike arrays, sets", "Like arrays, sets", "claim_drift",
+       "\"like\""},
+      {"Unlike arrays, sets keep no order.", "Unlike arrays, sets", "In contrast to arrays, sets", "", ""},
+      {"Every field except the key is copied.", "except the key", "including the key", "claim_drift", ""},
+      {"Every field except the key is copied.", "except the key", "other than the key", "", ""},
+      {"Use a list rather than a set here.", "rather than a set", "as well as a set", "claim_drift", ""},
+      {"Use a list rather than a set here.", "rather than a set", "instead of a set", "", ""},
+      {kLegal, "and may not assign any rights", "and may assign any rights", "negation_drift", ""},
+      {"Absent a notice, the term ends.", "Absent a notice", "With a notice", "negation_drift", ""},
+      {"Absent a notice, the term ends.", "Absent a notice", "Without a notice", "", ""},
+      {"The writer fails to flush the buffer.", "fails to flush", "manages to flush", "negation_drift", ""},
+      {"The writer fails to flush the buffer.", "fails to flush", "does not flush", "", ""},
+      {"There is no point in checking it.", "There is no point in checking it", "It is pointless to check it", "", ""},
+  });
+}
+
 }  // namespace
 }  // namespace gates
