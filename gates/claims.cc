@@ -299,6 +299,16 @@ const std::vector<phrase>& claimPhrases() {
   return *table;
 }
 
+// The phrases by their first word, longest first: most words start none.
+const std::unordered_map<std::string_view, std::vector<const phrase*>>& phrasesByFirstWord() {
+  static const auto* index = [] {
+    auto* m = new std::unordered_map<std::string_view, std::vector<const phrase*>>;
+    for (const phrase& p : claimPhrases()) (*m)[p.words.front()].push_back(&p);
+    return m;
+  }();
+  return *index;
+}
+
 // A claim word as the sentence has it: its class and value, and the words
 // it was written with.
 struct claim {
@@ -311,7 +321,7 @@ struct claim {
 
 std::vector<claim> claimsOf(const std::vector<std::string>& ws) {
   const auto& table = claimWords();
-  const auto& phrases = claimPhrases();
+  const auto& phrases = phrasesByFirstWord();
   std::vector<claim> out;
   size_t at = 0;
   auto add = [&](std::string_view w, std::string written) {
@@ -322,7 +332,10 @@ std::vector<claim> claimsOf(const std::vector<std::string>& ws) {
   };
   for (size_t i = 0; i < ws.size();) {
     bool matched = false;
-    for (const phrase& p : phrases) {
+    const auto starting = phrases.find(ws[i]);
+    static const std::vector<const phrase*> kNone;
+    for (const phrase* pp : starting == phrases.end() ? kNone : starting->second) {
+      const phrase& p = *pp;
       if (i + p.words.size() > ws.size()) continue;
       bool same = true;
       for (size_t k = 0; k < p.words.size() && same; ++k) same = ws[i + k] == p.words[k];
@@ -621,8 +634,10 @@ std::optional<std::pair<std::string, bool>> possessive(const std::string& w) {
 
 std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vector<std::string>& findWords,
                                                                 const std::vector<std::string>& replaceWords) {
-  const std::vector<std::string> lost = missingFrom(findWords, replaceWords);
+  if (findWords == replaceWords) return std::nullopt;
   const std::vector<std::string> gained = missingFrom(replaceWords, findWords);
+  if (gained.empty()) return std::nullopt;
+  const std::vector<std::string> lost = missingFrom(findWords, replaceWords);
   for (const std::string& l : lost) {
     for (const std::string& g : gained) {
       if (confusables().count({l, g})) return std::make_pair(l, g);
@@ -711,14 +726,20 @@ finding findClaimDrift(const editContext& c) {
   // possible" and "impossible"); the negation check counts the same way.
   const std::vector<std::string> lostWords = missingFrom(fw, rw);
   const std::vector<std::string> gainedWords = missingFrom(rw, fw);
-  const int negationShift = negationCountShift(c);
+  // How many negations the replacement has more, counted only when an
+  // opposite or a condition asks.
+  std::optional<int> shiftCache;
+  auto negationShift = [&] {
+    if (!shiftCache) shiftCache = negationCountShift(c);
+    return *shiftCache;
+  };
   auto denies = [](const std::string& w) { return w.starts_with("fail") || w.starts_with("unsuccessful"); };
   for (const std::string& l : lostWords) {
     for (const std::string& g : gainedWords) {
       // A word of the pair that is itself a negation ("failed") makes the
       // shift it would otherwise be compensated by.
       const int own = (denies(g) ? 1 : 0) - (denies(l) ? 1 : 0);
-      if (oppositeWords(l, g, fw, rw) && negationShift == own) {
+      if (oppositeWords(l, g, fw, rw) && negationShift() == own) {
         return fault(base::Sprintf("the replacement turns %s into its opposite %s, which reverses what the sentence "
                                    "claims; %s",
                                    quote(l), quote(g), kHowToPass));
@@ -741,9 +762,17 @@ finding findClaimDrift(const editContext& c) {
       }
       return out;
     };
-    const std::string a = symbols(c.find), b = symbols(c.replace);
-    if (a != b && !a.empty() && !b.empty()) return claimChanged(a, b);
+    // Most texts hold no currency sign at all: "$" or the lead bytes of
+    // "€", "£" and "¥".
+    if (c.find.find_first_of("$\xC2\xE2") != std::string::npos &&
+        c.replace.find_first_of("$\xC2\xE2") != std::string::npos) {
+      const std::string a = symbols(c.find), b = symbols(c.replace);
+      if (a != b && !a.empty() && !b.empty()) return claimChanged(a, b);
+    }
   }
+  // The same words in the same order (a change of punctuation, spacing or
+  // quotation marks) change no claim word.
+  if (fw == rw) return finding{};
   const std::vector<claim> before = claimsOf(fw);
   const std::vector<claim> after = claimsOf(rw);
   for (size_t k = 0; k < kClassCount; ++k) {
@@ -783,8 +812,8 @@ finding findClaimDrift(const editContext& c) {
     }
     // "If ... not" and "unless" are one condition.
     if (k == kCondition && lost.size() == 1 && gained.size() == 1 &&
-        ((lost.front()->value == "if" && gained.front()->value == "unless" && negationShift == -1) ||
-         (lost.front()->value == "unless" && gained.front()->value == "if" && negationShift == 1))) {
+        ((lost.front()->value == "if" && gained.front()->value == "unless" && negationShift() == -1) ||
+         (lost.front()->value == "unless" && gained.front()->value == "if" && negationShift() == 1))) {
       continue;
     }
     if (!lost.empty() && !gained.empty()) {

@@ -1093,7 +1093,11 @@ finding findEntityDrift(const editContext& c) {
   }
   // A reference's letter or numeral: "Exhibit A" and "Exhibit B", "(i)"
   // and "(ii)", exchanged or changed.
-  {
+  // Only a text with a parenthesis or a capital can hold one.
+  auto mayReference = [](std::string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char ch) { return ch == '(' || (ch >= 'A' && ch <= 'Z'); });
+  };
+  if (mayReference(c.find) && mayReference(c.replace)) {
     const std::vector<std::string> refsBefore = referencesIn(c.find);
     const std::vector<std::string> refsAfter = referencesIn(c.replace);
     if (refsBefore != refsAfter && !refsBefore.empty() && !refsAfter.empty()) {

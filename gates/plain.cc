@@ -676,7 +676,18 @@ std::u32string sentenceMarks(std::string_view text) {
 finding findPunctuationDropped(const editContext& c) {
   // A sentence's end turned into another: a question into a statement, a
   // statement into an exclamation, a lead-in colon into a stop.
-  if (!c.replace.empty()) {
+  // The marks as written, byte by byte: when both texts hold the same, no
+  // end was turned into another, and nothing need be decoded.
+  auto rawMarks = [](std::string_view t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const char ch = t[i];
+      if (ch == '.' || ch == '?' || ch == '!' || ch == ':') out.push_back(ch);
+      if (ch == '\xE2' && t.substr(i).starts_with("\u2026")) out.push_back('~');
+    }
+    return out;
+  };
+  if (!c.replace.empty() && rawMarks(c.find) != rawMarks(c.replace)) {
     const std::u32string before = sentenceMarks(c.find);
     const std::u32string after = sentenceMarks(c.replace);
     std::optional<std::pair<char32_t, char32_t>> turned;
