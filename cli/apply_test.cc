@@ -715,7 +715,9 @@ TEST_F(ApplyCommand, OneInstantForEveryChangeOfARun) {
 TEST_F(ApplyCommand, VoiceFlagsInTheTextReport) {
   const std::string in = write("in.docx", plainDoc());
   const std::string o = path("o.docx");
-  const std::string edits = write("e.json", editList(anEdit(0, "question.", "question?")));
+  // A question added beside the sentence (turning the sentence itself into
+  // one is refused as a change of what it says).
+  const std::string edits = write("e.json", editList(anEdit(0, "question.", "question. Why?")));
   const int code = run({"apply", "-i", in, "-o", o, "--edits", edits});
   EXPECT_EQ(code, 0) << err.str();
   EXPECT_NE(out.str().find("voice: rhetorical questions rose by 100% against an expected -22%"), std::string::npos)
@@ -1008,18 +1010,18 @@ TEST_F(ApplyCommand, AnEditBesideAHiddenSpaceReadsAsItsReplacement) {
                      para("At the end of the sentence stands a full stop ."))));
   const std::string o = path("o.docx");
   const std::string edits =
-      write("e.json", editList(anEdit(0, "a.)", "a dot.)") + ", " + anEdit(1, "stop.", "stop!")));
+      write("e.json", editList(anEdit(0, "a.)", "a dot.)") + ", " + anEdit(1, "stop.", "stop:")));
   EXPECT_EQ(run({"check-edit", "--chapter", in, "--edits", edits}), 0) << out.str() << err.str();
   EXPECT_EQ(run({"apply", "-i", in, "-o", o, "--edits", edits}), 0) << out.str() << err.str();
   EXPECT_EQ(bodyText(o), "When the prompt comes back at the end of the whole step, type a dot.)\n"
-                         "At the end of the sentence stands a full stop!\n");
+                         "At the end of the sentence stands a full stop:\n");
   if (!docx::testdoc::HaveTool("pandoc")) GTEST_SKIP() << "pandoc is not installed: the written edit not read back";
   // Read unsqueezed: a doubled space is the fault.
   std::string accepted, rejected;
   ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=accept --wrap=none -t plain '" + o + "'", accepted));
   ASSERT_TRUE(docx::testdoc::RunTool("pandoc --track-changes=reject --wrap=none -t plain '" + o + "'", rejected));
   EXPECT_EQ(accepted, "When the prompt comes back at the end of the whole step, type a dot.)\n\n"
-                      "At the end of the sentence stands a full stop!\n");
+                      "At the end of the sentence stands a full stop:\n");
   EXPECT_EQ(rejected, "When the prompt comes back at the end of the whole step, type a .)\n\n"
                       "At the end of the sentence stands a full stop .\n");
   const docx::testdoc::ClientTexts read = docx::testdoc::ReadWithClients(o, dir().string());

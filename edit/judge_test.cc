@@ -71,7 +71,7 @@ std::vector<Batch> batches() {
   const chapter::Split listSplit{.Pid = 0, .Items = {"eggs", "milk", "flour"}, .Style = "", .Note = ""};
   return {
       {"gates, comments and collisions",
-       {edit(1, "quick", "slow", "Slower reads better."), edit(2, "this", ""), edit(42, "x", "y")},
+       {edit(1, "quick", "swift", "Swifter reads better."), edit(2, "this", ""), edit(42, "x", "y")},
        {{.Pid = 6, .Find = "comment on", .Occurrence = 0, .Text = "Say more here."},
         {.Pid = 1, .Find = "quick", .Occurrence = 0, .Text = "This goes."},
         {.Pid = 9, .Find = "x", .Occurrence = 0, .Text = "Nowhere."}},
@@ -92,7 +92,7 @@ std::vector<Batch> batches() {
         {.Pid = 6, .Items = {"A sentence"}, .Style = "", .Note = ""},
         {.Pid = 7, .Items = {"cats", "dogs"}, .Style = "", .Note = ""},
         {.Pid = 7, .Items = {"cats", "dogs"}, .Style = "", .Note = "again"}}},
-      {"a budget", {edit(1, "quick", "slow"), edit(2, "word", "term"), edit(6, "here", "there")}, {}, {}, {}, 2},
+      {"a budget", {edit(1, "quick", "swift"), edit(2, "word", "term"), edit(6, "here", "there")}, {}, {}, {}, 2},
   };
 }
 

@@ -42,7 +42,7 @@ struct Batch {
 Batch batch() {
   Batch b;
   chapter::Edit e1;
-  e1.Pid = 1, e1.Find = "quick", e1.Replace = "slow", e1.Comment = "Slower reads better.";
+  e1.Pid = 1, e1.Find = "quick", e1.Replace = "swift", e1.Comment = "Swifter reads better.";
   chapter::Edit e2;
   e2.Pid = 2, e2.Find = "this", e2.Replace = "";
   chapter::Edit bad;

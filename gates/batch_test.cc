@@ -234,15 +234,15 @@ TEST(RunAllDigest, GeneratedBatchesJudgedAsRecorded) {
     std::string want;
   } cases[] = {
       {1, 400, false, false, false,
-       "aaee87fd571611e26fccc8a5cc05725cd3c2b393313116d3f4acaafabbfb7edf"},
+       "475f6b37f123321249dfa1dfb1c2e8f153ae40b48583a270a54195eda3a796d8"},
       {2, 400, true, false, false,
-       "9672c9f7c366147f43ac16fe938cc9b354243b583e664a5c3bda95f81a2650c3"},
+       "81c72ca39a8fa2321d50b876dc3830c7309ed8673631310297d259a321b94cd7"},
       {3, 300, true, true, false,
-       "0d9390371e668fd7ec465907dc73812ecd368fff0e5d0d3ea190be576b45939f"},
+       "cc1518ca18f573ab09db7bfae67771cbf5c5eea15c81c96b2bd39de324953baf"},
       {4, 300, false, true, false,
-       "9753740cf403fdbee3587596538c2cb1035d3e5c4ccb535c204c484877cca044"},
+       "f497d1f75436fb5b010afbcde735b9dbbf629363eae7973997620260edfb6ed4"},
       {5, 300, false, false, true,
-       "c440075e711f0cfd31b0f8c7274a4d0a626cbecede0af504c5d75525ee2a9318"},
+       "9f0913c9f7f76b3e69ebe3ccd6a2780eb68a26cdd799fd816d4b94fe7e91dbc3"},
   };
   std::map<std::string, int> failedBy;
   for (const Case& c : cases) {

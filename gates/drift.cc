@@ -442,6 +442,12 @@ void allowDefinedAcronyms(const editContext& c, const entityCounts& before, cons
   const std::vector<nameToken> findTokens = nameTokens(c.find, false);
   const std::vector<nameToken> replaceTokens = nameTokens(c.replace, false);
   std::erase_if(gained, [&](const std::string& a) { return caseChangeOf(a, c.replace, findTokens); });
+  // An acronym the quotation writes in small letters ("file i/o" to "file
+  // I/O") is only set in capitals.
+  if (!gained.empty()) {
+    const entityCounts capitalised = extractEntities(base::unicode::ToUpper(c.find), entityKinds[kAcronymKind]);
+    std::erase_if(gained, [&](const std::string& a) { return capitalised.contains(a); });
+  }
   std::erase_if(lost, [&](const std::string& a) { return caseChangeOf(a, c.find, replaceTokens); });
   if (lost.empty() && gained.empty()) return;
   const std::shared_ptr<const runFacts> facts = factsFor(c);
@@ -563,11 +569,64 @@ void nameDrift(const editContext& c, std::vector<std::string>& lost, std::vector
   diffCounts(before, after, lost, gained);
   auto caseOnly = [](const std::string& n, const std::vector<nameToken>& other) {
     const std::string low = base::unicode::ToLower(n);
-    return std::any_of(other.begin(), other.end(), [&](const nameToken& t) { return t.lower == low; });
+    // Another spelling of it, not the same name left standing ("Mrs Clay
+    // ... Mrs Clay" keeping one of two).
+    return std::any_of(other.begin(), other.end(), [&](const nameToken& t) { return t.lower == low && t.text != n; });
   };
   std::erase_if(lost, [&](const std::string& n) { return caseOnly(n, replaceTokens); });
   std::erase_if(gained, [&](const std::string& n) { return caseOnly(n, findTokens); });
-  if (p == nullptr || (lost.empty() && gained.empty())) return;
+  // A short form written out ("Feb" and "February", "Win 10" and
+  // "Windows 10") and a compound's part made plural ("Plug-In" and
+  // "Plug-Ins") name the same thing.
+  const bool drifted = !lost.empty() || !gained.empty();
+  std::erase_if(gained, [&](const std::string& n) {
+    return c.replace.find("-" + n) != std::string::npos &&
+           std::any_of(findTokens.begin(), findTokens.end(), [&](const nameToken& t) { return t.text + "s" == n; });
+  });
+  for (auto l = lost.begin(); l != lost.end();) {
+    auto g = std::find_if(gained.begin(), gained.end(), [&](const std::string& n) {
+      return l->size() >= 2 && n.size() > l->size() && n.starts_with(*l) &&
+             (n.size() == l->size() + 1 ? n.back() == 's' : true);
+    });
+    if (g == gained.end()) {
+      ++l;
+      continue;
+    }
+    gained.erase(g);
+    l = lost.erase(l);
+  }
+  // The same names in another order: two names exchanged, or a speaker
+  // moved beside another verb of saying.
+  if (lost.empty() && gained.empty()) {
+    if (drifted) return;
+    // A possessive turned round ("the Contributor's Contribution" to "the
+    // Contribution of the Contributor") keeps who is meant.
+    const bool possessiveTurned = (c.find.find("\u2019s") != std::string::npos ||
+                                   c.find.find("'s") != std::string::npos) &&
+                                  c.replace.find(" of ") != std::string::npos;
+    if (possessiveTurned) return;
+    std::vector<const nameToken*> order, reordered;
+    for (const nameToken& t : findTokens) {
+      if (before.contains(t.text)) order.push_back(&t);
+    }
+    for (const nameToken& t : replaceTokens) {
+      if (after.contains(t.text)) reordered.push_back(&t);
+    }
+    if (order.size() == reordered.size()) {
+      for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i]->lower != reordered[i]->lower) {
+          lost = {order[i]->text};
+          gained = {reordered[i]->text};
+          return;
+        }
+      }
+    }
+    return;
+  }
+  if (p == nullptr) return;
+  // One name put in another's place is a change of who is meant, whatever
+  // else the paragraph names.
+  if (!lost.empty() && !gained.empty()) return;
   if (!gained.empty()) {
     const std::vector<nameToken> before = nameTokens(text, true);
     std::erase_if(gained, [&](const std::string& n) { return holdsWord(before, n); });
@@ -971,9 +1030,11 @@ finding findEntityDrift(const editContext& c) {
   // Names drift only where a word does (a change of case alone is none);
   // numbers in words only where a number word stands.
   const bool wordsChange = !sameWords(c.findWords, c.replaceWords);
+  // The same words in another order may exchange two names.
+  const bool reordered = !wordsChange && c.findWords != c.replaceWords;
   const bool numberWords = holdsNumberWord(c.findWords) || holdsNumberWord(c.replaceWords);
   // Nothing of any kind to drift, as with most fixes ("Then" -> "Then,").
-  if (none(mayFind) && none(mayReplace) && !wordsChange && !numberWords) return finding{};
+  if (none(mayFind) && none(mayReplace) && !wordsChange && !reordered && !numberWords) return finding{};
   // Numbers the only entities either may hold, the same numbers on both
   // sides ("10001" -> "10,001") and nothing else changed: the tables need
   // not be built.
@@ -1030,8 +1091,34 @@ finding findEntityDrift(const editContext& c) {
     }
     return fault(driftDetail(kind.name, lost, gained));
   }
+  // A reference's letter or numeral: "Exhibit A" and "Exhibit B", "(i)"
+  // and "(ii)", exchanged or changed.
+  // Only a text with a parenthesis or a capital can hold one.
+  auto mayReference = [](std::string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char ch) { return ch == '(' || (ch >= 'A' && ch <= 'Z'); });
+  };
+  if (mayReference(c.find) && mayReference(c.replace)) {
+    const std::vector<std::string> refsBefore = referencesIn(c.find);
+    const std::vector<std::string> refsAfter = referencesIn(c.replace);
+    if (refsBefore != refsAfter && !refsBefore.empty() && !refsAfter.empty()) {
+      entityCounts rb, ra;
+      for (const std::string& r : refsBefore) ++rb[r];
+      for (const std::string& r : refsAfter) ++ra[r];
+      diffCounts(rb, ra, lost, gained);
+      if (lost.empty() && gained.empty()) {
+        for (size_t i = 0; i < refsBefore.size() && i < refsAfter.size(); ++i) {
+          if (refsBefore[i] != refsAfter[i]) {
+            lost = {refsBefore[i]};
+            gained = {refsAfter[i]};
+            break;
+          }
+        }
+      }
+      if (!lost.empty() || !gained.empty()) return fault(driftDetail("reference", lost, gained));
+    }
+  }
   // Names come last, after the kinds every chapter's facts are made of.
-  if (wordsChange) {
+  if (wordsChange || reordered) {
     nameDrift(c, lost, gained);
     if (!lost.empty() || !gained.empty()) return fault(driftDetail("name", lost, gained));
   }

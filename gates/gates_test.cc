@@ -27,7 +27,7 @@ const std::vector<std::string> kPlain = {
     "undeclared_deletion", "case_mismatch_start", "artifact_parens", "artifact_dots",   "bullet_artifact",
     "reversed_insertion", "and_removed",     "markdown_introduced", "control_chars",   "quote_churn",
     "comment_on_deletion", "entity_drift", "negation_drift", "misspelling_introduced", "punctuation_dropped",
-    "undeclared_recast", "mark_stranded",
+    "undeclared_recast", "mark_stranded", "claim_drift",
 };
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {

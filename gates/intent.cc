@@ -207,6 +207,7 @@ const gateCheck kRewriteList[] = {
     kMisspellingIntroducedCheck,
     kPunctuationDroppedCheck,
     kMarkStrandedCheck,
+    kClaimDriftCheck,
 };
 }  // namespace
 

@@ -80,7 +80,7 @@ TEST(IntentLists, NamesInOrder) {
                                       "markdown_introduced", "control_chars", "quote_churn",
                                       "comment_on_deletion", "entity_drift", "negation_drift",
                                       "misspelling_introduced", "punctuation_dropped",
-                                      "mark_stranded"}));
+                                      "mark_stranded", "claim_drift"}));
   EXPECT_EQ(names(deleteChecks(c)),
             (std::vector<std::string>{"noop_edit", "degenerate_find", "delete_shape", "delete_scope",
                                       "delete_bounds", "delete_last_entity", "delete_expansion",

@@ -58,6 +58,7 @@ const char kSet[] = "testdata/labelled.tsv";
 
 struct labelled {
   int line = 0;
+  std::string half;  // the second set's "tune" or "held"; empty in the first
   std::string doc;  // from the repository's root
   chapter::Edit edit;
   std::string label;  // "good", "harmful" or "borderline"
@@ -71,11 +72,11 @@ struct setFile {
   std::vector<std::string> faults;
 };
 
-setFile readSet() {
+setFile readSet(const char* path = kSet) {
   setFile f;
-  std::ifstream in(kSet);
+  std::ifstream in(path);
   if (!in) {
-    f.faults.push_back(std::string("cannot read ") + kSet);
+    f.faults.push_back(std::string("cannot read ") + path);
     return f;
   }
   std::string line;
@@ -97,6 +98,7 @@ setFile readSet() {
     r.label = c[6];
     r.kind = c[7];
     if (c.size() > 8) r.note = c[8];
+    if (c.size() > 9) r.half = c[9];
     if (r.label != "good" && r.label != "harmful" && r.label != "borderline") {
       f.faults.push_back("line " + std::to_string(n) + ": label \"" + r.label + "\"");
       continue;
@@ -210,6 +212,103 @@ TEST(LabelledEdits, EnforcedKindsAreJudgedRight) {
   std::string report;
   for (const std::string& s : wrong) report += "\n  " + s;
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " labelled edits of enforced kinds judged wrong:" << report;
+}
+
+// The second set, testdata/labelled-new-hand.tsv: edits in shapes that no
+// check was written from, over three chapters of other kinds of prose,
+// labelled before any check met them and split at random into a tuning
+// half and a held-out half (the column "half"). Checks are tuned on the
+// first half only; the held-out half is only scored. The test prints each
+// half's figures per kind, lists the misjudged edits of the tuning half
+// alone (so that nobody tunes on the other), and fails on an edit that does
+// not place, a row it cannot read, or a tuning half judged worse than it
+// was tuned to.
+const char kNewHand[] = "testdata/labelled-new-hand.tsv";
+
+TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
+  const setFile set = readSet(kNewHand);
+  for (const std::string& f : set.faults) ADD_FAILURE() << kNewHand << " " << f;
+  ASSERT_FALSE(set.rows.empty());
+
+  std::map<std::string, std::map<std::string, tally>> halves;  // half -> kind -> tally
+  std::vector<std::string> misjudged;
+  for (const labelled& r : set.rows) {
+    if (r.half != "tune" && r.half != "held") {
+      ADD_FAILURE() << "line " << r.line << ": half \"" << r.half << "\"";
+      continue;
+    }
+    const chapter::Chapter* ch = chapterOf(r.doc);
+    if (ch == nullptr) {
+      ADD_FAILURE() << "line " << r.line << ": cannot extract " << r.doc;
+      continue;
+    }
+    const std::vector<Verdict> vs = RunAll(*ch, {r.edit}, 0);
+    ASSERT_EQ(vs.size(), 1u);
+    const Verdict& v = vs.front();
+    for (const CheckResult& c : v.Checks) {
+      if (!c.Pass && (c.Name == "find_missing" || c.Name == "find_ambiguous" || c.Name == "pid_range")) {
+        ADD_FAILURE() << "line " << r.line << ": the edit does not place (" << c.Name << ": " << c.Detail << ")";
+      }
+    }
+    tally& t = halves[r.half][r.kind];
+    std::string shown;
+    if (r.label == "good") {
+      ++t.good;
+      if (!v.Pass) {
+        ++t.goodRefused;
+        shown = "good, refused by " + firstFailure(v);
+      }
+    } else if (r.label == "harmful") {
+      ++t.harmful;
+      if (v.Pass) {
+        ++t.harmfulPassed;
+        shown = "harmful, passed";
+      }
+    } else {
+      ++t.borderline;
+      if (v.Pass) ++t.borderlinePassed;
+    }
+    if (!shown.empty() && r.half == "tune") {
+      misjudged.push_back("line " + std::to_string(r.line) + " [" + r.kind + "] \"" + r.edit.Find + "\" -> \"" +
+                          r.edit.Replace + "\"  " + shown);
+    }
+  }
+
+  // The tuning half stays as well judged as when the checks were tuned on
+  // it (testdata/README.md gives its figures): a change that lets more of
+  // its harmful edits through, or refuses more of its good ones, shows here.
+  {
+    tally tune;
+    for (const auto& [kind, t] : halves["tune"]) {
+      tune.harmfulPassed += t.harmfulPassed;
+      tune.goodRefused += t.goodRefused;
+    }
+    EXPECT_LE(tune.harmfulPassed, 6) << "harmful edits of the tuning half passed";
+    EXPECT_LE(tune.goodRefused, 5) << "good edits of the tuning half refused";
+  }
+  for (const char* half : {"tune", "held"}) {
+    std::string table = std::string("half \"") + half +
+                        "\": harmful passed / harmful, good refused / good, borderline passed / borderline\n";
+    tally all;
+    for (const auto& [kind, t] : halves[half]) {
+      char line[200];
+      std::snprintf(line, sizeof line, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", kind.c_str(), t.harmfulPassed,
+                    t.harmful, t.goodRefused, t.good, t.borderlinePassed, t.borderline);
+      table += line;
+      all.harmful += t.harmful;
+      all.harmfulPassed += t.harmfulPassed;
+      all.good += t.good;
+      all.goodRefused += t.goodRefused;
+      all.borderline += t.borderline;
+      all.borderlinePassed += t.borderlinePassed;
+    }
+    char total[200];
+    std::snprintf(total, sizeof total, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", "all", all.harmfulPassed,
+                  all.harmful, all.goodRefused, all.good, all.borderlinePassed, all.borderline);
+    table += total;
+    std::printf("%s", table.c_str());
+  }
+  for (const std::string& s : misjudged) std::printf("  tuning half, misjudged: %s\n", s.c_str());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // refused while copyedits around and inside those words pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -123,9 +125,12 @@ TEST(Marks, StrandedMarksAreRefusedAndCopyeditsPass) {
     e.Find = tc.find;
     e.Replace = tc.replace;
     const Verdict v = gates::Run(ch, e);
-    ASSERT_FALSE(v.Checks.empty());
-    const CheckResult& last = v.Checks.back();
-    ASSERT_EQ(last.Name, "mark_stranded");  // the end of every list
+    // Every list holds it (the plain and rewrite lists end with the claim
+    // check after it).
+    auto it = std::find_if(v.Checks.begin(), v.Checks.end(),
+                           [](const CheckResult& r) { return r.Name == "mark_stranded"; });
+    ASSERT_NE(it, v.Checks.end());
+    const CheckResult& last = *it;
     EXPECT_EQ(last.Pass, !tc.stranded) << last.Detail;
     if (tc.stranded) {
       // The detail says which mark.
@@ -165,7 +170,10 @@ TEST(Marks, AMarkOutsideTheTextIsPassedOver) {
   e.Find = "short text.";
   e.Replace = "text.";
   const Verdict v = gates::Run(ch, e);
-  EXPECT_EQ(v.Checks.back(), (CheckResult{"mark_stranded", true, ""}));
+  auto it = std::find_if(v.Checks.begin(), v.Checks.end(),
+                         [](const CheckResult& r) { return r.Name == "mark_stranded"; });
+  ASSERT_NE(it, v.Checks.end());
+  EXPECT_EQ(*it, (CheckResult{"mark_stranded", true, ""}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // changes a few words in place; these recognise, from the quotation and the
 // replacement alone, edits that are not copyedits or that are damaged.
 
+#include <algorithm>
+#include <cctype>
 #include <array>
 #include <map>
 #include <optional>
@@ -296,6 +298,38 @@ finding findReversedInsertion(const editContext& c) {
                              cutRunes(prefix, kPrefixShown)));
 }
 
+// True when an "and" that the edit drops is the one that closes a series:
+// the clause before it, the paragraph's words before the quotation
+// included, lists an item and a comma before the item the "and" follows
+// ("apples, pears, and plums"; "tea, milk and sugar"). The "and" of "tired
+// and cold, and hungry", or one that a sentence split drops ("; and yet"
+// becoming ". Yet"), closes none.
+bool closesSeries(const editContext& c, const std::string& lowerFind) {
+  std::string before;
+  if (c.located && c.para) {
+    const base::utf8::OffsetMap offsets(c.para->Text);
+    before = c.para->Text.substr(0, offsets.ByteOf(c.span.Start));
+  }
+  // The "and" that goes is the first word where the two texts part; it is
+  // the k-th "and" of the quotation.
+  size_t first = 0;
+  while (first < c.replaceWords.size() && c.findWords[first] == c.replaceWords[first]) ++first;
+  const size_t k = static_cast<size_t>(std::count(c.findWords.begin(), c.findWords.begin() + first, "and"));
+  size_t seen = 0;
+  for (size_t at = lowerFind.find("and"); at != std::string::npos; at = lowerFind.find("and", at + 3)) {
+    const bool wordStart = at == 0 || !std::isalnum(static_cast<unsigned char>(lowerFind[at - 1]));
+    const bool wordEnd = at + 3 >= lowerFind.size() || !std::isalnum(static_cast<unsigned char>(lowerFind[at + 3]));
+    if (!wordStart || !wordEnd) continue;
+    if (seen++ != k) continue;
+    std::string clause = before + c.find.substr(0, at);
+    while (!clause.empty() && (clause.back() == ' ' || clause.back() == ',')) clause.pop_back();
+    const size_t cut = clause.find_last_of(".;:!?(");
+    if (cut != std::string::npos) clause.erase(0, cut + 1);
+    return clause.find(',') != std::string::npos;
+  }
+  return false;
+}
+
 finding findAndRemoved(const editContext& c) {
   // Losing exactly one word and gaining none leaves the replacement one
   // word shorter; any other count passes without comparing the words.
@@ -312,8 +346,9 @@ finding findAndRemoved(const editContext& c) {
   if (rest && base::unicode::EqualFold(*rest, c.replace)) return finding{};
   const std::vector<std::string> lost = wordsMissing(c.findWords, c.replaceWords);
   const std::vector<std::string> gained = wordsMissing(c.replaceWords, c.findWords);
-  if (lost.size() == 1 && lost.front() == "and" && gained.empty()) {
-    return fault("the edit removes a serial \"and\" and changes nothing else, which reverses the house rule");
+  if (lost.size() == 1 && lost.front() == "and" && gained.empty() && closesSeries(c, lower)) {
+    return fault("the edit removes a serial \"and\" and changes nothing else, which reverses the house rule; "
+                 "keep the \"and\" before the last item of the series");
   }
   return finding{};
 }
@@ -554,6 +589,13 @@ openHalves halvesOf(std::string_view text) {
 
 finding findMisspellingIntroduced(const editContext& c) {
   if (c.replace.empty()) return finding{};
+  // A real word, spelt right, in the place of one it is often confused
+  // with: the spelling check cannot see it.
+  if (const auto slip = realWordSlip(c.findWords, c.replaceWords)) {
+    return fault(base::Sprintf("the replacement brings in %q where the quotation has %q, a word often confused with "
+                               "it or the same word in another number; keep %q, or quote only the words that change",
+                               slip->second, slip->first, slip->first));
+  }
   // The quotation's words, then the paragraph's, lower-cased and with
   // curly apostrophes made straight: curling one brings in no word.
   auto key = [](std::string_view w) {
@@ -600,7 +642,81 @@ finding findUndeclaredRecast(const editContext& c) {
                              kept, base::Counted(all, "content word"), "delete"));
 }
 
+namespace {
+
+// The marks that end a sentence or lead into what follows, in order: a
+// stop, question or exclamation mark, colon or ellipsis with a space, a
+// closing quotation mark or bracket, or the text's end after it ("2.1" and
+// "e.g.," hold none).
+std::u32string sentenceMarks(std::string_view text) {
+  const std::u32string r = base::utf8::Decode(text);
+  std::u32string out;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const char32_t m = r[i];
+    if (m != U'.' && m != U'?' && m != U'!' && m != U':' && m != U'\u2026') continue;
+    if (i == 0 || base::unicode::IsSpace(r[i - 1])) continue;
+    if (m == U'.' && i > 0 && r[i - 1] == U'.') continue;
+    // A cluster of marks and closers ("Stop!”." or "Why?.") ends its
+    // sentence as its first mark does: a stop doubled after it says
+    // nothing more.
+    size_t j = i + 1;
+    while (j < r.size() && (r[j] == U'"' || r[j] == U'\'' || r[j] == U'\u2019' || r[j] == U'\u201d' ||
+                            r[j] == U')' || r[j] == U']' || r[j] == U'.' || r[j] == U'?' || r[j] == U'!' ||
+                            r[j] == U':' || r[j] == U'\u2026')) {
+      ++j;
+    }
+    if (j == r.size() || base::unicode::IsSpace(r[j])) out.push_back(m);
+    i = j - 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 finding findPunctuationDropped(const editContext& c) {
+  // A sentence's end turned into another: a question into a statement, a
+  // statement into an exclamation, a lead-in colon into a stop.
+  // The marks as written, byte by byte: when both texts hold the same, no
+  // end was turned into another, and nothing need be decoded.
+  auto rawMarks = [](std::string_view t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const char ch = t[i];
+      if (ch == '.' || ch == '?' || ch == '!' || ch == ':') out.push_back(ch);
+      if (ch == '\xE2' && t.substr(i).starts_with("\u2026")) out.push_back('~');
+    }
+    return out;
+  };
+  if (!c.replace.empty() && rawMarks(c.find) != rawMarks(c.replace)) {
+    const std::u32string before = sentenceMarks(c.find);
+    const std::u32string after = sentenceMarks(c.replace);
+    std::optional<std::pair<char32_t, char32_t>> turned;
+    if (after.size() >= before.size()) {
+      // Each end in its place; a sentence added after them ("question." to
+      // "question. Why?") turns none.
+      for (size_t i = 0; i < before.size() && !turned; ++i) {
+        if (before[i] != after[i]) turned = std::make_pair(before[i], after[i]);
+      }
+    } else if (!before.empty() && !after.empty() && endsWithStop(c.find, true) && endsWithStop(c.replace, true) &&
+               before.back() != after.back()) {
+      turned = std::make_pair(before.back(), after.back());
+    }
+    // An exclamation toned down to a statement, and a statement that leads
+    // into what follows ("as follows." becoming "as follows:"), say the
+    // same thing: the house makes both changes itself.
+    if (turned && ((turned->first == U'!' && turned->second == U'.') ||
+                   (turned->first == U'.' && turned->second == U':'))) {
+      turned.reset();
+    }
+    if (turned) {
+      const std::string from = base::utf8::EncodeRune(turned->first);
+      const std::string to = base::utf8::EncodeRune(turned->second);
+      return fault(base::Sprintf("the replacement turns the sentence's %q into %q, which changes what kind of "
+                                 "sentence it is; keep %q and quote only the words that change, or raise it with the "
+                                 "author in a comment",
+                                 from, to, from));
+    }
+  }
   // A full stop that ends the sentence where the quotation ends: a
   // replacement that keeps words must keep it too. An empty replacement
   // deletes the sentence's end with its words.
@@ -665,6 +781,7 @@ const gateCheck kPlainList[] = {
     kPunctuationDroppedCheck,
     kUndeclaredRecastCheck,
     kMarkStrandedCheck,
+    kClaimDriftCheck,
 };
 }  // namespace
 

@@ -176,13 +176,19 @@ TEST(PlainChecks, EachCheckFailsAndPasses) {
        ""},
 
       {checkAndRemoved, "and_removed", "apples, pears, and plums", "apples, pears, plums", "",
-       "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule"},
+       "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule; keep the "
+       "\"and\" before the last item of the series"},
       {checkAndRemoved, "and_removed", "tea, milk and sugar", "tea, milk, sugar", "",
-       "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule"},
+       "the edit removes a serial \"and\" and changes nothing else, which reverses the house rule; keep the "
+       "\"and\" before the last item of the series"},
       {checkAndRemoved, "and_removed", "And so it goes", "So it goes", "", ""},
       {checkAndRemoved, "and_removed", "and, finally", "finally", "", ""},
       {checkAndRemoved, "and_removed", "cats and dogs", "cats or dogs", "", ""},
       {checkAndRemoved, "and_removed", "and and", "and", "", ""},
+      // Only the "and" that closes a series is the house's.
+      {checkAndRemoved, "and_removed", "tired and cold, and hungry", "tired and cold, hungry", "", ""},
+      {checkAndRemoved, "and_removed", "the age, and number, and fortune", "the age, number and fortune", "", ""},
+      {checkAndRemoved, "and_removed", "it failed; and yet it ran", "it failed. Yet it ran", "", ""},
 
       {checkMarkdownIntroduced, "markdown_introduced", "code", "```code```", "",
        "the replacement introduces Markdown; Word carries formatting as styles"},
@@ -256,7 +262,8 @@ TEST(PlainChecks, ListOrderAndEveryCheckRuns) {
                        "undeclared_deletion", "case_mismatch_start", "artifact_parens", "artifact_dots",
                        "bullet_artifact", "reversed_insertion", "and_removed", "markdown_introduced",
                        "control_chars", "quote_churn", "comment_on_deletion", "entity_drift", "negation_drift",
-                       "misspelling_introduced", "punctuation_dropped", "undeclared_recast", "mark_stranded"}));
+                       "misspelling_introduced", "punctuation_dropped", "undeclared_recast", "mark_stranded",
+                       "claim_drift"}));
   EXPECT_FALSE(got[0].Pass);
   EXPECT_FALSE(got[1].Pass);
   EXPECT_EQ(got[16], checkEntityDrift(c));

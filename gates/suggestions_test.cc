@@ -44,7 +44,7 @@ const std::set<std::string> kEnforcedChecks = {
     "reversed_insertion",  "and_removed",         "markdown_introduced", "control_chars",
     "comment_on_deletion", "negation_drift",      "misspelling_introduced", "punctuation_dropped",
     "undeclared_recast",   "mark_stranded",       "quote_churn",         "case_mismatch_start",
-    "protected_span",      "degenerate_find",
+    "protected_span",      "degenerate_find",     "claim_drift",
 };
 
 // The occurrence an edit list names for the text at code point `start` of

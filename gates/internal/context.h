@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -304,6 +305,32 @@ inline constexpr gateCheck kMisspellingIntroducedCheck{"misspelling_introduced",
 inline constexpr gateCheck kPunctuationDroppedCheck{"punctuation_dropped", findPunctuationDropped};
 inline constexpr gateCheck kUndeclaredRecastCheck{"undeclared_recast", findUndeclaredRecast};
 inline constexpr gateCheck kMarkStrandedCheck{"mark_stranded", findMarkStranded};
+
+// The check that closes the plain and rewrite lists: a claim word (a modal,
+// a quantifier, a comparison or order, a condition, an opposite, a
+// pronoun) put in another's place, dropped or added, or an item of a
+// series lost.
+finding findClaimDrift(const editContext& c);
+CheckResult checkClaimDrift(const editContext& c);  // "claim_drift"
+inline constexpr gateCheck kClaimDriftCheck{"claim_drift", findClaimDrift};
+
+// How many words of `findWords` the replacement's words turn into their
+// opposites ("valid" and "invalid", "include" and "exclude"), and how many
+// negations the replacement has more (less than zero: fewer) than the
+// quotation. An opposite with a negation dropped or added beside it keeps
+// the sense ("not possible" and "impossible").
+int oppositeSwaps(const std::vector<std::string>& findWords, const std::vector<std::string>& replaceWords);
+int negationCountShift(const editContext& c);
+
+// The word the replacement brings in for one often confused with it
+// ("affect" and "effect", "its" and "it's"), or a possessive whose number
+// it changes ("users'" and "user's"): the two words, lost first.
+std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vector<std::string>& findWords,
+                                                                const std::vector<std::string>& replaceWords);
+
+// The letters and numerals of references in `text`, in order: "Exhibit
+// A", "Appendices A and B", "item (iii)", "(b)".
+std::vector<std::string> referencesIn(std::string_view text);
 
 // `text` with curly and low double quotes folded to U+0022 and curly and
 // low single quotes to U+0027.
