@@ -64,6 +64,27 @@ std::vector<std::string_view> splitWords(std::string_view s) {
   return out;
 }
 
+// Whether the term at `end` is part of a longer term that the sentence
+// glues its own acronym to, a few words on: "Distributed Denial of Service
+// attacks (DDoS)". The acronym in parentheses holds the defined one, and
+// putting the short form in would leave "Distributed DoS attacks (DDoS)".
+bool insideLongerTerm(const std::u32string& text, size_t end, std::string_view acronym) {
+  const std::u32string acro = base::utf8::Decode(acronym);
+  size_t k = end, words = 0;
+  while (k < text.size()) {
+    const char32_t c = text[k];
+    if (c == U'(') break;
+    if (c == U'.' || c == U';' || c == U':' || c == U',' || c == U')' || c == U'!' || c == U'?') return false;
+    if (letterOrDigit(c) && (k == end || !letterOrDigit(text[k - 1])) && ++words > 3) return false;
+    ++k;
+  }
+  if (k >= text.size()) return false;
+  const size_t close = text.find(U')', k);
+  if (close == std::u32string::npos || close - k > 16) return false;
+  const std::u32string_view inside = std::u32string_view(text).substr(k + 1, close - k - 1);
+  return inside.size() > acro.size() && inside.find(acro) != std::u32string_view::npos;
+}
+
 class acronymTightenRule : public Rule, public DocumentScoped {
  public:
   std::string ID() const override { return "tovrel.acro.tighten"; }
@@ -164,6 +185,7 @@ class acronymTightenRule : public Rule, public DocumentScoped {
         size_t k = size_t(span.End);
         while (k < orig.size() && base::unicode::IsSpace(orig[k])) ++k;
         if (k < orig.size() && orig[k] == U'(') continue;
+        if (insideLongerTerm(orig, size_t(span.End), d.acronym)) continue;
         if (p.IsProtected(span) || reported.count(span.Start)) continue;
         reported.insert(span.Start);
         Diagnostic f;
