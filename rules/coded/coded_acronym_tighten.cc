@@ -99,7 +99,8 @@ class acronymTightenRule : public Rule, public DocumentScoped {
         "spelling the acronym.\n\n"
         "Only uses after the definition are reported, and only as advice: a spelled-out term is sometimes "
         "kept on purpose, at a section's start or for emphasis. A use followed by a parenthesis is a "
-        "definition or gloss and is left alone.";
+        "definition or gloss and is left alone, and so is a use inside a longer term whose own acronym "
+        "follows it (\"Distributed Denial of Service attacks (DDoS)\").";
     return m;
   }
 

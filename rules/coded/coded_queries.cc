@@ -239,7 +239,8 @@ class sentenceSymbolStartRule : public Rule, public ProtectedAware {
         "of a prose paragraph or right after a sentence break.\n\n"
         "List items are exempt: a step opening on its command is the house shape. So are table cells, "
         "footnote and citation marks (\"[12]\"), and names and titles that open on a capital and a "
-        "lower-case letter (\"PostgreSQL\", \"Section 3.0\"), which the reader reads as words.";
+        "lower-case letter (\"PostgreSQL\", \"Section 3.0\"), which the reader reads as words, and a "
+        "navigation line of titles joined by \" > \" (\"Home > Guides > Install\").";
     return m;
   }
 };
