@@ -69,18 +69,21 @@ std::vector<std::string_view> splitWords(std::string_view s) {
 // attacks (DDoS)". The acronym in parentheses holds the defined one, and
 // putting the short form in would leave "Distributed DoS attacks (DDoS)".
 bool insideLongerTerm(const std::u32string& text, size_t end, std::string_view acronym) {
+  // Both looks are bounded, so a paragraph of many uses stays linear.
   const std::u32string acro = base::utf8::Decode(acronym);
+  const size_t limit = std::min(text.size(), end + 80);
   size_t k = end, words = 0;
-  while (k < text.size()) {
+  while (k < limit) {
     const char32_t c = text[k];
     if (c == U'(') break;
     if (c == U'.' || c == U';' || c == U':' || c == U',' || c == U')' || c == U'!' || c == U'?') return false;
     if (letterOrDigit(c) && (k == end || !letterOrDigit(text[k - 1])) && ++words > 3) return false;
     ++k;
   }
-  if (k >= text.size()) return false;
-  const size_t close = text.find(U')', k);
-  if (close == std::u32string::npos || close - k > 16) return false;
+  if (k >= limit) return false;
+  size_t close = k + 1;
+  while (close < text.size() && close - k <= 16 && text[close] != U')') ++close;
+  if (close >= text.size() || text[close] != U')') return false;
   const std::u32string_view inside = std::u32string_view(text).substr(k + 1, close - k - 1);
   return inside.size() > acro.size() && inside.find(acro) != std::u32string_view::npos;
 }
