@@ -52,6 +52,13 @@ spans checkReferent(const sentence& s, const sentence* before) {
   std::string second = lowerCase(trimMarks(s[1].text, U",.;:\"'\u201D\u2019)"));
   uint32_t cls = classesOf(second);
   if (!isVerb(cls)) return {};
+  // "That is, ..." restates what came before ("that is to say"); "That is
+  // wrong." keeps its referent.
+  if (first == "that" && (cls & kBeVerb) && second == "is" &&
+      (s[1].text.ends_with(',') || s[1].text.ends_with(':') ||
+       (s.size() > 3 && lowerCase(s[2].text) == "to" && lowerCase(trimMarks(s[3].text, U",.;:")) == "say"))) {
+    return {};
+  }
   // "It is ..." is the language's own dummy subject, not a referent.
   if (first == "it" && (cls & kBeVerb)) return {};
   // An "It" that takes up the subject of the sentence before is clear.

@@ -42,6 +42,13 @@ TEST(Referent, Sentences) {
       {"It holds pages. It can stall.", {"It holds", "It can"}},
       {"After a while, the cache fills. It can stall.", {"It can"}},
       {"The cache holds pages. This can stall.", {"This can"}},
+      // "That is," restates; a "That is" that points keeps its finding.
+      {"That is, unless you change it, the server serves the file.", {}},
+      {"That is: the file is served.", {}},
+      {"That is to say, the file is served.", {}},
+      {"That is wrong.", {"That is"}},
+      {"That is the file.", {"That is"}},
+      {"This is, at heart, a cache.", {"This is,"}},
       // A plural subject is not what "It" takes up.
       {"The examples use a file. It holds rows.", {"It holds"}},
   };

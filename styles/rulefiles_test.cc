@@ -163,8 +163,8 @@ TEST(RuleFiles, InventoryMatchesTheHouseStyle) {
   }
   const std::map<std::string, int> want = {
       {"folder tovrel", 54},      {"folder cmos", 60},
-      {"type rewrite", 43},       {"type regex", 36},
-      {"type existence", 14},     {"type substitution", 11},
+      {"type rewrite", 43},       {"type regex", 38},
+      {"type existence", 14},     {"type substitution", 9},
       {"type capitalization", 5}, {"type consistency", 3},
       {"type conditional", 2},    {"severity warning", 79},
       {"severity advice", 30},    {"severity error", 5},

@@ -95,6 +95,15 @@ const base::Regex& typedMarker() {
   return re;
 }
 
+// The text of a typed item after its marker: "(1) Pour the milk." is a
+// sentence once "(1)" is read as the marker it is, and "2. x = f(a);" is
+// code with it or without.
+std::string_view afterMarker(std::string_view t) {
+  std::optional<std::vector<base::ByteSpan>> found = typedMarker().FindSubmatch(t);
+  if (!found || (*found)[0].end == 0) return t;
+  return t.substr((*found)[0].end - 1);
+}
+
 const char kTypedItem[] = "the paragraph is an item of a list typed by hand";
 const char kHeadingDoubt[] =
     "the paragraph is short, has no terminal punctuation, and is followed by prose, so it may be a heading; the level "
@@ -531,7 +540,7 @@ std::optional<Decision> Catalog::decide(const std::vector<Paragraph>& paragraphs
     return kind("caption", "the paragraph opens with a figure or table number");
   }
   if (t.starts_with('<') && markupLine().Match(t)) return kind("code", "the paragraph's whole text is markup");
-  if (looksLikeCode(t)) {
+  if (looksLikeCode(t) && (typedList.empty() || looksLikeCode(afterMarker(t)))) {
     return kind("code", "the paragraph reads as a command or code rather than a sentence");
   }
   // Text on a list level that shows nothing continues an item: code and

@@ -515,6 +515,16 @@ TEST(StylePlan, TheItemsOfATypedListKeepOneFace) {
        {{0, "", "P-Regular", item13, true},
         {1, "", "SC-Source", kCode, true},
         {2, "", "P-Regular", item13, true}}},
+      // A marker in brackets is the item's, not a mark of code: the
+      // sentence after it is read.
+      {"items numbered in brackets",
+       {para(0, "(1) Pour the milk."), para(1, "(2) Stir it."), para(2, "(3) x = f(a, b);"), para(3, longer)},
+       {{0, "", "P-Regular", "the paragraph is an item of a list typed by hand (\"(1)\" to \"(3)\"), with no style",
+         true},
+        {1, "", "P-Regular", "the paragraph is an item of a list typed by hand (\"(1)\" to \"(3)\"), with no style",
+         true},
+        {2, "", "SC-Source", kCode, true},
+        {3, "", "P-Regular", kProse, true}}},
       // Word's own numbering makes an item of its own kind.
       {"items Word numbers are no typed list",
        {item(para(0, "1. One"), true), item(para(1, "2. Two"), true)},

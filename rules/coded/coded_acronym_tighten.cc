@@ -64,6 +64,30 @@ std::vector<std::string_view> splitWords(std::string_view s) {
   return out;
 }
 
+// Whether the term at `end` is part of a longer term that the sentence
+// glues its own acronym to, a few words on: "Distributed Denial of Service
+// attacks (DDoS)". The acronym in parentheses holds the defined one, and
+// putting the short form in would leave "Distributed DoS attacks (DDoS)".
+bool insideLongerTerm(const std::u32string& text, size_t end, std::string_view acronym) {
+  // Both looks are bounded, so a paragraph of many uses stays linear.
+  const std::u32string acro = base::utf8::Decode(acronym);
+  const size_t limit = std::min(text.size(), end + 80);
+  size_t k = end, words = 0;
+  while (k < limit) {
+    const char32_t c = text[k];
+    if (c == U'(') break;
+    if (c == U'.' || c == U';' || c == U':' || c == U',' || c == U')' || c == U'!' || c == U'?') return false;
+    if (letterOrDigit(c) && (k == end || !letterOrDigit(text[k - 1])) && ++words > 3) return false;
+    ++k;
+  }
+  if (k >= limit) return false;
+  size_t close = k + 1;
+  while (close < text.size() && close - k <= 16 && text[close] != U')') ++close;
+  if (close >= text.size() || text[close] != U')') return false;
+  const std::u32string_view inside = std::u32string_view(text).substr(k + 1, close - k - 1);
+  return inside.size() > acro.size() && inside.find(acro) != std::u32string_view::npos;
+}
+
 class acronymTightenRule : public Rule, public DocumentScoped {
  public:
   std::string ID() const override { return "tovrel.acro.tighten"; }
@@ -78,7 +102,8 @@ class acronymTightenRule : public Rule, public DocumentScoped {
         "spelling the acronym.\n\n"
         "Only uses after the definition are reported, and only as advice: a spelled-out term is sometimes "
         "kept on purpose, at a section's start or for emphasis. A use followed by a parenthesis is a "
-        "definition or gloss and is left alone.";
+        "definition or gloss and is left alone, and so is a use inside a longer term whose own acronym "
+        "follows it (\"Distributed Denial of Service attacks (DDoS)\").";
     return m;
   }
 
@@ -164,6 +189,7 @@ class acronymTightenRule : public Rule, public DocumentScoped {
         size_t k = size_t(span.End);
         while (k < orig.size() && base::unicode::IsSpace(orig[k])) ++k;
         if (k < orig.size() && orig[k] == U'(') continue;
+        if (insideLongerTerm(orig, size_t(span.End), d.acronym)) continue;
         if (p.IsProtected(span) || reported.count(span.Start)) continue;
         reported.insert(span.Start);
         Diagnostic f;

@@ -141,8 +141,33 @@ class blockQuoteThresholdRule : public Rule {
 // name of a thing or a title, which open on a capital and a lower-case
 // letter ("PostgreSQL", "Section 3.0", "The Debian archive") and hold no
 // mark of code.
+// A navigation line: three or more titles joined by " > " ("Apache > HTTP
+// Server > Documentation"), each opening on a capital or a digit and
+// holding only words, numbers and the marks of a title.
+bool breadcrumb(std::u32string_view t) {
+  size_t items = 0;
+  for (;;) {
+    const size_t sep = t.find(U" > ");
+    const std::u32string_view item = t.substr(0, sep);
+    if (item.empty() || !((item[0] >= U'A' && item[0] <= U'Z') || (item[0] >= U'0' && item[0] <= U'9'))) {
+      return false;
+    }
+    for (char32_t c : item) {
+      if (!base::unicode::IsLetter(c) && !base::unicode::IsDigit(c) &&
+          std::u32string_view(U" .-/&',").find(c) == std::u32string_view::npos) {
+        return false;
+      }
+    }
+    ++items;
+    if (sep == std::u32string_view::npos) break;
+    t.remove_prefix(sep + 3);
+  }
+  return items >= 3;
+}
+
 bool readsAsCode(std::u32string_view t) {
   while (!t.empty() && t.back() == U' ') t.remove_suffix(1);
+  if (breadcrumb(t)) return false;
   if (t.size() >= 2 && t.front() == U'[' && t.back() == U']') return false;
   size_t digits = 0;
   while (digits < t.size() && t[digits] >= U'0' && t[digits] <= U'9') ++digits;
@@ -214,7 +239,8 @@ class sentenceSymbolStartRule : public Rule, public ProtectedAware {
         "of a prose paragraph or right after a sentence break.\n\n"
         "List items are exempt: a step opening on its command is the house shape. So are table cells, "
         "footnote and citation marks (\"[12]\"), and names and titles that open on a capital and a "
-        "lower-case letter (\"PostgreSQL\", \"Section 3.0\"), which the reader reads as words.";
+        "lower-case letter (\"PostgreSQL\", \"Section 3.0\"), which the reader reads as words, and a "
+        "navigation line of titles joined by \" > \" (\"Home > Guides > Install\").";
     return m;
   }
 };

@@ -96,6 +96,13 @@ TEST(SymbolStartTest, Table) {
       {"See it. Section 3.0 covers it.", {{8, 19}}, false, {}},
       {"It ends. VACUUM runs later.", {{9, 15}}, false, {{9, 15}}},
       {"My_var holds it.", {{0, 6}}, false, {{0, 6}}},
+      // A navigation line of titles joined by " > " is no code; a
+      // comparison of two names, or a line with a mark of code, is.
+      {"Apache > HTTP Server > Documentation > Version 2.4 > How-To", {{0, 50}}, false, {}},
+      {"Home > Guides > Install", {{0, 23}}, false, {}},
+      {"Count > Limit holds.", {{0, 13}}, false, {{0, 13}}},
+      {"Home > Guides > $HOME/bin holds it.", {{0, 25}}, false, {{0, 25}}},
+      {"Home > guides > Install holds it.", {{0, 23}}, false, {{0, 23}}},
       // Spans beyond the text are passed over, not read.
       {"ab cd", {{3, 99}}, false, {}},
       {"ab cd", {{-2, 1}}, false, {}},

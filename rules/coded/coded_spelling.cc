@@ -162,6 +162,27 @@ std::string paragraphList(const std::vector<int64_t>& pids) {
   return s;
 }
 
+// A word of consonants alone ("mpms") is a word with its vowels dropped
+// ("frst", "first") or an abbreviation in lower case: only a suggestion
+// that puts vowels back keeps the writer's letters; any other ("moms")
+// replaces it with an unrelated word. Other words take any suggestion.
+bool soundForConsonants(std::string_view tok, std::string_view offered) {
+  auto vowel = [](char c) {
+    c = char(c | 0x20);
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
+  };
+  std::string consonants;
+  for (char c : tok) {
+    if (vowel(c)) return true;
+    consonants += char(c | 0x20);
+  }
+  std::string rest;
+  for (char c : offered) {
+    if (!vowel(c)) rest += char(c | 0x20);
+  }
+  return rest == consonants;
+}
+
 class spellingRule : public Rule, public DocumentScoped {
  public:
   // No list: the built-in one, unpacked on the first check rather than
@@ -192,7 +213,9 @@ class spellingRule : public Rule, public DocumentScoped {
         "(neighbouring letters swapped, a letter dropped, added or changed, a wrong vowel, a letter "
         "that sounds alike), or two such slips where they are cheap ones, the likelier slip and the "
         "more common word first; where no word is a likely meaning, or two are equally likely, none "
-        "is offered.\n\n"
+        "is offered. A word of consonants alone is offered only the word its vowels put back (frst for "
+        "first): it is as often an abbreviation in lower case, and an acronym the chapter writes in "
+        "capitals (MPM, MPMs) is not questioned in lower case at all.\n\n"
         "Capitalized words, words with an inner capital, words of three letters or fewer, tokens "
         "holding a dot, slash, backslash or underscore, and words joined to digits (identifiers such "
         "as x86-64) are never questioned, nor is any word of a paragraph in another language. Each "
@@ -272,7 +295,8 @@ class spellingRule : public Rule, public DocumentScoped {
         d.Pid = p.Pid;
         d.Span = span;
         d.Message = "No published Tovrel book has used \"" + std::string(tok) + "\". Check the spelling.";
-        if (std::vector<std::string> offered = words.Suggestions(tok, 1); !offered.empty()) {
+        if (std::vector<std::string> offered = words.Suggestions(tok, 1);
+            !offered.empty() && soundForConsonants(tok, offered.front())) {
           d.Suggest = Fix{std::string(tok), std::move(offered.front())};
         }
         out.push_back(std::move(d));
@@ -312,8 +336,38 @@ class spellingRule : public Rule, public DocumentScoped {
       for (const auto& g : acronymDefinitions(p.Text)) {
         addTokens(std::string_view(p.Text).substr(g[1].start, g[1].size()));
       }
+      addAcronyms(text, v);
     }
     return v;
+  }
+
+  // An acronym the chapter writes in capitals ("MPM", "MPMs") is its own
+  // word in lower case too, as a code-like or casual form ("the threaded
+  // mpms"): two to six capitals, perhaps with a plural s, between
+  // non-letters. One pass over the bytes.
+  static void addAcronyms(std::string_view text, std::unordered_set<std::string>& v) {
+    auto letter = [](unsigned char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80; };
+    size_t i = 0;
+    while (i < text.size()) {
+      if (!letter(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < text.size() && letter(static_cast<unsigned char>(text[j]))) ++j;
+      std::string_view w = text.substr(i, j - i);
+      i = j;
+      const bool plural = w.size() > 2 && w.back() == 's';
+      const std::string_view caps = plural ? w.substr(0, w.size() - 1) : w;
+      if (caps.size() < 2 || caps.size() > 6) continue;
+      bool upper = true;
+      for (char c : caps) upper = upper && c >= 'A' && c <= 'Z';
+      if (!upper) continue;
+      std::string lower(caps);
+      for (char& c : lower) c = char(c | 0x20);
+      v.insert(lower);
+      v.insert(lower + 's');
+    }
   }
 
   const spelling::WordList* words_;

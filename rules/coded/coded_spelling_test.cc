@@ -15,7 +15,7 @@ constexpr std::string_view kID = "tovrel.mech.spelling";
 const spelling::WordList& smallList() {
   static const spelling::WordList l = spelling::WordList::FromText(
       "the\nword\nwords\nhere\nkubelet\nruns\nmanager\nlifecycle\ndon't\nthat\nwrite\nparagraph\nwith\n"
-      "occur\noccurring\nwriting\nbuilds\nfor\nand\nalike\nlibrary\n");
+      "occur\noccurring\nwriting\nbuilds\nfor\nand\nalike\nlibrary\nmoms\nfirst\n");
   return l;
 }
 
@@ -100,6 +100,18 @@ TEST(SpellingRuleTest, WhatIsQuestioned) {
       // A setting joined to "=" is a name the chapter establishes.
       {"a setting's name", {tagged("P", "PRAGMA frobnicity=ON;"), tagged("P", "Setting frobnicity here.")}, {}},
       {"a word beside a setting", {tagged("P", "PRAGMA frobnicity=ON; wrod.")}, {"0 [22,26) suggest wrod=>word " + once("wrod")}},
+      // An acronym the chapter writes in capitals is its word in lower
+      // case too; without the capitals a word of consonants alone is
+      // questioned, offered only the word its vowels put back.
+      {"the lower-case plural of an acronym in capitals",
+       {tagged("P", "The MPMs here."), tagged("P", "The mpms here; the mpm.")}, {}},
+      {"the lower-case form of an acronym's singular", {tagged("P", "The MPM here; the mpms.")}, {}},
+      {"a word of consonants alone, no acronym beside it", {tagged("P", "The mpms here.")},
+       {"0 [4,8) " + once("mpms")}},
+      {"a word with its vowels dropped", {tagged("P", "The frst here.")},
+       {"0 [4,8) suggest frst=>first " + once("frst")}},
+      {"a capital run too long for an acronym", {tagged("P", "The WRODWORD here; the wrodword.")},
+       {"0 [23,31) " + once("wrodword")}},
       {"a misspelling beside an identifier",
        {tagged("P", "The library libfoo4j-samples and wrod.")},
        {"0 [33,37) suggest wrod=>word " + once("wrod")}},
