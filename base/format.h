@@ -33,6 +33,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -117,5 +118,9 @@ std::string_view Agree(int64_t n, std::string_view one, std::string_view other);
 // identifier", "a number", "a link"; "a user" and "a one-off" (a consonant
 // sound), "an hour" (a silent h). Decided by the first letters, lower case.
 std::string WithArticle(std::string_view noun);
+
+// Items joined as a sentence lists them, without a serial comma: "a",
+// "a and b", "a, b and c"; empty for none.
+std::string Series(const std::vector<std::string>& items);
 
 }  // namespace base

@@ -198,4 +198,11 @@ TEST(WithArticleTest, FollowsTheSound) {
 }
 
 }  // namespace
+TEST(SeriesTest, JoinsAsASentenceLists) {
+  EXPECT_EQ(Series({}), "");
+  EXPECT_EQ(Series({"a"}), "a");
+  EXPECT_EQ(Series({"a", "b"}), "a and b");
+  EXPECT_EQ(Series({"1", "3-5", "8"}), "1, 3-5 and 8");
+}
+
 }  // namespace base

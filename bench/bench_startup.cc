@@ -23,10 +23,6 @@
 // same way).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,12 +33,14 @@
 #include <vector>
 
 #include "bench/bookdoc.h"
+#include "bench/child.h"
 #include "bench/templatedoc.h"
 #include "chapter/chapter.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::childUsage;
+using bench::runProcess;
 
 std::string prose() {
   const char* env = std::getenv("ZOROR_PROSE");
@@ -124,32 +122,6 @@ std::string templateChapter() {
 bool havePandoc() {
   static const bool have = std::system("pandoc --version > /dev/null 2>&1") == 0;
   return have;
-}
-
-struct childUsage {
-  long peakKiB = -1;  // -1: the process could not start
-  double cpuMs = 0;   // user and system time
-};
-
-// Runs argv with standard output and error sent to /dev/null; returns the
-// child's peak resident memory and processor time.
-childUsage runProcess(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return {};
-  int status = 0;
-  struct rusage ru {};
-  if (wait4(pid, &status, 0, &ru) < 0) return {};
-  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-  return {ru.ru_maxrss, ms(ru.ru_utime) + ms(ru.ru_stime)};
 }
 
 void measure(benchmark::State& state, const std::vector<std::string>& argv) {

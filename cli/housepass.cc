@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/format.h"
 #include "base/unicode.h"
 #include "chapter/housestyle.h"
 #include "chapter/styleplan.h"
@@ -186,12 +187,7 @@ std::string pidRanges(const std::vector<int64_t>& pids) {
     parts.push_back(j == i ? base::Sprintf("%d", pids[i]) : base::Sprintf("%d-%d", pids[i], pids[j]));
     i = j + 1;
   }
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
-    out += parts[i];
-  }
-  return out;
+  return base::Series(parts);
 }
 
 }  // namespace

@@ -79,12 +79,7 @@ std::string differences(std::u32string_view q, std::u32string_view found) {
   }
   if (!sameWithout(kSpace)) parts.push_back("other spacing");
   if (!sameWithout(kCase)) parts.push_back("other letter case");
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
-    out += parts[i];
-  }
-  return out;
+  return base::Series(parts);
 }
 
 }  // namespace
