@@ -1053,6 +1053,8 @@ finding findEntityDrift(const editContext& c) {
       // A number is compared with its unit, digits and words alike, so
       // "3" may become "three" and "30 seconds" "30-second".
       if (!mayFind[kNumberKind] && !mayReplace[kNumberKind] && !numberWords) continue;
+      // "A fortnight" and "two weeks": the same quantity in other words.
+      if (sameQuantitiesInOtherWords(c.find, c.replace)) continue;
       std::map<std::string, std::string> shownBefore, shownAfter;
       std::set<std::string> pluralBefore, pluralAfter;
       const entityCounts qa = quantityCounts(c.find, shownBefore, unitsBefore, pluralBefore);
