@@ -264,6 +264,19 @@ std::vector<std::string> quantityReading(std::string_view text) {
       ++i;
       continue;
     }
+    // "One in five" and "one out of five" are a fifth.
+    if (!article && v.den == 1) {
+      size_t of = 0, k2 = 0;
+      if (r.at(next, "in")) of = next + 1;
+      if (r.at(next, "out") && r.at(next + 1, "of")) of = next + 2;
+      if (of) {
+        if (auto m = r.number(of, k2, false); m && m->den == 1 && m->num > v.num) {
+          out.push_back("§r" + str({v.num, m->num}));
+          i = k2;
+          continue;
+        }
+      }
+    }
     const std::string count = "§n" + str(v);
     // "Two and only two" is "exactly two".
     size_t k = 0;
@@ -289,6 +302,21 @@ std::vector<std::string> quantityReading(std::string_view text) {
       k += 3;
     } else if (out[k] == "of" && !read.empty() && read.back().starts_with("§r")) {
       continue;
+    } else if (!read.empty() && read.back().starts_with("§r") && (out[k].starts_with("§t") || out[k].starts_with("§n"))) {
+      // A part of a span or a count: "half an hour" is "30 minutes", "a
+      // quarter of an hour" "15 minutes", "half a dozen" "six".
+      const size_t mark = std::string_view("§r").size();
+      const std::string rs = read.back().substr(mark);
+      const size_t slash = rs.find('/');
+      const size_t head = out[k].starts_with("§t") ? mark + 1 : mark;
+      const std::optional<ratio> part = digitsValue(rs.substr(0, slash));
+      const std::optional<ratio> whole = digitsValue(out[k].substr(head));
+      const uint64_t den = slash == std::string::npos ? 1 : std::stoull(rs.substr(slash + 1));
+      if (part && whole && out[k].find('/') == std::string::npos) {
+        read.back() = out[k].substr(0, head) + str({part->num * whole->num, den * part->den * whole->den});
+      } else {
+        read.push_back(out[k]);
+      }
     } else {
       read.push_back(out[k]);
     }

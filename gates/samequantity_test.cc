@@ -35,9 +35,9 @@ void judge(const std::vector<Case>& cases) {
 
 const char kTech[] =
     "Logs are kept for a fortnight and rotated twice a day. About a fifth of the requests are retried, half "
-    "of the workers stay idle, and a pair of replicas serve reads. A dozen probes run every hour.";
+    "of the workers stay idle, and a pair of replicas serve reads. A dozen probes run every hour, and one in ten jobs waits half an hour.";
 const char kStory[] =
-    "She had been away eighteen months, and the house had stood empty a fortnight before her return. Half the "
+    "She had been away eighteen months, and the house had stood empty a fortnight before her return, and half a dozen letters lay in the hall. Half the "
     "village came to see her, and she thanked them twice.";
 const char kLegal[] =
     "The tenant shall give notice within a fortnight. The deposit is fifty percent (50%) of the rent, and two and "
@@ -61,6 +61,10 @@ TEST(SameQuantity, TimeSpansCompareByLength) {
       {kLegal, "kept for a year and a half", "kept for a year", true},
       {kTech, "A dozen probes run every hour", "A dozen probes run every 60 minutes", false},
       {kTech, "A dozen probes run every hour", "A dozen probes run every 30 minutes", true},
+      {kTech, "waits half an hour", "waits thirty minutes", false},
+      {kTech, "waits half an hour", "waits 30 minutes", false},
+      {kTech, "waits half an hour", "waits a quarter of an hour", true},
+      {kTech, "waits half an hour", "waits forty minutes", true},
   });
 }
 
@@ -72,6 +76,11 @@ TEST(SameQuantity, FractionsCompareAsRatios) {
       {kTech, "About a fifth of the requests", "About a quarter of the requests", true},
       {kTech, "half of the workers", "fifty percent of the workers", false},
       {kTech, "half of the workers", "a third of the workers", true},
+      {kTech, "one in ten jobs", "10 percent of jobs", false},
+      {kTech, "one in ten jobs", "one out of ten jobs", false},
+      {kTech, "one in ten jobs", "a tenth of jobs", false},
+      {kTech, "one in ten jobs", "one in five jobs", true},
+      {kTech, "one in ten jobs", "20 percent of jobs", true},
       {kStory, "Half the village", "Fifty percent of the village", false},
       {kStory, "Half the village", "A third of the village", true},
       {kLegal, "fifty percent (50%) of the rent", "half the rent", false},
@@ -92,6 +101,9 @@ TEST(SameQuantity, CountsAndTimesCompareByValue) {
       {kTech, "A dozen probes", "Ten probes", true},
       {kTech, "rotated twice a day", "rotated two times a day", false},
       {kTech, "rotated twice a day", "rotated three times a day", true},
+      {kStory, "half a dozen letters", "six letters", false},
+      {kStory, "half a dozen letters", "a dozen letters", true},
+      {kStory, "half a dozen letters", "seven letters", true},
       {kStory, "she thanked them twice", "she thanked them two times", false},
       {kStory, "she thanked them twice", "she thanked them three times", true},
       {kLegal, "two and only two copies", "exactly two copies", false},
