@@ -1074,7 +1074,17 @@ finding findEntityDrift(const editContext& c) {
       };
       pairSeconds(lost, pluralBefore, gained);
       pairSeconds(gained, pluralAfter, lost);
-      if (lost.empty() && gained.empty()) continue;
+      if (lost.empty() && gained.empty()) {
+        // The same numbers, but a fraction made an ordinal or a count:
+        // "a fifth of the requests" and "the fifth of the requests".
+        if (std::optional<std::string> f = fractionChanged(c.find, c.replace)) {
+          return fault(base::Sprintf("the replacement no longer says the fraction %s that the quotation does, "
+                                     "though it keeps its number; keep the fraction (\"a fifth\", \"20 percent\" "
+                                     "and \"one in five\" are one), or raise the change with the author in a comment",
+                                     *f));
+        }
+        continue;
+      }
       return fault(driftDetail(kind.name, shownAs(lost, shownBefore), shownAs(gained, shownAfter)));
     }
     if (k == kAcronymKind) {

@@ -5,7 +5,9 @@
 // differ only in how they write equal quantities read the same, and any
 // other quantity reads differently.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -235,7 +237,8 @@ std::vector<std::string> quantityReading(std::string_view text) {
         i = next + 1;
         continue;
       }
-      if (ws[next] == "percent" || ws[next] == "%" || (ws[next] == "per" && r.at(next + 1, "cent"))) {
+      if (ws[next] == "percent" || ws[next] == "pct" || ws[next] == "%" ||
+          (ws[next] == "per" && r.at(next + 1, "cent"))) {
         if (!article) {
           out.push_back("§r" + str({v.num, v.den * 100}));
           i = next + (ws[next] == "per" ? 2 : 1);
@@ -302,7 +305,8 @@ std::vector<std::string> quantityReading(std::string_view text) {
       k += 3;
     } else if (out[k] == "of" && !read.empty() && read.back().starts_with("§r")) {
       continue;
-    } else if (!read.empty() && read.back().starts_with("§r") && (out[k].starts_with("§t") || out[k].starts_with("§n"))) {
+    } else if (!read.empty() && read.back().starts_with("§r") &&
+               (out[k].starts_with("§t") || out[k].starts_with("§n"))) {
       // A part of a span or a count: "half an hour" is "30 minutes", "a
       // quarter of an hour" "15 minutes", "half a dozen" "six".
       const size_t mark = std::string_view("§r").size();
@@ -333,6 +337,22 @@ bool sameQuantitiesInOtherWords(std::string_view find, std::string_view replace)
     if (w.starts_with("§")) return tokensOf(find) != tokensOf(replace);
   }
   return false;
+}
+
+std::optional<std::string> fractionChanged(std::string_view find, std::string_view replace) {
+  auto fractions = [](std::string_view t) {
+    std::vector<std::string> out;
+    for (std::string& w : quantityReading(t)) {
+      if (w.starts_with("§r")) out.push_back(w.substr(std::string_view("§r").size()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> a = fractions(find), b = fractions(replace);
+  if (a == b) return std::nullopt;
+  std::vector<std::string> diff;
+  std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(diff));
+  return diff.empty() ? std::nullopt : std::optional<std::string>(diff.front());
 }
 
 }  // namespace gates

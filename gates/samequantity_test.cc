@@ -35,10 +35,11 @@ void judge(const std::vector<Case>& cases) {
 
 const char kTech[] =
     "Logs are kept for a fortnight and rotated twice a day. About a fifth of the requests are retried, half "
-    "of the workers stay idle, and a pair of replicas serve reads. A dozen probes run every hour, and one in ten jobs waits half an hour.";
+    "of the workers stay idle, and a pair of replicas serve reads. A dozen probes run every hour, and one in ten "
+    "jobs waits half an hour.";
 const char kStory[] =
-    "She had been away eighteen months, and the house had stood empty a fortnight before her return, and half a dozen letters lay in the hall. Half the "
-    "village came to see her, and she thanked them twice.";
+    "She had been away eighteen months, and the house had stood empty a fortnight before her return, and half a "
+    "dozen letters lay in the hall. Half the village came to see her, and she thanked them twice.";
 const char kLegal[] =
     "The tenant shall give notice within a fortnight. The deposit is fifty percent (50%) of the rent, and two and "
     "only two copies shall be kept for a year and a half.";
@@ -51,7 +52,9 @@ TEST(SameQuantity, TimeSpansCompareByLength) {
       {kTech, "kept for a fortnight", "kept for a week", true},
       {kStory, "away eighteen months", "away a year and a half", false},
       {kStory, "away eighteen months", "away one and a half years", false},
+      {kStory, "away eighteen months", "away 1.5 years", false},
       {kStory, "away eighteen months", "away a year", true},
+      {kStory, "away eighteen months", "away for months", true},
       {kStory, "away eighteen months", "away two years", true},
       {kStory, "empty a fortnight", "empty two weeks", false},
       {kLegal, "within a fortnight", "within two weeks", false},
@@ -74,6 +77,7 @@ TEST(SameQuantity, FractionsCompareAsRatios) {
       {kTech, "About a fifth of the requests", "About 20% of the requests", false},
       {kTech, "About a fifth of the requests", "About 25 percent of the requests", true},
       {kTech, "About a fifth of the requests", "About a quarter of the requests", true},
+      {kTech, "About a fifth of the requests", "About the fifth of the requests", true},
       {kTech, "half of the workers", "fifty percent of the workers", false},
       {kTech, "half of the workers", "a third of the workers", true},
       {kTech, "one in ten jobs", "10 percent of jobs", false},
@@ -88,6 +92,7 @@ TEST(SameQuantity, FractionsCompareAsRatios) {
       {kLegal, "fifty percent (50%) of the rent", "fifty percent of the rent", false},
       {kLegal, "fifty percent (50%) of the rent", "forty percent of the rent", true},
       {kLegal, "fifty percent (50%) of the rent", "a quarter of the rent", true},
+      {kLegal, "fifty percent (50%) of the rent", "12.5 percent of the rent", true},
       {kLegal, "fifty percent (50%) of the rent", "fifty percent (40%) of the rent", true},
   });
 }

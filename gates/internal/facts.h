@@ -109,6 +109,10 @@ std::vector<std::string> quantityReading(std::string_view text);
 // of equal value.
 bool sameQuantitiesInOtherWords(std::string_view find, std::string_view replace);
 
+// The first fraction (as "1/5") that `find` says and `replace` does not,
+// or the other way round; nothing when both say the same fractions.
+std::optional<std::string> fractionChanged(std::string_view find, std::string_view replace);
+
 // True for a number word, lower-case: "one" to "ninety-nine"'s parts,
 // "hundred", "thousand", "million", "billion", "dozen", their ordinals and
 // the vague plurals ("hundreds").
