@@ -773,6 +773,9 @@ finding findClaimDrift(const editContext& c) {
   // The same words in the same order (a change of punctuation, spacing or
   // quotation marks) change no claim word.
   if (fw == rw) return finding{};
+  // "Twice" and "two times", "half" and "fifty percent", "two and only two"
+  // and "exactly two": the words differ, the quantity does not.
+  if (sameQuantitiesInOtherWords(c.find, c.replace)) return finding{};
   const std::vector<claim> before = claimsOf(fw);
   const std::vector<claim> after = claimsOf(rw);
   for (size_t k = 0; k < kClassCount; ++k) {

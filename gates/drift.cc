@@ -1053,6 +1053,8 @@ finding findEntityDrift(const editContext& c) {
       // A number is compared with its unit, digits and words alike, so
       // "3" may become "three" and "30 seconds" "30-second".
       if (!mayFind[kNumberKind] && !mayReplace[kNumberKind] && !numberWords) continue;
+      // "A fortnight" and "two weeks": the same quantity in other words.
+      if (sameQuantitiesInOtherWords(c.find, c.replace)) continue;
       std::map<std::string, std::string> shownBefore, shownAfter;
       std::set<std::string> pluralBefore, pluralAfter;
       const entityCounts qa = quantityCounts(c.find, shownBefore, unitsBefore, pluralBefore);
@@ -1072,7 +1074,17 @@ finding findEntityDrift(const editContext& c) {
       };
       pairSeconds(lost, pluralBefore, gained);
       pairSeconds(gained, pluralAfter, lost);
-      if (lost.empty() && gained.empty()) continue;
+      if (lost.empty() && gained.empty()) {
+        // The same numbers, but a fraction made an ordinal or a count:
+        // "a fifth of the requests" and "the fifth of the requests".
+        if (std::optional<std::string> f = fractionChanged(c.find, c.replace)) {
+          return fault(base::Sprintf("the replacement no longer says the fraction %s that the quotation does, "
+                                     "though it keeps its number; keep the fraction (\"a fifth\", \"20 percent\" "
+                                     "and \"one in five\" are one), or raise the change with the author in a comment",
+                                     *f));
+        }
+        continue;
+      }
       return fault(driftDetail(kind.name, shownAs(lost, shownBefore), shownAs(gained, shownAfter)));
     }
     if (k == kAcronymKind) {

@@ -284,7 +284,7 @@ TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
       tune.goodRefused += t.goodRefused;
     }
     EXPECT_LE(tune.harmfulPassed, 6) << "harmful edits of the tuning half passed";
-    EXPECT_LE(tune.goodRefused, 5) << "good edits of the tuning half refused";
+    EXPECT_LE(tune.goodRefused, 2) << "good edits of the tuning half refused";
   }
   for (const char* half : {"tune", "held"}) {
     std::string table = std::string("half \"") + half +

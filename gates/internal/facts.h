@@ -99,6 +99,20 @@ struct quantity {
 // "second" as time ("a second") or "first" in "at first".
 std::vector<quantity> quantitiesOf(std::string_view text);
 
+// `text` as its words (lower-cased) with each quantity read as its value:
+// "a fortnight" and "two weeks" read alike, as do "a fifth" and "20
+// percent", "a pair" and "two", "twice" and "two times", "two and only two"
+// and "exactly two"; "ten days" and "a third" read otherwise.
+std::vector<std::string> quantityReading(std::string_view text);
+
+// True when `find` and `replace` differ only in how they write quantities
+// of equal value.
+bool sameQuantitiesInOtherWords(std::string_view find, std::string_view replace);
+
+// The first fraction (as "1/5") that `find` says and `replace` does not,
+// or the other way round; nothing when both say the same fractions.
+std::optional<std::string> fractionChanged(std::string_view find, std::string_view replace);
+
 // True for a number word, lower-case: "one" to "ninety-nine"'s parts,
 // "hundred", "thousand", "million", "billion", "dozen", their ordinals and
 // the vague plurals ("hundreds").
