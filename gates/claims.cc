@@ -455,13 +455,28 @@ bool oppositeWords(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> missingFrom(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::map<std::string_view, int> left;
-  for (const std::string& w : b) ++left[w];
+  // Every edit asks this of its words, twice or more: a sorted list of
+  // b's words with their counts costs one allocation, where a map costs
+  // one a word.
+  std::vector<std::pair<std::string_view, int>> left;
+  left.reserve(b.size());
+  for (const std::string& w : b) left.emplace_back(w, 1);
+  std::sort(left.begin(), left.end());
+  size_t n = 0;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (n > 0 && left[n - 1].first == left[i].first) {
+      ++left[n - 1].second;
+    } else {
+      left[n++] = left[i];
+    }
+  }
+  left.resize(n);
   std::vector<std::string> out;
   for (const std::string& w : a) {
-    int& k = left[w];
-    if (k > 0) {
-      --k;
+    auto it = std::lower_bound(left.begin(), left.end(), std::string_view(w),
+                               [](const auto& e, std::string_view v) { return e.first < v; });
+    if (it != left.end() && it->first == w && it->second > 0) {
+      --it->second;
     } else {
       out.push_back(w);
     }
@@ -774,145 +789,149 @@ finding findClaimDrift(const editContext& c) {
   // quotation marks) change no claim word.
   if (fw == rw) return finding{};
   // "Twice" and "two times", "half" and "fifty percent", "two and only two"
-  // and "exactly two": the words differ, the quantity does not.
-  if (sameQuantitiesInOtherWords(c.find, c.replace)) return finding{};
-  const std::vector<claim> before = claimsOf(fw);
-  const std::vector<claim> after = claimsOf(rw);
-  for (size_t k = 0; k < kClassCount; ++k) {
-    std::vector<const claim*> b, a;
-    for (const claim& x : before) {
-      if (x.cls == k) b.push_back(&x);
-    }
-    for (const claim& x : after) {
-      if (x.cls == k) a.push_back(&x);
-    }
-    if (b.empty() && a.empty()) continue;
-    // The values lost and gained, as multisets.
-    std::vector<const claim*> lost, gained;
-    {
-      std::vector<bool> used(a.size(), false);
-      for (const claim* x : b) {
-        bool found = false;
+  // and "exactly two": the words differ, the quantity does not. Read only
+  // for an edit the words below would refuse, as few are.
+  const finding f = [&]() -> finding {
+    const std::vector<claim> before = claimsOf(fw);
+    const std::vector<claim> after = claimsOf(rw);
+    for (size_t k = 0; k < kClassCount; ++k) {
+      std::vector<const claim*> b, a;
+      for (const claim& x : before) {
+        if (x.cls == k) b.push_back(&x);
+      }
+      for (const claim& x : after) {
+        if (x.cls == k) a.push_back(&x);
+      }
+      if (b.empty() && a.empty()) continue;
+      // The values lost and gained, as multisets.
+      std::vector<const claim*> lost, gained;
+      {
+        std::vector<bool> used(a.size(), false);
+        for (const claim* x : b) {
+          bool found = false;
+          for (size_t j = 0; j < a.size(); ++j) {
+            if (!used[j] && a[j]->value == x->value) {
+              used[j] = found = true;
+              break;
+            }
+          }
+          if (!found) lost.push_back(x);
+        }
         for (size_t j = 0; j < a.size(); ++j) {
-          if (!used[j] && a[j]->value == x->value) {
-            used[j] = found = true;
-            break;
+          if (!used[j]) gained.push_back(a[j]);
+        }
+      }
+      // "If" said as an opening "Should" ("Should a provision be held ...").
+      if (k == kCondition && !rw.empty() && rw.front() == "should") {
+        std::erase_if(lost, [](const claim* x) { return x->value == "if"; });
+      }
+      if (k == kModal && !rw.empty() && rw.front() == "should" &&
+          std::any_of(before.begin(), before.end(), [](const claim& x) { return x.value == "if"; })) {
+        std::erase_if(gained, [](const claim* x) { return x->value == "should"; });
+      }
+      // "If ... not" and "unless" are one condition.
+      if (k == kCondition && lost.size() == 1 && gained.size() == 1 &&
+          ((lost.front()->value == "if" && gained.front()->value == "unless" && negationShift() == -1) ||
+           (lost.front()->value == "unless" && gained.front()->value == "if" && negationShift() == 1))) {
+        continue;
+      }
+      if (!lost.empty() && !gained.empty()) {
+        if (k == kConjunction && lost.size() != gained.size()) continue;
+        return claimChanged(lost.front()->written, gained.front()->written);
+      }
+      if (kClasses[k].strong) {
+        for (const claim* x : lost) {
+          if (x->weak) continue;
+          // A modal that goes with its verb goes with the clause it
+          // qualified ("as it can be on the heap" becoming "as on the heap").
+          if (k == kModal && !x->next.empty()) {
+            auto v = std::find(rw.begin(), rw.end(), x->next);
+            if (v != rw.begin() && v != rw.end() && *(v - 1) == "to") continue;  // "when to provide"
+          }
+          if (k == kModal && !x->next.empty() && std::find(rw.begin(), rw.end(), x->next) == rw.end() &&
+              std::none_of(rw.begin(), rw.end(), [&](const std::string& w) {
+                return x->next.size() >= 4 && w.starts_with(x->next.substr(0, 4));
+              })) {
+            continue;
+          }
+          return fault(base::Sprintf("the replacement drops the claim word %s, which changes what the sentence "
+                                     "claims; %s",
+                                     quote(x->written), kHowToPass));
+        }
+        for (const claim* x : gained) {
+          if (x->weak) continue;
+          return fault(base::Sprintf("the replacement adds the claim word %s, which the quotation does not make; %s",
+                                     quote(x->written), kHowToPass));
+        }
+      }
+      // The same words in another order: "from the input to the output"
+      // becoming "from the output to the input".
+      if (lost.empty() && gained.empty() && b.size() == a.size() && k != kConjunction) {
+        for (size_t j = 0; j < b.size(); ++j) {
+          if (b[j]->value != a[j]->value) {
+            return fault(base::Sprintf("the replacement exchanges %s and %s, which changes what the sentence claims; "
+                                       "keep each where the quotation has it, or raise the change with the author in "
+                                       "a comment",
+                                       quote(b[j]->written), quote(a[j]->written)));
           }
         }
-        if (!found) lost.push_back(x);
-      }
-      for (size_t j = 0; j < a.size(); ++j) {
-        if (!used[j]) gained.push_back(a[j]);
       }
     }
-    // "If" said as an opening "Should" ("Should a provision be held ...").
-    if (k == kCondition && !rw.empty() && rw.front() == "should") {
-      std::erase_if(lost, [](const claim* x) { return x->value == "if"; });
-    }
-    if (k == kModal && !rw.empty() && rw.front() == "should" &&
-        std::any_of(before.begin(), before.end(), [](const claim& x) { return x.value == "if"; })) {
-      std::erase_if(gained, [](const claim* x) { return x->value == "should"; });
-    }
-    // "If ... not" and "unless" are one condition.
-    if (k == kCondition && lost.size() == 1 && gained.size() == 1 &&
-        ((lost.front()->value == "if" && gained.front()->value == "unless" && negationShift() == -1) ||
-         (lost.front()->value == "unless" && gained.front()->value == "if" && negationShift() == 1))) {
-      continue;
-    }
-    if (!lost.empty() && !gained.empty()) {
-      if (k == kConjunction && lost.size() != gained.size()) continue;
-      return claimChanged(lost.front()->written, gained.front()->written);
-    }
-    if (kClasses[k].strong) {
-      for (const claim* x : lost) {
-        if (x->weak) continue;
-        // A modal that goes with its verb goes with the clause it
-        // qualified ("as it can be on the heap" becoming "as on the heap").
-        if (k == kModal && !x->next.empty()) {
-          auto v = std::find(rw.begin(), rw.end(), x->next);
-          if (v != rw.begin() && v != rw.end() && *(v - 1) == "to") continue;  // "when to provide"
-        }
-        if (k == kModal && !x->next.empty() && std::find(rw.begin(), rw.end(), x->next) == rw.end() &&
-            std::none_of(rw.begin(), rw.end(), [&](const std::string& w) {
-              return x->next.size() >= 4 && w.starts_with(x->next.substr(0, 4));
-            })) {
-          continue;
-        }
-        return fault(base::Sprintf("the replacement drops the claim word %s, which changes what the sentence "
-                                   "claims; %s",
-                                   quote(x->written), kHowToPass));
-      }
-      for (const claim* x : gained) {
-        if (x->weak) continue;
-        return fault(base::Sprintf("the replacement adds the claim word %s, which the quotation does not make; %s",
-                                   quote(x->written), kHowToPass));
-      }
-    }
-    // The same words in another order: "from the input to the output"
-    // becoming "from the output to the input".
-    if (lost.empty() && gained.empty() && b.size() == a.size() && k != kConjunction) {
-      for (size_t j = 0; j < b.size(); ++j) {
-        if (b[j]->value != a[j]->value) {
-          return fault(base::Sprintf("the replacement exchanges %s and %s, which changes what the sentence claims; "
-                                     "keep each where the quotation has it, or raise the change with the author in "
-                                     "a comment",
-                                     quote(b[j]->written), quote(a[j]->written)));
-        }
-      }
-    }
-  }
 
-  // A pronoun of another person, number or gender in the place of one.
-  {
-    std::vector<std::pair<std::string_view, const std::string*>> pb, pa;
-    // "It" that stands for nothing ("it is possible to", "it is clear
-    // that") is no one the sentence speaks of.
-    auto expletive = [](const std::vector<std::string>& ws, size_t i) {
-      return ws[i] == "it" && i + 2 < ws.size() && (ws[i + 1] == "is" || ws[i + 1] == "was") &&
-             (ws[i + 2] == "possible" || ws[i + 2] == "necessary" || ws[i + 2] == "important" ||
-              ws[i + 2] == "clear" || ws[i + 2] == "likely" || ws[i + 2] == "easy" || ws[i + 2] == "hard" ||
-              ws[i + 2] == "difficult" || ws[i + 2] == "advisable" || ws[i + 2] == "best");
-    };
-    for (size_t i = 0; i < fw.size(); ++i) {
-      if (auto p = pronounOf(fw[i]); !p.empty() && !expletive(fw, i)) pb.push_back({p, &fw[i]});
-    }
-    for (size_t i = 0; i < rw.size(); ++i) {
-      if (auto p = pronounOf(rw[i]); !p.empty() && !expletive(rw, i)) pa.push_back({p, &rw[i]});
-    }
-    if (pb.size() == pa.size()) {
-      for (size_t j = 0; j < pb.size(); ++j) {
-        if (pb[j].first != pa[j].first) {
+    // A pronoun of another person, number or gender in the place of one.
+    {
+      std::vector<std::pair<std::string_view, const std::string*>> pb, pa;
+      // "It" that stands for nothing ("it is possible to", "it is clear
+      // that") is no one the sentence speaks of.
+      auto expletive = [](const std::vector<std::string>& ws, size_t i) {
+        return ws[i] == "it" && i + 2 < ws.size() && (ws[i + 1] == "is" || ws[i + 1] == "was") &&
+               (ws[i + 2] == "possible" || ws[i + 2] == "necessary" || ws[i + 2] == "important" ||
+                ws[i + 2] == "clear" || ws[i + 2] == "likely" || ws[i + 2] == "easy" || ws[i + 2] == "hard" ||
+                ws[i + 2] == "difficult" || ws[i + 2] == "advisable" || ws[i + 2] == "best");
+      };
+      for (size_t i = 0; i < fw.size(); ++i) {
+        if (auto p = pronounOf(fw[i]); !p.empty() && !expletive(fw, i)) pb.push_back({p, &fw[i]});
+      }
+      for (size_t i = 0; i < rw.size(); ++i) {
+        if (auto p = pronounOf(rw[i]); !p.empty() && !expletive(rw, i)) pa.push_back({p, &rw[i]});
+      }
+      if (pb.size() == pa.size()) {
+        for (size_t j = 0; j < pb.size(); ++j) {
+          if (pb[j].first != pa[j].first) {
+            return fault(base::Sprintf("the replacement puts the pronoun %s where the quotation has %s, which is "
+                                       "someone else; keep %s, or raise it with the author in a comment",
+                                       quote(*pa[j].second), quote(*pb[j].second), quote(*pb[j].second)));
+          }
+        }
+      } else if (!pb.empty() && !pa.empty()) {
+        std::map<std::string_view, int> nb, na;
+        for (auto& p : pb) ++nb[p.first];
+        for (auto& p : pa) ++na[p.first];
+        std::string_view lostP, gainedP;
+        for (auto& [p, n] : nb) {
+          if (na[p] < n) lostP = p;
+        }
+        for (auto& [p, n] : na) {
+          if (nb[p] < n) gainedP = p;
+        }
+        if (!lostP.empty() && !gainedP.empty()) {
           return fault(base::Sprintf("the replacement puts the pronoun %s where the quotation has %s, which is "
                                      "someone else; keep %s, or raise it with the author in a comment",
-                                     quote(*pa[j].second), quote(*pb[j].second), quote(*pb[j].second)));
+                                     quote(gainedP), quote(lostP), quote(lostP)));
         }
       }
-    } else if (!pb.empty() && !pa.empty()) {
-      std::map<std::string_view, int> nb, na;
-      for (auto& p : pb) ++nb[p.first];
-      for (auto& p : pa) ++na[p.first];
-      std::string_view lostP, gainedP;
-      for (auto& [p, n] : nb) {
-        if (na[p] < n) lostP = p;
-      }
-      for (auto& [p, n] : na) {
-        if (nb[p] < n) gainedP = p;
-      }
-      if (!lostP.empty() && !gainedP.empty()) {
-        return fault(base::Sprintf("the replacement puts the pronoun %s where the quotation has %s, which is "
-                                   "someone else; keep %s, or raise it with the author in a comment",
-                                   quote(gainedP), quote(lostP), quote(lostP)));
-      }
     }
-  }
 
-  if (std::optional<std::string> item = seriesItemLost(c.find, c.replace)) {
-    return fault(base::Sprintf("the replacement drops %s from a series, which loses one of the things the sentence "
-                               "names; keep every item of the series and quote only the words that change, or raise "
-                               "the item's removal with the author in a comment",
-                               quote(*item)));
-  }
-  return finding{};
+    if (std::optional<std::string> item = seriesItemLost(c.find, c.replace)) {
+      return fault(base::Sprintf("the replacement drops %s from a series, which loses one of the things the sentence "
+                                 "names; keep every item of the series and quote only the words that change, or raise "
+                                 "the item's removal with the author in a comment",
+                                 quote(*item)));
+    }
+    return finding{};
+  }();
+  if (!f.pass && sameQuantitiesInOtherWords(c.find, c.replace)) return finding{};
+  return f;
 }
 
 CheckResult checkClaimDrift(const editContext& c) { return kClaimDriftCheck(c); }
