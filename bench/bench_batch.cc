@@ -51,6 +51,7 @@
 namespace {
 
 using bench::childUsage;
+using bench::inChild;
 using bench::runProcess;
 
 std::string prose() {
@@ -111,19 +112,6 @@ void makeEdits(const std::string& book, size_t n, const std::string& path) {
     list.Edits.push_back(e);
   }
   writeFile(path, base::json::Encode(chapter::ToJSON(list)).value());
-}
-
-// Runs `make` in a child process. A process started from this one counts
-// this one's peak memory as its own until it runs the program, so the
-// inputs are made where their memory stays out of the figures.
-void inChild(const std::function<void()>& make) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    make();
-    ::_exit(0);
-  }
-  int status = 0;
-  if (pid > 0) ::waitpid(pid, &status, 0);
 }
 
 const std::string& book() {

@@ -72,7 +72,7 @@ std::string smallChapter() {
         "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>";
     std::string p = (workDir() / "chapter300.docx").string();
     // Ten paragraphs of some 30 words and a heading: about 300 words.
-    std::ofstream(p, std::ios::binary) << bench::bookPackage(11, styles);
+    bench::inChild([&] { std::ofstream(p, std::ios::binary) << bench::bookPackage(11, styles); });
     return p;
   }();
   return path;
@@ -94,7 +94,7 @@ std::string bookDocx() {
         "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:style w:type=\"character\" w:styleId=\"CodeChar\"/></w:styles>";
     std::string p = (workDir() / "book.docx").string();
-    std::ofstream(p, std::ios::binary) << bench::bookPackage(20000, styles);
+    bench::inChild([&] { std::ofstream(p, std::ios::binary) << bench::bookPackage(20000, styles); });
     return p;
   }();
   return path;
@@ -104,7 +104,7 @@ std::string bookDocx() {
 std::string oneParagraph() {
   static const std::string path = [] {
     std::string p = (workDir() / "one-paragraph.docx").string();
-    std::ofstream(p, std::ios::binary) << bench::oneParagraphPackage();
+    bench::inChild([&] { std::ofstream(p, std::ios::binary) << bench::oneParagraphPackage(); });
     return p;
   }();
   return path;
@@ -113,7 +113,7 @@ std::string oneParagraph() {
 std::string templateChapter() {
   static const std::string path = [] {
     std::string p = (workDir() / "template-chapter.docx").string();
-    std::ofstream(p, std::ios::binary) << bench::templateChapterPackage();
+    bench::inChild([&] { std::ofstream(p, std::ios::binary) << bench::templateChapterPackage(); });
     return p;
   }();
   return path;

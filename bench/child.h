@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,20 @@ inline childUsage runProcess(const std::vector<std::string>& argv) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {};
   auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
   return {ru.ru_maxrss, ms(ru.ru_utime) + ms(ru.ru_stime)};
+}
+
+// Runs `make` in a child process. A process started from this one counts
+// this one's peak memory as its own until it runs the program, so the
+// inputs a benchmark makes are made where their memory stays out of the
+// figures.
+inline void inChild(const std::function<void()>& make) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    make();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
 }
 
 }  // namespace bench
