@@ -55,14 +55,7 @@ BENCHMARK(BM_AnalysisChecksOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 std::string endless(size_t chars) {
   const char* const words[] = {"the", "tool,", "it",  "runs",   "is",   "and", "which", "record",
                                "new", "(x",    "y)",  "stored", "very", "or",  "that",  "Chapter"};
-  std::string t;
-  unsigned seed = 99;
-  while (t.size() < chars) {
-    seed = seed * 1103515245u + 12345u;
-    if (!t.empty()) t += ' ';
-    t += words[(seed >> 16) % std::size(words)];
-  }
-  return t;
+  return bench::endlessText(chars, words);
 }
 
 void BM_AnalysisLongParagraph(benchmark::State& state) {

@@ -183,14 +183,7 @@ std::string endless(size_t chars) {
   const char* const words[] = {"the",  "tool,", "it",   "runs", "is",  "and",   "which", "record", "new",
                                "(x",   "y)",    "very", "or",   "that", "Chapter", "utilize", "basically",
                                "just", "really", "we",  "you",  "simply"};
-  std::string t;
-  unsigned seed = 99;
-  while (t.size() < chars) {
-    seed = seed * 1103515245u + 12345u;
-    if (!t.empty()) t += ' ';
-    t += words[(seed >> 16) % std::size(words)];
-  }
-  return t;
+  return bench::endlessText(chars, words);
 }
 
 // A chapter JSON of `text` as one paragraph, or cut at word breaks into

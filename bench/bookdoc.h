@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -178,6 +179,20 @@ inline chapter::Chapter analysisChapter(int words) {
     ch.Paragraphs.push_back(std::move(p));
   }
   return ch;
+}
+
+// At least `chars` bytes of `words` in a fixed pseudo-random order, one
+// space apart and without a sentence end: a paragraph of thousands of
+// words, as a pasted log or a reference list gives one.
+inline std::string endlessText(size_t chars, std::span<const char* const> words) {
+  std::string t;
+  unsigned seed = 99;
+  while (t.size() < chars) {
+    seed = seed * 1103515245u + 12345u;
+    if (!t.empty()) t += ' ';
+    t += words[(seed >> 16) % words.size()];
+  }
+  return t;
 }
 
 }  // namespace bench
