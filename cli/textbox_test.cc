@@ -24,27 +24,7 @@ using TextBoxCommand = clitest::Captured;
 std::string para(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 
 // Pid 0 holds the box, whose paragraph Word shows is pid 1 and whose older
-// copy is pid 2; pid 3 follows.
-std::string boxDocument() {
-  const std::string box = para("Keep the colour of the box in mind.");
-  return docx::testdoc::Package(docx::testdoc::MainPart(
-      "<w:p><w:r><w:t>The host paragraph says little.</w:t></w:r><w:r>"
-      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-      "<mc:Choice Requires=\"wps\"><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/"
-      "drawingml/2006/wordprocessingDrawing\"><wp:extent cx=\"2000000\" cy=\"500000\"/><wp:docPr id=\"40\" "
-      "name=\"Box\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
-      "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp xmlns:wps=\""
-      "http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:spPr/><wps:txbx><w:txbxContent>" +
-      box +
-      "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing>"
-      "</mc:Choice><mc:Fallback><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-      "style=\"width:150pt;height:40pt\"><v:textbox><w:txbxContent>" +
-      box +
-      "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" +
-      para("Nothing else here needs a change.")));
-}
-
-// boxDocument with `text` in the box.
+// copy is pid 2; pid 3 follows. The box holds `text`.
 std::string boxDocumentOf(const std::string& text) {
   return docx::testdoc::Package(docx::testdoc::MainPart(
       "<w:p><w:r><w:t>The host paragraph says little.</w:t></w:r><w:r>"
@@ -62,6 +42,8 @@ std::string boxDocumentOf(const std::string& text) {
       "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" +
       para("Nothing else here needs a change.")));
 }
+
+std::string boxDocument() { return boxDocumentOf("Keep the colour of the box in mind."); }
 
 // The style of each paragraph of the document at `path`, in pid order.
 std::vector<std::string> stylesOf(const std::string& path) {
