@@ -685,6 +685,32 @@ std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vecto
   return std::nullopt;
 }
 
+std::optional<std::pair<std::string, std::string>> possessivesExchanged(const std::vector<std::string>& findWords,
+                                                                        const std::vector<std::string>& replaceWords) {
+  if (findWords.size() != replaceWords.size() || findWords == replaceWords) return std::nullopt;
+  // Each possessive with the word after it ("" at the end).
+  auto owned = [](const std::vector<std::string>& ws) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (size_t i = 0; i < ws.size(); ++i) {
+      if (possessive(ws[i])) out.emplace_back(ws[i], i + 1 < ws.size() ? ws[i + 1] : "");
+    }
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> before = owned(findWords), after = owned(replaceWords);
+  if (before.size() < 2 || before.size() != after.size()) return std::nullopt;
+  if (!missingFrom(findWords, replaceWords).empty()) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> b = before, a = after;
+  std::sort(b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  if (b == a) return std::nullopt;
+  for (const auto& [who, what] : before) {
+    for (const auto& [other, itsWord] : after) {
+      if (other != who && itsWord == what && !what.empty()) return std::make_pair(who, other);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<possessiveSlipped> possessiveSlip(const std::vector<std::string>& findWords,
                                                 const std::vector<std::string>& replaceWords) {
   if (findWords == replaceWords) return std::nullopt;
@@ -781,6 +807,18 @@ finding findClaimDrift(const editContext& c) {
   if (c.replace.empty() || c.find == c.replace) return finding{};
   const std::vector<std::string>& fw = c.findWords;
   const std::vector<std::string>& rw = c.replaceWords;
+
+  // The same words, with two possessives exchanging what they own ("Mr
+  // Shepherd's rejoinder ... his daughter's" becoming "his daughter's
+  // rejoinder ... Mr Shepherd's"): the words stay, who said or owns what
+  // does not. A phrase moved whole ("the cat's toy and the dog's bed" to
+  // "the dog's bed and the cat's toy") keeps each owner with its word.
+  if (const auto swap = possessivesExchanged(fw, rw)) {
+    return fault(base::Sprintf("the replacement moves what %s owns to %s, which changes who the sentence says owns "
+                               "or said it; keep each possessive with the word it had, or raise the change with the "
+                               "author in a comment",
+                               quote(swap->first), quote(swap->second)));
+  }
 
   // Opposites: "valid" becoming "invalid", "include" becoming "exclude".
   // With a negation dropped or added beside it, the sense is kept ("not

@@ -240,6 +240,28 @@ TEST(RealWordSlips, APluralAndAPossessiveAreNotExchanged) {
   });
 }
 
+// Two possessives that exchange what they own change who owns or said it;
+// a phrase moved whole keeps each owner with its word.
+TEST(RealWordSlips, PossessivesKeepWhatTheyOwn) {
+  judge({
+      {"“Certainly,” was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s.",
+       "was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s",
+       "was his daughter’s rejoinder, and “Oh! certainly,” was Mr Shepherd’s", "claim_drift", "\"shepherd’s\""},
+      {"The user's key signs the admin's token.", "The user's key signs the admin's token",
+       "The admin's key signs the user's token", "claim_drift", "keep each possessive with the word it had"},
+      {"The licensee's rights and the licensor's duties survive.", "The licensee's rights and the licensor's duties",
+       "The licensor's rights and the licensee's duties", "claim_drift", ""},
+      // The same words, each owner still with its word.
+      {"The cat's toy and the dog's bed stay.", "The cat's toy and the dog's bed",
+       "The dog's bed and the cat's toy", "", ""},
+      {"“Certainly,” was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s.",
+       "was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s",
+       "was Mr Shepherd’s rejoinder; and “Oh! certainly,” was his daughter’s", "", ""},
+      {"The licensee's rights and the licensor's duties survive.", "The licensee's rights and the licensor's duties",
+       "The licensor's duties and the licensee's rights", "", ""},
+  });
+}
+
 // The same quantity, negation or claim in other words passes, in the three
 // kinds of prose.
 TEST(SameClaimInOtherWords, Passes) {

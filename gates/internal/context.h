@@ -339,6 +339,13 @@ struct possessiveSlipped {
 std::optional<possessiveSlipped> possessiveSlip(const std::vector<std::string>& findWords,
                                                 const std::vector<std::string>& replaceWords);
 
+// Two possessives of the quotation that exchange the words they own, the
+// words otherwise the same ("Mr Shepherd's rejoinder ... his daughter's"
+// to "his daughter's rejoinder ... Mr Shepherd's"): the possessive whose
+// word moved, then the one that took it.
+std::optional<std::pair<std::string, std::string>> possessivesExchanged(const std::vector<std::string>& findWords,
+                                                                        const std::vector<std::string>& replaceWords);
+
 // The letters and numerals of references in `text`, in order: "Exhibit
 // A", "Appendices A and B", "item (iii)", "(b)".
 std::vector<std::string> referencesIn(std::string_view text);
