@@ -645,6 +645,24 @@ std::optional<std::pair<std::string, bool>> possessive(const std::string& w) {
   return std::nullopt;
 }
 
+bool hasDigit(const std::string& w) {
+  return std::any_of(w.begin(), w.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// Whether the word after the first `w` in `ws` is one a possessive could
+// own: a word, and not one of the small words that only join or point.
+bool ownsNext(const std::vector<std::string>& ws, const std::string& w) {
+  static const std::set<std::string_view> kJoining = {
+      "a", "an", "the", "of", "to", "in", "on", "at", "by", "for", "with", "from", "into", "and", "or", "but",
+      "nor", "is", "are", "was", "were", "be", "been", "being", "has", "have", "had", "do", "does", "did",
+      "will", "would", "can", "could", "may", "might", "shall", "should", "must", "that", "this", "these",
+      "those", "which", "who", "whom", "as", "than", "then", "so", "if", "when", "while", "not", "it", "he",
+      "she", "they", "we", "you", "i", "there", "here", "too", "also", "all", "both", "alone"};
+  const auto at = std::find(ws.begin(), ws.end(), w);
+  if (at == ws.end() || at + 1 == ws.end()) return false;
+  return kJoining.count(*(at + 1)) == 0;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vector<std::string>& findWords,
@@ -662,6 +680,60 @@ std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vecto
       if (pl && pg && pl->first == pg->first && pl->second != pg->second) return std::make_pair(l, g);
       if (pl && pg && pl->second && !pg->second && pl->first == pg->first + "s") return std::make_pair(l, g);
       if (pl && pg && !pl->second && pg->second && pg->first == pl->first + "s") return std::make_pair(l, g);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::string>> possessivesExchanged(const std::vector<std::string>& findWords,
+                                                                        const std::vector<std::string>& replaceWords) {
+  if (findWords.size() != replaceWords.size() || findWords == replaceWords) return std::nullopt;
+  // Each possessive with the word after it ("" at the end).
+  auto owned = [](const std::vector<std::string>& ws) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (size_t i = 0; i < ws.size(); ++i) {
+      if (possessive(ws[i])) out.emplace_back(ws[i], i + 1 < ws.size() ? ws[i + 1] : "");
+    }
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> before = owned(findWords), after = owned(replaceWords);
+  if (before.size() < 2 || before.size() != after.size()) return std::nullopt;
+  if (!missingFrom(findWords, replaceWords).empty()) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> b = before, a = after;
+  std::sort(b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  if (b == a) return std::nullopt;
+  for (const auto& [who, what] : before) {
+    for (const auto& [other, itsWord] : after) {
+      if (other != who && itsWord == what && !what.empty()) return std::make_pair(who, other);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<possessiveSlipped> possessiveSlip(const std::vector<std::string>& findWords,
+                                                const std::vector<std::string>& replaceWords) {
+  if (findWords == replaceWords) return std::nullopt;
+  const std::vector<std::string> gained = missingFrom(replaceWords, findWords);
+  if (gained.empty()) return std::nullopt;
+  const std::vector<std::string> lost = missingFrom(findWords, replaceWords);
+  for (const std::string& l : lost) {
+    for (const std::string& g : gained) {
+      const auto pl = possessive(l), pg = possessive(g);
+      // A plural made a possessive ("the hands of others" to "of
+      // other's") that owns nothing after it, or a possessive that owned
+      // a word made a plural ("each other's hands" to "each others
+      // hands"). An apostrophe a possessive wants ("the systems disk" to
+      // "the system's disk") and a plural's stray one taken out ("the
+      // user's are" to "the users are", "the 1990's" to "the 1990s") pass.
+      if (!pl && pg && !hasDigit(g) && (l == pg->first + "s" || (pg->second && l == pg->first)) &&
+          !ownsNext(replaceWords, g)) {
+        return possessiveSlipped{l, g, true};
+      }
+      if (pl && !pg && !hasDigit(l) && (g == pl->first + "s" || (pl->second && g == pl->first)) &&
+          ownsNext(findWords, l)) {
+        return possessiveSlipped{l, g, false};
+      }
     }
   }
   return std::nullopt;
@@ -735,6 +807,18 @@ finding findClaimDrift(const editContext& c) {
   if (c.replace.empty() || c.find == c.replace) return finding{};
   const std::vector<std::string>& fw = c.findWords;
   const std::vector<std::string>& rw = c.replaceWords;
+
+  // The same words, with two possessives exchanging what they own ("Mr
+  // Shepherd's rejoinder ... his daughter's" becoming "his daughter's
+  // rejoinder ... Mr Shepherd's"): the words stay, who said or owns what
+  // does not. A phrase moved whole ("the cat's toy and the dog's bed" to
+  // "the dog's bed and the cat's toy") keeps each owner with its word.
+  if (const auto swap = possessivesExchanged(fw, rw)) {
+    return fault(base::Sprintf("the replacement moves what %s owns to %s, which changes who the sentence says owns "
+                               "or said it; keep each possessive with the word it had, or raise the change with the "
+                               "author in a comment",
+                               quote(swap->first), quote(swap->second)));
+  }
 
   // Opposites: "valid" becoming "invalid", "include" becoming "exclude".
   // With a negation dropped or added beside it, the sense is kept ("not

@@ -213,6 +213,55 @@ TEST(RealWordSlips, ConfusablesAndPossessivesAreRefused) {
   });
 }
 
+// A plural and a possessive are different words: the apostrophe moves only
+// where a possessive owns the word after it, or where a plural had a stray
+// one.
+TEST(RealWordSlips, APluralAndAPossessiveAreNotExchanged) {
+  judge({
+      // A plural made a possessive that owns nothing.
+      {"It was hard to see it in the hands of others.", "in the hands of others", "in the hands of other’s",
+       "misspelling_introduced", "owns no word after it"},
+      {"The rights pass to the Contributors.", "pass to the Contributors", "pass to the Contributor's",
+       "misspelling_introduced", "keep \"contributors\""},
+      {"Free the buffers when done.", "Free the buffers when", "Free the buffer's when", "misspelling_introduced",
+       ""},
+      // The same shape, a possessive that owns the next word: an apostrophe
+      // a possessive wants.
+      {"The operating systems disk cache.", "operating systems disk", "operating system’s disk", "", ""},
+      {"She took the others hand in hers.", "the others hand", "the other's hand", "", ""},
+      {"Each Contributors grant is separate.", "Each Contributors grant", "Each Contributor's grant", "", ""},
+      // A possessive that owned a word made a plural.
+      {"They held each other’s hands.", "each other’s hands", "each others hands", "misspelling_introduced", "without its owner"},
+      {"The Licensor's rights are reserved.", "The Licensor's rights", "The Licensors rights",
+       "misspelling_introduced", ""},
+      // A plural's stray apostrophe taken out, and a decade's.
+      {"The user's are asked twice.", "The user's are asked", "The users are asked", "", ""},
+      {"It was built in the 1990's by hand.", "in the 1990's by hand", "in the 1990s by hand", "", ""},
+  });
+}
+
+// Two possessives that exchange what they own change who owns or said it;
+// a phrase moved whole keeps each owner with its word.
+TEST(RealWordSlips, PossessivesKeepWhatTheyOwn) {
+  judge({
+      {"“Certainly,” was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s.",
+       "was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s",
+       "was his daughter’s rejoinder, and “Oh! certainly,” was Mr Shepherd’s", "claim_drift", "\"shepherd’s\""},
+      {"The user's key signs the admin's token.", "The user's key signs the admin's token",
+       "The admin's key signs the user's token", "claim_drift", "keep each possessive with the word it had"},
+      {"The licensee's rights and the licensor's duties survive.", "The licensee's rights and the licensor's duties",
+       "The licensor's rights and the licensee's duties", "claim_drift", ""},
+      // The same words, each owner still with its word.
+      {"The cat's toy and the dog's bed stay.", "The cat's toy and the dog's bed",
+       "The dog's bed and the cat's toy", "", ""},
+      {"“Certainly,” was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s.",
+       "was Mr Shepherd’s rejoinder, and “Oh! certainly,” was his daughter’s",
+       "was Mr Shepherd’s rejoinder; and “Oh! certainly,” was his daughter’s", "", ""},
+      {"The licensee's rights and the licensor's duties survive.", "The licensee's rights and the licensor's duties",
+       "The licensor's duties and the licensee's rights", "", ""},
+  });
+}
+
 // The same quantity, negation or claim in other words passes, in the three
 // kinds of prose.
 TEST(SameClaimInOtherWords, Passes) {

@@ -542,6 +542,38 @@ TEST(FactsKept, Names) {
   });
 }
 
+// A short variable the chapter's code declares or assigns is the
+// program's name where the prose writes it unmarked, even when the word is
+// also an English one ("ret"); a longer ordinary word the code declares
+// ("flush") stays the prose's own.
+TEST(FactsKept, ShortVariablesOfTheChaptersCode) {
+  struct Case {
+    const char* name;
+    std::string prose, code, find, replace, reason, word;  // `word`: the name the refusal quotes
+  };
+  const std::vector<Case> cases = {
+      {"a declared variable renamed", "ret will be used for return codes.", "int ret, flush;", "ret will be used",
+       "rc will be used", "entity_drift", "ret"},
+      {"an assigned variable renamed", "Check that err is zero.", "err = deflate(&s, 0);", "that err is",
+       "that e is", "entity_drift", "err"},
+      {"the variable kept while the words change", "ret will be used for return codes.", "int ret, flush;",
+       "ret will be used", "ret holds", ""},
+      {"a longer ordinary word the code declares", "Either flush to the end or not.", "int ret, flush;",
+       "flush to the end", "write to the end", ""},
+      {"a short word only compared in code, never declared", "Set the ret flag.", "if (x == ret) return;",
+       "the ret flag", "the return flag", ""},
+      {"the same word with no code beside it", "The ret flag is set.", "", "The ret flag", "The rc flag", ""},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<std::pair<std::string, std::string>> paras = {{"P", tc.prose}};
+    if (!tc.code.empty()) paras.push_back({"CODE", tc.code});
+    const judged got = judge(chapter::testchapter::Tagged(paras), tc.find, tc.replace);
+    EXPECT_EQ(got.reason, tc.reason) << got.detail;
+    if (!tc.word.empty()) EXPECT_NE(got.detail.find("\"" + tc.word + "\""), std::string::npos) << got.detail;
+  }
+}
+
 TEST(FactsKept, ProtectedTextKeepsItsOrderAndExtent) {
   runFactCases({
       {"two identifiers swapped", "Sort by \u00abuser_id\u00bb, \u00abupdated_at\u00bb first.",

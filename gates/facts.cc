@@ -169,6 +169,50 @@ bool isAddress(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+// The short lower-case names a piece of code declares or assigns ("int
+// ret, flush;", "ret = deflate(...)"): such a name is the program's even
+// where the spelling list knows the word ("ret"). Longer words the list
+// knows ("flush") stay ordinary words, which the prose may well use as
+// such.
+std::vector<std::string> shortVariables(std::string_view code) {
+  static const std::set<std::string_view> kTypes = {"int",    "unsigned", "signed", "char", "long", "short",
+                                                    "float",  "double",   "bool",   "auto", "size_t", "let",
+                                                    "var",    "const"};
+  auto identChar = [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+  };
+  std::vector<std::string> out;
+  bool declaring = false;  // inside "int a, b" up to its ";" or "="
+  for (size_t i = 0; i < code.size();) {
+    if (!identChar(code[i])) {
+      if (code[i] == ';' || code[i] == '=' || code[i] == '(' || code[i] == ')' || code[i] == '{' || code[i] == '}') {
+        declaring = false;
+      }
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < code.size() && identChar(code[j])) ++j;
+    const std::string_view w = code.substr(i, j - i);
+    size_t k = j;
+    while (k < code.size() && code[k] == ' ') ++k;
+    const bool assigned = k < code.size() && code[k] == '=' && (k + 1 >= code.size() || code[k + 1] != '=');
+    if (kTypes.contains(w)) {
+      declaring = true;
+    } else {
+      const bool lower = std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+      const bool ends = k >= code.size() || code[k] == ',' || code[k] == ';' || code[k] == '=' || code[k] == ')';
+      if (lower && w.size() >= 2 && w.size() <= 4 && ((declaring && ends) || assigned)) out.emplace_back(w);
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
 const std::set<std::string, std::less<>>& runFacts::codeWords() const {
   if (!codeDone_) {
     // `alone`: the text is one piece of code by itself ("libfoo" set as
@@ -194,6 +238,9 @@ const std::set<std::string, std::less<>>& runFacts::codeWords() const {
       const chapter::Paragraph& p = ch_->Paragraphs[i];
       if (p.Tag == "CODE") {
         add(p.Text, false);
+        for (std::string& w : shortVariables(p.Text)) {
+          if (!isStopWord(w)) code.insert(std::move(w));
+        }
         continue;
       }
       if (!p.Editable) continue;

@@ -283,7 +283,7 @@ TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
       tune.harmfulPassed += t.harmfulPassed;
       tune.goodRefused += t.goodRefused;
     }
-    EXPECT_LE(tune.harmfulPassed, 6) << "harmful edits of the tuning half passed";
+    EXPECT_LE(tune.harmfulPassed, 3) << "harmful edits of the tuning half passed";
     EXPECT_LE(tune.goodRefused, 2) << "good edits of the tuning half refused";
   }
   for (const char* half : {"tune", "held"}) {

@@ -596,6 +596,16 @@ finding findMisspellingIntroduced(const editContext& c) {
                                "it or the same word in another number; keep %q, or quote only the words that change",
                                slip->second, slip->first, slip->first));
   }
+  if (const auto slip = possessiveSlip(c.findWords, c.replaceWords)) {
+    if (slip->madePossessive) {
+      return fault(base::Sprintf("the replacement makes %q the possessive %q, which owns no word after it; keep %q, "
+                                 "or, where a possessive is meant, quote the word it owns with it",
+                                 slip->lost, slip->gained, slip->lost));
+    }
+    return fault(base::Sprintf("the replacement makes the possessive %q the plural %q, which leaves the word after "
+                               "it without its owner; keep %q",
+                               slip->lost, slip->gained, slip->lost));
+  }
   // The quotation's words, then the paragraph's, lower-cased and with
   // curly apostrophes made straight: curling one brings in no word.
   auto key = [](std::string_view w) {

@@ -328,6 +328,24 @@ int negationCountShift(const editContext& c);
 std::optional<std::pair<std::string, std::string>> realWordSlip(const std::vector<std::string>& findWords,
                                                                 const std::vector<std::string>& replaceWords);
 
+// A plural made a possessive that owns no word after it ("of others" to
+// "of other's"), or a possessive that owned a word made a plain plural
+// ("each other's hands" to "each others hands"): the two words, lost
+// first, and which way the apostrophe went.
+struct possessiveSlipped {
+  std::string lost, gained;
+  bool madePossessive = false;
+};
+std::optional<possessiveSlipped> possessiveSlip(const std::vector<std::string>& findWords,
+                                                const std::vector<std::string>& replaceWords);
+
+// Two possessives of the quotation that exchange the words they own, the
+// words otherwise the same ("Mr Shepherd's rejoinder ... his daughter's"
+// to "his daughter's rejoinder ... Mr Shepherd's"): the possessive whose
+// word moved, then the one that took it.
+std::optional<std::pair<std::string, std::string>> possessivesExchanged(const std::vector<std::string>& findWords,
+                                                                        const std::vector<std::string>& replaceWords);
+
 // The letters and numerals of references in `text`, in order: "Exhibit
 // A", "Appendices A and B", "item (iii)", "(b)".
 std::vector<std::string> referencesIn(std::string_view text);
