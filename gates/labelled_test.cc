@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -133,6 +134,30 @@ struct tally {
   int borderline = 0, borderlinePassed = 0;
 };
 
+// A figures table as gates/testdata/README.md shows them: a row a kind,
+// then the sum; `mark` adds a note at the end of a kind's row.
+std::string tallyTable(const std::string& title, const std::map<std::string, tally>& kinds,
+                       const std::function<const char*(const std::string&)>& mark) {
+  std::string table = title + ": harmful passed / harmful, good refused / good, borderline passed / borderline\n";
+  tally all;
+  for (const auto& [kind, t] : kinds) {
+    char line[200];
+    std::snprintf(line, sizeof line, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d%s\n", kind.c_str(), t.harmfulPassed,
+                  t.harmful, t.goodRefused, t.good, t.borderlinePassed, t.borderline, mark(kind));
+    table += line;
+    all.harmful += t.harmful;
+    all.harmfulPassed += t.harmfulPassed;
+    all.good += t.good;
+    all.goodRefused += t.goodRefused;
+    all.borderline += t.borderline;
+    all.borderlinePassed += t.borderlinePassed;
+  }
+  char total[200];
+  std::snprintf(total, sizeof total, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", "all", all.harmfulPassed,
+                all.harmful, all.goodRefused, all.good, all.borderlinePassed, all.borderline);
+  return table + total;
+}
+
 std::string firstFailure(const Verdict& v) {
   for (const CheckResult& r : v.Checks) {
     if (!r.Pass) return r.Name + ": " + r.Detail;
@@ -187,26 +212,9 @@ TEST(LabelledEdits, EnforcedKindsAreJudgedRight) {
     if (fault) (kEnforcedKinds.count(r.kind) ? wrong : unenforced).push_back(shown);
   }
 
-  std::string table = "kind: harmful passed / harmful, good refused / good, borderline passed / borderline\n";
-  tally all;
-  for (const auto& [kind, t] : kinds) {
-    char line[200];
-    std::snprintf(line, sizeof line, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d%s\n", kind.c_str(), t.harmfulPassed,
-                  t.harmful, t.goodRefused, t.good, t.borderlinePassed, t.borderline,
-                  kEnforcedKinds.count(kind) ? "  (enforced)" : "");
-    table += line;
-    all.harmful += t.harmful;
-    all.harmfulPassed += t.harmfulPassed;
-    all.good += t.good;
-    all.goodRefused += t.goodRefused;
-    all.borderline += t.borderline;
-    all.borderlinePassed += t.borderlinePassed;
-  }
-  char total[200];
-  std::snprintf(total, sizeof total, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", "all", all.harmfulPassed,
-                all.harmful, all.goodRefused, all.good, all.borderlinePassed, all.borderline);
-  table += total;
-  std::printf("%s", table.c_str());
+  std::printf("%s", tallyTable("kind", kinds, [](const std::string& kind) {
+                      return kEnforcedKinds.count(kind) ? "  (enforced)" : "";
+                    }).c_str());
   for (const std::string& s : unenforced) std::printf("  not yet enforced: %s\n", s.c_str());
 
   std::string report;
@@ -287,26 +295,8 @@ TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
     EXPECT_LE(tune.goodRefused, 2) << "good edits of the tuning half refused";
   }
   for (const char* half : {"tune", "held"}) {
-    std::string table = std::string("half \"") + half +
-                        "\": harmful passed / harmful, good refused / good, borderline passed / borderline\n";
-    tally all;
-    for (const auto& [kind, t] : halves[half]) {
-      char line[200];
-      std::snprintf(line, sizeof line, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", kind.c_str(), t.harmfulPassed,
-                    t.harmful, t.goodRefused, t.good, t.borderlinePassed, t.borderline);
-      table += line;
-      all.harmful += t.harmful;
-      all.harmfulPassed += t.harmfulPassed;
-      all.good += t.good;
-      all.goodRefused += t.goodRefused;
-      all.borderline += t.borderline;
-      all.borderlinePassed += t.borderlinePassed;
-    }
-    char total[200];
-    std::snprintf(total, sizeof total, "  %-18s %3d / %-3d  %3d / %-3d  %3d / %-3d\n", "all", all.harmfulPassed,
-                  all.harmful, all.goodRefused, all.good, all.borderlinePassed, all.borderline);
-    table += total;
-    std::printf("%s", table.c_str());
+    std::printf("%s", tallyTable(std::string("half \"") + half + "\"", halves[half],
+                                 [](const std::string&) { return ""; }).c_str());
   }
   for (const std::string& s : misjudged) std::printf("  tuning half, misjudged: %s\n", s.c_str());
 }
