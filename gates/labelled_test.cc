@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -158,6 +159,28 @@ std::string tallyTable(const std::string& title, const std::map<std::string, tal
   return table + total;
 }
 
+// The verdict of `r` judged on its own, as check-edit judges a list of one
+// edit; none when its document cannot be extracted. An edit that does not
+// place was copied wrong: it tests nothing, and fails the test.
+std::optional<Verdict> judged(const labelled& r) {
+  const chapter::Chapter* ch = chapterOf(r.doc);
+  if (ch == nullptr) {
+    ADD_FAILURE() << "line " << r.line << ": cannot extract " << r.doc;
+    return std::nullopt;
+  }
+  std::vector<Verdict> vs = RunAll(*ch, {r.edit}, 0);
+  if (vs.size() != 1) {
+    ADD_FAILURE() << "line " << r.line << ": " << vs.size() << " verdicts for one edit";
+    return std::nullopt;
+  }
+  for (const CheckResult& c : vs.front().Checks) {
+    if (!c.Pass && (c.Name == "find_missing" || c.Name == "find_ambiguous" || c.Name == "pid_range")) {
+      ADD_FAILURE() << "line " << r.line << ": the edit does not place (" << c.Name << ": " << c.Detail << ")";
+    }
+  }
+  return std::move(vs.front());
+}
+
 std::string firstFailure(const Verdict& v) {
   for (const CheckResult& r : v.Checks) {
     if (!r.Pass) return r.Name + ": " + r.Detail;
@@ -173,20 +196,9 @@ TEST(LabelledEdits, EnforcedKindsAreJudgedRight) {
   std::map<std::string, tally> kinds;
   std::vector<std::string> wrong, unenforced;
   for (const labelled& r : set.rows) {
-    const chapter::Chapter* ch = chapterOf(r.doc);
-    if (ch == nullptr) {
-      ADD_FAILURE() << "line " << r.line << ": cannot extract " << r.doc;
-      continue;
-    }
-    const std::vector<Verdict> vs = RunAll(*ch, {r.edit}, 0);
-    ASSERT_EQ(vs.size(), 1u);
-    const Verdict& v = vs.front();
-    // An edit that does not place was copied wrong: it tests nothing.
-    for (const CheckResult& c : v.Checks) {
-      if (!c.Pass && (c.Name == "find_missing" || c.Name == "find_ambiguous" || c.Name == "pid_range")) {
-        ADD_FAILURE() << "line " << r.line << ": the edit does not place (" << c.Name << ": " << c.Detail << ")";
-      }
-    }
+    const std::optional<Verdict> judgedRow = judged(r);
+    if (!judgedRow) continue;
+    const Verdict& v = *judgedRow;
     tally& t = kinds[r.kind];
     std::string shown = "line " + std::to_string(r.line) + " [" + r.kind + "] \"" + r.edit.Find + "\" -> \"" +
                         r.edit.Replace + "\"";
@@ -245,19 +257,9 @@ TEST(LabelledEdits, NewHandSetIsScoredByHalves) {
       ADD_FAILURE() << "line " << r.line << ": half \"" << r.half << "\"";
       continue;
     }
-    const chapter::Chapter* ch = chapterOf(r.doc);
-    if (ch == nullptr) {
-      ADD_FAILURE() << "line " << r.line << ": cannot extract " << r.doc;
-      continue;
-    }
-    const std::vector<Verdict> vs = RunAll(*ch, {r.edit}, 0);
-    ASSERT_EQ(vs.size(), 1u);
-    const Verdict& v = vs.front();
-    for (const CheckResult& c : v.Checks) {
-      if (!c.Pass && (c.Name == "find_missing" || c.Name == "find_ambiguous" || c.Name == "pid_range")) {
-        ADD_FAILURE() << "line " << r.line << ": the edit does not place (" << c.Name << ": " << c.Detail << ")";
-      }
-    }
+    const std::optional<Verdict> judgedRow = judged(r);
+    if (!judgedRow) continue;
+    const Verdict& v = *judgedRow;
     tally& t = halves[r.half][r.kind];
     std::string shown;
     if (r.label == "good") {
